@@ -95,7 +95,8 @@ struct Member {
     DWORD dwHelp;
     bool bProfiles;      // lists with the sheet's profiles, Manage Profiles and Download Manager
     const int *pFill;    // combos in filling order
-    const int *pSelect;  // controls in selecting order (1477 stands for the radio pair); OK stores the same
+    const int *pSelect;  // controls in selecting order (IDC_GRAPHICS_SAME_AS_IMAGE stands for the radio
+                         // pair); OK stores the same
     const FieldSpan *pDefault;
     Activate activate;
     bool bRefreshMsg;       // WM_USER + 100
@@ -480,11 +481,11 @@ public:
             Store(*p);
     }
 
-    // The graphics fields follow the image (1477) or the text controls.
+    // The graphics fields follow the image (IDC_GRAPHICS_SAME_AS_IMAGE) or the text controls.
     void StoreRadio()
     {
         BOOL asImage = IsDlgButtonChecked(h_, IDC_GRAPHICS_SAME_AS_IMAGE) == BST_CHECKED;
-        SetField(oem_, RoleOf(1477), asImage ? 1 : 0);
+        SetField(oem_, RoleOf(IDC_GRAPHICS_SAME_AS_IMAGE), asImage ? 1 : 0);
         int rgb = asImage ? 1504 : 1509;
         const int src[3] = {asImage ? IDC_IMAGE_COLOR_MATCHING : IDC_TEXT_COLOR_MATCHING, asImage ? IDC_IMAGE_HALFTONE : IDC_TEXT_HALFTONE, asImage ? IDC_IMAGE_GRAY_TREATMENT : IDC_TEXT_GRAY_TREATMENT};
         BYTE *g = FieldPtr(oem_, kGraph);
@@ -492,9 +493,9 @@ public:
             g[k] = (BYTE)SelectedData(src[k]);
         if (Has(m_.pFill, 1504)) {
             LONG v = SelectedData(rgb);
-            SetField(oem_, RoleOf(1513), v);
+            SetField(oem_, RoleOf(IDC_GRAPHICS_RGB_SOURCE), v);
             if (m_.bProfiles)
-                StoreRgbProf(OFS(GraphRGBSc), v, TableOf(RoleOf(1513), ctx_));
+                StoreRgbProf(OFS(GraphRGBSc), v, TableOf(RoleOf(IDC_GRAPHICS_RGB_SOURCE), ctx_));
         }
     }
 
@@ -539,7 +540,7 @@ public:
     void Default()
     {
         OEMDEV *def = GetDefaultOEMDev(ctx_);
-        FocusItem(1032);
+        FocusItem(IDC_DEFAULT);
         if (def && oem_)
             for (const FieldSpan *s = m_.pDefault; s->size; s++)
                 memcpy(FieldPtr(oem_, s->ofs), FieldPtr(def, s->ofs), s->size);
@@ -785,8 +786,8 @@ INT_PTR MemberProc(const Member &m, HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM 
         if (m.activate == A_REFILL)
             e.FillAll();
         if (m.activate == A_RESELECT_HALFTONES) {
-            e.Select(1332);
-            e.Select(1330);
+            e.Select(IDC_IMAGE_HALFTONE);
+            e.Select(IDC_TEXT_HALFTONE);
         } else {
             e.SelectAll();
         }

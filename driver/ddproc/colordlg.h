@@ -7,8 +7,9 @@
  * DDProc_DlgProc with the template id, returning the hook's result when the
  * handled flag is set.  The dialog edits the sheet's live private record in
  * place and ends with 1 (OK) or 2 (Cancel); on 1 the host sends PSM_CHANGED
- * to its sheet.  Manage Profiles (1528) and Download Manager (1393) are the
- * host's: their clicks return 1 without the handled flag.  After the host
+ * to its sheet.  Manage Profiles (IDC_MANAGE_PROFILES) and Download Manager
+ * (IDC_DOWNLOAD_MANAGER) are the host's: their clicks return 1 without the
+ * handled flag.  After the host
  * has changed the sheet's profile lists it may send WM_USER + 100, on which
  * the members with profile lists refill their lists. */
 #pragma once

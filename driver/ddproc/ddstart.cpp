@@ -57,7 +57,7 @@ DDROUTE DDProcRouteOf(UINT nTemplateId, HWND hDlg, UINT uMsg, WPARAM wParam, LON
     case 2529: return DDROUTE_COLOR_2529;
     case 2530: return DDROUTE_COLOR_2530;
     case 156:
-        // Both words of wParam: control 1847, BN_CLICKED.
+        // Both words of wParam: control IDC_MEDIA_TYPE_SETTING, BN_CLICKED.
         if (uMsg == WM_COMMAND && wParam == (WPARAM)MAKELONG(IDC_MEDIA_TYPE_SETTING, BN_CLICKED) && hDlg &&
             GetWindowLongPtrW(hDlg, DWLP_USER) != 0)
             return DDROUTE_MEDIATYPE;
@@ -70,7 +70,7 @@ INT_PTR WINAPI DDProc_DlgProc(UINT nTemplateId, HWND hDlg, UINT uMsg, WPARAM wPa
 {
     const PFEATURESET fs = PdModule()->Model.pFeatureSet;
     DDROUTE r = DDProcRouteOf(nTemplateId, hDlg, uMsg, wParam, fs ? fs->caps.nDlg_ColorSetting : 0);
-    // Button 1847 of the Configure page opens the media-type setting.
+    // Button IDC_MEDIA_TYPE_SETTING of the Configure page opens the media-type setting.
     if (r == DDROUTE_MEDIATYPE)
         return (INT_PTR)OpenMediaTypeDialogHook(hDlg, (LPVOID)GetWindowLongPtrW(hDlg, DWLP_USER), pbHandled);
     DDDLGPROC proc = ColorSettingProcOf(r);

@@ -28,7 +28,7 @@ typedef enum {
     DDROUTE_COLOR_2508,
     DDROUTE_COLOR_2529,
     DDROUTE_COLOR_2530,
-    DDROUTE_MEDIATYPE, /* template 156, button 1847 clicked on a page with its context */
+    DDROUTE_MEDIATYPE, /* template 156, IDC_MEDIA_TYPE_SETTING clicked on a page with its context */
     DDROUTE_COUNT
 } DDROUTE;
 

@@ -6,6 +6,7 @@
 #include "feature/feature.h"
 #include "feature/optiontable.h"
 #include "devmode/defoemdev.h"
+#include "res/pdresid.h"
 
 #include <cstring>
 
@@ -113,11 +114,11 @@ struct CtrlRowDef {
 };
 
 const CtrlRowDef kProperty0[] = {
-    {-1, "Property_0", WSTR("")}, {1, "OK", WSTR("OK")}, {2, "Cancel", WSTR("Cancel")}, {9, "Help", WSTR("Help")},
-    {-1, "Default", WSTR("Restore Defaults")},
+    {-1, "Property_0", WSTR("")}, {IDOK, "OK", WSTR("OK")}, {IDCANCEL, "Cancel", WSTR("Cancel")},
+    {IDC_HELPBUTTON, "Help", WSTR("Help")}, {-1, "Default", WSTR("Restore Defaults")},
 };
 const CtrlRowDef kColorSetting[] = {
-    {128, "Dlg_ColorSetting", WSTR("Color Setting")},
+    {IDD_COLORSETTING, "Dlg_ColorSetting", WSTR("Color Setting")},
     {1530, "ColorSetting", WSTR("Color Setting")},
     {1531, "Text_RGBProf", WSTR("Text: RGB Source")},
     {1532, "Img_RGBProf", WSTR("Image: RGB Source")},
@@ -136,14 +137,14 @@ const CtrlRowDef kColorSetting[] = {
     {1553, "Simu_CMYKGray", WSTR("CMYK Gray")},
 };
 const CtrlRowDef kPaperSourceTray[] = {
-    {155, "Dlg_PaperSourceTraySetting", WSTR("Paper Source Setting")},
-    {1845, "MediaTypeInfo", WSTR("Media Type Info")},
-    {1859, "PaperSize", WSTR("Paper Size")},
-    {1861, "PaperDirection", WSTR("Paper Direction")},
-    {1005, "MediaType", WSTR("Media Type")},
-    {1084, "MediaWeight", WSTR("Paper Weight")},
-    {1089, "MediaColor", WSTR("Paper Color")},
-    {1097, "MediaPrePunched", WSTR("Pre-punched")},
+    {IDD_PAPERSOURCESETTING, "Dlg_PaperSourceTraySetting", WSTR("Paper Source Setting")},
+    {IDC_MEDIA_TYPE_INFO, "MediaTypeInfo", WSTR("Media Type Info")},
+    {IDC_TRAY_PAPER_SIZE_LABEL, "PaperSize", WSTR("Paper Size")},
+    {IDC_PAPER_DIRECTION, "PaperDirection", WSTR("Paper Direction")},
+    {IDC_PAPER_SELECT_LABEL, "MediaType", WSTR("Media Type")},
+    {IDC_BASIC_WEIGHT, "MediaWeight", WSTR("Paper Weight")},
+    {IDC_PAPER_COLOR, "MediaColor", WSTR("Paper Color")},
+    {IDC_MEDIA_OPENING_LABEL, "MediaPrePunched", WSTR("Pre-punched")},
     {-1, "MediaTypeList_Tray", WSTR("")},
     {-1, "MediaTypeList_Size", WSTR("")},
     {-1, "MediaTypeList_Orient", WSTR("")},

@@ -6,6 +6,7 @@
 #include "ui/hostsheet.h"
 #include "ui/rowpaint.h"
 #include "ui/dlgstate.h"
+#include "system/sysquery.h"
 #include <htmlhelp.h>
 #include <stdio.h>
 #include <string.h>
@@ -22,16 +23,6 @@ WNDPROC OldProcOf(HWND h)
 {
     const RepaintSlot *s = GetDlgState<RepaintSlot>(h);
     return s ? s->pfnOld : NULL;
-}
-
-BOOL IsNT6OrLater()
-{
-    OSVERSIONINFOW vi;
-    memset(&vi, 0, sizeof vi);
-    vi.dwOSVersionInfoSize = sizeof vi;
-    if (!GetVersionExW(&vi))
-        return FALSE;
-    return vi.dwPlatformId == VER_PLATFORM_WIN32_NT && vi.dwMajorVersion > 5;
 }
 
 }  // namespace
@@ -122,7 +113,7 @@ void FormatProfileDispName(const PROFINFO *pProf, LPWSTR pszOut, int cchOut)
 
 ULONG_PTR DevShowDrvHelp(HWND hWnd, UINT uCommand, ULONG_PTR dwData)
 {
-    BOOL nt6 = IsNT6OrLater();
+    BOOL nt6 = IsNt6OrLater();
     WCHAR path[MAX_PATH];
     if (!BuildSiblingPath(PdModuleHandle(), nt6 ? WSTR("PDCOMMON.CHM") : WSTR("PDCOMMON.HLP"), path, MAX_PATH))
         return 0;

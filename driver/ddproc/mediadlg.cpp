@@ -29,7 +29,7 @@ struct MediaCombo {
     size_t list;  // offset of the array in MEDIATYPELIST
 };
 const MediaCombo kCombos[] = {
-    {IDC_MEDIA_PAPER_SIZE, IDC_PAPER_SIZE_LABEL, offsetof(TRAYINFO, nPaperSize), false, offsetof(MEDIATYPELIST, pPaperSize)},
+    {IDC_MEDIA_PAPER_SIZE, IDC_TRAY_PAPER_SIZE_LABEL, offsetof(TRAYINFO, nPaperSize), false, offsetof(MEDIATYPELIST, pPaperSize)},
     {IDC_PAPER_DIRECTION_COMBO, IDC_PAPER_DIRECTION, offsetof(TRAYINFO, nOrientation), false, offsetof(MEDIATYPELIST, pOrientation)},
     {IDC_PAPER_SELECT, IDC_PAPER_SELECT_LABEL, offsetof(TRAYINFO, nMediaType), false, offsetof(MEDIATYPELIST, pMediaType)},
     {IDC_BASIC_WEIGHT_COMBO, IDC_BASIC_WEIGHT, offsetof(TRAYINFO, nMediaWeight), false, offsetof(MEDIATYPELIST, pMediaWeight)},
@@ -43,11 +43,11 @@ struct Variant {
     const DWORD *pHelp;
     const int *pReadOnly;
 };
-const DWORD kHelp155[] = {IDC_MEDIA_TYPE_INFO, 7310, IDC_TRAY_LIST, 7320, IDC_PAPER_SIZE_LABEL, 7330, IDC_MEDIA_PAPER_SIZE, 7330, IDC_PAPER_DIRECTION, 7340, IDC_PAPER_DIRECTION_COMBO, 7340, IDC_PAPER_SELECT_LABEL, 7350,
+const DWORD kHelp155[] = {IDC_MEDIA_TYPE_INFO, 7310, IDC_TRAY_LIST, 7320, IDC_TRAY_PAPER_SIZE_LABEL, 7330, IDC_MEDIA_PAPER_SIZE, 7330, IDC_PAPER_DIRECTION, 7340, IDC_PAPER_DIRECTION_COMBO, 7340, IDC_PAPER_SELECT_LABEL, 7350,
                           IDC_PAPER_SELECT, 7350, IDC_BASIC_WEIGHT, 7360, IDC_BASIC_WEIGHT_COMBO, 7360, IDC_PAPER_COLOR, 7370, IDC_PAPER_COLOR_COMBO, 7370, IDC_MEDIA_OPENING_LABEL, 7380, IDC_MEDIA_OPENING, 7380, 0, 0};
-const DWORD kHelp165[] = {IDC_MEDIA_TYPE_INFO, 7310, IDC_TRAY_LIST, 7320, IDC_PAPER_SIZE_LABEL, 7330, IDC_MEDIA_PAPER_SIZE, 7330, IDC_PAPER_DIRECTION, 7340, IDC_PAPER_DIRECTION_COMBO, 7340,
+const DWORD kHelp165[] = {IDC_MEDIA_TYPE_INFO, 7310, IDC_TRAY_LIST, 7320, IDC_TRAY_PAPER_SIZE_LABEL, 7330, IDC_MEDIA_PAPER_SIZE, 7330, IDC_PAPER_DIRECTION, 7340, IDC_PAPER_DIRECTION_COMBO, 7340,
                           IDC_PAPER_SELECT_LABEL, 7350, IDC_PAPER_SELECT, 7350, IDC_PAPER_COLOR, 7370, IDC_PAPER_COLOR_COMBO, 7370, IDC_MEDIA_OPENING_LABEL, 7380, IDC_MEDIA_OPENING, 7380, 0, 0};
-const DWORD kHelp166[] = {IDC_MEDIA_TYPE_INFO, 7310, IDC_TRAY_LIST, 7320, IDC_PAPER_SIZE_LABEL, 7330, IDC_MEDIA_PAPER_SIZE, 7330,
+const DWORD kHelp166[] = {IDC_MEDIA_TYPE_INFO, 7310, IDC_TRAY_LIST, 7320, IDC_TRAY_PAPER_SIZE_LABEL, 7330, IDC_MEDIA_PAPER_SIZE, 7330,
                           IDC_PAPER_DIRECTION, 7340, IDC_PAPER_DIRECTION_COMBO, 7340, IDC_PAPER_SELECT_LABEL, 7350, IDC_PAPER_SELECT, 7350, 0, 0};
 const int kRo155[] = {IDC_TRAY_LIST, IDC_MEDIA_PAPER_SIZE, IDC_PAPER_DIRECTION_COMBO, IDC_PAPER_SELECT, IDC_BASIC_WEIGHT_COMBO, IDC_PAPER_COLOR_COMBO, IDC_MEDIA_OPENING, 0};
 const int kRo165[] = {IDC_TRAY_LIST, IDC_MEDIA_PAPER_SIZE, IDC_PAPER_DIRECTION_COMBO, IDC_PAPER_SELECT, IDC_PAPER_COLOR_COMBO, IDC_MEDIA_OPENING, 0};
@@ -117,7 +117,7 @@ void SetTrayField(TRAYINFO *t, const MediaCombo &c, LONG v)
 
 int SelectedRow(HWND hDlg)
 {
-    HWND hList = GetDlgItem(hDlg, IDC_MT_TRAYLIST);
+    HWND hList = GetDlgItem(hDlg, IDC_TRAY_LIST);
     return hList ? (int)SendMessageW(hList, LVM_GETNEXTITEM, (WPARAM)-1, LVNI_SELECTED) : -1;
 }
 
@@ -242,7 +242,7 @@ void InitDialog(HWND hDlg, int variant, PAGECTX *ctx)
     MediaState &md = Media(hDlg);
     const VariantDef &v = kVariants[variant];
     SetWindowLongPtrW(hDlg, DWLP_USER, (LONG_PTR)ctx);
-    HWND hList = GetDlgItem(hDlg, IDC_MT_TRAYLIST);
+    HWND hList = GetDlgItem(hDlg, IDC_TRAY_LIST);
     SubclassFullWidthRepaint(hList);
     ReleaseUiProc(hDlg);
     if (PdIfaceBind(&md.ui, PdModuleHandle())) {
@@ -338,7 +338,7 @@ void Change(HWND hDlg, int variant, const MediaCombo &c)
     Hint(hDlg);
     ReadOnly(hDlg, kVariants[variant]);
     FillTrayList(hDlg, CtxOf(hDlg));
-    HWND hList = GetDlgItem(hDlg, IDC_MT_TRAYLIST);
+    HWND hList = GetDlgItem(hDlg, IDC_TRAY_LIST);
     int n = hList ? (int)SendMessageW(hList, LVM_GETITEMCOUNT, 0, 0) : 0;
     for (int row = 0; row < n; row++)
         if (GetTrayListRowTray(hDlg, row) == k) {
@@ -394,7 +394,7 @@ INT_PTR MediaProc(int variant, HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lPara
         return 0;
     case WM_NOTIFY: {
         const NMHDR *nm = (const NMHDR *)lParam;
-        if (nm && nm->idFrom == IDC_MT_TRAYLIST && nm->code == LVN_ITEMCHANGED)
+        if (nm && nm->idFrom == IDC_TRAY_LIST && nm->code == LVN_ITEMCHANGED)
             ShowAll(hDlg, v);
         return 0;
     }
@@ -408,7 +408,7 @@ INT_PTR MediaProc(int variant, HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lPara
         return 0;
     case WM_MEASUREITEM: {
         MEASUREITEMSTRUCT *mis = (MEASUREITEMSTRUCT *)lParam;
-        if (!mis || (mis->CtlID != IDC_MT_TRAYLIST && mis->CtlType != ODT_COMBOBOX))
+        if (!mis || (mis->CtlID != IDC_TRAY_LIST && mis->CtlType != ODT_COMBOBOX))
             return FALSE;
         mis->itemHeight = 16;
         return TRUE;
@@ -417,7 +417,7 @@ INT_PTR MediaProc(int variant, HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lPara
         const DRAWITEMSTRUCT *dis = (const DRAWITEMSTRUCT *)lParam;
         if (!dis)
             return FALSE;
-        if (dis->CtlID == IDC_MT_TRAYLIST)
+        if (dis->CtlID == IDC_TRAY_LIST)
             DrawTrayListItem(hDlg, dis);
         else if (dis->CtlType == ODT_COMBOBOX)
             DrawComboItem(dis);
@@ -434,7 +434,7 @@ INT_PTR MediaProc(int variant, HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lPara
         return TRUE;
     case WM_DESTROY: {
         MediaState &md = Media(hDlg);
-        HWND hList = GetDlgItem(hDlg, IDC_MT_TRAYLIST);
+        HWND hList = GetDlgItem(hDlg, IDC_TRAY_LIST);
         if (hList)
             SendMessageW(hList, LVM_SETIMAGELIST, LVSIL_SMALL, 0);
         if (md.hImages)
@@ -453,14 +453,17 @@ INT_PTR MediaProc(int variant, HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lPara
 
 }  // namespace
 
+// A procedure of its own: a dialog of PDDEVDEP, which has no page engine; it reaches the rules through the bound constraint export.
 INT_PTR CALLBACK MediaTypeSettingDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
     return MediaProc(0, hDlg, uMsg, wParam, lParam);
 }
+// A procedure of its own: a dialog of PDDEVDEP, which has no page engine.
 INT_PTR CALLBACK MediaTypeSettingDlgProc_T2(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
     return MediaProc(1, hDlg, uMsg, wParam, lParam);
 }
+// A procedure of its own: a dialog of PDDEVDEP, which has no page engine.
 INT_PTR CALLBACK MediaTypeSettingDlgProc_T3(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
     return MediaProc(2, hDlg, uMsg, wParam, lParam);

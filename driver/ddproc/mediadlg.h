@@ -1,4 +1,4 @@
-/* The media-type setting dialogs, opened by button 1847 of the printer's
+/* The media-type setting dialogs, opened by button IDC_MEDIA_TYPE_SETTING of the printer's
  * Configure page: templates 155 (dialog type 1), 165 (type 2) and 166
  * (type 3) of PDDLGRES, chosen by the description's "Dlg_MediaType".  The
  * dialog edits the tray rows of the sheet's device options in place; OK

@@ -4,6 +4,7 @@
 #include "pdbase.h"
 #include "snmpfuncs.h"
 #include "snmpber.h"
+#include "system/sysquery.h"
 
 #include <cstring>
 
@@ -171,10 +172,7 @@ BOOL BindSnmpMgrApi(void)
     if (g_snmp.nBound)
         return TRUE;
     OSVERSIONINFOW vi;
-    memset(&vi, 0, sizeof vi);
-    vi.dwOSVersionInfoSize = sizeof vi;
-    GetVersionExW(&vi);
-    if (vi.dwPlatformId == VER_PLATFORM_WIN32_NT) {
+    if (GetSystemVersion(&vi) && vi.dwPlatformId == VER_PLATFORM_WIN32_NT) {
         g_hMgmtApi = LoadSystemLibrary(WSTR("MGMTAPI.DLL"));
         g_hSnmpApi = LoadSystemLibrary(WSTR("SNMPAPI.DLL"));
     }

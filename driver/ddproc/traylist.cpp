@@ -66,7 +66,7 @@ BOOL IsTrayListColumnShown(int i)
 
 void InitTrayListColumns(HWND hDlg)
 {
-    HWND hList = GetDlgItem(hDlg, IDC_MT_TRAYLIST);
+    HWND hList = GetDlgItem(hDlg, IDC_TRAY_LIST);
     if (!hList)
         return;
     SendMessageW(hList, WM_SETREDRAW, FALSE, 0);
@@ -156,7 +156,7 @@ void WidenColumnsToCells(HWND hList, int rows)
 
 void FillTrayList(HWND hDlg, const PAGECTX *pCtx)
 {
-    HWND hList = GetDlgItem(hDlg, IDC_MT_TRAYLIST);
+    HWND hList = GetDlgItem(hDlg, IDC_TRAY_LIST);
     if (!hList)
         return;
     SendMessageW(hList, LVM_DELETEALLITEMS, 0, 0);
@@ -214,7 +214,7 @@ void FillTrayList(HWND hDlg, const PAGECTX *pCtx)
 
 int GetTrayListRowTray(HWND hDlg, int nRow)
 {
-    HWND hList = GetDlgItem(hDlg, IDC_MT_TRAYLIST);
+    HWND hList = GetDlgItem(hDlg, IDC_TRAY_LIST);
     if (!hList || nRow < 0)
         return -1;
     LVITEMW it = {};
@@ -233,7 +233,7 @@ int TrayListColumnCount(HWND hDlg)
 
 void DrawTrayListItem(HWND hDlg, const DRAWITEMSTRUCT *pdis)
 {
-    HWND hList = GetDlgItem(hDlg, IDC_MT_TRAYLIST);
+    HWND hList = GetDlgItem(hDlg, IDC_TRAY_LIST);
     if (!pdis || !hList)
         return;
     HDC dc = pdis->hDC;

@@ -2,7 +2,7 @@
 #include "pdbase.h"
 #include "acquire.h"
 #include "pdmodule.h"
-#include "system/prnquery.h"
+#include "devaddr/devreach.h"
 #include "iface/pddevdep_iface.h"
 #include "iface/pduiproc_iface.h"
 #include "sheet/trayrules.h"
@@ -27,14 +27,6 @@ struct OpenedPrinter {
     OpenedPrinter(const OpenedPrinter &) = delete;
     OpenedPrinter &operator=(const OpenedPrinter &) = delete;
 };
-
-BOOL IsNtAfter5(void)
-{
-    OSVERSIONINFOW vi;
-    memset(&vi, 0, sizeof vi);
-    vi.dwOSVersionInfoSize = sizeof vi;
-    return GetVersionExW(&vi) && vi.dwPlatformId == VER_PLATFORM_WIN32_NT && vi.dwMajorVersion > 5;
-}
 
 // A text of the device (char[32]) as a terminated copy.
 void Answer(const CHAR (&in)[32], CHAR (&out)[32])
@@ -87,41 +79,16 @@ BOOL FindOptionRowId(const OPTROW144 *pRows, LPCSTR pszKeyword, LONG *pnId)
 ACQRESULT CheckDeviceReachable(BOOL bAllowUsb, HMODULE hDevDep, LPCWSTR pszPrinterName, DEVOPTION *pDevOption,
                                BOOL *pbUsb, CHAR szAddress[64])
 {
-    *pbUsb = FALSE;
-    szAddress[0] = 0;
-    if (!hDevDep || !pszPrinterName || !pDevOption)
-        return ACQ_NO_ARGUMENT;
-    PddevdepApi dd;
-    PdIfaceBindLoaded(&dd, hDevDep);
-    PFN_DDProc_GetPrinterIPAddress getAddress = dd.DDProc_GetPrinterIPAddress;
-    if (!getAddress)
-        return ACQ_NO_EXPORT;
-    OpenedPrinter printer(pszPrinterName);
-    if (!printer.h)
-        return ACQ_NO_PRINTER;
-    CHAR address[64];
-    memset(address, 0, sizeof address);
-    DWORD need = 0;
-    if (getAddress((WCHAR *)pszPrinterName, pDevOption, address, sizeof address, &need)) {
-        address[63] = 0;
-        lstrcpynA(szAddress, address, 64);
-        return ACQ_DONE;
-    }
-    if (!bAllowUsb || !IsNtAfter5() || !IsPrinterOnUsbPort(printer.h))
-        return ACQ_NO_ADDRESS;
-    *pbUsb = TRUE;
-    DWORD status = 0, attributes = 0, jobs = 0;
-    if (!QueryPrnQueueState(printer.h, &status, &attributes, &jobs))
-        return ACQ_DONE;
-    if (!(attributes & PRINTER_ATTRIBUTE_ENABLE_BIDI))
-        return ACQ_USB_NO_BIDI;
-    if ((attributes & PRINTER_ATTRIBUTE_WORK_OFFLINE) || (status & PRINTER_STATUS_OFFLINE))
-        return ACQ_OFFLINE;
-    if (status & PRINTER_STATUS_PAUSED)
-        return ACQ_PAUSED;
-    if (jobs)
-        return ACQ_JOBS_WAITING;
-    return ACQ_DONE;
+    static const ACQRESULT kResult[] = {ACQ_DONE,         ACQ_NO_ARGUMENT, ACQ_NO_EXPORT, ACQ_NO_PRINTER,
+                                        ACQ_NO_ADDRESS,   ACQ_USB_NO_BIDI, ACQ_OFFLINE,   ACQ_PAUSED,
+                                        ACQ_JOBS_WAITING, ACQ_DONE};
+    static_assert(sizeof kResult / sizeof kResult[0] == DEVREACH_USB_READY + 1, "one result per answer");
+    CHAR address[DEVREACH_ADDRESS_BYTES];
+    DEVREACH r = QueryDeviceAddress(hDevDep, pszPrinterName, pDevOption, bAllowUsb, address);
+    // A USB printer is one whatever its queue answers.
+    *pbUsb = r >= DEVREACH_USB_NO_BIDI;
+    lstrcpynA(szAddress, address, 64);
+    return kResult[r];
 }
 
 ACQRESULT AcquireDeviceOptions(BOOL bAllowUsb, HMODULE hDevDep, LPCWSTR pszPrinterName, const ACQTABLES *t,

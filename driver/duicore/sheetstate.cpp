@@ -8,6 +8,7 @@
 #include "feature/featureset.h"
 #include "iface/pduiproc_iface.h"
 #include "ui/dlgfont.h"
+#include "system/sysquery.h"
 #include <commctrl.h>
 #include <stddef.h>
 #include <string.h>
@@ -370,9 +371,7 @@ INT_PTR ForwardPageProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam, DWOR
 BOOL GivePrinterDevMode(HANDLE hPrinter, DRVDEVMODE *pImage)
 {
     OSVERSIONINFOW vi;
-    memset(&vi, 0, sizeof vi);
-    vi.dwOSVersionInfoSize = sizeof vi;
-    DWORD level = (GetVersionExW(&vi) && vi.dwMajorVersion < 5) ? 2 : 8;
+    DWORD level = (GetSystemVersion(&vi) && vi.dwMajorVersion < 5) ? 2 : 8;
     DWORD need = 0;
     if (GetPrinterW(hPrinter, level, NULL, 0, &need) || GetLastError() != ERROR_INSUFFICIENT_BUFFER || !need)
         return FALSE;

@@ -7,7 +7,7 @@
 #include "pdmodule.h"
 #include "pdtext.h"
 #include "loginmsg.h"
-#include "settings/settingsvc.h"
+#include "system/sysquery.h"
 #include <commctrl.h>
 #include <string.h>
 

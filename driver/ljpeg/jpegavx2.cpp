@@ -21,7 +21,14 @@ typedef __m256i V;
 JPEG_TARGET JPEG_INLINE V VZero() { return _mm256_setzero_si256(); }
 JPEG_TARGET JPEG_INLINE V VSet16(int a) { return _mm256_set1_epi16((short)a); }
 JPEG_TARGET JPEG_INLINE V VSet32(int a) { return _mm256_set1_epi32(a); }
-JPEG_TARGET JPEG_INLINE V VFactor16(int a) { return _mm256_set1_epi16((short)a); }
+// A factor the compiler cannot see: it would otherwise turn each multiply
+// into a longer run of shifts and adds.
+JPEG_TARGET JPEG_INLINE V VFactor16(int a)
+{
+    V k = _mm256_set1_epi16((short)a);
+    __asm__("" : "+x"(k));
+    return k;
+}
 JPEG_TARGET JPEG_INLINE V VAdd16(V a, V b) { return _mm256_add_epi16(a, b); }
 JPEG_TARGET JPEG_INLINE V VSub16(V a, V b) { return _mm256_sub_epi16(a, b); }
 JPEG_TARGET JPEG_INLINE V VAdd32(V a, V b) { return _mm256_add_epi32(a, b); }

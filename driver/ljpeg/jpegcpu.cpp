@@ -8,22 +8,31 @@
 
 namespace {
 
-// LZCNT (CPUID 0x80000001, ECX bit 5), asked of the processor directly: not
-// every compiler's processor check knows its name.
-bool HasLzcnt()
-{
-    unsigned int a, b, c, d;
-    return __get_cpuid(0x80000001u, &a, &b, &c, &d) && (c & (1u << 5)) != 0;
-}
-
-// The processor's AVX2 with the bit instructions the AVX2 coder uses.  The
-// compiler's check also asks the system whether it saves the 256-bit
-// registers (OSXSAVE and XCR0), so a system without that never gets AVX2.
+// The processor's AVX2 with the bit instructions the AVX2 coder uses, asked
+// of the processor directly in the five leaves that hold them (the
+// compiler's own check reads every leaf it knows, twice, and each read is
+// slow under a hypervisor; the module is loaded for every image).  The
+// system must also save the 256-bit registers: OSXSAVE set and XCR0 with
+// the SSE and AVX state.
 bool HasAvx2()
 {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2") &&
-           HasLzcnt() && __builtin_cpu_supports("popcnt");
+    unsigned int a, b, c, d;
+    if (!__get_cpuid(0, &a, &b, &c, &d) || a < 7)
+        return false;
+    __cpuid(1, a, b, c, d);
+    const bool popcnt = c & (1u << 23), osxsave = c & (1u << 27), avx = c & (1u << 28);
+    if (!popcnt || !osxsave || !avx)
+        return false;
+    unsigned int xcr0lo, xcr0hi;
+    __asm__("xgetbv" : "=a"(xcr0lo), "=d"(xcr0hi) : "c"(0));
+    if ((xcr0lo & 6) != 6)
+        return false;
+    __cpuid_count(7, 0, a, b, c, d);
+    const bool bmi1 = b & (1u << 3), avx2 = b & (1u << 5), bmi2 = b & (1u << 8);
+    if (!bmi1 || !avx2 || !bmi2)
+        return false;
+    // LZCNT: CPUID 0x80000001, ECX bit 5.
+    return __get_cpuid(0x80000001u, &a, &b, &c, &d) && (c & (1u << 5)) != 0;
 }
 
 const bool s_bAvx2 = HasAvx2();

@@ -17,7 +17,7 @@ TEST(CtrlDefs, TheBuiltInListHoldsItsRowsByKind)
     for (const CTRLDEF *d = g_CtrlDefs; d->szKeyword[0]; d++, n++) {
         kinds[d->nKind]++;
         EXPECT_EQ(d->nKind == CTRL_RADIO, d->szOption[0] != 0) << d->szKeyword;
-        EXPECT_NE(d->nDlgId[0], 0) << d->szKeyword;
+        EXPECT_NE(d->nTemplateIds[0], 0) << d->szKeyword;
         EXPECT_EQ(d->bDevDepend, 0);
     }
     EXPECT_EQ(n, CTRLDEF_ROWS);
@@ -28,11 +28,12 @@ TEST(CtrlDefs, TheBuiltInListHoldsItsRowsByKind)
         if (!strcmp(d->szKeyword, "Copies"))
             copies = d;
     ASSERT_NE(copies, nullptr);
-    EXPECT_EQ(copies->nCtrlId, 1011);
+    EXPECT_EQ(copies->nCtrlId, IDC_COPIES);
     EXPECT_EQ(copies->nKind, CTRL_EDIT);
-    EXPECT_EQ(copies->nIconCtrlId, 2260);
-    EXPECT_EQ(copies->nDlgId[0], 100);
-    EXPECT_EQ(std::vector<LONG>(copies->nSubCtrlId, copies->nSubCtrlId + 4), (std::vector<LONG>{1012, 1064, 1126, 0}));
+    EXPECT_EQ(copies->nIconCtrlId, IDC_ORIENTATION_ICON);
+    EXPECT_EQ(copies->nTemplateIds[0], IDD_BASICSPAGE);
+    EXPECT_EQ(std::vector<LONG>(copies->nSubCtrlId, copies->nSubCtrlId + 4),
+              (std::vector<LONG>{IDC_COPIES_SPIN, IDC_COPIES_LABEL, IDC_COPIES_RANGE, 0}));
     EXPECT_STREQ(g_CtrlDefs[0].szKeyword, "OutputMethod");
     EXPECT_STREQ(g_CtrlDefs[CTRLDEF_ROWS - 1].szKeyword, "EMFSpool");
 }
@@ -49,7 +50,7 @@ TEST_F(CtrlTable, TheDeviceOptionsFanOutIntoRowsOfTheirOwn)
             EXPECT_TRUE(r.bDevOption);
             EXPECT_EQ(r.nKind, CTRL_COMBO);
             EXPECT_NE(r.pOptions, nullptr);
-            EXPECT_EQ(r.nIconCtrlId, 2502);
+            EXPECT_EQ(r.nIconCtrlId, IDC_SETTING_ICON);
         }
     std::vector<std::string> expected;
     for (const DEVOPTIONITEM *o = model_.pDevOptionTable; o && o->szKeyword[0]; o++)
@@ -63,7 +64,7 @@ TEST_F(CtrlTable, TheDeviceOptionsFanOutIntoRowsOfTheirOwn)
     model_.pDevOptionTable = keep;
     ASSERT_NE(none, nullptr);
     for (LONG i = 0; i < none->nRows; i++)
-        EXPECT_NE(none->pRows[i].nCtrlId, 1081);
+        EXPECT_NE(none->pRows[i].nCtrlId, IDC_SETTING_COMBO);
     EXPECT_EQ(none->nRows, table_->nRows - (LONG)expected.size());
     DestroyControlTable(none);
 }
@@ -246,7 +247,7 @@ TEST_F(Binding, BindingsFollowUnitsAndSheet)
     Oem()->bNup = 0;
     Bind();
     const CTRLITEM &edge = table_->pRows[table_->nBindingEdgeRow];
-    EXPECT_EQ(edge.nCtrlId, 1046);
+    EXPECT_EQ(edge.nCtrlId, IDC_BINDING);
     EXPECT_EQ(Narrow(edge.szKeyword), "BindingEdge_PRN_Landscape");
     EXPECT_EQ(edge.pOptions, ui_->OptList[OPTLIST_BINDING_PRN_LAND].pRows);
     EXPECT_EQ(edge.pValue, oem_ + offsetof(OEMDEV, nBinding));

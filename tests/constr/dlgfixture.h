@@ -217,8 +217,8 @@ protected:
 // undone when the check refuses it.
 inline bool RowOnTemplate(const CTRLITEM &row, LONG tpl)
 {
-    for (int k = 0; k < 10 && row.nDlgId[k]; k++)
-        if (row.nDlgId[k] == tpl)
+    for (int k = 0; k < 10 && row.nTemplateIds[k]; k++)
+        if (row.nTemplateIds[k] == tpl)
             return true;
     return false;
 }

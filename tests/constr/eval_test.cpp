@@ -165,9 +165,9 @@ TEST_F(EvalRule, ConditionsCompareTheBoundSettings)
     // Only rules about the changed control, when asked.
     Oem()->nCopies = 10;
     CONSTREVALCTX c = Ctx();
-    c.nChangedCtrlId = 1000; // the paper size of the basic page
+    c.nChangedCtrlId = IDC_PAPERSIZE; // the paper size of the basic page
     EXPECT_EQ(Run(c, 0, -1, TRUE), "111");
-    c.nChangedCtrlId = 1011; // copies
+    c.nChangedCtrlId = IDC_COPIES; // copies
     EXPECT_EQ(Run(c, 0, -1, TRUE), "true");
     c.nDlgId = 999; // a dialog without that control
     EXPECT_EQ(Run(c, 0, -1, TRUE), "65535");
@@ -237,7 +237,7 @@ TEST_F(EvalRule, TheIndexTiesConditionsAndSubjectsToRows)
     EXPECT_EQ(GetSubjectCtrlRow(index_, sheet_, TRUE, 1), Row("EMFSpool"));
     // The changed control's row.
     CONSTREVALCTX c = Ctx();
-    c.nChangedCtrlId = 1011;
+    c.nChangedCtrlId = IDC_COPIES;
     EXPECT_EQ(FindChangedCtrlRow(&c), Row("Copies"));
     c.nPerPageKind = 3;
     EXPECT_EQ(FindChangedCtrlRow(&c), Row("PerPageListStaple"));

@@ -144,7 +144,7 @@ TEST_F(PerPageRules, InThePerPageDialogARefusedEntryChangeAnswers104AndIsMarked)
 
         // The list's OK: the question of the current entry.
         PdQueueMessageBoxAnswer(c.answer);
-        EXPECT_EQ(DoConstraints(0, h, NULL, 1539, -1), c.result);
+        EXPECT_EQ(DoConstraints(0, h, NULL, IDC_PERPAGE_LIST, -1), c.result);
         // Accepted, the check goes on and reports the adjusted list.
         ASSERT_EQ(PdGetMessageBoxCount(), c.answer == IDNO ? 1u : 2u);
         if (c.answer == IDYES) {

@@ -105,9 +105,10 @@ TEST_F(RuleFile, TheSampleUsesEveryKindOperatorAndAction)
         for (int i = 0; i < r.nActions; i++)
             acts.insert(r.pActions[i].nAction);
     }
-    EXPECT_EQ(types, (std::set<DWORD>{1022, 1023, 1024, 1025}));
-    EXPECT_EQ(ops, (std::set<DWORD>{1005, 1006, 1009, 1010, 1011, 1013}));
-    EXPECT_EQ(acts, (std::set<DWORD>{1028, 1029, 1030, 1031, 1032}));
+    EXPECT_EQ(types, (std::set<DWORD>{CONSTR_RULE_DEPEND, CONSTR_RULE_PROHIBIT, CONSTR_RULE_HINT, CONSTR_RULE_PERPAGE}));
+    EXPECT_EQ(ops, (std::set<DWORD>{CONSTR_OP_EQ, CONSTR_OP_NE, CONSTR_OP_LT, CONSTR_OP_GT, CONSTR_OP_LE, CONSTR_OP_GE}));
+    EXPECT_EQ(acts, (std::set<DWORD>{CONSTR_ACT_DISABLE, CONSTR_ACT_CHANGEMSG, CONSTR_ACT_PROHIBIT, CONSTR_ACT_STOPICON,
+                                    CONSTR_ACT_EVALUATE}));
     EXPECT_TRUE(bookletNup);
     EXPECT_TRUE(stapleMedia);
     EXPECT_TRUE(punchEdge);

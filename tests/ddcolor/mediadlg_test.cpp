@@ -49,17 +49,17 @@ void Click(HWND h, int id) { PdTestClickControl(GetDlgItem(h, id)); }
 // A click in the middle of the row's tray name.
 void SelectRow(HWND h, int row)
 {
-    HWND hList = GetDlgItem(h, IDC_MT_TRAYLIST);
+    HWND hList = GetDlgItem(h, IDC_TRAY_LIST);
     RECT rc = {};
     rc.left = LVIR_BOUNDS;
     ASSERT_TRUE(SendMessageW(hList, LVM_GETITEMRECT, (WPARAM)row, (LPARAM)&rc));
     PdTestClick(hList, rc.left + 10, (rc.top + rc.bottom) / 2);
     ASSERT_EQ(SendMessageW(hList, LVM_GETNEXTITEM, (WPARAM)-1, LVNI_SELECTED), row);
 }
-int Rows(HWND h) { return (int)SendDlgItemMessageW(h, IDC_MT_TRAYLIST, LVM_GETITEMCOUNT, 0, 0); }
+int Rows(HWND h) { return (int)SendDlgItemMessageW(h, IDC_TRAY_LIST, LVM_GETITEMCOUNT, 0, 0); }
 int Columns(HWND h)
 {
-    HWND hdr = (HWND)SendDlgItemMessageW(h, IDC_MT_TRAYLIST, LVM_GETHEADER, 0, 0);
+    HWND hdr = (HWND)SendDlgItemMessageW(h, IDC_TRAY_LIST, LVM_GETHEADER, 0, 0);
     return (int)SendMessageW(hdr, HDM_GETITEMCOUNT, 0, 0);
 }
 std::u16string Cell(HWND h, int row, int col)
@@ -69,7 +69,7 @@ std::u16string Cell(HWND h, int row, int col)
     it.iSubItem = col;
     it.pszText = buf;
     it.cchTextMax = 261;
-    SendDlgItemMessageW(h, IDC_MT_TRAYLIST, LVM_GETITEMTEXTW, (WPARAM)row, (LPARAM)&it);
+    SendDlgItemMessageW(h, IDC_TRAY_LIST, LVM_GETITEMTEXTW, (WPARAM)row, (LPARAM)&it);
     return (const char16_t *)buf;
 }
 // Picks the entry whose row has the option id.
@@ -229,7 +229,7 @@ TEST_F(MediaTypeDialog, TheDialogTypePicksTheTemplate)
             EXPECT_EQ(Rows(h), 5);
             // Every column's heading fits its column, and the columns fill
             // the list.
-            HWND list = GetDlgItem(h, IDC_MT_TRAYLIST);
+            HWND list = GetDlgItem(h, IDC_TRAY_LIST);
             RECT rc;
             GetClientRect(list, &rc);
             int sum = 0;
@@ -245,9 +245,8 @@ TEST_F(MediaTypeDialog, TheDialogTypePicksTheTemplate)
             }
             EXPECT_EQ(sum, rc.right);
             EXPECT_EQ(Columns(h), c.columns);
-            char name[64];
-            snprintf(name, sizeof name, DDCOLOR_PICTURES "/media_%d.png", c.tmpl);
-            EXPECT_TRUE(PdTestCaptureWindow(h, name));
+            const std::string name = std::string(DDCOLOR_PICTURES) + "/media_" + std::to_string(c.tmpl) + ".png";
+            EXPECT_TRUE(PdTestCaptureWindow(h, name.c_str()));
             // Each tray row shows the paper direction's picture at the left
             // of its direction cell: a sheet drawn in black and white.
             const int rows = (int)SendMessageW(list, LVM_GETITEMCOUNT, 0, 0);
@@ -388,8 +387,8 @@ TEST_F(MediaTypeDialog, WithNoRowSelectedAChoiceChangesNoTray)
         memcpy(opened, dev->TrayInfo, sizeof opened);
         LVITEMW none = {};
         none.stateMask = LVIS_SELECTED;
-        SendDlgItemMessageW(h, IDC_MT_TRAYLIST, LVM_SETITEMSTATE, (WPARAM)-1, (LPARAM)&none);
-        ASSERT_EQ(SendDlgItemMessageW(h, IDC_MT_TRAYLIST, LVM_GETNEXTITEM, (WPARAM)-1, LVNI_SELECTED), -1);
+        SendDlgItemMessageW(h, IDC_TRAY_LIST, LVM_SETITEMSTATE, (WPARAM)-1, (LPARAM)&none);
+        ASSERT_EQ(SendDlgItemMessageW(h, IDC_TRAY_LIST, LVM_GETNEXTITEM, (WPARAM)-1, LVNI_SELECTED), -1);
         PdTestPickComboIndex(GetDlgItem(h, IDC_PAPER_SELECT), ComboCount(h, IDC_PAPER_SELECT) - 1);
         PdTestPickComboIndex(GetDlgItem(h, IDC_MEDIA_PAPER_SIZE), ComboCount(h, IDC_MEDIA_PAPER_SIZE) - 1);
         EXPECT_EQ(memcmp(opened, dev->TrayInfo, sizeof opened), 0);
@@ -402,7 +401,7 @@ TEST_F(MediaTypeDialog, HelpOpensTheDialogsContext)
 {
     UseVariant(2, true);
     Outcome o = Run([&](HWND h, DEVOPTION *) {
-        for (int id : {IDC_MT_TRAYLIST, IDC_MEDIA_PAPER_SIZE, IDC_PAPER_DIRECTION_COMBO, IDC_PAPER_SELECT,
+        for (int id : {IDC_TRAY_LIST, IDC_MEDIA_PAPER_SIZE, IDC_PAPER_DIRECTION_COMBO, IDC_PAPER_SELECT,
                        IDC_PAPER_COLOR_COMBO, IDC_MEDIA_OPENING, IDOK, IDCANCEL, 9})
             EXPECT_TRUE(Enabled(h, id)) << id;
         Click(h, 9);

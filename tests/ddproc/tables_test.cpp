@@ -149,7 +149,7 @@ TEST(DDProcRoute, TemplatesReachTheirDialogs)
     EXPECT_EQ(DDProcRouteOf(155, NULL, WM_COMMAND, 1847, 1), DDROUTE_NONE);
     EXPECT_EQ(DDProcRouteOf(156, NULL, WM_COMMAND, 1847, 1), DDROUTE_NONE);  // no window, no context
 
-    // Button 1847 on a page whose context is set: only BN_CLICKED.
+    // Button IDC_MEDIA_TYPE_SETTING on a page whose context is set: only BN_CLICKED.
     WNDCLASSW wc = {};
     wc.lpfnWndProc = DefWindowProcW;
     wc.lpszClassName = u"DDProcRoutePage";

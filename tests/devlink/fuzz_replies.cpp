@@ -12,7 +12,7 @@
 // Input: arbitrary bytes.
 #include "pdbase.h"
 #include "auth/lnkapi.h"
-#include "auth/lnkcache.h"
+#include "stores/lnkcache.h"
 #include "cipher/uicipher.h"
 #include "../cipher/cipher_test_util.h"
 

@@ -3,7 +3,7 @@
 #pragma once
 #include "pdbase.h"
 #include "auth/lnkapi.h"
-#include "auth/lnkcache.h"
+#include "stores/lnkcache.h"
 #include "cipher/uicipher.h"
 #include "model/uistart.h"
 #include "uiproc.h"

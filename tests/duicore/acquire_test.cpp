@@ -179,6 +179,8 @@ TEST_F(Acquire, ResultCodes)
     EXPECT_EQ(AcquireDeviceOptions(TRUE, nullptr, kPrinter, &tables, nullptr, &opt, nullptr, nullptr),
               ACQ_NO_ARGUMENT);
     EXPECT_EQ(Run(TRUE, WSTR("No Such Printer")), ACQ_NO_PRINTER);
+    // An empty name opens the print server, not a printer: no device to ask.
+    EXPECT_EQ(Run(TRUE, WSTR("")), ACQ_NO_ARGUMENT);
     PdSetExportAbsent(WSTR("PDDEVDEP.DLL"), "DDProc_InputTrayStatus_USB", TRUE);
     EXPECT_EQ(Run(TRUE), ACQ_NO_EXPORT);
     PdSetExportAbsent(WSTR("PDDEVDEP.DLL"), "DDProc_InputTrayStatus_USB", FALSE);

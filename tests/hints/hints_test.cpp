@@ -6,7 +6,7 @@
 #include "dlminstall.h"
 #include "pageframe/preview.h"
 #include "model/editrules.h"
-#include "settings/easyset.h"
+#include "stores/easyset.h"
 #include "settings/esdlg.h"
 #include "pdplat/testapi_psheet.h"
 #include <prsht.h>
@@ -140,10 +140,10 @@ TEST_F(PageHints, TheDevicesOwnStampsShowTheirRowsBesideTheStamps)
         BOOL DEVSTAMPFLAGS::*flag;
         int text;
         const char16_t *words;
-    } const rows[] = {{IDC_COPYPROTECT, &DEVSTAMPFLAGS::bCopyProtect, 160, u"own copy protection"},
-                      {IDC_HEADERFOOTER, &DEVSTAMPFLAGS::bHeaderFooter, 66, u"own header and footer"},
+    } const rows[] = {{IDC_COPY_PROTECT_ICON, &DEVSTAMPFLAGS::bCopyProtect, 160, u"own copy protection"},
+                      {IDC_HEADER_FOOTER_ICON, &DEVSTAMPFLAGS::bHeaderFooter, 66, u"own header and footer"},
                       {IDC_PAGENUMBER_ICON, &DEVSTAMPFLAGS::bPageNo, 162, u"own page numbers"},
-                      {IDC_DATETIMEPAGE, &DEVSTAMPFLAGS::bDate, 161, u"own date stamp"}};
+                      {IDC_DATE_TIME_ICON, &DEVSTAMPFLAGS::bDate, 161, u"own date stamp"}};
     for (const Row &r : rows) {
         SCOPED_TRACE(r.icon);
         ASSERT_FALSE(MsgRow(MSGTABLE_TOOLTIP, r.text).empty());
@@ -163,7 +163,7 @@ TEST_F(PageHints, TheDevicesOwnStampsShowTheirRowsBesideTheStamps)
     }
     g_DevStampFlags = DEVSTAMPFLAGS();
     DoConstraints(0, h, NULL, 0, -1);
-    STOPICONINFO *icon = FindStopIconRow(GetStopIconTable(h, FALSE), IDC_COPYPROTECT);
+    STOPICONINFO *icon = FindStopIconRow(GetStopIconTable(h, FALSE), IDC_COPY_PROTECT_ICON);
     ASSERT_NE(icon, nullptr);
     EXPECT_EQ(std::u16string(icon->szTip), u"");
 }
@@ -243,12 +243,12 @@ TEST_F(PageHints, HintTextsFollowThePageRulesAndTheConstraintRows)
         LONG id;
         int row; // 0: hidden
     } cases[] = {
-        {2286, 202}, // the profile name is empty (handled as 126, which has no row)
-        {2287, 261}, // no profiles
-        {2516, 200}, // no available forms
-        {2517, 202},
-        {2225, 290}, // fewer than ten custom papers
-        {101, 0},    // one-sided layout, no constraint hint
+        {HINTID_PROFILE_NAME, 202}, // the profile name is empty (handled as 126, which has no row)
+        {HINTID_PROFILE_LISTS, 261}, // no profiles
+        {HINTID_FORMMGR_LIST, 200}, // no available forms
+        {HINTID_FORMMGR_FILE, 202},
+        {HINTID_CUSTOMPAPER, 290}, // fewer than ten custom papers
+        {IDD_LAYOUTPAGE, 0},    // one-sided layout, no constraint hint
     };
     for (int r : {200, 202, 261, 290})
         SetHintRow(r, u"Hint row " + std::u16string(1, (char16_t)(u'0' + r % 10)) + u"\\nsecond line");
@@ -624,14 +624,14 @@ TEST_F(BuiltinIcons, TheWatermarkListTellsWhyASharedWatermarkIsFixed)
         SCOPED_TRACE(c.what);
         SendMessageW(list, LB_SETCURSEL, (WPARAM)c.sel, 0);
         DoConstraints(0, h, NULL, 0, -1);
-        STOPICONINFO *icon = FindStopIconRow(GetStopIconTable(h, FALSE), 2215);
+        STOPICONINFO *icon = FindStopIconRow(GetStopIconTable(h, FALSE), IDC_WM_ADDEDIT);
         ASSERT_NE(icon, nullptr);
         if (c.row) {
             ASSERT_FALSE(MsgRow(MSGTABLE_TOOLTIP, c.row).empty());
-            EXPECT_FALSE(IsStopIconHidden(h, 2215));
+            EXPECT_FALSE(IsStopIconHidden(h, IDC_WM_ADDEDIT));
             EXPECT_EQ(std::u16string(icon->szTip), MsgRow(MSGTABLE_TOOLTIP, c.row));
         } else {
-            EXPECT_TRUE(IsStopIconHidden(h, 2215));
+            EXPECT_TRUE(IsStopIconHidden(h, IDC_WM_ADDEDIT));
             EXPECT_EQ(std::u16string(icon->szTip), u"");
         }
     }
@@ -682,7 +682,7 @@ TEST_F(BuiltinIcons, TheEditEasySetHintFollowsTheSelectedPreset)
     // The sharing box of a personal preset is not this user's to change.
     SendMessageW(list, LB_SETCURSEL, 0, 0);
     DoConstraints(0, h, NULL, 0, -1);
-    STOPICONINFO *icon = FindStopIconRow(GetStopIconTable(h, FALSE), 1927);
+    STOPICONINFO *icon = FindStopIconRow(GetStopIconTable(h, FALSE), IDC_SAVEEASY_SHARING_ICON);
     ASSERT_NE(icon, nullptr);
     EXPECT_EQ(std::u16string(icon->szTip), MsgRow(MSGTABLE_TOOLTIP, 20));
     SendMessageW(list, LB_RESETCONTENT, 0, 0);

@@ -212,7 +212,7 @@ TEST_F(MarkDialogTest, SinglePageCopyProtectShowsStoresAndRestores)
         WCHAR caption[64] = {};
         GetWindowTextW(hDlg, caption, 64);
         EXPECT_EQ(std::u16string(caption), RowText(CTRLTEXT_COPYPROTECTEDIT2, "Dlg_CopyProtectEdit"));
-        EXPECT_EQ(Text(hDlg, 2367), RowText(CTRLTEXT_COPYPROTECTEDIT2, "CPE_String"));
+        EXPECT_EQ(Text(hDlg, IDC_LABEL_OF_THE_STRING_LIST), RowText(CTRLTEXT_COPYPROTECTEDIT2, "CPE_String"));
         // The device slot 3, not the fixed string with id 3.
         int sel = ComboSel(hDlg, IDC_CPE_STRINGCOMBO);
         EXPECT_EQ(ComboText(hDlg, IDC_CPE_STRINGCOMBO, sel), u"Machine Setting 3");
@@ -372,16 +372,16 @@ TEST_F(CopyProtectFrameTest, OpensWithTheDevicesStampsAndTheTextPageOnTop)
         ASSERT_EQ(items.size(), 16u);
         EXPECT_EQ(items[10], u"Machine Setting 3");
         EXPECT_EQ(ComboSel(text, IDC_CPE_STRINGCOMBO), 1);
-        EXPECT_EQ(Text(text, 2137), u"00000042");
-        EXPECT_TRUE(Visible(text, 2128));
-        EXPECT_FALSE(Enabled(text, 2131)) << "the date format follows the date item";
+        EXPECT_EQ(Text(text, IDC_CPE_STARTNUMBERTEXT), u"00000042");
+        EXPECT_TRUE(Visible(text, IDC_CPE_STRING));
+        EXPECT_FALSE(Enabled(text, IDC_CPE_DATETIMEFORMAT)) << "the date format follows the date item";
         EXPECT_TRUE(PdTestCaptureWindow(hDlg, MARKCP_PICTURE_DIR "/dlg2124_text.png"));
         // The person chooses the large size and the date; the record follows.
-        PdTestPickComboIndex(GetDlgItem(text, IDC_CPE_TEXTSIZELIST), ComboIndexOfId(text, 2142, 3));
+        PdTestPickComboIndex(GetDlgItem(text, IDC_CPE_TEXTSIZELIST), ComboIndexOfId(text, IDC_CPE_TEXTSIZELIST, 3));
         EXPECT_EQ(o->nPatternSize, 3) << "the large size stores 3";
         PdTestClickControl(GetDlgItem(text, IDC_CPE_DATETIME));
         EXPECT_EQ(o->bTimeDate, 1);
-        EXPECT_TRUE(Enabled(text, 2131));
+        EXPECT_TRUE(Enabled(text, IDC_CPE_DATETIMEFORMAT));
         ClickTab(hDlg, 1);
         EXPECT_FALSE(IsWindowVisible(text));
         EXPECT_TRUE(IsWindowVisible(pattern));
@@ -497,7 +497,7 @@ TEST_F(CopyProtectFrameTest, ShareNumberOpensFromTheTextPageAndItsCancelLeavesTh
     const std::vector<BYTE> before = Bytes(o, sizeof(OEMDEV));
     INT_PTR r = OpenDialog(*sheet, OpenCopyProtectDlg, [&](HWND hDlg) {
         HWND text = TabPage(hDlg, 0);
-        EXPECT_TRUE(Enabled(text, 2138));
+        EXPECT_TRUE(Enabled(text, IDC_CPE_DISTRIBUTIONNUMEDIT));
         auto okWith77 = [](HWND hShare, void *) {
             Retype(hShare, IDC_START_NUMBER, u"77");
             PdTestClickControl(GetDlgItem(hShare, IDC_AS_MANY_DIGITS_AS_NEEDED));
@@ -505,7 +505,7 @@ TEST_F(CopyProtectFrameTest, ShareNumberOpensFromTheTextPageAndItsCancelLeavesTh
         };
         PdTestOnNextDialog(okWith77, nullptr);
         PdTestClickControl(GetDlgItem(text, IDC_CPE_DISTRIBUTIONNUMEDIT));
-        EXPECT_EQ(Text(text, 2137), u"77");
+        EXPECT_EQ(Text(text, IDC_CPE_STARTNUMBERTEXT), u"77");
         EXPECT_EQ(o->dwStartNumber, 77);
         auto cancel = [](HWND hShare, void *) {
             Retype(hShare, IDC_START_NUMBER, u"5");
@@ -566,18 +566,18 @@ TEST_F(CopyProtectFrameTest, PatternPageFollowsTheMethodAndKeepsTheColoursHidden
         ClickTab(hDlg, 1);
         HWND pat = TabPage(hDlg, 1);
         EXPECT_EQ(IsDlgButtonChecked(pat, IDC_CPE_COPYPROTECT), (UINT)BST_CHECKED);
-        EXPECT_TRUE(Enabled(pat, 2151));
+        EXPECT_TRUE(Enabled(pat, IDC_CPE_CP_EFFECTLIST));
         EXPECT_TRUE(Enabled(pat, IDC_CPE_PATTERNCOMBO));
-        EXPECT_FALSE(Enabled(pat, 2161));
+        EXPECT_FALSE(Enabled(pat, IDC_CPE_SS_PLACEMENTLIST));
         for (int id : {IDC_CPE_CP_COLOR, IDC_CPE_CP_COLORLIST, IDC_CPE_CP_COLORSETTING, IDC_CPE_SS_COLOR, IDC_CPE_SS_DENSITY_COMBO, IDC_CPE_SS_COLORSETTING})
             EXPECT_FALSE(Visible(pat, id)) << id;
-        EXPECT_GE(ComboSel(pat, 2157), 0) << "the hidden colour list shows the record's colour";
+        EXPECT_GE(ComboSel(pat, IDC_CPE_CP_COLORLIST), 0) << "the hidden colour list shows the record's colour";
         // The stamp method: the groups change places.
         PdTestClickControl(GetDlgItem(pat, IDC_CPE_STAMP));
         EXPECT_EQ(o->bCompositeMethod, 0);
-        EXPECT_FALSE(Enabled(pat, 2151));
-        EXPECT_TRUE(Enabled(pat, 2161));
-        PdTestPickComboIndex(GetDlgItem(pat, IDC_CPE_SS_PLACEMENTLIST), ComboIndexOfId(pat, 2161, 0));
+        EXPECT_FALSE(Enabled(pat, IDC_CPE_CP_EFFECTLIST));
+        EXPECT_TRUE(Enabled(pat, IDC_CPE_SS_PLACEMENTLIST));
+        PdTestPickComboIndex(GetDlgItem(pat, IDC_CPE_SS_PLACEMENTLIST), ComboIndexOfId(pat, IDC_CPE_SS_PLACEMENTLIST, 0));
         EXPECT_EQ(o->nCPE_SS_Placement, 0);
         // Default puts back the colours' density too.
         PdTestClickControl(GetDlgItem(pat, IDC_DEFAULT));
@@ -604,7 +604,7 @@ TEST_F(CopyProtectFrameTest, ShortFormHidesTheShareItemsAndStoresThemStill)
             EXPECT_FALSE(Visible(text, id)) << id;
         ClickTab(hDlg, 1);
         EXPECT_EQ(GetDlgItem(pat, IDC_CPE_COPYPROTECT), nullptr) << "the short page has no method";
-        EXPECT_TRUE(Enabled(pat, 2151)) << "the short page's lists stay editable with the stamp method stored";
+        EXPECT_TRUE(Enabled(pat, IDC_CPE_CP_EFFECTLIST)) << "the short page's lists stay editable with the stamp method stored";
         EXPECT_TRUE(PdTestCaptureWindow(hDlg, MARKCP_PICTURE_DIR "/dlg2124_short.png"));
         ClickTab(hDlg, 0);
         PdTestClickControl(GetDlgItem(hDlg, IDOK));
@@ -707,8 +707,8 @@ TEST_F(MarkDialogTest, PatternColourKeepsSliderEditAndRecordTogether)
         WCHAR caption[64] = {};
         GetWindowTextW(hDlg, caption, 64);
         EXPECT_EQ(std::u16string(caption), RowText(CTRLTEXT_CPE_CP_COLOR, "Dlg_CPE_CP_ColorSetting"));
-        EXPECT_EQ(ComboSel(hDlg, 2092), ComboIndexOfId(hDlg, 2092, 6));
-        EXPECT_EQ(Text(hDlg, 2101), u"1");
+        EXPECT_EQ(ComboSel(hDlg, IDC_COLOUR), ComboIndexOfId(hDlg, IDC_COLOUR, 6));
+        EXPECT_EQ(Text(hDlg, IDC_DLG_UCOPYCADJUST_CONTRAST), u"1");
         EXPECT_EQ(SendDlgItemMessageW(hDlg, IDC_DLG_UCOPYCADJUST_CONTRAST_SLIDER, TBM_GETPOS, 0, 0), 1);
         EXPECT_TRUE(PdTestCaptureWindow(hDlg, MARKCP_PICTURE_DIR "/dlg2090.png"));
         {
@@ -721,15 +721,15 @@ TEST_F(MarkDialogTest, PatternColourKeepsSliderEditAndRecordTogether)
             EXPECT_GE(swatch.bottom - swatch.top, 8);
             EXPECT_LT(swatch.right, combo.W() / 3) << "the swatch at the left";
         }
-        Retype(hDlg, 2095, u"-1");
+        Retype(hDlg, IDC_DENSITY, u"-1");
         EXPECT_EQ(o->nCPE_CP_Density, -1);
         EXPECT_EQ(SendDlgItemMessageW(hDlg, IDC_DENSITY_SLIDER, TBM_GETPOS, 0, 0), -1);
         PdTestClickControl(GetDlgItem(hDlg, IDC_DLG_UCOPYCADJUST_CONTRAST_SLIDER));
         PdTestKey(VK_END, 0);
-        EXPECT_EQ(Text(hDlg, 2101), u"2");
+        EXPECT_EQ(Text(hDlg, IDC_DLG_UCOPYCADJUST_CONTRAST), u"2");
         EXPECT_EQ(o->nCPE_CP_Contrast, 2);
         // 5 is outside -2..2: nothing stored, and OK stays on the field.
-        Retype(hDlg, 2101, u"5");
+        Retype(hDlg, IDC_DLG_UCOPYCADJUST_CONTRAST, u"5");
         EXPECT_EQ(o->nCPE_CP_Contrast, 2);
         PdTestClickControl(GetDlgItem(hDlg, IDOK));
         EXPECT_TRUE(IsWindowVisible(hDlg));
@@ -740,7 +740,7 @@ TEST_F(MarkDialogTest, PatternColourKeepsSliderEditAndRecordTogether)
     EXPECT_EQ(Bytes(o, sizeof(OEMDEV)), before) << "Cancel puts back the dialog's own copy";
     EXPECT_EQ(Bytes(saved, sizeof(OEMDEV)), savedBefore) << "the sheet's saved copy belongs to the dialog underneath";
     r = OpenDialog(*sheet, OpenPatternColor, [&](HWND hDlg) {
-        PdTestPickComboIndex(GetDlgItem(hDlg, IDC_COLOUR), ComboIndexOfId(hDlg, 2092, 7));
+        PdTestPickComboIndex(GetDlgItem(hDlg, IDC_COLOUR), ComboIndexOfId(hDlg, IDC_COLOUR, 7));
         EXPECT_EQ(o->nCPE_CP_Color, 6) << "the colour is stored at OK";
         PdTestClickControl(GetDlgItem(hDlg, IDOK));
     });
@@ -756,9 +756,9 @@ TEST_F(MarkDialogTest, StampColourStoresItsColourAtOnce)
     o->nCPE_SS_Density = 1;
     const OEMDEV &t = PdModule()->Model.Template;
     INT_PTR r = OpenDialog(*sheet, OpenStampColor, [&](HWND hDlg) {
-        EXPECT_EQ(Text(hDlg, 2109), u"1");
+        EXPECT_EQ(Text(hDlg, IDC_START_NUMBER), u"1");
         EXPECT_TRUE(PdTestCaptureWindow(hDlg, MARKCP_PICTURE_DIR "/dlg2103.png"));
-        PdTestPickComboIndex(GetDlgItem(hDlg, IDC_CPE_SS_DENSITY_COMBO), ComboIndexOfId(hDlg, 2105, 7));
+        PdTestPickComboIndex(GetDlgItem(hDlg, IDC_CPE_SS_DENSITY_COMBO), ComboIndexOfId(hDlg, IDC_CPE_SS_DENSITY_COMBO, 7));
         EXPECT_EQ(o->nCPE_SS_Color, 7);
         PdTestClickControl(GetDlgItem(hDlg, IDC_DEFAULT));
         EXPECT_EQ(o->nCPE_SS_Color, t.nCPE_SS_Color);
@@ -1054,9 +1054,9 @@ TEST_F(MarkDialogTest, ColorAdjustmentShowsTheGroupsOfItsTypeAndShrinks)
     {
         auto sheet = NewSheet();
         OpenDialog(*sheet, OpenColorAdjustDlg, [&](HWND hDlg) {
-            full[0] = ItemRect(hDlg, 2357);
-            full[1] = ItemRect(hDlg, 1452);
-            full[2] = ItemRect(hDlg, 1458);
+            full[0] = ItemRect(hDlg, IDC_ADJUST_DENSITY_LABEL);
+            full[1] = ItemRect(hDlg, IDC_BRIGHTNESS_LABEL);
+            full[2] = ItemRect(hDlg, IDC_ADJUST_CONTRAST_LABEL);
             fullOk = ItemRect(hDlg, IDOK);
             GetClientRect(hDlg, &fullClient);
             PdTestClickControl(GetDlgItem(hDlg, IDCANCEL));
@@ -1075,7 +1075,7 @@ TEST_F(MarkDialogTest, ColorAdjustmentShowsTheGroupsOfItsTypeAndShrinks)
                 EXPECT_EQ(Visible(hDlg, id), c.brightness) << id;
             for (int id : kContrastIds)
                 EXPECT_EQ(Visible(hDlg, id), c.contrast) << id;
-            EXPECT_FALSE(Visible(hDlg, 2366)) << "the density's per-cent label stays hidden";
+            EXPECT_FALSE(Visible(hDlg, IDC_COLOR_ADJUSTMENT_DENSITY_UNIT)) << "the density's per-cent label stays hidden";
             int shown = c.density + c.brightness + c.contrast;
             // The rows close up: the buttons move up by the hidden rows'
             // height, to the pixel that the rounding of the dialog units to
@@ -1087,18 +1087,18 @@ TEST_F(MarkDialogTest, ColorAdjustmentShowsTheGroupsOfItsTypeAndShrinks)
             EXPECT_NEAR(client.bottom, fullClient.bottom - shift, 3 - shown);
             EXPECT_EQ(fullClient.bottom - client.bottom, fullOk.top - ItemRect(hDlg, IDOK).top);
             if (c.type == 1) {
-                EXPECT_EQ(ItemRect(hDlg, 1452).top, full[0].top) << "brightness where density was";
-                EXPECT_EQ(ItemRect(hDlg, 1458).top, full[1].top) << "contrast where brightness was";
-                EXPECT_EQ(ItemRect(hDlg, 1733).left, ItemRect(hDlg, 1733).left);
+                EXPECT_EQ(ItemRect(hDlg, IDC_BRIGHTNESS_LABEL).top, full[0].top) << "brightness where density was";
+                EXPECT_EQ(ItemRect(hDlg, IDC_ADJUST_CONTRAST_LABEL).top, full[1].top) << "contrast where brightness was";
+                EXPECT_EQ(ItemRect(hDlg, IDC_BRIGHTNESS_SLIDER).left, ItemRect(hDlg, IDC_BRIGHTNESS_SLIDER).left);
             }
             // The range labels of the description's ranges.
             if (c.brightness) {
-                EXPECT_EQ(Text(hDlg, 1456), u"-100");
-                EXPECT_EQ(Text(hDlg, 1457), u"+100");
+                EXPECT_EQ(Text(hDlg, IDC_MIN_LABEL), u"-100");
+                EXPECT_EQ(Text(hDlg, IDC_MAX_LABEL), u"+100");
             }
             if (c.density) {
-                EXPECT_EQ(Text(hDlg, 2358), u"-3");
-                EXPECT_EQ(Text(hDlg, 2359), u"+3");
+                EXPECT_EQ(Text(hDlg, IDC_DENSITY_MIN_LABEL), u"-3");
+                EXPECT_EQ(Text(hDlg, IDC_DENSITY_MAX_LABEL), u"+3");
             }
             EXPECT_TRUE(PdTestCaptureWindow(hDlg, c.png));
             PdTestClickControl(GetDlgItem(hDlg, IDCANCEL));
@@ -1116,8 +1116,8 @@ TEST_F(MarkDialogTest, ColorAdjustmentKeepsSliderEditAndRecordTogether)
     o->nMonoContrast = 5;
     const std::vector<BYTE> before = Bytes(o, sizeof(OEMDEV));
     INT_PTR r = OpenDialog(*sheet, OpenColorAdjustDlg, [&](HWND hDlg) {
-        EXPECT_EQ(Text(hDlg, 2360), u"1");
-        EXPECT_EQ(Text(hDlg, 1453), u"-20");
+        EXPECT_EQ(Text(hDlg, IDC_COLOR_ADJUSTMENT_DENSITY), u"1");
+        EXPECT_EQ(Text(hDlg, IDC_BRIGHTNESS), u"-20");
         EXPECT_EQ(SendDlgItemMessageW(hDlg, IDC_BRIGHTNESS_SLIDER, TBM_GETPOS, 0, 0), -20);
         EXPECT_EQ(SendDlgItemMessageW(hDlg, IDC_CONTRAST_SLIDER, TBM_GETPOS, 0, 0), 5);
         struct Typed {
@@ -1141,7 +1141,7 @@ TEST_F(MarkDialogTest, ColorAdjustmentKeepsSliderEditAndRecordTogether)
         // The slider moved with the keys writes the edit and the record.
         PdTestClickControl(GetDlgItem(hDlg, IDC_CONTRAST_SLIDER));
         PdTestKey(VK_END, 0);
-        EXPECT_EQ(Text(hDlg, 1459), u"100");
+        EXPECT_EQ(Text(hDlg, IDC_CONTRAST), u"100");
         EXPECT_EQ(o->nMonoContrast, 100);
         PdTestKey(VK_LEFT, 0);
         EXPECT_EQ(o->nMonoContrast, 99);
@@ -1513,8 +1513,8 @@ TEST_F(ColorFrameTest, MatchPanelWritesTheSelectedGroupWithinItsRange)
     INT_PTR r = OpenDialog(*sheet, OpenColorAdjustFrameDlg, [&](HWND hDlg) {
         HWND m = GetColorPanelWnd(&sheet->ctx, COLORPANEL_MATCH);
         ASSERT_NE(m, nullptr);
-        EXPECT_EQ(Text(m, 1456), u"-9");
-        EXPECT_EQ(Text(m, 1457), u"+9");
+        EXPECT_EQ(Text(m, IDC_MIN_LABEL), u"-9");
+        EXPECT_EQ(Text(m, IDC_MAX_LABEL), u"+9");
         EXPECT_EQ(SendDlgItemMessageW(m, IDC_COLOR_MATCHING_TYPE, CB_GETCOUNT, 0, 0), 4);
         for (const Case &c : cases) {
             SCOPED_TRACE(testing::Message() << c.setting << "/" << c.object);
@@ -1537,16 +1537,16 @@ TEST_F(ColorFrameTest, MatchPanelWritesTheSelectedGroupWithinItsRange)
             // (the fields its brightness and contrast words print).
             CHAR *bright = c.setting ? &g[1] : &o->nMonoBrightness;
             CHAR *contrast = c.setting ? &g[2] : &o->nMonoContrast;
-            Retype(m, 1453, u"-7");
+            Retype(m, IDC_BRIGHTNESS, u"-7");
             EXPECT_EQ(*bright, -7);
             EXPECT_EQ(SendDlgItemMessageW(m, IDC_BRIGHTNESS_SLIDER, TBM_GETPOS, 0, 0), -7);
-            Retype(m, 1459, u"4x");
-            EXPECT_EQ(Text(m, 1459), u"4");
+            Retype(m, IDC_CONTRAST, u"4x");
+            EXPECT_EQ(Text(m, IDC_CONTRAST), u"4");
             EXPECT_EQ(*contrast, 4);
             // The slider moved with the keys writes the edit and the group.
             PdTestClickControl(GetDlgItem(m, IDC_SATURATION));
             PdTestKey(VK_END, 0);
-            EXPECT_EQ(Text(m, 1478), u"9");
+            EXPECT_EQ(Text(m, IDC_SATURATION_MAX_EDIT), u"9");
             EXPECT_EQ(g[3], 9);
             PdTestKey(VK_LEFT, 0);
             EXPECT_EQ(g[3], 8);
@@ -1557,7 +1557,7 @@ TEST_F(ColorFrameTest, MatchPanelWritesTheSelectedGroupWithinItsRange)
         // Back to all objects; a contrast of 12 is refused on OK.
         PdTestClickControl(GetDlgItem(hDlg, IDC_ALL_WRITING_SETTING));
         ClickColorTab(hDlg, 0);
-        Retype(m, 1459, u"12");
+        Retype(m, IDC_CONTRAST, u"12");
         EXPECT_EQ(o->nMonoContrast, 1) << "the 1 typed first, not the 12";
         PdTestClickControl(GetDlgItem(hDlg, IDOK));
         EXPECT_TRUE(IsWindowVisible(hDlg));
@@ -1604,8 +1604,8 @@ TEST_F(ColorFrameTest, BalanceOthersAndEachEtcStoreAndDefault)
             memcpy(&bal, &o->ColorAdjustMFP.EachPhoto.Balance, sizeof bal);
             EXPECT_EQ(bal.*ty.field, ty.stored) << ty.edit;
         }
-        Retype(b, 1771, u"2");
-        Retype(b, 1487, u"0");
+        Retype(b, IDC_YELLOW, u"2");
+        Retype(b, IDC_BLACK_EDIT, u"0");
         EXPECT_TRUE(PdTestCaptureWindow(b, MARKCP_PICTURE_DIR "/dlg148.png"));
         // Others: each list writes its field of the photo group.
         ClickColorTab(hDlg, 2);
@@ -1615,10 +1615,10 @@ TEST_F(ColorFrameTest, BalanceOthersAndEachEtcStoreAndDefault)
         EXPECT_EQ(o->ColorAdjustMFP.EachPhoto.Others.nPureBlack, 2);
         EXPECT_EQ(o->ColorAdjustMFP.EachPhoto.Others.nScreen, 3);
         EXPECT_EQ(o->ColorAdjustMFP.EachPhoto.Others.nSmoothing, 4);
-        EXPECT_TRUE(Enabled(ot, 1752)) << "smoothing is offered for photos";
+        EXPECT_TRUE(Enabled(ot, IDC_SMOOTHING_COMBO)) << "smoothing is offered for photos";
         PdTestPickListIndex(GetDlgItem(hDlg, IDC_MANAGE_PROFILES_LIST), 0);
-        EXPECT_FALSE(Enabled(ot, 1752)) << "and not for text";
-        EXPECT_FALSE(Enabled(ot, 1750));
+        EXPECT_FALSE(Enabled(ot, IDC_SMOOTHING_COMBO)) << "and not for text";
+        EXPECT_FALSE(Enabled(ot, IDC_SMOOTHING_LABEL));
         PdTestPickListIndex(GetDlgItem(hDlg, IDC_MANAGE_PROFILES_LIST), 1);
         PdTestClickControl(GetDlgItem(ot, IDC_DEFAULT));
         EXPECT_EQ(o->ColorAdjustMFP.EachPhoto.Others.nScreen, t.ColorAdjustMFP.EachPhoto.Others.nScreen);
@@ -1662,11 +1662,11 @@ TEST_F(ColorFrameTest, ProfilePanelStoresPerObjectOnly)
         EXPECT_TRUE(IsWindowVisible(p));
         EXPECT_EQ(SendDlgItemMessageW(p, IDC_RGB_SOURCE_PROFILE, CB_GETCOUNT, 0, 0), 6);
         EXPECT_EQ(SendDlgItemMessageW(p, IDC_COLADJ_SIMULATIONPROF_COMBO, CB_GETCOUNT, 0, 0), 6);
-        ASSERT_TRUE(PdTestPickComboText(GetDlgItem(p, IDC_RGB_SOURCE_PROFILE), (LPCWSTR)ComboText(p, 2268, 3).c_str()));
+        ASSERT_TRUE(PdTestPickComboText(GetDlgItem(p, IDC_RGB_SOURCE_PROFILE), (LPCWSTR)ComboText(p, IDC_RGB_SOURCE_PROFILE, 3).c_str()));
         SHORT v;
         memcpy(&v, (BYTE *)o + offsetof(OEMDEV, nImageRGBColor), 2);
         EXPECT_EQ(v, 128);
-        EXPECT_EQ(std::u16string((const char16_t *)o->ImageRGBSc.szProfileName), ComboText(p, 2268, 3));
+        EXPECT_EQ(std::u16string((const char16_t *)o->ImageRGBSc.szProfileName), ComboText(p, IDC_RGB_SOURCE_PROFILE, 3));
         EXPECT_EQ(o->ImageRGBSc.szDownloadName[0], 0);
         PdTestToggleCheck(GetDlgItem(p, IDC_COLADJ_MATCHPAPERCOLOR), nullptr);
         EXPECT_EQ(o->bMatchPaperColor, 1);
@@ -1683,15 +1683,15 @@ TEST_F(ColorFrameTest, ProfilePanelStoresPerObjectOnly)
         ASSERT_TRUE(PdTestPickComboIndex(GetDlgItem(p, IDC_RGB_SOURCE_PROFILE), 1));
         memcpy(&v, (BYTE *)o + offsetof(OEMDEV, nGraphicsRGBColor), 2);
         EXPECT_NE(v, 300) << "a change stores";
-        EXPECT_EQ(std::u16string((const char16_t *)o->GraphRGBSc.szProfileName), ComboText(p, 2268, 1));
+        EXPECT_EQ(std::u16string((const char16_t *)o->GraphRGBSc.szProfileName), ComboText(p, IDC_RGB_SOURCE_PROFILE, 1));
         // All objects: the lists show their first item and are not usable.
         PdTestClickControl(GetDlgItem(hDlg, IDC_ALL_WRITING_SETTING));
         EXPECT_EQ(SendDlgItemMessageW(p, IDC_RGB_SOURCE_PROFILE, CB_GETCURSEL, 0, 0), 0);
-        EXPECT_FALSE(Enabled(p, 2268));
+        EXPECT_FALSE(Enabled(p, IDC_RGB_SOURCE_PROFILE));
         EXPECT_FALSE(Enabled(p, IDC_DEFAULT));
         PdTestClickControl(GetDlgItem(hDlg, IDC_PER_WRITING_SETTING));
-        EXPECT_TRUE(Enabled(p, 2268)) << "usable again per object";
-        EXPECT_TRUE(Enabled(p, 2267));
+        EXPECT_TRUE(Enabled(p, IDC_RGB_SOURCE_PROFILE)) << "usable again per object";
+        EXPECT_TRUE(Enabled(p, IDC_COLADJ_RGBPROF));
         PdTestClickControl(GetDlgItem(hDlg, IDOK));
     });
     EXPECT_EQ(r, 1);

@@ -247,15 +247,15 @@ TEST_F(DateTimePage, TheFormatTableAndItsSampleLine)
             EXPECT_EQ(dateItems[i], std::make_pair(dates[i].id, std::u16string(dates[i].text))) << i;
         for (int i = 0; i < 2; i++)
             EXPECT_EQ(timeItems[i], std::make_pair(times[i].id, std::u16string(times[i].text))) << i;
-        EXPECT_FALSE(On(h, 2087)) << "the time list waits for its box";
+        EXPECT_FALSE(On(h, IDC_PRINT_THE_TIME_COMBO)) << "the time list waits for its box";
         for (const Row &d : dates) {
-            Pick(h, 2085, d.id);
-            EXPECT_EQ(Text(h, 2089), d.text);
+            Pick(h, IDC_DATE_FORMAT, d.id);
+            EXPECT_EQ(Text(h, IDC_SAMPLE_LINE), d.text);
         }
-        Press(h, 2086);
-        Pick(h, 2087, 2);
-        Pick(h, 2085, 3);
-        EXPECT_EQ(Text(h, 2089), u"DD MMM YYYY HH:MM");
+        Press(h, IDC_PRINT_THE_TIME);
+        Pick(h, IDC_PRINT_THE_TIME_COMBO, 2);
+        Pick(h, IDC_DATE_FORMAT, 3);
+        EXPECT_EQ(Text(h, IDC_SAMPLE_LINE), u"DD MMM YYYY HH:MM");
         Press(h, IDOK);
     });
     EXPECT_EQ(r, IDOK);

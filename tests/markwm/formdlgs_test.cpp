@@ -5,7 +5,7 @@
 // entries held until they are unique, OK and Cancel).
 #include "markwm_host.h"
 #include "formdlg/formdlgs.h"
-#include "formdlg/formlist.h"
+#include "stores/formlist.h"
 #include "formdlg/formfiledlg.h"
 #include "pageframe/dlmanager.h"
 #include "dlminstall.h"
@@ -285,29 +285,29 @@ TEST_F(FormDialogs, OverlayInformationShowsImportsDeletesAndKeepsTheChoice)
     s = &seen;
     INT_PTR r = RunDialog([](HWND h) {
         s->items = ListItems(h, IDC_OVERLAY_LIST);
-        s->placementOn = On(h, 1275);
-        s->importOn = On(h, 1277);
+        s->placementOn = On(h, IDC_PLACEMENT);
+        s->importOn = On(h, IDC_IMPORT);
         s->manageThere = GetDlgItem(h, IDC_MANAGE_FORM_FILE) != nullptr;
-        s->info2 = Text(h, 1436);
+        s->info2 = Text(h, IDC_INFORMATION);
         EXPECT_TRUE(PdTestCaptureWindow(h, MARKWM_PICTURE_DIR "/dlg119.png"));
         ASSERT_TRUE(PdTestPickListIndex(GetDlgItem(h, IDC_OVERLAY_LIST), 0));
         PdTestPump();
-        s->info1 = Text(h, 1436);
+        s->info1 = Text(h, IDC_INFORMATION);
         // Importing a listed file in other letters selects it.
         ImportNext(u"C:\\FORMS\\WIDE.ZFO");
-        Press(h, 1277);
+        Press(h, IDC_IMPORT);
         EXPECT_EQ(SendDlgItemMessageW(h, IDC_OVERLAY_LIST, LB_GETCURSEL, 0, 0), 1);
         // A new file joins the list, chosen.
         ImportNext(u"C:\\Forms\\third.zfo");
-        Press(h, 1277);
+        Press(h, IDC_IMPORT);
         EXPECT_EQ(SendDlgItemMessageW(h, IDC_OVERLAY_LIST, LB_GETCURSEL, 0, 0), 2);
         // The first one is deleted (the question answered Yes).
         ASSERT_TRUE(PdTestPickListIndex(GetDlgItem(h, IDC_OVERLAY_LIST), 0));
         PdQueueMessageBoxAnswer(IDYES);
-        Press(h, 1278);
+        Press(h, IDC_FORM_LIST_DELETE);
         s->after = ListItems(h, IDC_OVERLAY_LIST);
-        Pick(h, 1272, 4);
-        Pick(h, 1275, 1);
+        Pick(h, IDC_PAGES, 4);
+        Pick(h, IDC_PLACEMENT, 1);
         ASSERT_TRUE(PdTestPickListIndex(GetDlgItem(h, IDC_OVERLAY_LIST), 1));
         Press(h, IDOK);
     });
@@ -348,7 +348,7 @@ TEST_F(FormDialogs, CancelAndAStoredChoiceThatIsGone)
     Oem()->nFormListPos = 1;
     Oem()->nOverlay = 2;
     INT_PTR r = RunDialog([](HWND h) {
-        Pick(h, 1272, 5);
+        Pick(h, IDC_PAGES, 5);
         Press(h, IDCANCEL);
     });
     EXPECT_EQ(r, 2);
@@ -363,13 +363,13 @@ TEST_F(FormDialogs, CancelAndAStoredChoiceThatIsGone)
     r = RunDialog([](HWND h) {
         EXPECT_EQ(SendDlgItemMessageW(h, IDC_OVERLAY_LIST, LB_GETCOUNT, 0, 0), 2) << "the entry stays listed";
         EXPECT_EQ(SendDlgItemMessageW(h, IDC_OVERLAY_LIST, LB_GETCURSEL, 0, 0), -1);
-        Pick(h, 1272, 3);
+        Pick(h, IDC_PAGES, 3);
         for (int i = 0; i < 2; i++) {
             ASSERT_TRUE(PdTestPickListIndex(GetDlgItem(h, IDC_OVERLAY_LIST), 0));
             PdQueueMessageBoxAnswer(IDYES);
-            Press(h, 1278);
+            Press(h, IDC_FORM_LIST_DELETE);
         }
-        offAfter = !On(h, IDC_OVERLAY_LIST) && !On(h, 1278) && !On(h, 1272) && !On(h, 1275);
+        offAfter = !On(h, IDC_OVERLAY_LIST) && !On(h, IDC_FORM_LIST_DELETE) && !On(h, IDC_PAGES) && !On(h, IDC_PLACEMENT);
         Press(h, IDCANCEL);
     });
     EXPECT_EQ(r, 1) << "the list changed";
@@ -436,7 +436,7 @@ TEST_F(FormDialogs, OnWindowsNt4TheListAndTheFolderLiveInTheIniFile)
     INT_PTR r = RunDialog([](HWND h) {
         shown = ListItems(h, IDC_OVERLAY_LIST);
         ImportNext(u"C:\\Forms\\two.zfo");
-        Press(h, 1277);
+        Press(h, IDC_IMPORT);
         Press(h, IDOK);
     });
     EXPECT_EQ(r, 1);
@@ -491,24 +491,24 @@ TEST_F(FormDialogs, ManagementMovesDeviceFormsAndChecksNewEntries)
         }
         PdTestOnNextDialog(
             [](HWND m, void *) {
-                s->availRows = Rows(m, 1563);
-                s->driverRows = Rows(m, 1568);
+                s->availRows = Rows(m, IDC_AVAILABLE_FORM_FILES);
+                s->driverRows = Rows(m, IDC_DRIVER_FORM_LIST);
                 // A device form keeps its file name and location.
-                ClickRow(m, 1568, 0);
-                s->fileOfDevice = On(m, 1572);
-                s->formOfDevice = On(m, 1574);
+                ClickRow(m, IDC_DRIVER_FORM_LIST, 0);
+                s->fileOfDevice = On(m, IDC_EDIT_FILE_NAME);
+                s->formOfDevice = On(m, IDC_OVERLAY_FORM_NAME);
                 // A new entry holds everything but its fields until it is
                 // named uniquely.
-                Press(m, 1569);
+                Press(m, IDC_NEW);
                 s->okEmpty = On(m, IDOK);
-                s->listsWhileEmpty = On(m, 1563) || On(m, 1568) || On(m, 1569) || On(m, 1565);
-                s->whereOn = On(m, 1619);
-                Type(m, 1572, u"forma");
+                s->listsWhileEmpty = On(m, IDC_AVAILABLE_FORM_FILES) || On(m, IDC_DRIVER_FORM_LIST) || On(m, IDC_NEW) || On(m, IDC_ADD_ALL);
+                s->whereOn = On(m, IDC_LOCATION);
+                Type(m, IDC_EDIT_FILE_NAME, u"forma");
                 s->okDup = On(m, IDOK);
-                Type(m, 1572, u"FORMC");
-                Type(m, 1574, u"Gamma");
+                Type(m, IDC_EDIT_FILE_NAME, u"FORMC");
+                Type(m, IDC_OVERLAY_FORM_NAME, u"Gamma");
                 s->okUnique = On(m, IDOK);
-                Press(m, 1565);
+                Press(m, IDC_ADD_ALL);
                 EXPECT_TRUE(PdTestCaptureWindow(m, MARKWM_PICTURE_DIR "/dlg127.png"));
                 {
                     // The forms the device holds show the printer icon at the
@@ -539,11 +539,11 @@ TEST_F(FormDialogs, ManagementMovesDeviceFormsAndChecksNewEntries)
                     EXPECT_EQ(withIcon, n - 1);
                 }
                 s->layout = Layout(m, "management with the device's list");
-                s->finalRows = Rows(m, 1568);
+                s->finalRows = Rows(m, IDC_DRIVER_FORM_LIST);
                 Press(m, IDOK);
             },
             nullptr);
-        Press(h, 1143);
+        Press(h, IDC_MANAGE_FORM_FILE);
         s->itemsAfter = ListItems(h, IDC_OVERLAY_LIST);
         ASSERT_TRUE(PdTestPickListIndex(GetDlgItem(h, IDC_OVERLAY_LIST), 2));
         Press(h, IDOK);
@@ -614,14 +614,14 @@ TEST_F(FormDialogs, ManagementCancelKeepsTheList)
         PdTestOnNextDialog(
             [](HWND m, void *) {
                 EXPECT_EQ(GetDlgItem(m, IDC_AVAILABLE_FORM_FILES), nullptr);
-                rows = Rows(m, 1568);
-                ClickRow(m, 1568, 0);
+                rows = Rows(m, IDC_DRIVER_FORM_LIST);
+                ClickRow(m, IDC_DRIVER_FORM_LIST, 0);
                 layout = Layout(m, "management with the driver's list only");
                 EXPECT_TRUE(PdTestCaptureWindow(m, MARKWM_PICTURE_DIR "/dlg194.png"));
                 Press(m, IDCANCEL);
             },
             nullptr);
-        Press(h, 1143);
+        Press(h, IDC_MANAGE_FORM_FILE);
         Press(h, IDCANCEL);
     });
     EXPECT_EQ(r, 2);

@@ -3,7 +3,7 @@
 // form name shown for an imported file.
 #include "markwm_fixture.h"
 #include "formdlg/formfiledlg.h"
-#include "formdlg/formlist.h"
+#include "stores/formlist.h"
 #include "pdplat/testapi_comdlg.h"
 #include "pdplat/testapi_kernel.h"
 #include "pdplat/testapi_user.h"

@@ -2,7 +2,7 @@
 // list as the printing side registers new forms (a path value without its
 // terminator), and the printer-form texts.
 #include "markwm_fixture.h"
-#include "formdlg/formlist.h"
+#include "stores/formlist.h"
 #include "pdplat/testapi_kernel.h"
 
 #include <cstdio>

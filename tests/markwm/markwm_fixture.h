@@ -2,7 +2,7 @@
 // watermarks, rules), a clean registry and spooler, and one printer.
 #pragma once
 #include "dlgfixture.h"
-#include "wmdlg/wmstore.h"
+#include "stores/wmstore.h"
 #include "wmdlg/wmdlg.h"
 #include "devmode/oemdev.h"
 #include "pdplat/testapi.h"

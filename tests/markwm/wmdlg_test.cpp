@@ -425,13 +425,13 @@ TEST_F(WatermarkDialog, PositionControlsAndOrder)
         EXPECT_EQ(Oem()->WmkInfo.ptWmkPos.y, 0);
         EXPECT_EQ(SendMessageW(tb, TBM_GETPOS, 0, 0), 0);
         // Cancel: the record as it was, the lists untouched.
-        Press(h, IDC_DISPLAY_ORDER_BUTTON_BUTTON);
+        Press(h, IDC_DISPLAY_ORDER_DOWN);
         Press(h, IDCANCEL);
     });
     EXPECT_EQ(memcmp(Oem(), &before, sizeof before), 0);
     EXPECT_EQ(Name(((WMORDER *)Work()->pWmOrder)[0]), Name(first));
     RunDialog([&](HWND h) {
-        Press(h, IDC_DISPLAY_ORDER_BUTTON_BUTTON);
+        Press(h, IDC_DISPLAY_ORDER_DOWN);
         EXPECT_EQ(SendDlgItemMessageW(h, IDC_DISPLAY_ORDER, LB_GETCURSEL, 0, 0), 1);
         Press(h, IDOK);
     });

@@ -229,13 +229,13 @@ TEST_F(EditRuleTest, CaretMovesBackByTheRemovedCharacters)
         HWND edit = GetDlgItem(hDlg, IDC_NAME_EDIT);
         PdTestClickControl(edit);
         PdTestType(WSTR("ab<"));
-        EXPECT_EQ(ItemText(hDlg, 1553), u"ab");
+        EXPECT_EQ(ItemText(hDlg, IDC_NAME_EDIT), u"ab");
         DWORD a = 0, b = 0;
         SendMessageW(edit, EM_GETSEL, (WPARAM)&a, (LPARAM)&b);
         EXPECT_EQ(a, 2u);
         EXPECT_EQ(b, 2u);
         PdTestType(WSTR("c"));
-        EXPECT_EQ(ItemText(hDlg, 1553), u"abc");
+        EXPECT_EQ(ItemText(hDlg, IDC_NAME_EDIT), u"abc");
         g_use.clear();
     });
 }
@@ -295,9 +295,9 @@ TEST_F(EditRuleTest, RangeLabelsLimitsAndUpDownInEachDisplayUnit)
         // Text limits: the rule's maximum length, the default without a
         // rule, none at all for a number.
         LRESULT before = SendDlgItemMessageW(hDlg, IDC_COPIES, EM_GETLIMITTEXT, 0, 0);
-        LimitEditText(hDlg, nullptr, 1011, 5);
+        LimitEditText(hDlg, nullptr, IDC_COPIES, 5);
         EXPECT_EQ(SendDlgItemMessageW(hDlg, IDC_COPIES, EM_GETLIMITTEXT, 0, 0), before);
-        LimitEditText(hDlg, nullptr, 1553, 5);
+        LimitEditText(hDlg, nullptr, IDC_NAME_EDIT, 5);
         EXPECT_EQ(SendDlgItemMessageW(hDlg, IDC_NAME_EDIT, EM_GETLIMITTEXT, 0, 0), 8);
         LimitEditText(hDlg, nullptr, kElsewhere, 5);
         EXPECT_EQ(SendDlgItemMessageW(hDlg, kElsewhere, EM_GETLIMITTEXT, 0, 0), 5);
@@ -363,14 +363,14 @@ TEST_F(EditRuleTest, RulesOfTheDescriptionAndNoneWithout)
     for (const EDITKEYROW *k = ui_->pEditKeys; k && k->szKeyword[0]; k++)
         withRule += k->pRule != nullptr;
     EXPECT_EQ(withRule, 8);
-    const EDITRULE *r = FindEditRule(2027);
+    const EDITRULE *r = FindEditRule(IDC_SECPASSWORD_EDIT);
     ASSERT_NE(r, nullptr);
     EXPECT_EQ(r->head.dwKind, (DWORD)ZPD_EDIT_TEXTA);
     EXPECT_EQ(r->length.dwMode, (DWORD)ZPD_CHECK_LENGTH);
     EXPECT_EQ(r->filter[1].dwMode, 0u);
     EXPECT_EQ(r->filter[0].dwMode, (DWORD)ZPD_FILTER_ALLOW);
     EXPECT_EQ(r->filter[0].cbChars, 0u);
-    EXPECT_EQ(FindEditRule(1678), nullptr); // WM_String: no section
+    EXPECT_EQ(FindEditRule(IDC_WMKSTR), nullptr); // WM_String: no section
     EXPECT_EQ(FindEditRule(4242), nullptr);
 
     // The sample description's rules load as well, and a damaged copy cut
@@ -379,15 +379,15 @@ TEST_F(EditRuleTest, RulesOfTheDescriptionAndNoneWithout)
     ZPDFILE f;
     ZpdAttachBuffer(&f, sample.data(), (DWORD)sample.size());
     LoadEditRules(&f, ui_->pEditKeys);
-    EXPECT_NE(FindEditRule(1011), nullptr);
+    EXPECT_NE(FindEditRule(IDC_COPIES), nullptr);
     DWORD at = FindZpdSection(&f, "SecPassword");
     ASSERT_NE(at, 0u);
     std::vector<BYTE> cut(sample.begin(), sample.begin() + at + 100);
     ZpdAttachBuffer(&f, cut.data(), (DWORD)cut.size());
     LoadEditRules(&f, ui_->pEditKeys);
-    EXPECT_EQ(FindEditRule(2027), nullptr);
+    EXPECT_EQ(FindEditRule(IDC_SECPASSWORD_EDIT), nullptr);
     FreeEditRules(ui_->pEditKeys);
-    EXPECT_EQ(FindEditRule(1011), nullptr);
+    EXPECT_EQ(FindEditRule(IDC_COPIES), nullptr);
 }
 
 } // namespace

@@ -192,7 +192,7 @@ protected:
             PdMessageBoxReset();
             for (int a : answers)
                 PdQueueMessageBoxAnswer(a);
-            PdTestClickControl(GetDlgItem(page, IDC_REFRESH_G));
+            PdTestClickControl(GetDlgItem(page, IDC_REFRESH_OPTION));
             PdTestSheetPressButton(sheet, ok ? IDOK : IDCANCEL);
         });
     }
@@ -441,7 +441,7 @@ TEST_F(Acquisition, TheDeviceModuleAsksTheNetworkDevice)
         ASSERT_NE(page, nullptr);
         PdMessageBoxReset();
         PdQueueMessageBoxAnswer(IDYES);
-        PdTestClickControl(GetDlgItem(page, IDC_REFRESH_G));
+        PdTestClickControl(GetDlgItem(page, IDC_REFRESH_OPTION));
         duplex = LineOf(page, u"Duplex Unit");
         hdd = LineOf(page, u"Hard Disk");
         HWND trays = GetDlgItem(page, IDC_TRAY_LIST);
@@ -492,7 +492,7 @@ TEST_F(Acquisition, DeviceLinkSettings)
         ASSERT_NE(page, nullptr);
         PdMessageBoxReset();
         PdQueueMessageBoxAnswer(IDYES);
-        PdTestClickControl(GetDlgItem(page, IDC_REFRESH_G));
+        PdTestClickControl(GetDlgItem(page, IDC_REFRESH_OPTION));
         WCHAR buf[64] = {};
         GetDlgItemTextW(page, IDC_ENCRYPTION_KEY_EDIT, buf, 64);
         shown = (const char16_t *)buf;

@@ -176,9 +176,9 @@ TEST_F(FinishPage, TheSampleShowsItsFinisherAndHidesWhatItLacks)
         EXPECT_TRUE(PdTestCaptureWindow(sheet, PAGES_PICTURE_DIR "/finish-sample.png"));
         EXPECT_TRUE(panepicture::PaneShowsAPicture(PAGES_PICTURE_DIR "/finish-sample.png", sheet, page));
         EXPECT_TRUE(panepicture::IconPanelShowsIcons(PAGES_PICTURE_DIR "/finish-sample.png", sheet, page));
-        for (int id : {IDC_STAPLE, IDC_STAPLE_POS, IDC_STAPLE_ICON, IDC_PUNCH, IDC_HOLEPUNCH, IDC_FOLD, IDC_FOLDING, IDC_CENTER_STAPLE, IDC_FINISH_TRAY, IDC_OUTPUTTRAY, IDC_FINISH_TRAY_MODE, IDC_OUTPUTORDER, IDC_PAPERARRANGEMENT, IDC_PAPER_ARRANGEMENT})
+        for (int id : {IDC_STAPLE, IDC_STAPLE_POS, IDC_STAPLE_ICON, IDC_PUNCH, IDC_HOLEPUNCH, IDC_FOLD, IDC_FOLDING, IDC_CENTER_STAPLE, IDC_FINISH_TRAY, IDC_OUTPUTTRAY, IDC_FINISH_TRAY_MODE, IDC_OUTPUTORDER, IDC_PAPER_ARRANGEMENT_LABEL, IDC_PAPER_ARRANGEMENT})
             EXPECT_TRUE(Visible(page, id)) << id;
-        for (int id : {IDC_CENTER_ERASE, IDC_TRIM, IDC_DIVISION_FINISH, IDC_DIVISION_CREDIT, IDC_DIVISION_CREDIT_EDIT, IDC_DIVISION_CREDIT_SPIN, IDC_1_999, IDC_UPPER_LOAD_PERMISSION, IDC_TANDEM_MODE, IDC_PERFECT_BINDING, IDC_PERFECT_BINDING_SETTING, IDC_TAB_IMAGE_SHIFT, IDC_TAB_IMAGESHIFT_SETTING})
+        for (int id : {IDC_CENTER_ERASE, IDC_TRIM, IDC_DIVISION_FINISH, IDC_DIVISION_CREDIT, IDC_DIVISION_CREDIT_EDIT, IDC_DIVISION_CREDIT_SPIN, IDC_DIVISION_CREDIT_RANGE, IDC_UPPER_LOAD_PERMISSION, IDC_TANDEM_MODE, IDC_PERFECT_BINDING, IDC_PERFECT_BINDING_SETTING, IDC_TAB_IMAGE_SHIFT, IDC_TAB_IMAGESHIFT_SETTING})
             EXPECT_FALSE(Visible(page, id)) << id;
         // Each list holds its rows; a position is chosen only while its
         // feature is on.
@@ -186,9 +186,9 @@ TEST_F(FinishPage, TheSampleShowsItsFinisherAndHidesWhatItLacks)
         EXPECT_EQ(SendDlgItemMessageW(page, IDC_HOLEPUNCH, CB_GETCOUNT, 0, 0), 7);
         EXPECT_EQ(SendDlgItemMessageW(page, IDC_FOLDING, CB_GETCOUNT, 0, 0), 4);
         EXPECT_EQ(SendDlgItemMessageW(page, IDC_OUTPUTTRAY, CB_GETCOUNT, 0, 0), 3);
-        EXPECT_FALSE(Enabled(page, 1047));
-        Click(page, 1026);
-        EXPECT_TRUE(Enabled(page, 1047));
+        EXPECT_FALSE(Enabled(page, IDC_STAPLE_POS));
+        Click(page, IDC_STAPLE);
+        EXPECT_TRUE(Enabled(page, IDC_STAPLE_POS));
         PdTestSheetPressButton(sheet, IDCANCEL);
     });
     EXPECT_TRUE(r.scriptRan);
@@ -201,10 +201,10 @@ TEST_F(FinishPage, CancelLeavesTheSettingsAndOkWritesOnlyWhatChanged)
     auto choose = [](HWND sheet) {
         HWND page = prefsheet::ShowPage(sheet, kTitle);
         ASSERT_NE(page, nullptr);
-        Click(page, 1026);
+        Click(page, IDC_STAPLE);
         ASSERT_TRUE(PdTestPickComboText(GetDlgItem(page, IDC_STAPLE_POS), (LPCWSTR)u"1 Staple (Top Left)"));
         PdTestPump();
-        Click(page, 1029);
+        Click(page, IDC_PUNCH);
         ASSERT_TRUE(PdTestPickComboText(GetDlgItem(page, IDC_OUTPUTTRAY), (LPCWSTR)u"Finisher Tray 2"));
         PdTestPump();
     };
@@ -276,7 +276,7 @@ TEST_F(FinishPage, AChoiceThatNamesNoRowTakesTheDefaultWhenThePageIsLeft)
         [&](HWND sheet) {
             HWND page = prefsheet::ShowPage(sheet, kTitle);
             ASSERT_NE(page, nullptr);
-            EXPECT_EQ(SelectedId(page, 1144), -1);
+            EXPECT_EQ(SelectedId(page, IDC_OUTPUTORDER), -1);
             left = prefsheet::ShowPage(sheet, u"Other");
             PdTestSheetPressButton(sheet, IDOK);
         },
@@ -317,31 +317,31 @@ TEST_F(FinishAllFeatures, EveryGroupIsShownAndWorked)
     prefsheet::Result r = prefsheet::OpenPrintingPreferences([&](HWND sheet) {
         HWND page = prefsheet::ShowPage(sheet, kTitle);
         ASSERT_NE(page, nullptr);
-        for (int id : {IDC_STAPLE, IDC_STAPLE_POS, IDC_PUNCH, IDC_HOLEPUNCH, IDC_FOLD, IDC_FOLDING, IDC_CENTER_STAPLE, IDC_CENTER_ERASE, IDC_TRIM, IDC_DIVISION_FINISH, IDC_DIVISION_CREDIT, IDC_DIVISION_CREDIT_EDIT, IDC_DIVISION_CREDIT_SPIN, IDC_1_999, IDC_FINISH_TRAY,
-                       IDC_OUTPUTTRAY, IDC_FINISH_TRAY_MODE, IDC_OUTPUTORDER, IDC_PAPERARRANGEMENT, IDC_PAPER_ARRANGEMENT, IDC_UPPER_LOAD_PERMISSION, IDC_TANDEM_MODE, IDC_PERFECT_BINDING, IDC_PERFECT_BINDING_SETTING, IDC_TAB_IMAGE_SHIFT, IDC_TAB_IMAGESHIFT_SETTING})
+        for (int id : {IDC_STAPLE, IDC_STAPLE_POS, IDC_PUNCH, IDC_HOLEPUNCH, IDC_FOLD, IDC_FOLDING, IDC_CENTER_STAPLE, IDC_CENTER_ERASE, IDC_TRIM, IDC_DIVISION_FINISH, IDC_DIVISION_CREDIT, IDC_DIVISION_CREDIT_EDIT, IDC_DIVISION_CREDIT_SPIN, IDC_DIVISION_CREDIT_RANGE, IDC_FINISH_TRAY,
+                       IDC_OUTPUTTRAY, IDC_FINISH_TRAY_MODE, IDC_OUTPUTORDER, IDC_PAPER_ARRANGEMENT_LABEL, IDC_PAPER_ARRANGEMENT, IDC_UPPER_LOAD_PERMISSION, IDC_TANDEM_MODE, IDC_PERFECT_BINDING, IDC_PERFECT_BINDING_SETTING, IDC_TAB_IMAGE_SHIFT, IDC_TAB_IMAGESHIFT_SETTING})
             EXPECT_TRUE(Visible(page, id)) << id;
-        EXPECT_EQ(Text(GetDlgItem(page, IDC_1_999)), u"[1...9999]");
+        EXPECT_EQ(Text(GetDlgItem(page, IDC_DIVISION_CREDIT_RANGE)), u"[1...9999]");
         // The setting buttons wait for their switches.
-        EXPECT_FALSE(Enabled(page, 2305));
-        EXPECT_FALSE(Enabled(page, 2307));
+        EXPECT_FALSE(Enabled(page, IDC_PERFECT_BINDING_SETTING));
+        EXPECT_FALSE(Enabled(page, IDC_TAB_IMAGESHIFT_SETTING));
 
         PdTestSheetLogReset();
-        Click(page, 2304);
-        EXPECT_TRUE(Enabled(page, 2305));
+        Click(page, IDC_PERFECT_BINDING);
+        EXPECT_TRUE(Enabled(page, IDC_PERFECT_BINDING_SETTING));
         EXPECT_EQ(PdTestSheetGetChangedCount(), 1u);
         auto pressOk = [](HWND dlg, void *n) {
             ++*(int *)n;
             PostMessageW(dlg, WM_COMMAND, IDOK, 0);
         };
         PdTestOnNextDialog(pressOk, &dialogs);
-        Click(page, 2305);
-        Click(page, 2306);
+        Click(page, IDC_PERFECT_BINDING_SETTING);
+        Click(page, IDC_TAB_IMAGE_SHIFT);
         PdTestOnNextDialog(pressOk, &dialogs);
-        Click(page, 2307);
-        Click(page, 1044);
-        Click(page, 1183);
-        Click(page, 1055);
-        Click(page, 1781);
+        Click(page, IDC_TAB_IMAGESHIFT_SETTING);
+        Click(page, IDC_TRIM);
+        Click(page, IDC_UPPER_LOAD_PERMISSION);
+        Click(page, IDC_TANDEM_MODE);
+        Click(page, IDC_CENTER_ERASE);
         EXPECT_TRUE(PdTestCaptureWindow(sheet, PAGES_PICTURE_DIR "/finish-all.png"));
         PdTestSheetPressButton(sheet, IDOK);
     });
@@ -376,11 +376,11 @@ TEST_F(FinishAllFeatures, ShowingThePageMovesPositionsToTheBindingEdge)
             HWND page = prefsheet::ShowPage(sheet, kTitle);
             ASSERT_NE(page, nullptr);
             EXPECT_GE(PdTestSheetGetChangedCount(), 1u);
-            EXPECT_EQ(SelectedId(page, 1047), 4);
-            EXPECT_EQ(SelectedId(page, 1050), 5);
-            EXPECT_TRUE(Enabled(page, 1050));
-            staples = Marks(page, 1047);
-            punches = Marks(page, 1050);
+            EXPECT_EQ(SelectedId(page, IDC_STAPLE_POS), 4);
+            EXPECT_EQ(SelectedId(page, IDC_HOLEPUNCH), 5);
+            EXPECT_TRUE(Enabled(page, IDC_HOLEPUNCH));
+            staples = Marks(page, IDC_STAPLE_POS);
+            punches = Marks(page, IDC_HOLEPUNCH);
             EXPECT_TRUE(PdTestCaptureWindow(sheet, PAGES_PICTURE_DIR "/finish-right-binding.png"));
             PdTestSheetPressButton(sheet, IDOK);
         },
@@ -411,14 +411,14 @@ TEST_F(FinishAllFeatures, DefaultPutsTheFinishingSettingsBack)
             ASSERT_NE(page, nullptr);
             for (int id : {IDC_STAPLE, IDC_TRIM, IDC_DIVISION_FINISH, IDC_UPPER_LOAD_PERMISSION, IDC_TANDEM_MODE, IDC_PERFECT_BINDING, IDC_TAB_IMAGE_SHIFT})
                 Click(page, id);
-            TypeInto(page, 1184, u"12");
+            TypeInto(page, IDC_DIVISION_CREDIT_EDIT, u"12");
             PdTestSheetLogReset();
-            Click(page, 1032);
+            Click(page, IDC_DEFAULT);
             changes = PdTestSheetGetChangedCount();
             for (int id : {IDC_STAPLE, IDC_TRIM, IDC_DIVISION_FINISH, IDC_UPPER_LOAD_PERMISSION, IDC_TANDEM_MODE, IDC_PERFECT_BINDING, IDC_TAB_IMAGE_SHIFT})
                 EXPECT_EQ(IsDlgButtonChecked(page, id), (UINT)BST_UNCHECKED) << id;
             EXPECT_EQ(Text(GetDlgItem(page, IDC_DIVISION_CREDIT_EDIT)), u"1");
-            EXPECT_FALSE(Enabled(page, 2305));
+            EXPECT_FALSE(Enabled(page, IDC_PERFECT_BINDING_SETTING));
             PdTestSheetPressButton(sheet, IDOK);
         },
         &before);
@@ -437,9 +437,9 @@ TEST_F(FinishAllFeatures, TheDivisionNumberIsCheckedWhenThePageIsLeft)
     prefsheet::Result r = prefsheet::OpenPrintingPreferences([&](HWND sheet) {
         HWND page = prefsheet::ShowPage(sheet, kTitle);
         ASSERT_NE(page, nullptr);
-        Click(page, 1182);
-        ASSERT_TRUE(Enabled(page, 1184));
-        TypeInto(page, 1184, u"0");
+        Click(page, IDC_DIVISION_FINISH);
+        ASSERT_TRUE(Enabled(page, IDC_DIVISION_CREDIT_EDIT));
+        TypeInto(page, IDC_DIVISION_CREDIT_EDIT, u"0");
         PdMessageBoxReset();
         prefsheet::ShowPage(sheet, u"Other");
         stayed = prefsheet::CurrentPage(sheet);
@@ -455,13 +455,13 @@ TEST_F(FinishAllFeatures, TheDivisionNumberIsCheckedWhenThePageIsLeft)
         EXPECT_TRUE(box.uType & MB_ICONWARNING);
 
         // Clearing the division puts the default number back.
-        Click(page, 1182);
+        Click(page, IDC_DIVISION_FINISH);
         afterClear = Text(GetDlgItem(page, IDC_DIVISION_CREDIT_EDIT));
         EXPECT_NE(prefsheet::ShowPage(sheet, u"Other"), page);
         page = prefsheet::ShowPage(sheet, kTitle);
 
-        Click(page, 1182);
-        TypeInto(page, 1184, u"9999");
+        Click(page, IDC_DIVISION_FINISH);
+        TypeInto(page, IDC_DIVISION_CREDIT_EDIT, u"9999");
         HWND spin = GetDlgItem(page, IDC_DIVISION_CREDIT_SPIN);
         RECT rc;
         GetClientRect(spin, &rc);

@@ -144,17 +144,17 @@ TEST_F(LayoutPage, ShowsTheModelsSettings)
         EXPECT_TRUE(PdTestCaptureWindow(sheet, PAGES_PICTURE_DIR "/layout.png"));
         EXPECT_TRUE(panepicture::PaneShowsAPicture(PAGES_PICTURE_DIR "/layout.png", sheet, page));
         EXPECT_TRUE(panepicture::IconPanelShowsIcons(PAGES_PICTURE_DIR "/layout.png", sheet, page));
-        EXPECT_EQ(Text(Ctl(page, 1779)), u"Pages per Sheet");
-        EXPECT_EQ(Text(Ctl(page, 1124)), u"Style Setting...");
-        EXPECT_EQ(Text(Ctl(page, 1289)), u"Rotate 180 Degrees");
-        EXPECT_EQ(Text(Ctl(page, 1290)), u"Skip Blank Pages");
-        EXPECT_EQ(Text(Ctl(page, 1065)), u"Print Type");
+        EXPECT_EQ(Text(Ctl(page, IDC_PAGES_PER_SHEET_N)), u"Pages per Sheet");
+        EXPECT_EQ(Text(Ctl(page, IDC_STYLE_SETTING)), u"Style Setting...");
+        EXPECT_EQ(Text(Ctl(page, IDC_ROTATE180)), u"Rotate 180 Degrees");
+        EXPECT_EQ(Text(Ctl(page, IDC_STOPBLANKPAPER)), u"Skip Blank Pages");
+        EXPECT_EQ(Text(Ctl(page, IDC_DUPLEX_LABEL)), u"Print Type");
         // Eight N-up rows: the model prints posters.
-        EXPECT_EQ(SendMessageW(Ctl(page, 1025), CB_GETCOUNT, 0, 0), 8);
-        EXPECT_EQ(SendMessageW(Ctl(page, 1286), CB_GETCOUNT, 0, 0), 3);
-        EXPECT_EQ(Selected(page, 1286), u"1-sided");
+        EXPECT_EQ(SendMessageW(Ctl(page, IDC_NUP), CB_GETCOUNT, 0, 0), 8);
+        EXPECT_EQ(SendMessageW(Ctl(page, IDC_DUPLEX), CB_GETCOUNT, 0, 0), 3);
+        EXPECT_EQ(Selected(page, IDC_DUPLEX), u"1-sided");
         // Its binding edges are the device's four named ones.
-        EXPECT_EQ(SendMessageW(Ctl(page, 1046), CB_GETCOUNT, 0, 0), 4);
+        EXPECT_EQ(SendMessageW(Ctl(page, IDC_BINDING), CB_GETCOUNT, 0, 0), 4);
         // No engine combination and no adhesive binding on this model; its
         // booklet is the driver's, chapters, margins, shift and position
         // are there.
@@ -175,12 +175,12 @@ TEST_F(LayoutPage, ShowsTheModelsSettings)
 TEST_F(LayoutPage, ListsShowTheirPictures)
 {
     prefsheet::Result r = Run([](HWND sheet, HWND page) {
-        HWND style = Ctl(page, 1286);
-        ASSERT_TRUE(Pick(page, 1286, u"2-sided"));
+        HWND style = Ctl(page, IDC_DUPLEX);
+        ASSERT_TRUE(Pick(page, IDC_DUPLEX, u"2-sided"));
         EXPECT_TRUE(PdTestCaptureWindow(style, PAGES_PICTURE_DIR "/layout-style-2sided.png"));
-        ASSERT_TRUE(Pick(page, 1286, u"1-sided"));
+        ASSERT_TRUE(Pick(page, IDC_DUPLEX, u"1-sided"));
         EXPECT_TRUE(PdTestCaptureWindow(style, PAGES_PICTURE_DIR "/layout-style-1sided.png"));
-        EXPECT_TRUE(PdTestCaptureWindow(Ctl(page, 1046), PAGES_PICTURE_DIR "/layout-binding.png"));
+        EXPECT_TRUE(PdTestCaptureWindow(Ctl(page, IDC_BINDING), PAGES_PICTURE_DIR "/layout-binding.png"));
         // The dropped print-style list with every kind's picture.
         SetFocus(style);
         PdTestKey(VK_F4, 0);
@@ -204,11 +204,11 @@ TEST_F(LayoutPage, CancelKeepsTheSettingsAndOkWritesWhatChanged)
 {
     auto choose = [](HWND, HWND page) {
         UINT check = 0;
-        PdTestToggleCheck(Ctl(page, 1779), &check);
+        PdTestToggleCheck(Ctl(page, IDC_PAGES_PER_SHEET_N), &check);
         EXPECT_EQ(check, (UINT)BST_CHECKED);
-        EXPECT_TRUE(Enabled(page, 1025));
-        EXPECT_TRUE(Pick(page, 1025, u"4 in 1"));
-        PdTestToggleCheck(Ctl(page, 1289), nullptr);
+        EXPECT_TRUE(Enabled(page, IDC_NUP));
+        EXPECT_TRUE(Pick(page, IDC_NUP, u"4 in 1"));
+        PdTestToggleCheck(Ctl(page, IDC_ROTATE180), nullptr);
     };
     prefsheet::Result cancelled = Run([&](HWND sheet, HWND page) {
         choose(sheet, page);
@@ -257,14 +257,14 @@ TEST_F(LayoutPage, PrintStyleSetsThePublicDuplexCode)
         SCOPED_TRACE(std::string(c.style, c.style + std::char_traits<char16_t>::length(c.style)));
         prefsheet::Result r = Run([&](HWND sheet, HWND page) {
             if (c.edge) {
-                EXPECT_TRUE(Pick(page, 1046, c.edge));
+                EXPECT_TRUE(Pick(page, IDC_BINDING, c.edge));
             }
-            EXPECT_TRUE(Pick(page, 1286, c.style));
+            EXPECT_TRUE(Pick(page, IDC_DUPLEX, c.style));
             if (c.nDuplex == 3) {
                 // The driver's booklet takes over the binding.
                 for (int id : {IDC_BINDING_MARGIN, IDC_BINDING, IDC_MARGIN_SETTING})
                     EXPECT_FALSE(Enabled(page, id)) << id;
-                EXPECT_TRUE(Enabled(page, 1128));
+                EXPECT_TRUE(Enabled(page, IDC_BOOKLET_SETTING));
             }
             PdTestSheetPressButton(sheet, IDOK);
         });
@@ -278,8 +278,8 @@ TEST_F(LayoutPage, PrintStyleSetsThePublicDuplexCode)
 TEST_F(LayoutPage, LeavingThePageWritesTheSpoolForms)
 {
     prefsheet::Result r = Run([](HWND sheet, HWND page) {
-        PdTestToggleCheck(Ctl(page, 1779), nullptr);
-        EXPECT_TRUE(Pick(page, 1025, u"Poster 2 x 2"));
+        PdTestToggleCheck(Ctl(page, IDC_PAGES_PER_SHEET_N), nullptr);
+        EXPECT_TRUE(Pick(page, IDC_NUP, u"Poster 2 x 2"));
         PdTestSheetPressButton(sheet, IDOK);
     });
     ASSERT_EQ(r.rc, IDOK);
@@ -288,7 +288,7 @@ TEST_F(LayoutPage, LeavingThePageWritesTheSpoolForms)
     EXPECT_EQ(Dm(r).oem.byNupPages, 1);
 
     r = Run([](HWND sheet, HWND page) {
-        EXPECT_TRUE(Pick(page, 1286, u"Booklet"));
+        EXPECT_TRUE(Pick(page, IDC_DUPLEX, u"Booklet"));
         PdTestSheetPressButton(sheet, IDOK);
     });
     ASSERT_EQ(r.rc, IDOK);
@@ -302,16 +302,16 @@ TEST_F(LayoutPage, LeavingThePageWritesTheSpoolForms)
 TEST_F(LayoutPage, ChapterPages)
 {
     prefsheet::Result r = Run([](HWND sheet, HWND page) {
-        PdTestToggleCheck(Ctl(page, 1294), nullptr);
-        EXPECT_TRUE(Enabled(page, 1147));
+        PdTestToggleCheck(Ctl(page, IDC_CHAPTERMODE), nullptr);
+        EXPECT_TRUE(Enabled(page, IDC_CHAPTERPAGE));
         PdMessageBoxReset();
         EXPECT_FALSE(prefsheet::ShowPage(sheet, u"Other") != nullptr &&
                      prefsheet::CurrentPage(sheet) != page);
         EXPECT_EQ(prefsheet::CurrentPage(sheet), page);
         EXPECT_EQ(PdGetMessageBoxCount(), 1u);
-        EXPECT_EQ(GetFocus(), Ctl(page, 1147));
+        EXPECT_EQ(GetFocus(), Ctl(page, IDC_CHAPTERPAGE));
 
-        PdTestClickControl(Ctl(page, 1147));
+        PdTestClickControl(Ctl(page, IDC_CHAPTERPAGE));
         PdTestType((LPCWSTR)u"8-10,2,4,6-7");
         PdTestSheetPressButton(sheet, IDOK);
     });
@@ -321,13 +321,13 @@ TEST_F(LayoutPage, ChapterPages)
 
     PdSetAnsiCodePage(932);
     r = Run([](HWND sheet, HWND page) {
-        PdTestToggleCheck(Ctl(page, 1294), nullptr);
-        PdTestClickControl(Ctl(page, 1147));
+        PdTestToggleCheck(Ctl(page, IDC_CHAPTERMODE), nullptr);
+        PdTestClickControl(Ctl(page, IDC_CHAPTERPAGE));
         // 159 single bytes and a double-byte character: 161 bytes.
         std::u16string text(159, u'1');
         text += u'\u3042';
         PdTestType((LPCWSTR)text.c_str());
-        std::u16string shown = Text(Ctl(page, 1147));
+        std::u16string shown = Text(Ctl(page, IDC_CHAPTERPAGE));
         EXPECT_EQ(shown, std::u16string(159, u'1'));
         PdTestSheetPressButton(sheet, IDCANCEL);
     });
@@ -342,10 +342,10 @@ TEST_F(LayoutPage, BookletOverPagesPerSheetAsksWhyAndHintsOnce)
     std::u16string question, caption, hint;
     UINT type = 0;
     prefsheet::Result r = Run([&](HWND sheet, HWND page) {
-        PdTestToggleCheck(Ctl(page, 1779), nullptr);
+        PdTestToggleCheck(Ctl(page, IDC_PAGES_PER_SHEET_N), nullptr);
         PdMessageBoxReset();
         PdQueueMessageBoxAnswer(IDYES);
-        EXPECT_TRUE(Pick(page, 1286, u"Booklet"));
+        EXPECT_TRUE(Pick(page, IDC_DUPLEX, u"Booklet"));
         EXPECT_EQ(PdGetMessageBoxCount(), 1u);
         PDMESSAGEBOXLOG box = {};
         if (PdGetMessageBox(0, &box)) {
@@ -388,8 +388,8 @@ TEST_F(LayoutPage, AChapterListThatCannotBeTakenSaysWhy)
         std::u16string text;
         DWORD boxes = 0;
         Run([&](HWND sheet, HWND page) {
-            PdTestToggleCheck(Ctl(page, 1294), nullptr);
-            PdTestClickControl(Ctl(page, 1147));
+            PdTestToggleCheck(Ctl(page, IDC_CHAPTERMODE), nullptr);
+            PdTestClickControl(Ctl(page, IDC_CHAPTERPAGE));
             PdTestType((LPCWSTR)c.typed);
             PdMessageBoxReset();
             prefsheet::ShowPage(sheet, u"Other");
@@ -415,7 +415,8 @@ TEST_F(LayoutPage, ButtonsOpenTheirDialogs)
         int enabler;          // a check box that enables the button, or 0
         const char16_t *style;  // a print style that enables it, or null
     };
-    const Button buttons[] = {{IDC_MARGIN_SETTING, 1288, nullptr}, {IDC_SHIFT_SETTING, 1291, nullptr}, {IDC_PRINT_POSITION_SETTING, 0, nullptr},
+    const Button buttons[] = {{IDC_MARGIN_SETTING, IDC_BINDING_MARGIN, nullptr},
+                              {IDC_SHIFT_SETTING, IDC_IMGSHIFT, nullptr}, {IDC_PRINT_POSITION_SETTING, 0, nullptr},
                               {IDC_BOOKLET_SETTING, 0, u"Booklet"}};
     for (const Button &b : buttons) {
         SCOPED_TRACE(b.id);
@@ -425,7 +426,7 @@ TEST_F(LayoutPage, ButtonsOpenTheirDialogs)
             if (b.enabler)
                 PdTestToggleCheck(Ctl(page, b.enabler), nullptr);
             if (b.style) {
-                EXPECT_TRUE(Pick(page, 1286, b.style));
+                EXPECT_TRUE(Pick(page, IDC_DUPLEX, b.style));
             }
             EXPECT_TRUE(Enabled(page, b.id));
             DWORD before = PdTestGetModalCount();
@@ -526,7 +527,7 @@ TEST_F(LayoutPage, TheStyleButtonAndThePageOrderLabelReadTheirOwnTexts)
     std::u16string button;
     label.clear();
     Run([&](HWND sheet, HWND page) {
-        PdTestToggleCheck(Ctl(page, 1779), nullptr);
+        PdTestToggleCheck(Ctl(page, IDC_PAGES_PER_SHEET_N), nullptr);
         button = Text(Ctl(page, IDC_STYLE_SETTING));
         PdTestOnNextDialog(
             [](HWND dlg, void *) {
@@ -545,13 +546,13 @@ TEST_F(LayoutPage, TheStyleButtonAndThePageOrderLabelReadTheirOwnTexts)
 TEST_F(LayoutPage, DefaultRestoresTheLayout)
 {
     prefsheet::Result r = Run([](HWND sheet, HWND page) {
-        PdTestToggleCheck(Ctl(page, 1779), nullptr);
-        EXPECT_TRUE(Pick(page, 1025, u"9 in 1"));
-        EXPECT_TRUE(Pick(page, 1286, u"2-sided"));
-        PdTestToggleCheck(Ctl(page, 1290), nullptr);
-        Click(page, 1032);
+        PdTestToggleCheck(Ctl(page, IDC_PAGES_PER_SHEET_N), nullptr);
+        EXPECT_TRUE(Pick(page, IDC_NUP, u"9 in 1"));
+        EXPECT_TRUE(Pick(page, IDC_DUPLEX, u"2-sided"));
+        PdTestToggleCheck(Ctl(page, IDC_STOPBLANKPAPER), nullptr);
+        Click(page, IDC_DEFAULT);
         EXPECT_EQ(IsDlgButtonChecked(page, IDC_PAGES_PER_SHEET_N), (UINT)BST_UNCHECKED);
-        EXPECT_EQ(Selected(page, 1286), u"1-sided");
+        EXPECT_EQ(Selected(page, IDC_DUPLEX), u"1-sided");
         PdTestSheetPressButton(sheet, IDOK);
     });
     ASSERT_EQ(r.rc, IDOK);

@@ -21,7 +21,7 @@ namespace {
 std::map<std::u16string, layoutcheck::Spots> SpotsByCaption()
 {
     std::map<int, std::u16string> caption;
-    std::ifstream ex(std::string(PD_SOURCE_DIR) + "/data/rdlg/expected-controls.txt");
+    std::ifstream ex(PD_EXPECTED_FILE);
     std::string line;
     while (std::getline(ex, line)) {
         if (line.rfind("T ", 0) != 0)

@@ -119,7 +119,7 @@ TEST_F(OverlayPage, ShowsTheSampleModelsStampsAndIsPictured)
                        IDC_DATE_TIME, IDC_PAGENUMBER, IDC_DATE_TIME_SETTING, IDC_HEADER_FOOTER,
                        IDC_HFE_DEVSETTING01, IDC_HEADER_FOOTER_SETTING})
             EXPECT_TRUE(Visible(page, id)) << id;
-        for (int id : {IDC_HEADER_FOOTER_CHECK, IDC_NUMBERING_SETTING, IDC_HEADERFOOTER_ICON})
+        for (int id : {IDC_NUMBERING_CHECK, IDC_NUMBERING_SETTING, IDC_NUMBERING_ICON})
             EXPECT_FALSE(Visible(page, id)) << id;
         // The built-in watermarks are listed; with the watermark off the
         // list and its button wait.

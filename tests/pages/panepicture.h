@@ -14,7 +14,7 @@ namespace panepicture {
 // quality pane 1236.
 inline HWND Pane(HWND page)
 {
-    for (int id : {IDC_PREVIEW, IDC_SUMMARY, IDC_PRINT_BLACK_PICTURE})
+    for (int id : {IDC_PREVIEW, IDC_SUMMARY, IDC_QUALITY_PREVIEW})
         if (HWND h = GetDlgItem(page, id); h && IsWindowVisible(h))
             return h;
     return nullptr;

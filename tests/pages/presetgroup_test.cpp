@@ -1,5 +1,5 @@
 // The preset group at the top right of every document page: the presets of
-// the printer in combo 1132 with the current one selected, Save only for
+// the printer in combo IDC_EASYSETLIST with the current one selected, Save only for
 // "Untitled" settings, a preset chosen by the person applied and handed
 // back in the DEVMODE.
 #include "prefsheet.h"

@@ -89,17 +89,17 @@ TEST_F(QualityPage, ShowsTheModelsFeatures)
         EXPECT_TRUE(PdTestCaptureWindow(sheet, PAGES_PICTURE_DIR "/quality.png"));
         EXPECT_TRUE(panepicture::PaneShowsAPicture(PAGES_PICTURE_DIR "/quality.png", sheet, page));
         EXPECT_TRUE(panepicture::IconPanelShowsIcons(PAGES_PICTURE_DIR "/quality.png", sheet, page));
-        for (int id : {IDC_SMOOTHING, IDC_TONERSAVE_COMBO, IDC_RESOLUTION_LABEL, IDC_RESOLUTION, IDC_COMPRESSMODE_LABEL, IDC_COMPRESSMODE, IDC_PRINTBLACK, IDC_PRINT_BLACK, IDC_COLORADJUSTMENT, IDC_FONTSETTING_BUTTON})
+        for (int id : {IDC_SMOOTHING, IDC_TONERSAVE_COMBO, IDC_RESOLUTION_LABEL, IDC_RESOLUTION, IDC_COMPRESSMODE_LABEL, IDC_COMPRESSMODE, IDC_PRINTBLACK, IDC_PRINTBLACK_COMBO, IDC_COLORADJUSTMENT, IDC_FONTSETTING_BUTTON})
             EXPECT_TRUE(Shown(page, id)) << id;
         // No toner-save or draft density switches, no line thinning and no
         // halftone choice on this model.
         for (int id : {IDC_TONERSAVE, IDC_DRAFTPRINT, IDC_THINNING, IDC_SHAPE_LINE, IDC_COLORPATTERN_LABEL, IDC_COLORPATTERN})
             EXPECT_FALSE(Shown(page, id)) << id;
-        EXPECT_EQ(SendMessageW(Ctl(page, 1013), CB_GETCOUNT, 0, 0), 2);
-        EXPECT_TRUE(Enabled(page, 1013));
-        EXPECT_EQ(SendMessageW(Ctl(page, 2345), CB_GETCOUNT, 0, 0), 3);
-        EXPECT_EQ(SendMessageW(Ctl(page, 1300), CB_GETCOUNT, 0, 0), 2);
-        EXPECT_EQ(SendMessageW(Ctl(page, 1013), CB_GETCURSEL, 0, 0), 0);
+        EXPECT_EQ(SendMessageW(Ctl(page, IDC_RESOLUTION), CB_GETCOUNT, 0, 0), 2);
+        EXPECT_TRUE(Enabled(page, IDC_RESOLUTION));
+        EXPECT_EQ(SendMessageW(Ctl(page, IDC_TONERSAVE_COMBO), CB_GETCOUNT, 0, 0), 3);
+        EXPECT_EQ(SendMessageW(Ctl(page, IDC_COMPRESSMODE), CB_GETCOUNT, 0, 0), 2);
+        EXPECT_EQ(SendMessageW(Ctl(page, IDC_RESOLUTION), CB_GETCURSEL, 0, 0), 0);
     });
     EXPECT_TRUE(r.scriptRan);
 }
@@ -108,7 +108,7 @@ TEST_F(QualityPage, ShowsTheModelsFeatures)
 TEST_F(QualityPage, LevelListsFollowTheirSwitches)
 {
     Run([](HWND sheet, HWND page) {
-        const int pairs[][2] = {{IDC_SMOOTHING, IDC_TONERSAVE_COMBO}, {IDC_PRINTBLACK, IDC_PRINT_BLACK}};
+        const int pairs[][2] = {{IDC_SMOOTHING, IDC_TONERSAVE_COMBO}, {IDC_PRINTBLACK, IDC_PRINTBLACK_COMBO}};
         for (const auto &p : pairs) {
             SCOPED_TRACE(p[0]);
             EXPECT_EQ(Enabled(page, p[1]), Checked(page, p[0]));
@@ -127,8 +127,8 @@ TEST_F(QualityPage, CancelKeepsAndOkWritesTheResolutionWithItsDimensions)
 {
     bool smoothing = Oem(base).bSmoothing != 0;
     auto choose = [](HWND, HWND page) {
-        EXPECT_TRUE(PdTestPickComboText(Ctl(page, 1013), (LPCWSTR)u"600 dpi"));
-        PdTestToggleCheck(Ctl(page, 2344), nullptr);
+        EXPECT_TRUE(PdTestPickComboText(Ctl(page, IDC_RESOLUTION), (LPCWSTR)u"600 dpi"));
+        PdTestToggleCheck(Ctl(page, IDC_SMOOTHING), nullptr);
     };
     prefsheet::Result r = Run([&](HWND sheet, HWND page) {
         choose(sheet, page);
@@ -164,10 +164,10 @@ TEST_F(QualityPage, CancelKeepsAndOkWritesTheResolutionWithItsDimensions)
 TEST_F(QualityPage, DefaultRestoresTheQuality)
 {
     prefsheet::Result r = Run([](HWND sheet, HWND page) {
-        EXPECT_TRUE(PdTestPickComboText(Ctl(page, 1013), (LPCWSTR)u"600 dpi"));
-        PdTestToggleCheck(Ctl(page, 2355), nullptr);
-        PdTestClickControl(Ctl(page, 1032));
-        EXPECT_EQ(SendMessageW(Ctl(page, 1013), CB_GETCURSEL, 0, 0), 0);
+        EXPECT_TRUE(PdTestPickComboText(Ctl(page, IDC_RESOLUTION), (LPCWSTR)u"600 dpi"));
+        PdTestToggleCheck(Ctl(page, IDC_PRINTBLACK), nullptr);
+        PdTestClickControl(Ctl(page, IDC_DEFAULT));
+        EXPECT_EQ(SendMessageW(Ctl(page, IDC_RESOLUTION), CB_GETCURSEL, 0, 0), 0);
         PdTestSheetPressButton(sheet, IDOK);
     });
     ASSERT_EQ(r.rc, IDOK);
@@ -237,7 +237,7 @@ TEST_F(QualityPage, ColorAdjustmentFollowsTheColourMode)
                     PdTestClickControl(GetDlgItem(dlg, mark == IDC_DOWNLOAD_MANAGER_TAB ? IDOK : IDCANCEL));
                 },
                 nullptr);
-            PdTestClickControl(Ctl(page, 1295));
+            PdTestClickControl(Ctl(page, IDC_COLORADJUSTMENT));
             PdTestSheetPressButton(sheet, IDOK);
         });
         EXPECT_TRUE(found);

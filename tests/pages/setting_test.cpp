@@ -89,10 +89,12 @@ struct SwitchCase {
     SHORT DEVOPTION::*field;
 };
 const SwitchCase kSwitches[] = {
-    {2266, &DEVOPTION::nEMFSpool},       {1106, &DEVOPTION::nDisplayConstMsg},
-    {1238, &DEVOPTION::nUseServerForm},  {1864, &DEVOPTION::nFirstSheetAll},
-    {1863, &DEVOPTION::nHardSecurityMode}, {2189, &DEVOPTION::nVerifyAuthentic},
-    {2190, &DEVOPTION::nPopupAuthenticDlg},
+    {IDC_USE_EMF_SPOOLING, &DEVOPTION::nEMFSpool},       {IDC_DISPLAY_CONSTRAINT_MESSAGE, &DEVOPTION::nDisplayConstMsg},
+    {IDC_USE_PRINT_SERVER_PROPERTIES_FORM, &DEVOPTION::nUseServerForm},
+    {IDC_SETTING_OF_FIRST_SHEET_SUCCEEDED_TO_, &DEVOPTION::nFirstSheetAll},
+    {IDC_HARDENING_SECURITY_MODE, &DEVOPTION::nHardSecurityMode},
+    {IDC_VERIFIED_ATTESTATION_BEFORE_PRINT, &DEVOPTION::nVerifyAuthentic},
+    {IDC_POPUP_ATTESTATION_DIALOG_IN_PRINT, &DEVOPTION::nPopupAuthenticDlg},
 };
 
 class SettingPage : public ::testing::Test {
@@ -115,10 +117,10 @@ TEST_F(SettingPage, SwitchesReachTheDeviceBlock)
         const struct {
             int id;
             const char16_t *text;
-        } texts[] = {{1238, u"Use the Print Server's Forms"},
-                     {2189, u"Verify the User before Printing"},
-                     {2190, u"Ask for the Login when Printing"},
-                     {1232, u"Custom Paper..."}};
+        } texts[] = {{IDC_USE_PRINT_SERVER_PROPERTIES_FORM, u"Use the Print Server's Forms"},
+                     {IDC_VERIFIED_ATTESTATION_BEFORE_PRINT, u"Verify the User before Printing"},
+                     {IDC_POPUP_ATTESTATION_DIALOG_IN_PRINT, u"Ask for the Login when Printing"},
+                     {IDC_CUSTOM_PAPER_SETTING, u"Custom Paper..."}};
         for (const auto &t : texts) {
             WCHAR buf[64] = {};
             GetDlgItemTextW(page, t.id, buf, 64);
@@ -177,9 +179,9 @@ TEST_F(SettingPage, AReadOnlySheetDisablesEverySwitch)
         }
         EXPECT_TRUE(PdTestCaptureWindow(sheet, PAGES_PICTURE_DIR "/setting-readonly.png"));
         // A click on a disabled box changes nothing.
-        bool was = Checked(page, 1106);
+        bool was = Checked(page, IDC_DISPLAY_CONSTRAINT_MESSAGE);
         PdTestClickControl(GetDlgItem(page, IDC_DISPLAY_CONSTRAINT_MESSAGE));
-        EXPECT_EQ(Checked(page, 1106), was);
+        EXPECT_EQ(Checked(page, IDC_DISPLAY_CONSTRAINT_MESSAGE), was);
     });
     ASSERT_TRUE(r.scriptRan);
     EXPECT_GE(checked, 12);

@@ -30,7 +30,7 @@ protected:
 
 // ---- TAB Image Shift -------------------------------------------------------------
 
-const int kTabEdit = 2325, kTabSpin = 2326, kTabRange = 2327;
+const int kTabEdit = IDC_THE_SHIFT_FIELD, kTabSpin = IDC_THE_SHIFT_FIELD_SPIN, kTabRange = IDC_TAB_SHIFT_RANGE;
 
 TEST_F(PaperDialogTest, TabShiftInMillimetresStoresBothMembersAndRefusesOutOfRange)
 {
@@ -41,7 +41,7 @@ TEST_F(PaperDialogTest, TabShiftInMillimetresStoresBothMembersAndRefusesOutOfRan
     o->nTabImageShift_Inch = 500;
     INT_PTR r = RunDialog(*sheet, OpenTABImageShiftDlg, [&](HWND h) {
         EXPECT_EQ(Caption(h), RowText(CTRLTEXT_TABIMAGESHIFT, "Dlg_TABImageShift"));
-        EXPECT_EQ(Text(h, 2324), RowText(CTRLTEXT_TABIMAGESHIFT, "TABImageShiftValue"));
+        EXPECT_EQ(Text(h, IDC_SHIFT_LABEL), RowText(CTRLTEXT_TABIMAGESHIFT, "TABImageShiftValue"));
         EXPECT_EQ(Text(h, kTabRange), u"mm[10.0...15.0]");
         EXPECT_EQ(Text(h, kTabEdit), u"12.7");
         EXPECT_EQ(SendDlgItemMessageW(h, kTabEdit, EM_GETLIMITTEXT, 0, 0), 4);
@@ -179,7 +179,7 @@ TEST_F(PaperDialogTest, TabShiftOnAReadOnlySheetShowsTheValueOnly)
 
 // ---- Print Position ----------------------------------------------------------------
 
-const int kTop = 1892, kCentre = 1893, kBack = 1894;
+const int kTop = IDC_TOP_EDGE, kCentre = IDC_CENTRE, kBack = IDC_BACK_EDGE;
 
 TEST_F(PaperDialogTest, PrintPositionRadiosWriteTheSettingAndCancelPutsItBack)
 {
@@ -192,8 +192,8 @@ TEST_F(PaperDialogTest, PrintPositionRadiosWriteTheSettingAndCancelPutsItBack)
         EXPECT_EQ(Text(h, kCentre), RowText(CTRLTEXT_PRINTPOSITION, "PrnPos_Center"));
         EXPECT_EQ(IsDlgButtonChecked(h, kTop), (UINT)BST_CHECKED);
         // The pictures draw as enabled ones.
-        EXPECT_TRUE(Enabled(h, 1896));
-        EXPECT_TRUE(Enabled(h, 1897));
+        EXPECT_TRUE(Enabled(h, IDC_PICTURE_OF_THE_POSITION));
+        EXPECT_TRUE(Enabled(h, IDC_PAPER_DIRECTION_ARROW));
         PdTestClickControl(GetDlgItem(h, kCentre));
         EXPECT_EQ(o->nPrintPosition, 1);
         EXPECT_EQ(IsDlgButtonChecked(h, kTop), (UINT)BST_UNCHECKED);
@@ -491,18 +491,18 @@ TEST_F(PaperDialogTest, PerfectBindingSpineWidthFollowsTheCoverMode)
     o->nPBSpineWidth_Inch = 394;
     INT_PTR r = RunDialog(*sheet, OpenPerfectBindingDlg, [&](HWND h) {
         EXPECT_EQ(Caption(h), RowText(CTRLTEXT_PERFECTBINDING, "Dlg_PerfectBinding"));
-        EXPECT_EQ(ComboSel(h, 2311), ComboIndexOfId(h, 2311, 1));
-        EXPECT_EQ(Text(h, 2321), u"mm[1.0...30.0]");
+        EXPECT_EQ(ComboSel(h, IDC_COVER_PRINT_MODE), ComboIndexOfId(h, IDC_COVER_PRINT_MODE, 1));
+        EXPECT_EQ(Text(h, IDC_SPINE_SHIFT_RANGE), u"mm[1.0...30.0]");
         for (int id : {IDC_BACK_COVER_SETTING_LABEL, IDC_SPINE_WIDTH_LABEL, IDC_SPINE_WIDTH_SHIFT_FIELD, IDC_SPINE_WIDTH_SHIFT_FIELD_SPIN, IDC_SPINE_SHIFT_RANGE})
             EXPECT_FALSE(Enabled(h, id)) << id;
-        int print2 = ComboIndexOfId(h, 2311, 3);
+        int print2 = ComboIndexOfId(h, IDC_COVER_PRINT_MODE, 3);
         ASSERT_GE(print2, 0);
         PdTestPickComboIndex(GetDlgItem(h, IDC_COVER_PRINT_MODE), print2);
         EXPECT_EQ(o->nPBCoverMode, 3);
         for (int id : {IDC_BACK_COVER_SETTING_LABEL, IDC_SPINE_WIDTH_LABEL, IDC_SPINE_WIDTH_SHIFT_FIELD, IDC_SPINE_WIDTH_SHIFT_FIELD_SPIN, IDC_SPINE_SHIFT_RANGE})
             EXPECT_TRUE(Enabled(h, id)) << id;
         // Half a millimetre is below the range: not stored, refused on OK.
-        TypeInto(h, 2319, u"0.5");
+        TypeInto(h, IDC_SPINE_WIDTH_SHIFT_FIELD, u"0.5");
         EXPECT_EQ(o->nPBSpineWidth, 100);
         PdMessageBoxReset();
         PdTestClickControl(GetDlgItem(h, IDOK));
@@ -510,7 +510,7 @@ TEST_F(PaperDialogTest, PerfectBindingSpineWidthFollowsTheCoverMode)
         std::u16string t = BoxText(0);
         EXPECT_NE(t.find(u"Spine width: 1 to 30 mm"), std::u16string::npos) << std::string(t.begin(), t.end());
         EXPECT_EQ(GetFocus(), GetDlgItem(h, IDC_SPINE_WIDTH_SHIFT_FIELD));
-        TypeInto(h, 2319, u"20.5");
+        TypeInto(h, IDC_SPINE_WIDTH_SHIFT_FIELD, u"20.5");
         PdTestToggleCheck(GetDlgItem(h, IDC_COVER_DUPLEX), nullptr);
         EXPECT_TRUE(PdTestCaptureWindow(h, PAPERDLG_PICTURE_DIR "/dlg2308.png"));
         PdTestClickControl(GetDlgItem(h, IDOK));
@@ -531,9 +531,9 @@ TEST_F(PaperDialogTest, PerfectBindingInInchesAndCancel)
     o->nPBSpineWidth_Inch = 394;
     const std::vector<BYTE> before = Bytes(o, sizeof(OEMDEV));
     RunDialog(*sheet, OpenPerfectBindingDlg, [&](HWND h) {
-        EXPECT_EQ(Text(h, 2321), u"inch[0.040...1.181]");
-        EXPECT_EQ(Text(h, 2319), u"0.394");
-        TypeInto(h, 2319, u"1");
+        EXPECT_EQ(Text(h, IDC_SPINE_SHIFT_RANGE), u"inch[0.040...1.181]");
+        EXPECT_EQ(Text(h, IDC_SPINE_WIDTH_SHIFT_FIELD), u"0.394");
+        TypeInto(h, IDC_SPINE_WIDTH_SHIFT_FIELD, u"1");
         EXPECT_EQ(o->nPBSpineWidth_Inch, 1000);
         EXPECT_EQ(o->nPBSpineWidth, 254);
         PdTestToggleCheck(GetDlgItem(h, IDC_COVER_TRIMMING), nullptr);
@@ -587,29 +587,29 @@ TEST_F(PaperDialogTest, BindingMarginSameAsFrontAndUnits)
     const std::vector<BYTE> before = Bytes(o, sizeof(OEMDEV));
     INT_PTR r = RunDialog(*sheet, OpenBindShiftDlg, [&](HWND h) {
         EXPECT_EQ(Caption(h), RowText(CTRLTEXT_BINDSHIFT, "Dlg_SetBindShift"));
-        EXPECT_EQ(Text(h, 1347), u"mm [0...50]");
-        EXPECT_EQ(Text(h, 1362), u"10");
-        EXPECT_FALSE(Enabled(h, 1365)) << "the back side takes the front margin";
+        EXPECT_EQ(Text(h, IDC_FRONT_MARGIN), u"mm [0...50]");
+        EXPECT_EQ(Text(h, IDC_UNIT_FRONT_SIDE), u"10");
+        EXPECT_FALSE(Enabled(h, IDC_UNIT_BACK_SIDE)) << "the back side takes the front margin";
         // Typing the front margin shows it in the back field at once.
-        TypeInto(h, 1362, u"12");
-        EXPECT_EQ(Text(h, 1365), u"12");
+        TypeInto(h, IDC_UNIT_FRONT_SIDE, u"12");
+        EXPECT_EQ(Text(h, IDC_UNIT_BACK_SIDE), u"12");
         EXPECT_EQ(o->nBindingUp, 12);
         EXPECT_EQ(o->nBindingDown, 12);
         EXPECT_EQ(o->nBindingDown_Inch, 47);
         // Points are not taken in millimetres.
-        TypeInto(h, 1362, u"5.5");
-        EXPECT_EQ(Text(h, 1362), u"55");
+        TypeInto(h, IDC_UNIT_FRONT_SIDE, u"5.5");
+        EXPECT_EQ(Text(h, IDC_UNIT_FRONT_SIDE), u"55");
         EXPECT_EQ(o->nBindingUp, 5) << "the 5 typed first is kept; 55 is out of range";
-        TypeInto(h, 1362, u"50");
+        TypeInto(h, IDC_UNIT_FRONT_SIDE, u"50");
         // To inch: 50 mm is 1.97 inch, clamped to 1.96; back to mm: 50.
         PdTestClickControl(GetDlgItem(h, IDC_INCH));
         EXPECT_EQ(o->byBindingUnit, 1);
-        EXPECT_EQ(Text(h, 1347), u"inch [0.00...1.96]");
-        EXPECT_EQ(Text(h, 1362), u"1.96");
+        EXPECT_EQ(Text(h, IDC_FRONT_MARGIN), u"inch [0.00...1.96]");
+        EXPECT_EQ(Text(h, IDC_UNIT_FRONT_SIDE), u"1.96");
         EXPECT_EQ(o->nBindingUp_Inch, 196);
-        TypeInto(h, 1362, u"0.39");
+        TypeInto(h, IDC_UNIT_FRONT_SIDE, u"0.39");
         EXPECT_EQ(o->nBindingUp, 10);
-        TypeInto(h, 1362, u"1.00");
+        TypeInto(h, IDC_UNIT_FRONT_SIDE, u"1.00");
         EXPECT_EQ(o->nBindingUp, 25);
         EXPECT_EQ(o->nBindingUp_Inch, 100);
         // Stretch mode: the picture follows.
@@ -617,12 +617,12 @@ TEST_F(PaperDialogTest, BindingMarginSameAsFrontAndUnits)
         EXPECT_EQ(o->nBindingMode, 1);
         EXPECT_TRUE(PdTestCaptureWindow(h, PAPERDLG_PICTURE_DIR "/dlg117_inch.png"));
         PdTestClickControl(GetDlgItem(h, IDC_MM));
-        EXPECT_EQ(Text(h, 1362), u"25");
+        EXPECT_EQ(Text(h, IDC_UNIT_FRONT_SIDE), u"25");
         // The back side of its own, out of range: its warning, its focus.
         PdTestClickControl(GetDlgItem(h, IDC_SAME_AS_FRONT_SIDE));
         EXPECT_EQ(o->bBindingSame, 0);
-        EXPECT_TRUE(Enabled(h, 1365));
-        TypeInto(h, 1365, u"60");
+        EXPECT_TRUE(Enabled(h, IDC_UNIT_BACK_SIDE));
+        TypeInto(h, IDC_UNIT_BACK_SIDE, u"60");
         PdMessageBoxReset();
         PdTestClickControl(GetDlgItem(h, IDOK));
         ASSERT_EQ(PdGetMessageBoxCount(), 1u);
@@ -650,7 +650,7 @@ TEST_F(PaperDialogTest, BindingMarginOneSidedOpensWithTheBackAsTheFront)
     RunDialog(*sheet, OpenBindShiftDlg, [&](HWND h) {
         EXPECT_EQ(IsDlgButtonChecked(h, IDC_SAME_AS_FRONT_SIDE), (UINT)BST_CHECKED);
         EXPECT_EQ(o->nBindingDown, 7);
-        EXPECT_EQ(Text(h, 1365), u"7");
+        EXPECT_EQ(Text(h, IDC_UNIT_BACK_SIDE), u"7");
         for (int id : {IDC_SAME_AS_FRONT_SIDE, IDC_BACK_SIDE_LABEL, IDC_UNIT_BACK_SIDE, IDC_BACK_SIDE_SPIN, IDC_BACK_MARGIN})
             EXPECT_FALSE(Enabled(h, id)) << id;
         EXPECT_TRUE(PdTestCaptureWindow(h, PAPERDLG_PICTURE_DIR "/dlg117_onesided.png"));
@@ -678,12 +678,12 @@ TEST_F(PaperDialogTest, BookletOffersTheDirectionsOfThePageOrientation)
     INT_PTR r = RunDialog(*sheet, OpenBookletStyleDlg, [&](HWND h) {
         EXPECT_EQ(Caption(h), RowText(CTRLTEXT_BOOKLETSTYLE, "Dlg_SetBookletStyle"));
         EXPECT_EQ(SendDlgItemMessageW(h, IDC_OPENING_DIRECTION, CB_GETCOUNT, 0, 0), 2);
-        EXPECT_GE(ComboIndexOfId(h, 1590, 3), 0);
-        EXPECT_GE(ComboIndexOfId(h, 1590, 4), 0);
+        EXPECT_GE(ComboIndexOfId(h, IDC_OPENING_DIRECTION, 3), 0);
+        EXPECT_GE(ComboIndexOfId(h, IDC_OPENING_DIRECTION, 4), 0);
         // A left opening on a landscape page becomes the top one.
         EXPECT_EQ(o->nBookletOrder, 3);
-        EXPECT_EQ(ComboSel(h, 1590), ComboIndexOfId(h, 1590, 3));
-        PdTestPickComboIndex(GetDlgItem(h, IDC_OPENING_DIRECTION), ComboIndexOfId(h, 1590, 4));
+        EXPECT_EQ(ComboSel(h, IDC_OPENING_DIRECTION), ComboIndexOfId(h, IDC_OPENING_DIRECTION, 3));
+        PdTestPickComboIndex(GetDlgItem(h, IDC_OPENING_DIRECTION), ComboIndexOfId(h, IDC_OPENING_DIRECTION, 4));
         EXPECT_EQ(o->nBookletOrder, 4);
         PdTestToggleCheck(GetDlgItem(h, IDC_BORDER_LINE), nullptr);
         EXPECT_EQ(o->bBookletBorder, 1);
@@ -712,8 +712,8 @@ TEST_F(PaperDialogTest, BookletOffersTheDirectionsOfThePageOrientation)
     o->nOrientation = 1;
     r = RunDialog(*sheet, OpenBookletStyleDlg, [&](HWND h) {
         EXPECT_EQ(SendDlgItemMessageW(h, IDC_OPENING_DIRECTION, CB_GETCOUNT, 0, 0), 2);
-        EXPECT_GE(ComboIndexOfId(h, 1590, 1), 0);
-        PdTestPickComboIndex(GetDlgItem(h, IDC_OPENING_DIRECTION), ComboIndexOfId(h, 1590, 2));
+        EXPECT_GE(ComboIndexOfId(h, IDC_OPENING_DIRECTION, 1), 0);
+        PdTestPickComboIndex(GetDlgItem(h, IDC_OPENING_DIRECTION), ComboIndexOfId(h, IDC_OPENING_DIRECTION, 2));
         PdTestToggleCheck(GetDlgItem(h, IDC_BORDER_LINE), nullptr);
         PdTestClickControl(GetDlgItem(h, IDOK));
     });

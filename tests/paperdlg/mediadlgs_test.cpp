@@ -13,9 +13,11 @@ namespace mediadlgs_test {
 
 using paperhost::PaperHostTest;
 
-const int kInfoBox = 1845, kInfoList = 1844, kTrayBox = 1846, kTrays = 1848, kCopy = 1899;
-const int kType = 1003, kWeight = 1086, kColor = 1091, kHole = 1094;
-const int kTypeLabel = 1005, kWeightLabel = 1084, kColorLabel = 1089, kHoleLabel = 1097;
+const int kInfoBox = IDC_MEDIA_TYPE_INFO, kInfoList = IDC_TRAY_LIST, kTrayBox = IDC_TRAY_SETTINGS_GROUP,
+kTrays = IDC_TRAY_SETTINGS_LIST, kCopy = IDC_COPY_THE_REPORTED_VALUES;
+const int kType = IDC_PAPER_SELECT, kWeight = IDC_BASIC_WEIGHT_COMBO, kColor = IDC_PAPER_COLOR_COMBO,
+kHole = IDC_MEDIA_OPENING;
+const int kTypeLabel = IDC_PAPER_SELECT_LABEL, kWeightLabel = 1084, kColorLabel = 1089, kHoleLabel = 1097;
 
 class MediaDialogTest : public PaperHostTest {
 protected:

@@ -11,7 +11,8 @@ namespace styledlg_test {
 
 using paperhost::PaperHostTest;
 
-const int kNup = 1025, kOrder = 1405, kBorderOn = 1837, kBorderKind = 1578, kPaste = 1580, kOrderLabel = 1404;
+const int kNup = IDC_NUP, kOrder = IDC_PAGE_ORDER, kBorderOn = IDC_PASTE_BORDER_CHECK, kBorderKind = IDC_BORDER_KIND,
+kPaste = IDC_PASTE_BORDER, kOrderLabel = 1404;
 
 class StyleDialogTest : public PaperHostTest {
 protected:
@@ -35,7 +36,7 @@ TEST_F(StyleDialogTest, PosterChoiceShowsOnlyThePasteBorderAndCancelRestoresTheL
     o->nPageLayout = 4;
     o->byPosterPages = 1;
     INT_PTR r = RunDialog(*sheet, OpenStyleSettingDlg, [&](HWND h) {
-        EXPECT_EQ(Text(h, 1022), u"Pages per Sheet");
+        EXPECT_EQ(Text(h, IDC_PAGES_PER_SHEET), u"Pages per Sheet");
         EXPECT_EQ(SelText(h, kNup), u"4 in 1");
         EXPECT_EQ(Ids(h, kNup), (std::vector<LONG>{1, 2, 3, 4, 5, 7, 8, 9}));
         // 4-up: the multi-page orders, the border rows, no paste border.

@@ -9,8 +9,9 @@ namespace userpaper_test {
 
 using paperhost::PaperHostTest;
 
-const int kWidth = 1336, kWidthSpin = 1338, kWidthRange = 1273, kLength = 1337, kLengthRange = 1411, kMM = 1240,
-          kInch = 1241;
+const int kWidth = IDC_WIDTH, kWidthSpin = IDC_WIDTH_STEPS, kWidthRange = IDC_WIDTH_RANGE, kLength = IDC_LENGTH,
+kLengthRange = IDC_LENGTH_RANGE, kMM = IDC_MM,
+          kInch = IDC_INCH;
 
 class UserPaperTest : public PaperHostTest {
 protected:

@@ -5,7 +5,7 @@
 #include "dlgfixture.h"
 #include "dlghost.h"
 #include "paperdlg/perpagedlg.h"
-#include "paperdlg/perpagelist.h"
+#include "stores/perpagelist.h"
 #include "pageframe/pageskel.h"
 #include "pdplat/testapi_user.h"
 #include "pdplat/testapi_controls.h"
@@ -113,7 +113,7 @@ protected:
     }
     static void ClickRow(HWND hDlg, int row)
     {
-        HWND lv = GetDlgItem(hDlg, IDC_LIST_NAME_LIST);
+        HWND lv = GetDlgItem(hDlg, IDC_PERPAGE_LIST);
         RECT rc = {};
         rc.left = LVIR_BOUNDS;
         SendMessageW(lv, LVM_GETITEMRECT, (WPARAM)row, (LPARAM)&rc);
@@ -172,7 +172,7 @@ protected:
         Painted(w, [&](HDC dc, const RECT &) { calls = PdGdiCallLog(dc) ? PdGdiCallLog(dc) : ""; });
         return calls;
     }
-    static int Rows(HWND hDlg) { return (int)SendDlgItemMessageW(hDlg, IDC_LIST_NAME_LIST, LVM_GETITEMCOUNT, 0, 0); }
+    static int Rows(HWND hDlg) { return (int)SendDlgItemMessageW(hDlg, IDC_PERPAGE_LIST, LVM_GETITEMCOUNT, 0, 0); }
     static bool Enabled(HWND h, int id) { return IsWindowEnabled(GetDlgItem(h, id)) != FALSE; }
 
     FEATURESET *fs_ = nullptr;
@@ -231,7 +231,7 @@ TEST_F(PerPageDialogTest, OpensOnTheDocumentsListInDocumentRowMode)
         // An empty list: the two document rows only.
         EXPECT_EQ(Rows(hDlg), 2);
         EXPECT_TRUE(Enabled(hDlg, IDC_LIST_ADD));
-        for (int id : {IDC_LIST_NAME_LIST_BUTTON, IDC_LIST_ADD_BUTTON, IDC_PREVIEWTOGGLE_BUTTON, IDC_PAGE_NUMBERS, IDC_PERPAGEADDEDIT_LIST})
+        for (int id : {IDC_PERPAGE_UP, IDC_PERPAGE_DOWN, IDC_LIST_DELETE, IDC_PAGE_NUMBERS, IDC_PERPAGEADDEDIT_LIST})
             EXPECT_FALSE(Enabled(hDlg, id)) << id;
         // The page text takes 14 characters with tab paper.
         EXPECT_EQ(SendDlgItemMessageW(hDlg, IDC_PAGE_NUMBERS, EM_GETLIMITTEXT, 0, 0), 14);
@@ -242,7 +242,7 @@ TEST_F(PerPageDialogTest, OpensOnTheDocumentsListInDocumentRowMode)
         } const labels[] = {
             {IDC_PERPAGELISTNAME_COMBO_LABEL, u"List Name"}, {IDC_PAGE_NUMBERS_LABEL, u"Page Numbers"},
             {IDC_PERPAGESETTINGCHANGE_COMBO_LABEL, u"Setting Change"}, {IDC_CAPTION_LABEL, u"Caption"},
-            {IDC_PREVIEWTOGGLE_BUTTON, u"Delete"}, {IDC_PPS_TABPAPERSETTING, u"Tab Paper Setting..."},
+            {IDC_LIST_DELETE, u"Delete"}, {IDC_PPS_TABPAPERSETTING, u"Tab Paper Setting..."},
         };
         for (const Label &l : labels) {
             WCHAR t[100] = {};
@@ -270,7 +270,7 @@ TEST_F(PerPageDialogTest, TheDocumentRowsShowTheDocumentsSettings)
     o->nStapleMode = 5;  // 2 Staples (Left)
     RunDialog([&](HWND hDlg) {
         ASSERT_EQ(Rows(hDlg), 2);
-        HWND lv = GetDlgItem(hDlg, IDC_LIST_NAME_LIST);
+        HWND lv = GetDlgItem(hDlg, IDC_PERPAGE_LIST);
         // The rows as the list paints them.
         const std::string log = PaintedCalls(lv);
         auto count = [&](const char *text) {
@@ -342,8 +342,8 @@ TEST_F(PerPageDialogTest, PageTextsAreCheckedBeforeTheDialogMovesOn)
         // Nor can another row be chosen: the entry stays the selected one.
         ClickRow(hDlg, 0);
         ASSERT_EQ(PdGetMessageBoxCount(), 2u);
-        EXPECT_EQ(SendDlgItemMessageW(hDlg, IDC_LIST_NAME_LIST, LVM_GETNEXTITEM, (WPARAM)-1, LVNI_SELECTED), 1);
-        EXPECT_EQ(SendDlgItemMessageW(hDlg, IDC_LIST_NAME_LIST, LVM_GETSELECTEDCOUNT, 0, 0), 1);
+        EXPECT_EQ(SendDlgItemMessageW(hDlg, IDC_PERPAGE_LIST, LVM_GETNEXTITEM, (WPARAM)-1, LVNI_SELECTED), 1);
+        EXPECT_EQ(SendDlgItemMessageW(hDlg, IDC_PERPAGE_LIST, LVM_GETSELECTEDCOUNT, 0, 0), 1);
         // Overlapping pages of one class: OK refused, the dialog stays.
         PdTestClickControl(GetDlgItem(hDlg, IDC_PAGE_NUMBERS));
         PdTestType(u"1-5");
@@ -365,15 +365,15 @@ TEST_F(PerPageDialogTest, PageTextsAreCheckedBeforeTheDialogMovesOn)
         EXPECT_EQ(PdGetMessageBoxCount(), 5u);
         // Delete the last entry: the closing row is current, the entry
         // controls go off.
-        PdTestClickControl(GetDlgItem(hDlg, IDC_PREVIEWTOGGLE_BUTTON));
+        PdTestClickControl(GetDlgItem(hDlg, IDC_LIST_DELETE));
         PdTestPump();
         EXPECT_EQ(Rows(hDlg), 3);
         EXPECT_FALSE(Enabled(hDlg, IDC_PAGE_NUMBERS));
-        EXPECT_FALSE(Enabled(hDlg, IDC_PREVIEWTOGGLE_BUTTON));
+        EXPECT_FALSE(Enabled(hDlg, IDC_LIST_DELETE));
         // Back on the first entry, which now passes.
         ClickRow(hDlg, 1);
         EXPECT_EQ(Text(hDlg, IDC_PAGE_NUMBERS), u"1-5");
-        EXPECT_TRUE(Enabled(hDlg, IDC_PREVIEWTOGGLE_BUTTON));
+        EXPECT_TRUE(Enabled(hDlg, IDC_LIST_DELETE));
         PdTestClickControl(GetDlgItem(hDlg, IDCANCEL));
     });
     std::vector<PDMESSAGEBOXLOG> boxes(PdGetMessageBoxCount());
@@ -1137,19 +1137,19 @@ TEST_F(PerPageDialogTest, ChoosingAnEntryTheRulesChangeAsksWhetherToTakeTheChang
                 // about again when chosen, and refused again).
                 PdQueueMessageBoxAnswer(IDNO);
                 ClickRow(hDlg, 1);
-                PdTestClickControl(GetDlgItem(hDlg, IDC_LIST_ADD_BUTTON));
+                PdTestClickControl(GetDlgItem(hDlg, IDC_PERPAGE_DOWN));
                 PdTestPump();
                 EXPECT_EQ(PerPagePoolList(1)[1].hEntry, slot0);
                 if (c.answer == IDNO) {
                     // To the last row; then the first entry is deleted: the
                     // refused entry moves up with its slot and its marks, and
                     // the deleted entry's slot is the free one after them.
-                    PdTestClickControl(GetDlgItem(hDlg, IDC_LIST_ADD_BUTTON));
+                    PdTestClickControl(GetDlgItem(hDlg, IDC_PERPAGE_DOWN));
                     PdTestPump();
                     EXPECT_TRUE(IsPerPageEntryRefused(Check(), 1, 2));
                     ClickRow(hDlg, 1);
                     EXPECT_EQ(Text(hDlg, IDC_PAGE_NUMBERS), u"3");
-                    PdTestClickControl(GetDlgItem(hDlg, IDC_PREVIEWTOGGLE_BUTTON));
+                    PdTestClickControl(GetDlgItem(hDlg, IDC_LIST_DELETE));
                     PdTestPump();
                     EXPECT_EQ(Rows(hDlg), 4);
                     EXPECT_EQ(Text(hDlg, IDC_PAGE_NUMBERS), u"5");
@@ -1397,7 +1397,7 @@ TEST_F(PerPageDialogTest, CaptionAndItsTabPositionHaveAColumnEach)
         PdTestClickControl(GetDlgItem(hDlg, IDC_CAPTION));
         PdTestType(u"Part One");
         PdTestPump();
-        HWND lv = GetDlgItem(hDlg, IDC_LIST_NAME_LIST);
+        HWND lv = GetDlgItem(hDlg, IDC_PERPAGE_LIST);
         std::vector<std::u16string> titles;
         for (int c = 0;; c++) {
             WCHAR t[64] = {};

@@ -2,7 +2,7 @@
 // of the tab positions as the caption-position cells show it.
 #include "narrow.h"
 #include <gtest/gtest.h>
-#include "paperdlg/perpagelist.h"
+#include "stores/perpagelist.h"
 #include "model/uimodel.h"
 #include "pdmodule.h"
 #include <string.h>

@@ -150,6 +150,36 @@ TEST_F(Buttons, DialogCodesAndStyleChanges)
     EXPECT_EQ(SendMessageW(b, WM_GETDLGCODE, 0, 0), DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON);
 }
 
+// A hidden control stays hidden when its own style bits change: a radio
+// button checked or cleared (which moves its tab stop), a button's kind, an
+// edit made read-only.
+TEST_F(Buttons, AHiddenControlStaysHiddenWhenItsStyleChanges)
+{
+    struct Case {
+        const char16_t *cls;
+        DWORD style;
+        UINT msg;
+        WPARAM wp;
+    };
+    const Case cases[] = {
+        {u"Button", BS_AUTORADIOBUTTON | WS_TABSTOP, BM_SETCHECK, BST_UNCHECKED},
+        {u"Button", BS_AUTORADIOBUTTON, BM_SETCHECK, BST_CHECKED},
+        {u"Button", BS_PUSHBUTTON, BM_SETSTYLE, BS_DEFPUSHBUTTON},
+        {u"Edit", ES_LEFT, EM_SETREADONLY, TRUE},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.msg);
+        HWND h = Make(c.cls, u"x", c.style, 0, 0, 50, 20, 40);
+        ShowWindow(h, SW_HIDE);
+        SendMessageW(h, c.msg, c.wp, 0);
+        EXPECT_FALSE(IsWindowVisible(h));
+        ShowWindow(h, SW_SHOW);
+        SendMessageW(h, c.msg, c.wp, 0);
+        EXPECT_TRUE(IsWindowVisible(h));
+        DestroyWindow(h);
+    }
+}
+
 // BM_SETCHECK and BM_GETSTATE: checks only on the kinds that have one, the
 // third state only on 3-state kinds; the pushed and focus bits.
 TEST_F(Buttons, CheckAndStateMessages)

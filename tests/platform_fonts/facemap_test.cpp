@@ -3,6 +3,8 @@
 
 #include <set>
 
+#include <fontconfig/fontconfig.h>
+
 using namespace pf;
 
 namespace {
@@ -51,6 +53,58 @@ TEST_F(FaceMapTest, EveryFaceTheDriverNamesResolvesToItsFont)
         EXPECT_FALSE(f->styles.front().italic);
     }
     EXPECT_FALSE(pdfont::FindFace(u"No Such Face"));
+}
+
+// The face list takes its font files from the standard font folders
+// without the system's whole configuration: it lists, for each face, files
+// that the whole configuration lists under the face's family (TrueType or
+// CFF), one for each style the whole configuration has.
+TEST_F(FaceMapTest, FaceFilesAreTheWholeConfigurationsFiles)
+{
+    const struct {
+        const char16_t *face;
+        const char *family;
+    } faces[] = {
+        {u"Arial", "Liberation Sans"},     {u"Times New Roman", "Liberation Serif"},
+        {u"Courier New", "Liberation Mono"}, {u"Symbol", "Standard Symbols PS"},
+        {u"Wingdings", "D050000L"},         {u"MS Gothic", "IPAGothic"},
+        {u"MS PMincho", "IPAPMincho"},
+    };
+    FcConfig *config = FcInitLoadConfigAndFonts();
+    ASSERT_TRUE(config);
+    for (const auto &row : faces) {
+        SCOPED_TRACE(row.family);
+        FcPattern *pat = FcPatternBuild(nullptr, FC_FAMILY, FcTypeString, (const FcChar8 *)row.family, (char *)nullptr);
+        FcObjectSet *os = FcObjectSetBuild(FC_FILE, FC_INDEX, FC_FONTFORMAT, FC_WEIGHT, FC_SLANT, nullptr);
+        FcFontSet *fs = FcFontList(config, pat, os);
+        std::set<std::pair<std::string, int>> listed;
+        std::set<std::pair<int, int>> styles;  // fontconfig's weight and slant
+        for (int i = 0; fs && i < fs->nfont; ++i) {
+            FcChar8 *file = nullptr, *format = nullptr;
+            int index = 0, weight = 0, slant = 0;
+            FcPatternGetInteger(fs->fonts[i], FC_INDEX, 0, &index);
+            FcPatternGetInteger(fs->fonts[i], FC_WEIGHT, 0, &weight);
+            FcPatternGetInteger(fs->fonts[i], FC_SLANT, 0, &slant);
+            if (FcPatternGetString(fs->fonts[i], FC_FILE, 0, &file) != FcResultMatch ||
+                FcPatternGetString(fs->fonts[i], FC_FONTFORMAT, 0, &format) != FcResultMatch)
+                continue;
+            std::string fmt = (const char *)format;
+            if (fmt != "TrueType" && fmt != "CFF")
+                continue;
+            listed.insert({(const char *)file, index});
+            styles.insert({weight, slant});
+        }
+        if (fs)
+            FcFontSetDestroy(fs);
+        FcObjectSetDestroy(os);
+        FcPatternDestroy(pat);
+        std::shared_ptr<const pdfont::Face> f = pdfont::FindFace(row.face);
+        ASSERT_TRUE(f);
+        EXPECT_EQ(styles.size(), f->styles.size());
+        for (const auto &st : f->styles)
+            EXPECT_TRUE(listed.count({st.path, (int)st.index})) << st.path;
+    }
+    FcConfigDestroy(config);
 }
 
 TEST_F(FaceMapTest, FacesCarryTheirStylesAndCharacterSets)

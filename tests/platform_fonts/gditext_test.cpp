@@ -198,6 +198,39 @@ TEST_F(GdiTextTest, OpaqueBoxClipAndSpacingOnExactCases)
     EXPECT_EQ(30, starts[1] - starts[0]);
 }
 
+// Every text call is logged as its format says: "ExtTextOutW(%d, %d, %#x,
+// \"%s\")" with the text in UTF-8, the text ending at a NUL, the line cut
+// after 511 bytes.
+TEST_F(GdiTextTest, TextCallsAreLoggedInTheirFormat)
+{
+    Page(40, 40);
+    Select(Lf(u"Arial", -10));
+    const std::u16string longText(600, u'x');
+    const std::string longLine = ("ExtTextOutW(1, 2, 0, \"" + std::string(600, 'x')).substr(0, 511);
+    struct Row {
+        int x, y;
+        UINT options;
+        std::u16string text;
+        std::string logged;
+    } rows[] = {
+        {10, 20, 0, u"Hello", "ExtTextOutW(10, 20, 0, \"Hello\")"},
+        {-7, -2147483647 - 1, ETO_OPAQUE | ETO_CLIPPED, u"a", "ExtTextOutW(-7, -2147483648, 0x6, \"a\")"},
+        {0, 0, ETO_GLYPH_INDEX, u"\u00e9\u65e5", "ExtTextOutW(0, 0, 0x10, \"\xc3\xa9\xe6\x97\xa5\")"},
+        {3, 4, 0, u"\U0001F600!", "ExtTextOutW(3, 4, 0, \"\xf0\x9f\x98\x80!\")"},
+        {5, 6, 0, std::u16string(u"a") + (char16_t)0xD800 + u"b", "ExtTextOutW(5, 6, 0, \"a\xef\xbf\xbd" "b\")"},
+        {7, 8, 0, std::u16string(u"ab\0cd", 5), "ExtTextOutW(7, 8, 0, \"ab\")"},
+        {9, 9, 0, u"", "ExtTextOutW(9, 9, 0, \"\")"},
+        {1, 2, 0, longText, longLine},
+    };
+    RECT box = {0, 0, 5, 5};
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.logged);
+        PdGdiClearCallLog(dc_);
+        ExtTextOutW(dc_, r.x, r.y, r.options, &box, r.text.c_str(), (UINT)r.text.size(), nullptr);
+        EXPECT_EQ(r.logged + "\n", std::string(PdGdiCallLog(dc_)));
+    }
+}
+
 TEST_F(GdiTextTest, BackgroundModeFillsTheCellAndCurrentPositionMoves)
 {
     Page(200, 60);

@@ -160,6 +160,34 @@ TEST_F(MetricsTest, LayoutGivesAGlyphAndAdvancePerCodeUnit)
     EXPECT_EQ(0u, run.glyphs[0]);
     EXPECT_EQ(f->GlyphIndex(u'A'), run.glyphs[1]);
     EXPECT_TRUE(pdfont::Layout(*f, lone, 0).glyphs.empty());
+
+    // A font met for the first time lays a line out as it does once its
+    // characters are known, and the width alone is the run's: pairs, lone
+    // surrogates (one at the end), characters the font lacks, a glyph past
+    // the basic plane's table.
+    auto fresh = Font(u"Arial", -37);
+    const std::u16string lines[] = {
+        u"Plain text, 0123456789",
+        u"x\U0001F600y\u4e00z",
+        std::u16string(1, (char16_t)0xD83D),
+        std::u16string(u"a") + (char16_t)0xDC00 + u"b" + (char16_t)0xD83D,
+        u"\U00020B9F\u00e9",
+    };
+    for (const std::u16string &t : lines) {
+        pdfont::TextRun first = pdfont::Layout(*fresh, t.data(), t.size());
+        pdfont::TextRun again = pdfont::Layout(*fresh, t.data(), t.size());
+        EXPECT_EQ(first.glyphs, again.glyphs);
+        EXPECT_EQ(first.advances, again.advances);
+        EXPECT_EQ(first.width, again.width);
+        EXPECT_EQ(first.width, pdfont::LayoutWidth(*fresh, t.data(), t.size()));
+        LONG sum = 0;
+        for (size_t i = 0; i < t.size(); ++i) {
+            sum += first.advances[i];
+            if (first.glyphs[i] != pdfont::kNoGlyph)
+                EXPECT_EQ(fresh->Advance(first.glyphs[i]), first.advances[i]);
+        }
+        EXPECT_EQ(sum, first.width);
+    }
 }
 
 TEST_F(MetricsTest, GlyphLookupGoesThroughTheCmap)

@@ -98,6 +98,31 @@ TEST_F(KernelCodePages, SizeProtocolAndErrors)
     EXPECT_EQ((DWORD)ERROR_INSUFFICIENT_BUFFER, GetLastError());
     EXPECT_EQ(n, WideCharToMultiByte(932, 0, text, -1, buf, n, nullptr, nullptr));
     EXPECT_STREQ("\x93\xfa\x96\x7b\x8c\xea", buf);
+    // A buffer too small keeps what fits, whether the text runs out of it in
+    // single bytes, at a double-byte character or at an unmappable one.
+    struct Cut {
+        UINT cp;
+        const WCHAR *text;
+        int cap;
+        std::string kept;
+    } cuts[] = {
+        {1252, u"abcdef", 3, "abc"},
+        {932, u"ab日cd", 3, "ab\x93"},
+        {932, u"ab日cd", 6, "ab\x93\xfa" "cd"},
+        {1252, u"ab日cd", 4, "ab?c"},
+    };
+    for (const Cut &c : cuts) {
+        char out[8];
+        memset(out, 0, sizeof out);
+        int len = (int)std::char_traits<char16_t>::length(c.text);
+        int need = WideCharToMultiByte(c.cp, 0, c.text, len, nullptr, 0, nullptr, nullptr);
+        SetLastError(0);
+        int got = WideCharToMultiByte(c.cp, 0, c.text, len, out, c.cap, nullptr, nullptr);
+        EXPECT_EQ(need <= c.cap ? need : 0, got) << c.kept;
+        EXPECT_EQ(c.kept, std::string(out, (size_t)c.cap)) << c.kept;
+        if (need > c.cap)
+            EXPECT_EQ((DWORD)ERROR_INSUFFICIENT_BUFFER, GetLastError());
+    }
 
     int w = MultiByteToWideChar(CP_UTF8, 0, "h\xc3\xa9llo", -1, nullptr, 0);
     EXPECT_EQ(6, w);

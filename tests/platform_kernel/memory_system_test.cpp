@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -101,6 +102,61 @@ TEST(KernelMemory, GlobalAndLocalBlocks)
     ASSERT_NE(nullptr, l2);
     EXPECT_TRUE(AllZero(l2, 1 << 20));
     EXPECT_EQ(nullptr, LocalFree(l2));
+}
+
+// Thousands of fixed blocks made, moved and freed in turn: every live block
+// is found by its pointer with its size and contents, every freed or moved-
+// away pointer is refused, whatever the order of the frees.
+TEST(KernelMemory, ManyFixedBlocksStayKnownAcrossFreesAndMoves)
+{
+    struct Live {
+        BYTE *p;
+        size_t n;     // bytes filled
+        size_t size;  // the block's size
+        BYTE fill;
+    };
+    std::vector<Live> live;
+    std::vector<BYTE *> gone;
+    for (int i = 0; i < 5000; ++i) {
+        size_t n = 8 + (size_t)(i * 37 % 300);
+        BYTE *p = (BYTE *)GlobalAlloc(GMEM_FIXED, n);
+        ASSERT_NE(nullptr, p);
+        memset(p, (BYTE)i, n);
+        live.push_back({p, n, n, (BYTE)i});
+        // Every third block made so far goes again, and every fifth moves.
+        if (i % 3 == 2) {
+            size_t k = (size_t)i * 7919 % live.size();
+            EXPECT_EQ(nullptr, GlobalFree(live[k].p));
+            gone.push_back(live[k].p);
+            live.erase(live.begin() + (long)k);
+        } else if (i % 5 == 4) {
+            Live &m = live[(size_t)i * 104729 % live.size()];
+            m.size += 4096;
+            BYTE *q = (BYTE *)GlobalReAlloc(m.p, m.size, GMEM_MOVEABLE);
+            ASSERT_NE(nullptr, q);
+            if (q != m.p)
+                gone.push_back(m.p);
+            m.p = q;
+        }
+    }
+    for (const Live &l : live) {
+        ASSERT_EQ(l.size, GlobalSize(l.p));
+        ASSERT_EQ((HGLOBAL)l.p, GlobalHandle(l.p));
+        for (size_t i = 0; i < l.n; ++i)
+            ASSERT_EQ(l.fill, l.p[i]);
+    }
+    for (BYTE *p : gone) {
+        bool reused = false;
+        for (const Live &l : live)
+            reused = reused || l.p == p;  // the C heap may hand an address out again
+        if (reused)
+            continue;
+        SetLastError(0);
+        EXPECT_EQ(0u, GlobalSize(p));
+        EXPECT_EQ((DWORD)ERROR_INVALID_HANDLE, GetLastError());
+    }
+    for (const Live &l : live)
+        EXPECT_EQ(nullptr, GlobalFree(l.p));
 }
 
 // Global memory that has run out: new blocks and growth fail with the

@@ -1,6 +1,6 @@
 // Presets made from settings texts: a preset file imported under a new name,
 // a file's header, and the Default preset from the printer's data.
-#include "settings/easyset.h"
+#include "stores/easyset.h"
 
 #include <winspool.h>
 #include "pdplat/testapi_spool.h"

@@ -1,7 +1,7 @@
 // EasySet presets in memory and in their stores: the 780-byte record, the
 // chunked streams in printer data and under the user's key, the display
 // order, and streams that were cut or damaged.
-#include "settings/easyset.h"
+#include "stores/easyset.h"
 
 #include <winspool.h>
 #include "pdplat/testapi.h"

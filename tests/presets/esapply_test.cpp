@@ -5,14 +5,14 @@
 #include "prefsheet.h"
 #include "uifixture.h"
 #include "sandboxfile.h"
-#include "settings/easyset.h"
-#include "settings/esfactory.h"
+#include "stores/easyset.h"
+#include "stores/esfactory.h"
 #include "model/uimodel.h"
 #include "zpdtest.h"
-#include "settings/settingbundle.h"
-#include "settings/settingdoc.h"
-#include "formdlg/formlist.h"
-#include "wmdlg/wmstore.h"
+#include "stores/settingbundle.h"
+#include "stores/settingdoc.h"
+#include "stores/formlist.h"
+#include "stores/wmstore.h"
 #include "model/helpers.h"
 #include "userreg/perpagelist.h"
 #include "pdmodule.h"
@@ -483,6 +483,26 @@ TEST_F(PresetApply, APresetWithAFarWatermarkPositionIsRecognisedAgain)
         },
         &r.devmode);
     EXPECT_EQ(s_shown, u"Far mark");
+    // A document whose form and watermark choices the sheet no longer holds
+    // (the form list is empty, the watermarks fewer) reopens on its preset:
+    // the sheet's own copy is brought inside its lists too.
+    std::vector<BYTE> doc = r.devmode;
+    OEMDEV *live = &((OEMDEVMODE *)doc.data())->oem;
+    live->nFormListPos = 3;
+    live->wWmkListPos = 40;
+    SetOEMDevChecksum(live);
+    s_shown.clear();
+    prefsheet::OpenPrintingPreferences(
+        [](HWND sheet) {
+            HWND page = prefsheet::ShowPage(sheet, u"Other");
+            ASSERT_NE(page, nullptr);
+            WCHAR t[100] = {};
+            GetWindowTextW(GetDlgItem(page, IDC_EASYSETLIST), t, 100);
+            s_shown = (const char16_t *)t;
+            PdTestSheetPressButton(sheet, IDCANCEL);
+        },
+        &doc);
+    EXPECT_EQ(s_shown, u"Far mark");
     ClosePrinter(h);
 }
 
@@ -629,6 +649,103 @@ TEST_F(PresetApply, AFactoryPresetTakesTheStandardWatermarkTexts)
     delete rec;
     FreeSettingDoc(doc);
     FreeEasySetPreset(p);
+}
+
+
+// ---- importing a favourite through Edit Favourites ----------------------------------
+
+namespace {
+
+struct ImportCase {
+    const char *key, *value; // the line of the preset file changed
+    const char *name;        // typed into the import's name field
+    std::vector<const char *> words; // of the one box shown, in order
+};
+
+struct ImportRun {
+    const ImportCase *c;
+    std::vector<W> boxes;
+};
+
+// The Import dialog: the file and the name typed as a person types them,
+// Open pressed, the boxes it shows read, then Cancel.
+void OnImportDialog(HWND file, void *p)
+{
+    ImportRun *run = (ImportRun *)p;
+    HWND panel = FindWindowExW(file, nullptr, nullptr, nullptr);
+    for (; panel && !GetDlgItem(panel, IDC_SAVEEASY_NAME_EDIT); panel = FindWindowExW(file, panel, nullptr, nullptr)) {
+    }
+    ASSERT_NE(panel, nullptr);
+    SetFocus(GetDlgItem(file, IDC_BBACKCOVER)); // the file-name field
+    PdTestType((LPCWSTR)u"C:\\IMPORT.ZSF");
+    SetFocus(GetDlgItem(panel, IDC_SAVEEASY_NAME_EDIT));
+    SendDlgItemMessageW(panel, IDC_SAVEEASY_NAME_EDIT, EM_SETSEL, 0, -1);
+    if (run->c->name[0]) PdTestType((LPCWSTR)settingtest::U(run->c->name).c_str());
+    else SetDlgItemTextW(panel, IDC_SAVEEASY_NAME_EDIT, (LPCWSTR)u"");
+    PdMessageBoxReset();
+    PdTestClickControl(GetDlgItem(file, IDOK));
+    for (DWORD i = 0; i < PdGetMessageBoxCount(); i++) {
+        PDMESSAGEBOXLOG b;
+        if (PdGetMessageBox(i, &b)) run->boxes.push_back(W((const char16_t *)b.pText));
+    }
+    if (IsWindow(file)) PdTestClickControl(GetDlgItem(file, IDCANCEL));
+}
+
+} // namespace
+
+// Each refusal of a favourite file says what is wrong with it, in words
+// that fit the situation; a file whose settings the printer would refuse is
+// refused with the line at fault, as a settings file is.
+TEST_F(PresetApply, EditFavouritesImportRefusesWithItsReason)
+{
+    ASSERT_TRUE(prefsheet::InstallSamplePrinter());
+    std::ifstream in(PD_DATA_DIR "/easyset/STDCOLOR.ZSF", std::ios::binary);
+    std::string preset((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // A favourite exported on this computer names its display language.
+    const size_t lang = preset.find("\r\nlanguage=");
+    ASSERT_NE(lang, std::string::npos);
+    preset.replace(lang + 2, preset.find("\r\n", lang + 2) - lang - 2, "language=\"EN\"");
+    ASSERT_NE(preset.find("\r\nnResoV="), std::string::npos);
+    auto lineOf = [&](const char *key) {
+        const size_t at = preset.find(std::string("\r\n") + key + "=");
+        return std::to_string(std::count(preset.begin(), preset.begin() + (ptrdiff_t)at, '\n') + 2);
+    };
+    const std::string resoLine = "line " + lineOf("nResoV") + ": nResoV: 600 x 7 dpi is no resolution of this printer";
+    const ImportCase cases[] = {
+        {"nResoV", "7", "Fine", {"cannot be imported: the printer would refuse its settings", resoLine.c_str()}},
+        {"language", "\"FR\"", "Fine", {"no favourite setting of this driver, or it was made for another display language"}},
+        {"model", "\"Other Driver\"", "Fine", {"made for another printer model (Other Driver)", "driver is PCL XL Driver"}},
+        {"system", "\"Windows 11 arm64\"", "Fine", {"made on another system (Windows 11 arm64)", "runs on Windows NT x64"}},
+        {"version", "\"9.9.9\"", "Fine", {"made with driver version 9.9.9; this driver is version", "Do you want to import it?"}},
+        {"nCopies", "1", "", {"Enter a name for the imported favourite setting."}},
+    };
+    for (const ImportCase &c : cases) {
+        SCOPED_TRACE(c.key);
+        std::string text = preset;
+        const size_t at = text.find(std::string("\r\n") + c.key + "=");
+        ASSERT_NE(at, std::string::npos);
+        text.replace(at + 2, text.find("\r\n", at + 2) - at - 2, std::string(c.key) + "=" + c.value);
+        settingtest::PutFile((LPCWSTR)u"C:\\IMPORT.ZSF", text);
+        static ImportRun s_run;
+        s_run = ImportRun{&c, {}};
+        OpenPreferences([](HWND sheet) {
+            HWND page = prefsheet::ShowPage(sheet, u"Other");
+            ASSERT_NE(page, nullptr);
+            PdTestOnNextDialog(
+                [](HWND edit, void *) {
+                    PdTestOnNextDialog(OnImportDialog, &s_run);
+                    PdTestClickControl(GetDlgItem(edit, IDC_EDITEASY_IMPORT));
+                    PdTestClickControl(GetDlgItem(edit, IDCANCEL));
+                },
+                nullptr);
+            PdTestClickControl(GetDlgItem(page, IDC_EASYSETEDIT));
+            PdTestSheetPressButton(sheet, IDCANCEL);
+        });
+        ASSERT_EQ(s_run.boxes.size(), 1u);
+        for (const char *w : c.words)
+            EXPECT_NE(s_run.boxes[0].find(settingtest::U(w)), W::npos)
+                << w << " / " << std::string(s_run.boxes[0].begin(), s_run.boxes[0].end());
+    }
 }
 
 }  // namespace esapply_test

@@ -6,7 +6,7 @@
 //
 // Input: a 4-byte chunk count, a byte of chunk lengths each, then the
 // stream.
-#include "settings/easyset.h"
+#include "stores/easyset.h"
 
 #include <winspool.h>
 #include "pdplat/testapi.h"

@@ -727,6 +727,89 @@ TEST_F(PrinterDc, FontMappingTable)
     EXPECT_TRUE(DeleteDC(dc));
 }
 
+// TrueType text reaches the driver with the glyphs and places gdi32 laid the
+// line out with: the printed page shows, pixel for pixel, what a memory DC
+// draws for the same calls, for plain, accented, turned and Japanese text, a
+// character beyond the basic plane and one the font lacks, and for a line
+// given the font's own advances as its spacing array.
+TEST_F(PrinterDc, TrueTypeTextLooksAsOnAMemoryDc)
+{
+    struct Row {
+        const char16_t *face;
+        LONG escapement;
+        std::u16string text;
+    } rows[] = {
+        {u"Arial", 0, u"Hello, world"},
+        {u"Times New Roman", 0, u"Caf\u00e9 na\u00efve \u00c5ngstr\u00f6m"},
+        {u"Courier New", 0, u"x\U0001F600y \u4e00z"},  // a pair and a character the font lacks
+        {u"MS Gothic", 0, u"\u65e5\u672c\u8a9e\u30c6\u30ad\u30b9\u30c8"},
+        {u"Arial", 300, u"Turned 30"},
+    };
+    const LONG kW = 850, kH = 300, kBase = 200;
+    // The memory DC: a white 24-bit page of the band the lines take.
+    HDC mem = CreateCompatibleDC(nullptr);
+    BITMAPINFO bi = {};
+    bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    bi.bmiHeader.biWidth = kW;
+    bi.bmiHeader.biHeight = -kH;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    void *bits = nullptr;
+    HBITMAP bm = CreateDIBSection(mem, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    ASSERT_TRUE(bm);
+    HGDIOBJ oldBm = SelectObject(mem, bm);
+    HDC dc = OpenPage();
+    for (const Row &r : rows) {
+        for (bool spaced : {false, true}) {
+            SCOPED_TRACE(std::string(r.face, r.face + std::char_traits<char16_t>::length(r.face)) +
+                         (spaced ? " with its advances" : ""));
+            RECT band = {0, 0, kW, kH};
+            FillRect(dc, &band, (HBRUSH)GetStockObject(WHITE_BRUSH));
+            FillRect(mem, &band, (HBRUSH)GetStockObject(WHITE_BRUSH));
+            HFONT f = CreateFontW(-40, 0, r.escapement, r.escapement, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0,
+                                  0, r.face);
+            HGDIOBJ oldPrinted = SelectObject(dc, f), oldShown = SelectObject(mem, f);
+            SetTextAlign(dc, TA_BASELINE);
+            SetTextAlign(mem, TA_BASELINE);
+            const int n = (int)r.text.size();
+            // The font's own advance of each code unit: the width of the
+            // line to its end, less that of the line to its start (a pair's
+            // second unit gets none).
+            std::vector<INT> dx(n, 0);
+            LONG before = 0;
+            for (int i = 0; i < n; ++i) {
+                bool pair = r.text[i] >= 0xD800 && r.text[i] < 0xDC00;
+                SIZE sz = {0, 0};
+                ASSERT_TRUE(GetTextExtentPoint32W(mem, r.text.c_str(), i + (pair ? 2 : 1), &sz));
+                dx[i] = sz.cx - before;
+                before = sz.cx;
+                if (pair)
+                    ++i;
+            }
+            for (HDC on : {dc, mem})
+                EXPECT_TRUE(ExtTextOutW(on, 40, kBase, 0, nullptr, r.text.c_str(), (UINT)n,
+                                        spaced ? dx.data() : nullptr));
+            int inked = 0, differ = 0;
+            for (LONG y = 0; y < kH; ++y)
+                for (LONG x = 0; x < kW; ++x) {
+                    COLORREF printed = pixel(x, y) & 0xFFFFFF;
+                    DWORD shown = ((const DWORD *)bits)[y * kW + x] & 0xFFFFFF;
+                    inked += printed != RGB(255, 255, 255);
+                    differ += (printed == RGB(255, 255, 255)) != (shown == 0xFFFFFF);
+                }
+            EXPECT_GT(inked, 100);
+            EXPECT_EQ(differ, 0);
+            SelectObject(dc, oldPrinted);
+            SelectObject(mem, oldShown);
+            DeleteObject(f);
+        }
+    }
+    EXPECT_TRUE(DeleteDC(dc));
+    SelectObject(mem, oldBm);
+    DeleteObject(bm);
+    DeleteDC(mem);
+}
+
 // Map modes and world transforms are applied before the driver sees points.
 TEST_F(PrinterDc, TransformTable)
 {

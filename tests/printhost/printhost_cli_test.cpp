@@ -2,6 +2,7 @@
 // (built under the renderer's and the printer-interface DLL's file names in
 // a folder of its own, given with --driver-dir): jobs of text, pictures and
 // page scripts, the DEVMODE options, --list, and bad input.
+#include <csetjmp>
 #include <cstdio>
 #include <jpeglib.h>
 #include <sys/stat.h>
@@ -326,6 +327,144 @@ TEST_F(PrintHost, BadInputLeavesNothingBehind)
     EXPECT_EQ(Slurp(Path("old.prn")), "old");
 }
 
+// A JPEG file's coded data is checked before the job starts.  Whole files
+// of every kind pass (baseline colour at each sampling and grey, restart
+// markers, progressive); a file damaged anywhere (bytes of its coded data
+// changed, cut short, a byte before a marker, a restart marker out of
+// turn, no end marker) is refused before the job starts exactly when the
+// library, reading all its rows, warns of the damage or fails.
+TEST_F(PrintHost, JpegFilesAreCheckedAsTheLibraryReadsThem)
+{
+    struct Kind {
+        const char *name;
+        bool grey;
+        int h, v, restart;
+        bool progressive;
+    } const kinds[] = {
+        {"4:2:0", false, 2, 2, 0, false},        {"grey", true, 1, 1, 0, false},
+        {"4:2:2, restarts", false, 2, 1, 3, false}, {"4:4:4, restarts", false, 1, 1, 1, false},
+        {"progressive", false, 2, 2, 0, true},
+    };
+    const int w = 96, h = 40;
+    auto encode = [&](const Kind &k) {
+        jpeg_compress_struct c;
+        jpeg_error_mgr e;
+        c.err = jpeg_std_error(&e);
+        jpeg_create_compress(&c);
+        unsigned char *buf = nullptr;
+        unsigned long size = 0;
+        jpeg_mem_dest(&c, &buf, &size);
+        c.image_width = w;
+        c.image_height = h;
+        c.input_components = k.grey ? 1 : 3;
+        c.in_color_space = k.grey ? JCS_GRAYSCALE : JCS_RGB;
+        jpeg_set_defaults(&c);
+        jpeg_set_quality(&c, 90, TRUE);
+        if (!k.grey) {
+            c.comp_info[0].h_samp_factor = k.h;
+            c.comp_info[0].v_samp_factor = k.v;
+        }
+        c.restart_interval = (unsigned)k.restart;
+        if (k.progressive)
+            jpeg_simple_progression(&c);
+        jpeg_start_compress(&c, TRUE);
+        std::vector<unsigned char> row((size_t)w * c.input_components);
+        for (int y = 0; y < h; ++y) {
+            for (size_t x = 0; x < row.size(); ++x)
+                row[x] = (unsigned char)((x * 37 + y * 11) ^ (x * y));
+            JSAMPROW r = row.data();
+            jpeg_write_scanlines(&c, &r, 1);
+        }
+        jpeg_finish_compress(&c);
+        jpeg_destroy_compress(&c);
+        std::string bytes((const char *)buf, size);
+        free(buf);
+        return bytes;
+    };
+    // The library's word: every row read with no warning and no error.
+    struct Quiet {
+        jpeg_error_mgr mgr;
+        jmp_buf jump;
+    };
+    auto libraryReads = [](const std::string &bytes) {
+        jpeg_decompress_struct d;
+        Quiet q;
+        d.err = jpeg_std_error(&q.mgr);
+        q.mgr.error_exit = [](j_common_ptr c) { longjmp(reinterpret_cast<Quiet *>(c->err)->jump, 1); };
+        q.mgr.emit_message = [](j_common_ptr c, int level) {
+            if (level < 0)
+                c->err->num_warnings++;
+        };
+        jpeg_create_decompress(&d);
+        if (setjmp(q.jump)) {
+            jpeg_destroy_decompress(&d);
+            return false;
+        }
+        jpeg_mem_src(&d, (const unsigned char *)bytes.data(), (unsigned long)bytes.size());
+        jpeg_read_header(&d, TRUE);
+        jpeg_start_decompress(&d);
+        std::vector<unsigned char> row((size_t)d.output_width * d.output_components);
+        while (d.output_scanline < d.output_height) {
+            JSAMPROW r = row.data();
+            jpeg_read_scanlines(&d, &r, 1);
+        }
+        bool ok = q.mgr.num_warnings == 0;
+        jpeg_destroy_decompress(&d);
+        return ok;
+    };
+    int refused = 0;
+    for (const Kind &k : kinds) {
+        SCOPED_TRACE(k.name);
+        const std::string good = encode(k);
+        // The coded data: from after the (last) scan header to the end marker.
+        size_t sos = good.rfind("\xFF\xDA");
+        ASSERT_NE(sos, std::string::npos);
+        const size_t first = sos + 2 + ((uint8_t)good[sos + 2] << 8 | (uint8_t)good[sos + 3]);
+        const size_t eoi = good.size() - 2;
+        ASSERT_EQ(good.substr(eoi), "\xFF\xD9");
+        std::vector<std::pair<std::string, std::string>> files = {
+            {"whole", good}, {"bytes after the end marker", good + "trailing"}};
+        for (int i = 1; i <= 5; ++i) {
+            std::string bad = good;
+            size_t at = first + (eoi - first) * i / 6;
+            bad[at] = (char)(bad[at] ^ 0x5A);
+            files.push_back({"byte " + std::to_string(at) + " changed", bad});
+        }
+        for (size_t at : {first + (eoi - first) / 2, eoi - 1})
+            files.push_back({"cut at " + std::to_string(at), good.substr(0, at)});
+        // Ones no code of the tables begins with (as stuffed bytes).
+        const size_t mid = first + (eoi - first) / 2;
+        files.push_back({"a run of ones", good.substr(0, mid) + std::string("\xFF\x00\xFF\x00\xFF\x00", 6) +
+                                              good.substr(mid + 6)});
+        files.push_back({"a byte before the end marker", good.substr(0, eoi) + "\x12" + good.substr(eoi)});
+        files.push_back({"no end marker", good.substr(0, eoi)});
+        size_t rst = good.find("\xFF\xD0", first);
+        if (k.restart) {
+            ASSERT_NE(rst, std::string::npos);
+            std::string turn = good;
+            turn[rst + 1] = (char)0xD3;
+            files.push_back({"restart marker out of turn", turn});
+            files.push_back({"a byte before a restart marker", good.substr(0, rst) + "\x12" + good.substr(rst)});
+        }
+        for (const auto &f : files) {
+            SCOPED_TRACE(f.first);
+            Spit(Path("pic.jpg"), f.second);
+            bool reads = libraryReads(f.second);
+            Outcome r = Print("-o '" + Path("job.prn") + "' --list '" + Path("pic.jpg") + "'");
+            EXPECT_EQ(r.rc == 0, reads) << r.err;
+            if (!reads) {
+                EXPECT_NE(r.err.find("pic.jpg: a damaged JPEG file"), std::string::npos) << r.err;
+                EXPECT_EQ(r.out.find("DrvStartDoc"), std::string::npos) << r.out;  // refused before the job
+                ++refused;
+            }
+            if (f.first == "whole" || f.first == "bytes after the end marker")
+                EXPECT_TRUE(reads);
+        }
+    }
+    // Most of the damage shows.
+    EXPECT_GE(refused, 25);
+}
+
 // What a user expects of a document's small cases: a form feed that ends a
 // text file makes no blank page after it; a figure closed twice prints; the
 // job file gets the permissions the umask gives; an interrupted run leaves
@@ -456,32 +595,54 @@ TEST_F(PrintHost, PicturesKeepTheirOrientationAndColours)
 // source pixels each page pixel covers, channel by channel: at shrink steps
 // whose widest output pixel covers 2, 3, 4 and 5 source pixels, in colour
 // and in grey, with detail down to the pixel so that a sum taken from the
-// wrong pixel, channel or weight shows.
+// wrong pixel, channel or weight shows; a JPEG file (decoded a row at a
+// time as it is shrunk) to the average of its decoded pixels.
 TEST_F(PrintHost, AShrunkPictureIsTheAreaAverageOfItsPixels)
 {
     struct Case {
         int w;
-        bool grey;
-    } const cases[] = {{1105, false}, {1700, false}, {2125, false}, {3145, false}, {1105, true}, {3145, true}};
+        bool grey, jpeg;
+    } const cases[] = {{1105, false, false}, {1700, false, false}, {2125, false, false}, {3145, false, false},
+                       {1105, true, false},  {3145, true, false},  {1105, false, true},  {2125, false, true}};
     for (const Case &k : cases) {
         const int w = k.w, h = w / 2, ch = k.grey ? 1 : 3;
-        SCOPED_TRACE(std::to_string(w) + (k.grey ? " grey" : " colour"));
+        SCOPED_TRACE(std::to_string(w) + (k.grey ? " grey" : " colour") + (k.jpeg ? " JPEG" : ""));
         // Never white, so that the picture's box shows on the page.
-        auto sample = [&](int x, int y, int c) {
-            int v = c == 0 ? x * 7 + y * 3 : c == 1 ? (x * 13) ^ (y * 5) : x * x / 3 + y;
-            return (unsigned char)(v % 241);
-        };
-        std::string ppm = std::string(k.grey ? "P5\n" : "P6\n") + std::to_string(w) + " " + std::to_string(h) + "\n255\n";
-        const size_t head = ppm.size();
-        ppm.resize(head + (size_t)w * h * ch);
+        std::vector<unsigned char> px((size_t)w * h * ch);
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x)
-                for (int c = 0; c < ch; ++c)
-                    ppm[head + ((size_t)y * w + x) * ch + c] = (char)sample(x, y, c);
-        Spit(Path("big.pnm"), ppm);
+                for (int c = 0; c < ch; ++c) {
+                    int v = c == 0 ? x * 7 + y * 3 : c == 1 ? (x * 13) ^ (y * 5) : x * x / 3 + y;
+                    px[((size_t)y * w + x) * ch + c] = (unsigned char)(v % 241);
+                }
+        std::string file = Path(k.jpeg ? "big.jpg" : "big.pnm");
+        if (k.jpeg) {
+            // The file, and the pixels it decodes to.
+            std::string jpeg = Jpeg(w, h, &px);
+            Spit(file, jpeg);
+            jpeg_decompress_struct d;
+            jpeg_error_mgr e;
+            d.err = jpeg_std_error(&e);
+            jpeg_create_decompress(&d);
+            jpeg_mem_src(&d, (const unsigned char *)jpeg.data(), (unsigned long)jpeg.size());
+            jpeg_read_header(&d, TRUE);
+            d.out_color_space = JCS_RGB;
+            jpeg_start_decompress(&d);
+            while (d.output_scanline < d.output_height) {
+                JSAMPROW r = px.data() + (size_t)d.output_scanline * w * 3;
+                jpeg_read_scanlines(&d, &r, 1);
+            }
+            jpeg_finish_decompress(&d);
+            jpeg_destroy_decompress(&d);
+        } else {
+            std::string ppm = std::string(k.grey ? "P5\n" : "P6\n") + std::to_string(w) + " " + std::to_string(h) +
+                              "\n255\n";
+            Spit(file, ppm + std::string(px.begin(), px.end()));
+        }
+        auto sample = [&](int x, int y, int c) { return px[((size_t)y * w + x) * ch + c]; };
         raster::BitmapStore page;
         Ink ink;
-        PrintedPage(Path("big.pnm"), page, ink);
+        PrintedPage(file, page, ink);
         if (HasFatalFailure())
             return;
         const int left = ink.left, top = ink.top, right = ink.right, bottom = ink.bottom;

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <sys/stat.h>
 #include <set>
 #include <sstream>
 #include <string>
@@ -562,8 +563,8 @@ TEST_F(PrintJob, ChoicesOfThePreferencesTogether)
 // the printer up as the spooler does (colour, from its initialise event),
 // its OK stores the choice as the user's default, printhost without a
 // DEVMODE prints with it, the next printprefs opens on it, an application's
-// document properties (--document) store nothing, and --reset-printer starts
-// the printer afresh.
+// document properties (--document) store nothing, --reset-printer starts
+// the printer afresh, and no run leaves a write-ahead log behind.
 TEST_F(PrintJob, PreferencesLastBetweenRuns)
 {
     const std::string state = " --state '" + Path("state") + "' --png-dir '" + dir + "'";
@@ -594,8 +595,16 @@ TEST_F(PrintJob, PreferencesLastBetweenRuns)
 
     ASSERT_EQ(Run(prefs + " -e 'page \"Layout\"; check 1779; select 1025 \"4 in 1\"' >/dev/null 2>'" + Path("err") + "'"), 0)
         << Slurp(Path("err"));
+    // Each run closes the store: no write-ahead log is left for the next
+    // run to read through.
+    auto noLogLeft = [&] {
+        struct stat st;
+        return stat(Path("state/state.db-wal").c_str(), &st) != 0 || st.st_size == 0;
+    };
+    EXPECT_TRUE(noLogLeft());
     Print(eight);
     EXPECT_EQ(Check().pages, 2);
+    EXPECT_TRUE(noLogLeft());
 
     ASSERT_EQ(Run(prefs + " -o '" + Path("again.dm") + "' >/dev/null 2>'" + Path("err") + "'"), 0)
         << Slurp(Path("err"));

@@ -1,30 +1,84 @@
 #!/usr/bin/env python3
-"""Fails on a four-digit literal used as a control id outside the resource-id
-header and the templates: in a dialog-item call, a case label, a comparison
-with an id, a help-pair array (the control half of each pair) or a row of
-the constraint control table.  Control ids are written once, in
-res/pdresid.h, and used by name.
+"""Fails on a control id written as a number outside the resource-id header
+and the templates.  Control ids are written once, in res/pdresid.h, and used
+by name everywhere else.  A four-digit literal that is a control id fails in
+
+  - a dialog-item call (GetDlgItem, SendDlgItemMessage, ...) or a call of any
+    function of the tree whose parameter at that place is a control id (a
+    parameter named nCtrlId, idCtl, ..., or id/nId after a window handle:
+    the tests' Ctl(page, id), Text(h, id), Click(page, id) and their kin, and
+    any function that hands its parameter on to one of those);
+  - a case label, or a comparison with an id (nId, LOWORD(wParam), ...);
+  - the control half of a help pair, or a row of the constraint control table;
+  - a constant defined to it (enumerator, const/constexpr/static initialiser,
+    #define, a member's designated initialiser, a loop variable) whose name
+    says control id (kIdDefault, IDC_..., nCtrlId, ...) or that the code uses
+    as one anywhere (in any of the places above);
+  - an id table: a brace table whose member at that place says id (id, ids,
+    nCtrlId, ...), an array named for ids or controls (kBuiltinCtrls), or a
+    brace list that holds control names and a bare id beside them.
+
+A number that is both a control id and a template id is taken for the
+template.  A few constants that share numbers with the driver's controls
+but are another window's controls are listed in NOT_OURS with the reason.
 
     idliterals.py <source root>...      check the trees
-    idliterals.py --selftest            a planted literal must be found
+    idliterals.py --selftest            each kind of planted id must be found
 """
 import os
 import re
 import sys
 import tempfile
 
-ITEM_CALLS = (r'GetDlgItem|SendDlgItemMessageW?|SetDlgItemTextW?|GetDlgItemTextW?|SetDlgItemInt|'
-              r'GetDlgItemInt|CheckDlgButton|IsDlgButtonChecked|CheckRadioButton|EnableDlgItem|'
-              r'ShowDlgItem|FocusDlgItem|ControlRect')
+ITEM_CALLS = ('GetDlgItem', 'SendDlgItemMessage', 'SendDlgItemMessageW', 'SetDlgItemText', 'SetDlgItemTextW',
+              'GetDlgItemText', 'GetDlgItemTextW', 'SetDlgItemInt', 'GetDlgItemInt', 'CheckDlgButton',
+              'IsDlgButtonChecked', 'CheckRadioButton', 'EnableDlgItem', 'ShowDlgItem', 'FocusDlgItem',
+              'ControlRect')
+# An expression that holds a control id on the other side of == or !=.
 ID_WORD = r'(?:\w*(?:Id|ID)\b|LOWORD\s*\(\s*wp(?:aram)?\s*\)|GetDlgCtrlID\s*\([^()]*\)|nCtrl\w*|\w*CtlID)'
+# The same, for a name on the other side to count as used for a control id.
+CTRL_WORD = (r'(?:\b(?:id|nId|wId)\b|\w*(?:CtrlId|CtlId|CtlID|CtrlID)\b|\bnCtrl\w*|LOWORD\s*\(\s*wp(?:aram)?\s*\)|'
+             r'GetDlgCtrlID\s*\([^()]*\))')
 PATTERNS = [
-    ('dialog-item call', re.compile(r'\b(?:%s)\s*\(\s*(?:[^,()]|\([^()]*\))+,\s*(\d{4})\b' % ITEM_CALLS)),
     ('case label', re.compile(r'\bcase\s+(\d{4})\s*:')),
     ('id comparison', re.compile(r'%s\s*[!=]=\s*(\d{4})\b' % ID_WORD)),
     ('id comparison', re.compile(r'\b(\d{4})\s*[!=]=\s*%s' % ID_WORD)),
+    ('id comparison', re.compile(r'%s\s*[!=]=\s*([A-Za-z_]\w*)\b(?!\s*(?:->|\.|\(|\[))' % CTRL_WORD)),
+    ('id comparison', re.compile(r'(?<![\w.>])([A-Za-z_]\w*)\s*[!=]=\s*%s' % CTRL_WORD)),
 ]
 HELP_RE = re.compile(r'\b(?:DWORD|LONG|int|UINT)\s+(\w*[Hh]elp\w*)\[\w*\]\s*=\s*\{([^;]*?)\};', re.S)
 ROW_RE = re.compile(r'CTRLDEF\s+g_CtrlDefs\[[^\]]*\]\s*=\s*\{(.*?)\n\};', re.S)
+
+# A parameter, member or constant whose name says it holds a control id.
+CTRL_PARAM = re.compile(r'^(?:n?Ctrl\w*|n?Ctl\w*|\w*(?:CtrlId|CtlId|CtrlID|CtlID)|idCtl\w*|idCtrl\w*|ctrl|ctl|cid)$')
+ID_PARAM = re.compile(r'^(?:id|nId|ID)$')            # a control id after a window handle
+ID_MEMBER = re.compile(r'^(?:id|ids|nId|nIds|n?Ctrl\w*|n?Ctl\w*|\w*(?:CtrlId|CtlId|CtrlID|CtlID)s?|idCtl\w*)$')
+CONST_NAME = re.compile(r'(?:^kId[A-Z_]|^ID_|IDC_|IDC$|CtrlId|CtlId|^n?Ctrl|_CTRL_|^CTRL_|^kCtrl)')
+GENERIC_MEMBER = re.compile(r'^(?:id|ids|nId|nIds)$')
+TABLE_NAME = re.compile(r'(?:Ids|IDS|Ctrls|Ctls|CTRLS|Controls)$')
+INT_TYPES = r'(?:int|INT|LONG|UINT|DWORD|WORD|SHORT|USHORT|unsigned|int32_t|uint32_t|uint16_t|long)'
+
+# Tables whose numbers are not the driver's controls.
+NOT_OURS_TABLES = {
+    'kColorSetting': 'the device module\'s text rows of Color Setting are keyed by the description\'s '
+                     'row numbers, which the template does not use as control ids',
+}
+# Constants that are another window's controls, not the driver's.
+NOT_OURS = {
+    'RECPS_IDC_LANDSCAPE': 'the recording test module\'s own page template',
+    'RECPS_IDC_COPIES': 'the recording test module\'s own page template',
+    'RECPS_IDC_PAPER': 'the recording test module\'s own page template',
+    'MSDLG_LABEL_FIRST': 'the middle-server dialog numbers the controls it creates from these bases',
+    'MSDLG_TEXT_FIRST': 'the middle-server dialog numbers the controls it creates from these bases',
+    'MSDLG_NUMBER_FIRST': 'the middle-server dialog numbers the controls it creates from these bases',
+    'MSDLG_CHOICE_FIRST': 'the middle-server dialog numbers the controls it creates from these bases',
+    'MSDLG_DATE_FIRST': 'the middle-server dialog numbers the controls it creates from these bases',
+    'MSDLG_LIST_FIRST': 'the middle-server dialog numbers the controls it creates from these bases',
+    ('esfile.cpp', 'kCommonNameLabel'): 'a control of the system\'s common file dialog',
+    ('esfile.cpp', 'kCommonTypeList'): 'a control of the system\'s common file dialog',
+    ('editrule_test.cpp', 'kLabel'): 'a control of the test\'s own template',
+    ('editrule_test.cpp', 'kElsewhere'): 'a control of the test\'s own template',
+}
 
 
 def load_ids(header):
@@ -35,68 +89,369 @@ def load_ids(header):
     return idc, idd
 
 
-def scan_text(text, idc, idd):
+def strip_comments(text):
+    """The text with comments and string literals blanked, lines kept."""
+    def blank(m):
+        s = m.group(0)
+        if s.startswith(('"', "'")):
+            return s[0] + re.sub(r'[^\n]', ' ', s[1:-1]) + s[-1]
+        return re.sub(r'[^\n]', ' ', s)
+    return re.sub(r'//[^\n]*|/\*.*?\*/|"(?:\\.|[^"\\\n])*"|\'(?:\\.|[^\'\\\n])*\'', blank, text, flags=re.S)
+
+
+def split_top(s):
+    """s split at the commas outside brackets, each part with its offset."""
+    parts, depth, start = [], 0, 0
+    for i, ch in enumerate(s):
+        if ch in '([{':
+            depth += 1
+        elif ch in ')]}':
+            depth -= 1
+        elif ch == ',' and depth == 0:
+            parts.append((start, s[start:i]))
+            start = i + 1
+    parts.append((start, s[start:]))
+    return parts
+
+
+def matching(text, i):
+    """Index of the bracket that closes the one at i, or -1."""
+    pairs = {'(': ')', '[': ']', '{': '}'}
+    stack = []
+    for j in range(i, len(text)):
+        ch = text[j]
+        if ch in pairs:
+            stack.append(pairs[ch])
+        elif ch in ')]}':
+            if not stack or stack.pop() != ch:
+                return -1
+            if not stack:
+                return j
+    return -1
+
+
+def param_names(params):
+    """[(type words, name)] of a parameter list."""
+    out = []
+    for _, p in split_top(params):
+        p = p.split('=')[0].strip()
+        m = re.match(r'(.*?)(\w+)\s*(?:\[[^\]]*\])?$', p, re.S)
+        if m:
+            out.append((m.group(1).strip(), m.group(2)))
+    return out
+
+
+def member_names(body):
+    """The member names of a struct body, in order (ids[7] counts once)."""
+    names = []
+    for decl in body.split(';'):
+        decl = re.sub(r'\s+', ' ', decl).strip()
+        if not decl or decl.startswith(('static ', 'typedef ', 'using ', 'enum ')) or '(' in decl:
+            continue
+        decl = re.sub(r'\[[^\]]*\]', '', decl)
+        first = decl.split(',')
+        m = re.match(r'.*?(\w+)$', first[0].strip())
+        if not m:
+            continue
+        names.append(m.group(1))
+        names += [re.sub(r'[^\w].*', '', x.strip().lstrip('*&')) for x in first[1:]]
+    return names
+
+
+class Tree:
+    """What the check knows of the whole tree: functions with a control-id
+    parameter, struct members and constants defined to a control id."""
+
+    def __init__(self, idc, idd):
+        self.idc, self.idd = idc, idd
+        # function -> {(place of the id, number of parameters or None)}
+        self.id_params = {name: {(i, None) for i in ITEM_CALLS_POS[name]} for name in ITEM_CALLS_POS}
+        self.structs = {}
+        self.consts = []        # (path, line, name, value, says id)
+        self.used_as_id = set()
+        self.used_in = {}       # name -> files that use it as a control id
+
+    def is_ctrl(self, n):
+        return n in self.idc and n not in self.idd
+
+    def learn(self, text):
+        for m in re.finditer(r'\b([A-Za-z_]\w*)\s*\(([^()]*)\)\s*(?:const\s*)?[{;]', text):
+            ps = param_names(m.group(2))
+            for i, (typ, name) in enumerate(ps):
+                if not re.search(r'\b%s\s*$' % INT_TYPES, typ):
+                    continue
+                after_window = i > 0 and re.search(r'\bHWND\b', ps[i - 1][0])
+                if CTRL_PARAM.match(name) or (after_window and ID_PARAM.match(name)):
+                    self.id_params.setdefault(m.group(1), set()).add((i, len(ps)))
+        for m in re.finditer(r'\bstruct\s+(\w+)\s*(?::[^{;]*)?\{', text):
+            end = matching(text, m.end() - 1)
+            if end > 0:
+                self.structs[m.group(1)] = member_names(text[m.end():end])
+                t = re.match(r'\s*(\w+)\s*;', text[end + 1:])
+                if t:
+                    self.structs[t.group(1)] = self.structs[m.group(1)]
+
+    def learn_forwarding(self, text):
+        """A parameter that the function hands on as a control id is one too
+        (FocusItem(int id) { ... GetDlgItem(h_, id) ... })."""
+        for m in re.finditer(r'\b([A-Za-z_]\w*)\s*\(([^()]*)\)\s*(?:const\s*)?\{', text):
+            end = matching(text, m.end() - 1)
+            if end < 0:
+                continue
+            ps = param_names(m.group(2))
+            ints = {name: i for i, (typ, name) in enumerate(ps) if re.search(r'\b%s\s*$' % INT_TYPES, typ)}
+            if not ints:
+                continue
+            for name, _, args in calls(text[m.end():end]):
+                for i, arity in self.id_params.get(name, ()):
+                    if i < len(args) and arity in (None, len(args)) and args[i][1].strip() in ints:
+                        self.id_params.setdefault(m.group(1), set()).add((ints[args[i][1].strip()], len(ps)))
+
+
+ITEM_CALLS_POS = {name: (1,) for name in ITEM_CALLS}
+ITEM_CALLS_POS['CheckRadioButton'] = (1, 2, 3)
+
+
+def calls(text):
+    """(name, offset, [(offset, argument)]) of each call in the text."""
+    for m in re.finditer(r'\b([A-Za-z_]\w*)\s*\(', text):
+        end = matching(text, m.end() - 1)
+        if end < 0:
+            continue
+        yield m.group(1), m.start(), [(m.end() + o, a) for o, a in split_top(text[m.end():end])]
+
+
+def brace_tables(text):
+    """(array name, element type, offset of the body, body) of each
+    `T name[...] = {...};` and each `struct {...} name[] = {...};`."""
+    rx = re.compile(r'(?:\bstruct\s*\{(?P<anon>[^{}]*)\}|\b(?P<type>\w+))\s*(?:const\s+)?\**\s*'
+                    r'(?P<name>\w+)\s*((?:\[[^\]]*\])+)\s*=\s*\{', re.S)
+    for m in rx.finditer(text):
+        end = matching(text, m.end() - 1)
+        if end < 0:
+            continue
+        typ = member_names(m.group('anon')) if m.group('anon') is not None else m.group('type')
+        yield m.group('name'), typ, m.end(), text[m.end():end], m.group(4).count('[')
+
+
+def scan_text(text, tree, path='', found_consts=None):
+    """[(line, what, number)] of the literal control ids of one file."""
+    raw = text
+    text = strip_comments(text)
     found = []
+    seen = set()
+
+    def line_of(pos):
+        return raw.count('\n', 0, pos) + 1
 
     def add(pos, what, num):
         n = int(num)
-        if n in idc and n not in idd:
-            found.append((text.count('\n', 0, pos) + 1, what, n))
+        pos = text.index(str(num).strip(), pos)
+        if tree.is_ctrl(n) and (pos, n) not in seen:
+            seen.add((pos, n))
+            found.append((line_of(pos), what, n, pos))
+
+    def token(pos, what, tok):
+        tok = tok.strip()
+        if re.fullmatch(r'\d{4}', tok):
+            add(pos, what, tok)
+        elif re.fullmatch(r'[A-Za-z_]\w*', tok):
+            tree.used_as_id.add(tok)
+            tree.used_in.setdefault(tok, set()).add(path)
 
     for what, rx in PATTERNS:
         for m in rx.finditer(text):
-            add(m.start(), what, m.group(1))
+            token(m.start(), what, m.group(1))
+    # columns of tables that the code hands on as control ids: r[0] or r.id
+    # of a loop over the table, or table[i][0], table[i].id
+    loops = dict((m.group(1), m.group(2)) for m in re.finditer(
+        r'\bfor\s*\(\s*(?:const\s+)?[\w:<>]+\s*[&*]?\s*(\w+)\s*:\s*(\w+)\s*\)', text))
+    used_cols = {}
+
+    def id_arg(off, what, a):
+        token(off, what, a)
+        m = re.fullmatch(r'\s*(\w+)\s*(?:\[[^\]]*\]\s*)?(?:\[(\d+)\]|(?:\.|->)(\w+))\s*', a)
+        if m:
+            col = int(m.group(2)) if m.group(2) else m.group(3)
+            used_cols.setdefault(loops.get(m.group(1), m.group(1)), set()).add(col)
+
+    for name, pos, args in calls(text):
+        for i, arity in tree.id_params.get(name, ()):
+            if i < len(args) and arity in (None, len(args)):
+                off, a = args[i]
+                id_arg(off, 'call of %s' % name if name not in ITEM_CALLS_POS else 'dialog-item call', a)
+        # a test's comparison of control ids with a list of numbers
+        if name in ('EXPECT_EQ', 'ASSERT_EQ', 'EXPECT_NE', 'ASSERT_NE') and len(args) == 2:
+            for (_, x), (yoff, y) in ((args[0], args[1]), (args[1], args[0])):
+                if re.search(CTRL_WORD, x):
+                    for r in re.finditer(r'(?<![\w.])(\d{4})(?![\w.])', y):
+                        add(yoff + r.start(), 'id comparison', r.group(1))
     for m in HELP_RE.finditer(text):
-        items = m.group(2).split(',')
-        pos = m.start(2)
-        for i, it in enumerate(items):
-            if i % 2 == 0 and re.fullmatch(r'\s*\d{4}\s*', it):
-                add(pos, 'help pair', it.strip())
-            pos += len(it) + 1
+        for i, (off, it) in enumerate(split_top(m.group(2))):
+            if i % 2 == 0:
+                token(m.start(2) + off, 'help pair', it)
     for m in ROW_RE.finditer(text):
         for r in re.finditer(r'(?<![\w.])(\d{4})(?![\w.])', m.group(1)):
             add(m.start(1) + r.start(), 'constraint row', r.group(1))
+    help_spans = [(m.start(), m.end()) for m in HELP_RE.finditer(text)]
+    member_spans = []
+    for name, typ, off, body, dims in brace_tables(text):
+        if 'help' in name.lower() or name in NOT_OURS_TABLES or any(a <= off < b for a, b in help_spans):
+            continue
+        members = typ if isinstance(typ, list) else tree.structs.get(typ)
+        if TABLE_NAME.search(name):
+            for r in re.finditer(r'(?<![\w.])(\d{4}|[A-Za-z_]\w*)(?![\w.(])', body):
+                token(off + r.start(), 'id table %s' % name, r.group(1))
+            continue
+        used = used_cols.get(name, set())
+        if not members and not used:
+            continue
+        member_spans.append((off, off + len(body)))
+        entries = {}          # column -> [(offset, element text)]
+        for roff, row in split_top(body):
+            if not row.strip().startswith('{'):
+                continue
+            inner = roff + row.index('{') + 1
+            for i, (eoff, el) in enumerate(split_top(row[row.index('{') + 1:row.rindex('}')])):
+                d = re.match(r'\s*\.(\w+)\s*=', el)
+                member = d.group(1) if d else (members[i] if members and i < len(members) else None)
+                if i in used or member in used or (member and ID_MEMBER.match(member)):
+                    skip = d.end() if d else 0
+                    col = member if member in used or (member and ID_MEMBER.match(member)) else i
+                    entries.setdefault(col, []).append((off + inner + eoff + skip, el[skip:]))
+        for col, els in entries.items():
+            values = [(o + r.start(), r.group(1)) for o, el in els
+                      for r in re.finditer(r'(?<![\w.])(-?\d+|[A-Za-z_]\w*)(?![\w.(])', el)]
+            values = [(o, v) for o, v in values if v not in ('0', '-1')]
+            named = [v for _, v in values if not v.lstrip('-').isdigit()
+                     or v in ('1', '2') or (v.isdigit() and tree.is_ctrl(int(v)))]
+            # a member named only id or ids holds control ids when most of its
+            # values are (unless the code hands it on as one)
+            if (col not in used and isinstance(col, str) and GENERIC_MEMBER.match(col)
+                    and 4 * len(named) < 3 * len(values)):
+                continue
+            for o, v in values:
+                token(o, 'id table %s' % name, v)
+    # a flat brace list that names controls and holds a bare id beside them
+    for m in re.finditer(r'\{([^{}]*)\}', text):
+        items = [(o, x.strip()) for o, x in split_top(m.group(1))]
+        if any(x.startswith('IDC_') for _, x in items) and not any(
+                a <= m.start() < b for a, b in help_spans + member_spans):
+            for o, x in items:
+                if re.fullmatch(r'\d{4}', x):
+                    add(m.start(1) + o, 'id list', x)
+    # constants defined to a control id
+    defs = [(m.start(), m.group(1), m.group(2)) for m in
+            re.finditer(r'^[ \t]*#[ \t]*define[ \t]+(\w+)[ \t]+\(?(\d{4})\)?[ \t]*$', text, re.M)]
+    defs += [(m.start(), m.group(1), m.group(2)) for m in
+             re.finditer(r'\b(\w+)\s*=\s*(\d{4})\b(?=\s*[,;})])', text)]
+    for pos, name, num in defs:
+        n = int(num)
+        if tree.is_ctrl(n) and name not in NOT_OURS and (os.path.basename(path), name) not in NOT_OURS \
+                and found_consts is not None:
+            found_consts.append((path, line_of(pos), name, n, bool(CONST_NAME.search(name))))
     return found
+
+
+def files_of(roots):
+    for root in roots:
+        for d, dirs, files in os.walk(root):
+            dirs[:] = sorted(x for x in dirs if not x.startswith(('build', '.', '__')))
+            for f in sorted(files):
+                if f.endswith(('.cpp', '.h', '.c', '.inc')) and f != 'pdresid.h':
+                    yield os.path.join(d, f)
 
 
 def scan(roots, header):
     idc, idd = load_ids(header)
-    bad = []
-    for root in roots:
-        for d, dirs, files in os.walk(root):
-            dirs[:] = [x for x in dirs if not x.startswith(('build', '.', '__'))]
-            for f in sorted(files):
-                if f.endswith(('.cpp', '.h')) and f != 'pdresid.h':
-                    p = os.path.join(d, f)
-                    for line, what, n in scan_text(open(p, encoding='utf-8', errors='replace').read(), idc, idd):
-                        bad.append('%s:%d: %s uses the literal control id %d' % (p, line, what, n))
+    tree = Tree(idc, idd)
+    texts = {p: open(p, encoding='utf-8', errors='replace').read() for p in files_of(roots)}
+    stripped = [strip_comments(text) for text in texts.values()]
+    for text in stripped:
+        tree.learn(text)
+    for _ in range(2):
+        for text in stripped:
+            tree.learn_forwarding(text)
+    bad, consts = [], []
+    for p, text in texts.items():
+        for line, what, n, _ in scan_text(text, tree, p, consts):
+            bad.append('%s:%d: %s uses the literal control id %d' % (p, line, what, n))
+    for p, line, name, n, says in consts:
+        # a constant of a source file counts where that file uses it, one of a header anywhere
+        users = tree.used_in.get(name, set())
+        if says or (p in users if not p.endswith('.h') else users):
+            bad.append('%s:%d: constant %s is defined to the control id %d' % (p, line, name, n))
     return bad
 
 
+# Each planted file holds one kind of literal id; the check must name its line.
+PLANTED = {
+    'call': ('void F(HWND h)\n{\n    ShowWindow(GetDlgItem(h, {ID}), SW_HIDE);\n}\n', 3),
+    'case': 'int F(int id) { switch (id) {\n case {ID}: return 1; } return 0; }\n',
+    'comparison': 'bool F(LONG nId) {\n return nId == {ID}; }\n',
+    'help': 'const DWORD kHelpIds[] = {{ID}, 9510, 0, 0};\n',
+    'enumerator': 'enum {\n    kIdOk = {ID},\n};\n',
+    'constant used as id': 'namespace {\nconst LONG kInfoBox = 1845,\n    kDefault = {ID};\n}\n'
+                           'void F(HWND h) { EnableWindow(GetDlgItem(h, kDefault), FALSE); }\n',
+    'define': '#define MY_BUTTON {ID}\nvoid F(HWND h) { SetFocus(GetDlgItem(h, MY_BUTTON)); }\n',
+    'member initialiser': 'CONSTRCALL c = {\n    .nCtrlId = {ID},\n};\n',
+    'pair table': 'void F(HWND h) {\n    static const struct {\n        LONG id, kind;\n    } rows[] = {{1, 1},\n'
+                  '                {{ID}, 4}};\n    (void)h;\n}\n',
+    'column table': 'void ClipTestCtrlText(HWND hDlg, LONG nCtrlId, int kind, LPCWSTR t, DWORD m);\n'
+                    'void F(HWND h) {\n    static const LONG rows[][2] = {{1, 1},\n        {{ID}, 1}};\n'
+                    '    for (const auto &r : rows)\n        ClipTestCtrlText(h, r[0], r[1], NULL, 0);\n}\n',
+    'struct table': 'struct CapGroup {\n    LONG nCap;\n    LONG ids[7];\n};\nconst CapGroup kCaps[] = {\n'
+                    '    {3, {IDC_STAPLE, {ID}}},\n};\n',
+    'named table': 'static const LONG kBuiltinCtrls[] = {IDC_BINDING,\n {ID}};\n',
+    'id list': 'void F(HWND h) {\n    Hide(h, {IDC_LAYOUT, {ID}});\n}\n',
+    'test helper': 'HWND Ctl(HWND page, int id) { return GetDlgItem(page, id); }\n'
+                   'TEST(Page, Default) {\n    PdTestClickControl(Ctl(page, {ID}));\n}\n',
+    'expected ids': 'TEST(Table, Copies) {\n    EXPECT_EQ(std::vector<LONG>(r->nSubCtrlId, r->nSubCtrlId + 2),\n'
+                    '              (std::vector<LONG>{{ID}, 0}));\n}\n',
+    'forwarding': 'void FocusItem(int id) { SetFocus(GetDlgItem(h_, id)); }\n'
+                  'void G() {\n    FocusItem({ID});\n}\n',
+    'own call': 'void AddItem(CONSTRCALL *c, LONG nCtrlId, const char *kw) { }\n'
+                'void G(CONSTRCALL *c) {\n    AddItem(c, {ID}, "Staple_op");\n}\n',
+}
+# Each of these uses the number of a control for something else and must pass.
+CLEAN = [
+    'const DWORD kHelpIds[] = {IDC_DEFAULT, {ID}, 0, 0};\n',                   # a help id of the same number
+    'int F(int cp) { return GetDlgItemInt(h, IDC_DEFAULT, 0, 0) + (cp == 1252); }\n',
+    '#define CONSTR_ACT_EVALUATE {ID}\nint F(int a) { switch (a) { case CONSTR_ACT_EVALUATE: return 1; } return 0; }\n',
+    'static const WORD kPort[2][2] = {{1025, {ID}}, {1031, 1043}};\n',           # bitmap ids
+    'const LONG nTrayId = 1001;\nRECTL r = {1000, 1000, {ID}, 1016};\n',
+    'struct Row { LONG id; LONG nHelp; };\nconst Row kRows[] = {{IDC_DEFAULT, {ID}}};\n',
+    'struct Lang { LONG id; const char *w; };\nconst Lang kLangs[] = {{5, "a"}, {7, "b"}, {9, "c"}, {{ID}, "d"}};\n',
+    'BOOL F(HWND h, int x, int y) { return x < y; }\nBOOL G(HWND h) { return F(h, {ID}, 3); }\n',
+]
+
+
 def selftest(header):
-    planted = {
-        'call': 'void F(HWND h) { ShowWindow(GetDlgItem(h, 1032), SW_HIDE); }\n',
-        'case': 'int F(int id) { switch (id) { case 1032: return 1; } return 0; }\n',
-        'comparison': 'bool F(LONG nId) { return nId == 1032; }\n',
-        'help': 'const DWORD kHelpIds[] = {1032, 9510, 0, 0};\n',
-    }
-    clean = ('const DWORD kHelpIds[] = {IDC_DEFAULT, 1032, 0, 0};\n'      # a help id of the same number
-             'int F(int cp) { return GetDlgItemInt(h, IDC_DEFAULT, 0, 0) + (cp == 1252); }\n')
+    idc, idd = load_ids(header)
+    text = open(header, encoding='utf-8').read()
+    planted_id = str(int(re.search(r'^#define\s+IDC_DEFAULT\s+(\d+)', text, re.M).group(1)))
     ok = True
     with tempfile.TemporaryDirectory() as tmp:
-        for name, text in planted.items():
-            d = os.path.join(tmp, name)
+        for name, case in PLANTED.items():
+            body, want = case if isinstance(case, tuple) else (case, None)
+            body = body.replace('{ID}', planted_id)
+            if want is None:
+                want = body[:body.index(planted_id)].count('\n') + 1
+            d = os.path.join(tmp, name.replace(' ', '-'))
             os.mkdir(d)
-            open(os.path.join(d, 'planted.cpp'), 'w').write(text)
+            path = os.path.join(d, 'planted.cpp')
+            open(path, 'w').write(body)
             found = scan([d], header)
-            print('%-12s %s' % (name, 'found' if found else 'MISSED'))
-            ok &= bool(found)
-        d = os.path.join(tmp, 'clean')
-        os.mkdir(d)
-        open(os.path.join(d, 'clean.cpp'), 'w').write(clean)
-        found = scan([d], header)
-        print('%-12s %s' % ('clean', 'ok' if not found else 'FLAGGED: %s' % found))
-        ok &= not found
+            hit = [f for f in found if f.startswith('%s:%d:' % (path, want))]
+            print('%-20s %s' % (name, hit[0][len(tmp) + 1:] if hit else 'MISSED (found %s)' % found))
+            ok &= bool(hit)
+        for i, body in enumerate(CLEAN):
+            d = os.path.join(tmp, 'clean%d' % i)
+            os.mkdir(d)
+            open(os.path.join(d, 'clean.cpp'), 'w').write(body.replace('{ID}', planted_id))
+            found = scan([d], header)
+            print('%-20s %s' % ('clean %d' % i, 'ok' if not found else 'FLAGGED: %s' % found))
+            ok &= not found
     return 0 if ok else 1
 
 
@@ -106,8 +461,7 @@ def main(argv):
     header = os.path.join(top, 'driver', 'shared', 'res', 'pdresid.h')
     if argv and argv[0] == '--selftest':
         return selftest(header)
-    roots = argv or [os.path.join(top, 'driver', 'dproc'), os.path.join(top, 'driver', 'duicore'),
-                     os.path.join(top, 'driver', 'ddproc'), os.path.join(top, 'tests')]
+    roots = argv or [os.path.join(top, 'driver'), os.path.join(top, 'tests'), os.path.join(top, 'tools')]
     bad = scan(roots, header)
     for b in bad:
         print(b)

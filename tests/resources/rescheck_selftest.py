@@ -1,12 +1,13 @@
 #!/usr/bin/env python3
 """The template checker passes the built resources and fails on each planted
-fault: a missing expected control, a control the code uses that its template
-lacks, a wrong caption, style, font, language, class or control style, a
-missing template, an extended template, a template not on the list, a
-dialog whose DS_CONTEXTHELP or WS_VISIBLE differs from the style list, and a
-style list with other counts of those styles or WS_VISIBLE on a page;
-controls of a listed shared spot may overlap, no others, and a listed
-control must share its spot."""
+fault: two names of the resource-id header that differ only by punctuation,
+an expected list naming an id the header lacks, a missing expected control,
+a control the code uses that its template lacks, a wrong caption, style,
+font, language, class or control style, a missing template, an extended
+template, a template not on the list, a dialog whose DS_CONTEXTHELP or
+WS_VISIBLE differs from the style list, and a style list with other counts
+of those styles or WS_VISIBLE on a page; controls of a listed shared spot
+may overlap, no others, and a listed control must share its spot."""
 import os
 import struct
 import subprocess
@@ -84,8 +85,10 @@ def with_item_pos(data, cid, x, y):
     raise KeyError(cid)
 
 
-def run(res, expected=None, code=None, spots=None, styles=None):
+def run(res, expected=None, code=None, spots=None, styles=None, header=None):
     cmd = [sys.executable, TOOL, '--res', res]
+    if header:
+        cmd += ['--header', header]
     if expected:
         cmd += ['--expected', expected]
     if spots:
@@ -117,7 +120,9 @@ def main():
         return d
 
     extra_expected = os.path.join(tmp, 'expected.txt')
-    open(extra_expected, 'w').write(open(expected).read() + 'C %d 4999 label\n' % FONT_DLG)
+    open(extra_expected, 'w').write(open(expected).read() + 'C IDD_FONTSETTING 4999 label\n')
+    named_unknown = os.path.join(tmp, 'expected-unknown.txt')
+    open(named_unknown, 'w').write(open(expected).read() + 'C IDD_FONTSETTING IDC_NO_SUCH_CONTROL label\n')
     font = rescheck.parse_dialog([d for t, n, l, d in entries if t == 5 and n == FONT_DLG][0])
     def font_item(cid):
         return [it for it in font['items'] if it['id'] == cid][0]
@@ -142,7 +147,15 @@ def main():
     visible_id = int(visible_line.split()[0])
     help_line = [l for l in style_lines if l.endswith(' DS_CONTEXTHELP')][0]
     help_id = int(help_line.split()[0])
-    page_id = [int(l.split()[1]) for l in open(expected) if l.startswith('T ') and ' page ' in l][0]
+    header = os.path.join(TOP, 'driver', 'shared', 'res', 'pdresid.h')
+    listed, _ = rescheck.load_expected(expected, rescheck.load_header(header))
+    page_id = [t for t, (kind, _) in listed.items() if kind == 'page'][0]
+
+    def header_file(name, extra):
+        # the project's header and the planted names
+        p = os.path.join(tmp, name + '.h')
+        open(p, 'w').write(open(header).read() + extra)
+        return p
 
     def styles_file(name, lines):
         p = os.path.join(tmp, name + '.txt')
@@ -203,11 +216,16 @@ def main():
         ('page gains DS_CONTEXTHELP', set_style(page_id, 0, rescheck.DS_CONTEXTHELP),
          None, empty_code, 1, 'template %d: style' % page_id),
         ('style list one help short', res, None, empty_code, 1,
-         '69 templates with DS_CONTEXTHELP, expected 70',
+         '%d templates with DS_CONTEXTHELP, expected %d' % (rescheck.CONTEXTHELP_COUNT - 1, rescheck.CONTEXTHELP_COUNT),
          {'styles': styles_file('short', [l for l in style_lines if l != help_line])}),
         ('style list one visible short', res, None, empty_code, 1,
-         '20 templates with WS_VISIBLE, expected 21',
+         '%d templates with WS_VISIBLE, expected %d' % (rescheck.VISIBLE_COUNT - 1, rescheck.VISIBLE_COUNT),
          {'styles': styles_file('novis', [l.replace(' WS_VISIBLE', '') if l == visible_line else l for l in style_lines])}),
+        ('names differing by an underscore', res, None, empty_code, 1,
+         'IDC_TONERSAVE and IDC_TONER_SAVE differ only by punctuation',
+         {'header': header_file('twins', '#define IDC_TONER_SAVE 4996\n')}),
+        ('expected list names an unknown id', res, named_unknown, empty_code, 1,
+         'IDC_NO_SUCH_CONTROL is no name of the resource-id header'),
         ('style list visible page', res, None, empty_code, 1,
          'WS_VISIBLE on template %d' % page_id,
          {'styles': styles_file('page', style_lines + ['%d DS_CONTEXTHELP WS_VISIBLE' % page_id])}),

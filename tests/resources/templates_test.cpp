@@ -261,7 +261,7 @@ TEST_F(Templates, EveryTemplateHoldsItsCaptionStyleFontAndControls)
 TEST_F(Templates, UnknownTemplateAndOtherLanguageAreNotFound)
 {
     EXPECT_EQ(FindResourceW(mod, MAKEINTRESOURCEW(103), MAKEINTRESOURCEW(5)), nullptr);
-    EXPECT_EQ(FindResourceW(mod, MAKEINTRESOURCEW(199), MAKEINTRESOURCEW(5)), nullptr);
+    EXPECT_EQ(FindResourceW(mod, MAKEINTRESOURCEW(99), MAKEINTRESOURCEW(5)), nullptr);
     EXPECT_NE(FindResourceW(mod, MAKEINTRESOURCEW(IDD_FONTSETTING), MAKEINTRESOURCEW(5)), nullptr);
 }
 

@@ -1,7 +1,7 @@
 // The strict check of a settings file from outside: the first faulty line
 // and what is wrong with it.
 #include "settingtest.h"
-#include "settings/settingbundle.h"
+#include "stores/settingbundle.h"
 
 using namespace settingtest;
 
@@ -37,10 +37,12 @@ TEST(CheckSettingFile, NamesTheFirstFaultyLine)
          "beyond the count"},
         {"[Overlay]\r\nForm1.szFname=\"A\"", FALSE, 2, "beyond the count"},
         {"[Watermark_Order]\r\nWMOrderCnt=51", FALSE, 2, "can hold"},
-        {"[OEMDEV]\r\n[InterSheet10]\r\nISPerPageNum=1\r\nISPerPage1.nStaple=-1\r\nTabPaper.nGap=4", FALSE, 0,
-         nullptr},
+        // An entry is read whole: one that lacks a key is refused by its first line.
+        {"[OEMDEV]\r\n[InterSheet10]\r\nISPerPageNum=1\r\nISPerPage1.nStaple=-1\r\nTabPaper.nGap=4", FALSE, 4,
+         "entry 1 has no ISPerPage1.szPageNumber (a file cut short?)"},
         {"[SourceTraySetting]\r\nPaperSize11=9", FALSE, 2, "at most"},
-        {"[CustomPaper]\r\nPaperCount=1\r\nname1=\"Card\"\r\nimage1.left=5\r\n[OEMDEV]", FALSE, 0, nullptr},
+        {"[CustomPaper]\r\nPaperCount=1\r\nname1=\"Card\"\r\nimage1.left=5\r\n[OEMDEV]", FALSE, 3,
+         "entry 1 has no width1"},
         // The record's own section is what a settings file is for.
         {"[DriverInfo]\r\nversionnum=1\r\n[Overlay]\r\nFormListNum=0", FALSE, 0, "no [OEMDEV] section"},
     };

@@ -1,7 +1,7 @@
 // The companion sections: a round trip per section through the text, the
 // restore gates, hostile counts and the printer-form number.
 #include "settingtest.h"
-#include "settings/settingrows.h"
+#include "stores/settingrows.h"
 #include "pdplat/testapi_spool.h"
 #include <winspool.h>
 #include <functional>

@@ -2,7 +2,7 @@
 // UTF-8 file, checked, read into a bundle and written again.
 #include "pdbase.h"
 #include "pdplat/testapi_kernel.h"
-#include "settings/settingbundle.h"
+#include "stores/settingbundle.h"
 #include <string.h>
 #include <vector>
 

@@ -1,7 +1,7 @@
 // The [OEMDEV] section: the key table made from the record's field list,
 // and every row written with an edge value and read back alone.
 #include "settingtest.h"
-#include "settings/settingbundle.h"
+#include "stores/settingbundle.h"
 #include "devmode/fielddesc.h"
 #include <set>
 #include <vector>

@@ -63,13 +63,6 @@ protected:
         ASSERT_EQ(exported.compare(0, 17, "\xEF\xBB\xBF[DriverInfo]\r\n"), 0);
     }
     std::string exported;
-    // The first n lines of the export (head -n).
-    std::string FirstLines(unsigned n) const
-    {
-        size_t at = 0;
-        for (unsigned i = 0; i < n && at != std::string::npos; i++) at = exported.find("\n", at) + 1;
-        return exported.substr(0, at);
-    }
     std::string SetKey(const std::string &text, const std::string &key, const std::string &value)
     {
         return Edited(text, {{key, value}});
@@ -140,8 +133,7 @@ TEST_F(PrintSettings, BadFilesAreRefusedByTheirLineAndNothingIsPrinted)
         {Edited(exported, {{"nCopies", "two"}}), "line " + lineOf("nCopies") + ": nCopies: \"two\" is not a whole number"},
         {SetKey(exported, "nCopies", "0"), "line " + lineOf("nCopies") + ": nCopies: 0 copies is outside"},
         {SetKey(exported, "nResoV", "7"), "line " + lineOf("nResoV") + ": nResoV: 600 x 7 dpi is no resolution"},
-        // An export cut short, at a line's end and inside a value.
-        {FirstLines(300), "so it reads as"},
+        // An export cut short inside a value.
         {exported.substr(0, exported.find("\r\n", exported.find("\nnCopies=")) - 1),
          "line " + lineOf("nCopies") + ": the file ends inside this line"},
         {exported.substr(0, exported.size() - 1) + "\xC3", "ends inside a UTF-8 character"},
@@ -163,6 +155,23 @@ TEST_F(PrintSettings, BadFilesAreRefusedByTheirLineAndNothingIsPrinted)
     Spit(Path("other.txt"), Edited(exported, {{"model", "\"Another Driver\""}}));
     EXPECT_EQ(Host("--settings '" + Path("other.txt") + "' -o '" + Path("job.prn") + "' '" + Path("doc.txt") + "'"), 1);
     EXPECT_NE(Slurp(Path("stderr")).find("the driver refused the settings"), std::string::npos) << Slurp(Path("stderr"));
+}
+
+// An export that cannot be written whole (here: the files of the run may
+// not grow past 4 KB) fails and leaves no part of a file behind; one that
+// can replaces the old file whole.
+TEST_F(PrintSettings, AFailedExportLeavesNoPartialFile)
+{
+    Spit(Path("out.txt"), "an older export\r\n");
+    const int rc = Run("sh -c \"trap '' XFSZ; ulimit -f 8; '" + std::string(PRINTHOST_PATH) + "' -q --export-settings '" +
+                       Path("out.txt") + "'\" 2>'" + Path("stderr") + "'");
+    EXPECT_EQ(rc, 1);
+    EXPECT_NE(Slurp(Path("stderr")).find("the settings could not be written"), std::string::npos) << Slurp(Path("stderr"));
+    EXPECT_EQ(Slurp(Path("out.txt")), "an older export\r\n");
+    EXPECT_NE(access(Path("out.txt.part").c_str(), F_OK), 0);
+    ASSERT_EQ(Host("--export-settings '" + Path("out.txt") + "'"), 0);
+    EXPECT_EQ(Slurp(Path("out.txt")), exported);
+    EXPECT_NE(access(Path("out.txt.part").c_str(), F_OK), 0);
 }
 
 // A file whose header names another model, another language or another

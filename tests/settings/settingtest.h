@@ -2,7 +2,7 @@
 #pragma once
 #include "pdbase.h"
 #include "sandboxfile.h"
-#include "settings/settingdoc.h"
+#include "stores/settingdoc.h"
 
 namespace settingtest {
 

@@ -8,6 +8,7 @@
 #include "pdplat/testapi.h"
 #include "xlesc.h"
 #include <algorithm>
+#include <string.h>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -221,12 +222,6 @@ TEST_F(Sprinst, BadFilesAreRefusedNamingTheirLine)
         return (unsigned)std::count(t.begin(), t.begin() + (ptrdiff_t)at, '\n') + 1;
     };
     auto keyLine = [&](const std::string &key) { return lineOf(text, "\r\n" + key + "=") + 1; };
-    // The first n lines of the export, each with its CR LF.
-    auto firstLines = [&](unsigned n) {
-        size_t at = 0;
-        for (unsigned i = 0; i < n && at != std::string::npos; i++) at = text.find("\r\n", at) + 2;
-        return text.substr(0, at);
-    };
     const size_t oemdev = text.find("[OEMDEV]\r\n"), next = text.find("\r\n[", oemdev + 1);
     ASSERT_NE(next, std::string::npos);
     const std::string withoutRecord = text.substr(0, oemdev) + text.substr(next + 2);
@@ -241,6 +236,8 @@ TEST_F(Sprinst, BadFilesAreRefusedNamingTheirLine)
         {SetKey(text, "bNup", "1x"), keyLine("bNup"), "not a whole number"},
         {Replace(text, "WMInfoCnt=0", "WMInfoCnt=2"), lineOf(text, "WMInfoCnt=0"), "entry 1 has no keys"},
         {Replace(text, "OptionCount=", "OptionCount=65\r\nx"), lineOf(text, "OptionCount="), "can hold"},
+        {Replace(text, "WMInfoCnt=0", "WMInfoCnt=-1"), lineOf(text, "WMInfoCnt=0"),
+         "WMInfoCnt -1 is no number of entries (0 to 20)"},
         {Replace(text, "WmkInfo.szWmkStr=\"", "WmkInfo.szWmkStr=\"" + std::string(200, 'w')),
          lineOf(text, "WmkInfo.szWmkStr="), "longer than the field"},
         {SetKey(text, "bWmk", std::string(1100, '0')), keyLine("bWmk"), "longer than"},
@@ -256,16 +253,14 @@ TEST_F(Sprinst, BadFilesAreRefusedNamingTheirLine)
         {SetKey(text, "nNup", "255"), keyLine("nNup"), "nNup: 255 is not a value of this setting (1 2-up"},
         {SetKey(text, "nCopies", "0"), keyLine("nCopies"), "nCopies: 0 copies is outside"},
         {SetKey(text, "sizPaper.cx", "0"), keyLine("sizPaper.cx"), "not a size"},
-        {SetKey(text, "nResoV", "7"), keyLine("nResoV"), "no resolution of this printer (600 x 600"},
+        {SetKey(text, "nResoV", "7"), keyLine("nResoV"),
+         "no resolution of this printer (600 x 600 \"600 dpi (fine)\", 600 x 600 \"600 dpi\")"},
         {SetKey(text, "nDuplex", "0"), keyLine("nDuplex"), "1 simplex, 2 duplex, 3 booklet"},
-        // A key the reader ignores leaves its field as an absent key: 0.
-        {Replace(text, "\r\nnCopies=", "\r\nnCopiez="), 0, "the file has no nCopies (a file cut short?)"},
-        // Files cut short, and files without the record.
+        // Files cut inside a line, and files without the record or its header.
         {text.substr(0, text.find("\r\n", text.find("\r\nnResoV=") + 2) - 1), keyLine("nResoV") + 0, "cut short"},
-        {firstLines(300), 0, "the file has no "},
-        {firstLines(keyLine("nCopies") - 1), 0, "(a file cut short?), so it reads as"},
         {withoutRecord, 0, "no [OEMDEV] section"},
         {text.substr(0, overlay + 2), 0, "no [OEMDEV] section"},
+        {text.substr(text.find("[EasySetName]")), 0, "no [DriverInfo] section"},
     };
     for (const Case &c : cases) {
         PutFile(WSTR("C:\\bad.txt"), c.text);
@@ -295,6 +290,145 @@ TEST_F(Sprinst, BadFilesAreRefusedNamingTheirLine)
     char msg[64];
     EXPECT_EQ(api->SPRINST_CheckSettingFile("C:\\exported.txt", msg, sizeof msg), 0u);
     EXPECT_STREQ(msg, "");
+}
+
+// A key a file does not name keeps the value the printer has stored: an
+// export cut at any of its line ends is either refused or leaves every
+// stored setting as it was, byte for byte.  The printer carries a private
+// watermark last in the order, copies 7 and the device's tray papers, so
+// that a key read as 0 or a list reordered shows.
+TEST_F(Sprinst, AnExportCutAtAnyLineEndIsRefusedOrChangesNothing)
+{
+    std::string text = Exported();
+    const size_t pub = text.find("WMInfo1.szKey=\"WM_001\"");
+    const size_t pubEnd = text.find("WMInfo2.szKey=", pub);
+    ASSERT_NE(pub, std::string::npos);
+    std::string mark = Replace(Replace(text.substr(pub, pubEnd - pub), "\"WM_001\"", "\"WM_101\""),
+                               "szWmkTitle=\"CONFIDENTIAL\"", "szWmkTitle=\"PRIVMARK\"");
+    text = Replace(text, "[Watermark_Private]\r\nWMInfoCnt=0\r\n", "[Watermark_Private]\r\nWMInfoCnt=1\r\n" + mark);
+    text = Replace(text, "WMOrderCnt=4\r\n", "WMOrderCnt=5\r\n");
+    text = Replace(text, "WMOrder4.szName=\"URGENT\"\r\n",
+                   "WMOrder4.szName=\"URGENT\"\r\nWMOrder5.bPublic=0\r\nWMOrder5.szName=\"PRIVMARK\"\r\n");
+    text = SetKey(SetKey(text, "nCopies", "7"), "PaperType3", "262");
+    PutFile(WSTR("C:\\start.txt"), text);
+    ASSERT_EQ(api->SPRINST_SettingImport("XL Sample", "C:\\start.txt"), 0u);
+    // The state every cut is held to: the export, the user's DEVMODE and the
+    // printer's.
+    const std::string whole = Exported();
+    ASSERT_NE(whole.find("WMOrder5.szName=\"PRIVMARK\""), std::string::npos);
+    ASSERT_NE(whole.find("\r\nnCopies=7\r\n"), std::string::npos);
+    auto printerDevMode = [] {
+        std::vector<BYTE> dm(65536);
+        dm.resize(PdGetPrinterDevMode(kPrinter, FALSE, (DEVMODEW *)dm.data(), (DWORD)dm.size()));
+        return dm;
+    };
+    const std::vector<BYTE> user = Settings(UserDevMode()), printer = printerDevMode();
+    ASSERT_FALSE(printer.empty());
+    // Every line end of the file is a cut point: the first n lines, n = 1
+    // to all of them.
+    std::vector<size_t> ends;
+    for (size_t at = whole.find("\r\n"); at != std::string::npos; at = whole.find("\r\n", at + 2)) ends.push_back(at + 2);
+    ASSERT_GT(ends.size(), 800u);
+    unsigned taken = 0, refused = 0;
+    for (size_t n = 1; n <= ends.size(); n++) {
+        PutFile(WSTR("C:\\cut.txt"), whole.substr(0, ends[n - 1]));
+        const DWORD rc = api->SPRINST_SettingImport("XL Sample", "C:\\cut.txt");
+        (rc ? refused : taken)++;
+        const std::string now = Exported();
+        const bool same = now == whole && Settings(UserDevMode()) == user && printerDevMode() == printer;
+        EXPECT_TRUE(same) << "the first " << n << " lines, " << (rc ? "refused" : "taken");
+        if (!same) {
+            // The next cut starts from the whole state again.
+            ASSERT_EQ(api->SPRINST_SettingImport("XL Sample", "C:\\exported.txt"), 0u);
+            PutFile(WSTR("C:\\start.txt"), whole);
+            ASSERT_EQ(api->SPRINST_SettingImport("XL Sample", "C:\\start.txt"), 0u);
+        }
+    }
+    // Both kinds occur: cuts inside a list entry are refused, the rest taken.
+    EXPECT_GT(taken, 0u);
+    EXPECT_GT(refused, 0u);
+    // A file that names only what it changes changes only that.
+    PutFile(WSTR("C:\\copies.txt"), whole.substr(0, whole.find("[OEMDEV]")) + "[OEMDEV]\r\nnCopies=3\r\n");
+    ASSERT_EQ(api->SPRINST_SettingImport("XL Sample", "C:\\copies.txt"), 0u);
+    EXPECT_EQ(Exported(), SetKey(whole, "nCopies", "3"));
+}
+
+// A per-page list holds as many entries as the model's Per Page Setting
+// dialog takes ("PPS_LVEditLines", 20 on the sample): a file with more is
+// refused by the count's line, and nothing of it is stored.
+TEST_F(Sprinst, APerPageListHoldsNoMoreEntriesThanTheModelTakes)
+{
+    const std::string text = Exported();
+    const char *const rows[] = {"szPageNumber", "nPrintType", "nPaperSource", "nStaple", "nHolePunch",
+                                "fgStapleEnd", "fgUseTabPaper", "TabText.szText", "TabText.nTabPos", "TabText.nOrient",
+                                "TabText.nPositionV", "TabText.nPositionH", "TabText.szFontName", "TabText.nStyle",
+                                "TabText.dwSize", "TabText.nRealTabPos", "nIndex"};
+    auto withList = [&](int n) {
+        std::string list = "ISPerPageNum=" + std::to_string(n) + "\r\n";
+        for (int i = 1; i <= n; i++)
+            for (const char *r : rows) {
+                const std::string key = "ISPerPage" + std::to_string(i) + "." + r;
+                const bool text = !strncmp(r, "sz", 2) || !strcmp(r, "TabText.szText") || !strcmp(r, "TabText.szFontName");
+                list += key + "=" + (!strcmp(r, "szPageNumber") ? "\"" + std::to_string(i) + "\"" : text ? "\"\"" : "0") +
+                        "\r\n";
+            }
+        return Replace(text, "[InterSheet1]\r\nInterSheetListName=\"List 1\"\r\nISPerPageNum=0\r\n",
+                       "[InterSheet1]\r\nInterSheetListName=\"List 1\"\r\n" + list);
+    };
+    const unsigned countLine = (unsigned)std::count(text.begin(), text.begin() + (ptrdiff_t)text.find("[InterSheet1]"), '\n') + 3;
+    struct Case {
+        int entries;
+        bool taken;
+    } const cases[] = {{21, false}, {300, false}, {20, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.entries);
+        const std::string before = Exported();
+        PutFile(WSTR("C:\\list.txt"), withList(c.entries));
+        char msg[256] = "";
+        EXPECT_EQ(api->SPRINST_CheckSettingFile("C:\\list.txt", msg, sizeof msg), c.taken ? 0u : 7u);
+        EXPECT_EQ(api->SPRINST_SettingImport("XL Sample", "C:\\list.txt"), c.taken ? 0u : 7u);
+        if (c.taken) {
+            EXPECT_NE(Exported().find("ISPerPageNum=20\r\nISPerPage1.szPageNumber=\"1\""), std::string::npos);
+            continue;
+        }
+        EXPECT_EQ(std::string(msg), "line " + std::to_string(countLine) + ": ISPerPageNum: " + std::to_string(c.entries) +
+                                        " entries are more than a per-page list holds on this printer (20 at most)");
+        EXPECT_EQ(Exported(), before);
+    }
+}
+
+// A paper so small that the printer's margins leave nothing of it to print
+// is refused by the import with the same check a printer DC makes: what the
+// import takes, a DC takes too.
+TEST_F(Sprinst, ThePaperTheImportTakesIsOneADCTakes)
+{
+    const std::string text = Exported();
+    struct Case {
+        const char *key, *value;
+        bool taken;
+    } const cases[] = {
+        {"sizPaper.cx", "1", false}, {"sizPaper.cx", "84", false}, {"sizPaper.cy", "1", false},
+        {"sizPaper.cy", "84", false}, {"sizPaper.cx", "85", true},  {"sizPaper.cy", "85", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.key) + "=" + c.value);
+        PutFile(WSTR("C:\\small.txt"), SetKey(SetKey(text, "nPaperSize", "256"), c.key, c.value));
+        char msg[256] = "";
+        const DWORD check = api->SPRINST_CheckSettingFile("C:\\small.txt", msg, sizeof msg);
+        const DWORD import = api->SPRINST_SettingImport("XL Sample", "C:\\small.txt");
+        EXPECT_EQ(check, c.taken ? 0u : 7u) << msg;
+        EXPECT_EQ(import, c.taken ? 0u : 7u);
+        if (!c.taken) {
+            EXPECT_NE(std::string(msg).find(std::string(c.key) + ": a paper " + c.value + " tenths of a millimetre"),
+                      std::string::npos) << msg;
+            EXPECT_NE(std::string(msg).find("leaves nothing to print inside the printer's margins (85 at least)"),
+                      std::string::npos) << msg;
+        }
+        // Whatever the import left stored, a printer DC takes.
+        HDC dc = CreateDCW(WSTR("WINSPOOL"), kPrinter, nullptr, nullptr);
+        EXPECT_NE(dc, nullptr);
+        if (dc) DeleteDC(dc);
+    }
 }
 
 // Each choice of the record is checked against what the sheet offers for

@@ -219,16 +219,28 @@ TEST_F(SpoolTest, PortAddressesUpToSixtyTwoCharactersComeBackWhole)
     }
 }
 
+// The version kind and the NT 6 question every module asks of the one
+// version query.
 TEST(SystemQueries, WindowsVersionKinds)
 {
-    static const struct { DWORD major, minor, platform; int kind; } cases[] = {
-        {4, 0, VER_PLATFORM_WIN32_NT, 0}, {4, 10, 1, -1}, {5, 0, 2, 1}, {5, 1, 2, 2},
-        {5, 2, 2, 3}, {5, 3, 2, 4},       {6, 1, 2, 4},   {10, 0, 2, 4}, {3, 51, 2, -1}};
+    static const struct { DWORD major, minor, platform; int kind; BOOL nt6; } cases[] = {
+        {4, 0, VER_PLATFORM_WIN32_NT, 0, FALSE}, {4, 10, 1, -1, FALSE}, {5, 0, 2, 1, FALSE},
+        {5, 1, 2, 2, FALSE},                     {5, 2, 2, 3, FALSE},   {5, 3, 2, 4, FALSE},
+        {6, 0, 2, 4, TRUE},                      {6, 1, 2, 4, TRUE},    {10, 0, 2, 4, TRUE},
+        {3, 51, 2, -1, FALSE},                   {6, 0, 1, 4, FALSE}, // a later version, not NT
+    };
     for (const auto &c : cases) {
         PdSetVersion(c.major, c.minor, 1000, c.platform);
-        EXPECT_EQ(GetOSVersionKind(), c.kind) << c.major << "." << c.minor;
+        EXPECT_EQ(GetOSVersionKind(), c.kind) << c.major << "." << c.minor << " platform " << c.platform;
+        EXPECT_EQ(IsNt6OrLater(), c.nt6) << c.major << "." << c.minor << " platform " << c.platform;
+        OSVERSIONINFOW vi;
+        memset(&vi, 0xFF, sizeof vi);
+        ASSERT_TRUE(GetSystemVersion(&vi));
+        EXPECT_EQ(vi.dwMajorVersion, c.major);
+        EXPECT_EQ(vi.dwPlatformId, c.platform);
     }
     PdSetVersion(10, 0, 19045, VER_PLATFORM_WIN32_NT);
+    EXPECT_FALSE(GetSystemVersion(nullptr));
 }
 
 TEST(SystemQueries, ExcelIsKnownByItsFileName)

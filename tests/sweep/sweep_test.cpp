@@ -102,7 +102,7 @@ const Exception kExceptions[] = {
     {u"Quality", IDC_COMPRESSMODE, "Comp_DeltaRow",
      "not a fault found yet: Quality Priority (delta-row) prints the sweep's picture as the default does; "
      "to be looked at with a picture the two compressions write differently"},
-    {u"Quality", IDC_PRINT_BLACK, nullptr,
+    {u"Quality", IDC_PRINTBLACK_COMBO, nullptr,
      "not a fault found yet: the renderer turns colours black in its greyscale path, and the sweep prints the "
      "untouched colour settings"},
     {u"Basic", IDC_PAPER_SELECT, nullptr,
@@ -1456,7 +1456,7 @@ PerPageChoice ChoosePerPage(const PerPageFinishing &k, int row)
             // The list keeps the entry an earlier choice made (the user's
             // settings hold it): its row, between the two document rows,
             // is clicked; else the entry is made.
-            HWND lv = GetDlgItem(pps, IDC_LIST_NAME_LIST);
+            HWND lv = GetDlgItem(pps, IDC_PERPAGE_LIST);
             if (SendMessageW(lv, LVM_GETITEMCOUNT, 0, 0) > 2) {
                 ClickSavedEntry(lv);
                 c.added = false;
@@ -1647,7 +1647,7 @@ PerPageRowChoice ChoosePerPageRow(const PerPageItem &k, int row, const char16_t 
         ClickIntoDialog(cover, IDC_SET_LIST_EDIT, [&](HWND pps) {
             // Only the row's text is read here: the Finishing page is set
             // first, as the rules of the entry read it.
-            HWND lv = GetDlgItem(pps, IDC_LIST_NAME_LIST);
+            HWND lv = GetDlgItem(pps, IDC_PERPAGE_LIST);
             if (SendMessageW(lv, LVM_GETITEMCOUNT, 0, 0) > 2) {
                 ClickSavedEntry(lv);
                 PdTestPump();
@@ -1681,7 +1681,7 @@ PerPageRowChoice ChoosePerPageRow(const PerPageItem &k, int row, const char16_t 
         PdTestPump();
         prefsheet::ShowPage(sheet, u"Cover Page");
         ClickIntoDialog(cover, IDC_SET_LIST_EDIT, [&](HWND pps) {
-            HWND lv = GetDlgItem(pps, IDC_LIST_NAME_LIST);
+            HWND lv = GetDlgItem(pps, IDC_PERPAGE_LIST);
             if (SendMessageW(lv, LVM_GETITEMCOUNT, 0, 0) > 2) {
                 ClickSavedEntry(lv);
             } else {

@@ -6,6 +6,7 @@
 #include "constraints/constr.h"
 #include "constraints/constrctl.h"
 #include "constraints/constrstart.h"
+#include "res/pdresid.h"
 
 namespace {
 
@@ -187,7 +188,7 @@ TEST_F(WholeStartup, EveryTableOfTheStartUpIsFilled)
     EXPECT_EQ(ui_->HintList[0].nTemplateId, 100);
     EXPECT_NE(ui_->HintList[0].hRows, nullptr);
     // Edit rules: the copies field takes digits up to 999.
-    const EDITRULE *copies = FindEditRuleIn(ui_->pEditKeys, 1011);
+    const EDITRULE *copies = FindEditRuleIn(ui_->pEditKeys, IDC_COPIES);
     ASSERT_NE(copies, nullptr);
     EXPECT_EQ(copies->head.dwKind, (DWORD)ZPD_EDIT_NUMBER);
     EXPECT_EQ(copies->head.nMax, 999);

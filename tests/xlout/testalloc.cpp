@@ -6,16 +6,24 @@
 
 namespace {
 int g_failAt = 0;
+int g_failCount = 0;
 long g_outstanding = 0;
 }  // namespace
 
-void TestAllocFailAt(int n) { g_failAt = n; }
+void TestAllocFailAt(int n, int count)
+{
+    g_failAt = n;
+    g_failCount = count;
+}
 long TestAllocOutstanding() { return g_outstanding; }
 
 void *XlAllocMem(SIZE_T cb, BOOL bZero)
 {
-    if (g_failAt > 0 && --g_failAt == 0)
+    if (g_failAt > 0 && --g_failAt == 0) {
+        if (--g_failCount > 0)
+            g_failAt = 1;  // the next one fails too
         return NULL;
+    }
     void *p = (void *)GlobalAlloc(bZero ? GPTR : GMEM_FIXED, cb ? cb : 1);
     if (p)
         ++g_outstanding;

@@ -355,7 +355,7 @@ TEST_F(XlImageTest, JpegFallsBackToRows)
          [] { PdSetExportAbsent(u"PDJPEGLB.DLL", "Jpeg_EncodeStart", FALSE); }, false},
         {"encoder error (quality 0)", [this] { pe->nJpegQuality = 0; }, [] {}, false},
         {"no path", [this] { pe->szJpegModule[0] = 0; }, [] {}, true},
-        {"no memory for the output", [] { TestAllocFailAt(1); }, [] { TestAllocFailAt(0); }, false},
+        {"no memory for the output", [] { TestAllocFailAt(1, 2); }, [] { TestAllocFailAt(0); }, false},
     };
     for (const Row &r : rows) {
         SCOPED_TRACE(r.what);
@@ -378,6 +378,56 @@ TEST_F(XlImageTest, JpegFallsBackToRows)
         EXPECT_EQ(res.rasters[0].compressions & (1u << eJPEGCompression), 0u);
         EXPECT_TRUE(Colors(res.rasters[0]) == s.Want({0, 0}, {1280, 16}));
         XL_ResetGSCacheForPage(&pe->gs, FALSE);
+    }
+}
+
+// The encoder runs once into a buffer of the pixels' size; a stream that
+// does not fit it (noise at quality 100, 4:4:4, from 16-bit pixels), or a
+// buffer that cannot be had, is measured first and encoded into a buffer
+// of its own size.  The bytes are the same either way.
+TEST_F(XlImageTest, JpegStreamsOfEverySize)
+{
+    struct Case {
+        const char *what;
+        const Format &f;
+        bool natural;
+        LONG sampling, quality;
+    } const cases[] = {
+        {"photo", kFormats[4], true, JPEG_SAMPLING_420, 90},
+        {"noise", kFormats[3], false, JPEG_SAMPLING_444, 100},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Source s(c.f, 1280, 16, false, 5, c.natural);
+        SIZEL siz = {1280, 16};
+        POINTL org = {0, 0};
+        RECTL dst = {0, 0, 1280, 16};
+        long before = TestAllocOutstanding();
+        Bytes first;
+        for (bool noBuffer : {false, true}) {
+            SCOPED_TRACE(noBuffer ? "no buffer of the pixels' size" : "");
+            UseJpeg(c.sampling, c.quality);
+            if (noBuffer)
+                TestAllocFailAt(1);
+            xlcheck::Raster ra = WriteAndRead(s, org, siz, dst);
+            TestAllocFailAt(0);
+            EXPECT_EQ(ra.compressions, 1u << eJPEGCompression);
+            ASSERT_EQ(ra.jpeg.size(), 1u);
+            if (!noBuffer) {
+                first = ra.jpeg[0];
+                // The noise's stream is longer than its pixels (2 bytes each).
+                if (!c.natural)
+                    EXPECT_GT(first.size(), 1280u * 16 * 2);
+                int channels = 0;
+                Bytes got = JpegColors(ra, &channels);
+                Bytes want = s.Want(org, siz);
+                ASSERT_EQ(got.size(), want.size());
+                EXPECT_GE(jpegtest::Psnr(got, want), 30.0);
+            } else {
+                EXPECT_TRUE(ra.jpeg[0] == first);
+            }
+        }
+        EXPECT_EQ(TestAllocOutstanding(), before);
     }
 }
 

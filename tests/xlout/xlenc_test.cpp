@@ -1,5 +1,6 @@
 // Stream encoding: code tables, value writers, data lengths, real32 values.
 #include "xltest.h"
+#include "xlout/xltext.h"
 
 #include <cstring>
 #include <functional>
@@ -37,6 +38,37 @@ TEST_F(XlTest, ValueWritersEncodeLittleEndian)
         SCOPED_TRACE(r.what);
         r.write();
         EXPECT_EQ(TakeHex(), r.hex);
+    }
+    EXPECT_EQ(XlSinkError(&vs.sink), XLERR_NONE);
+}
+
+// A sequence longer than the writers' buffer goes out whole and in order,
+// however its values fall on the buffer's end: a text of an odd length puts
+// one of its spacing values across the end, longer texts several ends.
+TEST_F(XlTest, SequencesLongerThanTheBufferGoOutWhole)
+{
+    for (WORD n : {2, 339, 340, 509, 1200}) {
+        SCOPED_TRACE(n);
+        Bytes text(n), expect;
+        std::vector<SHORT> dx(n);
+        for (WORD i = 0; i < n; ++i) {
+            text[i] = (BYTE)(' ' + i % 90);
+            dx[i] = (SHORT)(i * 257 - 30000);
+        }
+        auto put16 = [&](unsigned v) {
+            expect.push_back((BYTE)v);
+            expect.push_back((BYTE)(v >> 8));
+        };
+        expect.insert(expect.end(), {0xC8, 0xC1});
+        put16(n);
+        expect.insert(expect.end(), text.begin(), text.end());
+        expect.insert(expect.end(), {0xF8, XLA_TextData, 0xCB, 0xC1});
+        put16(n);
+        for (SHORT d : dx)
+            put16((WORD)d);
+        expect.insert(expect.end(), {0xF8, XLA_XSpacingData, 0xA8});
+        EXPECT_TRUE(XL_Text(pe, FALSE, FALSE, FALSE, text.data(), dx.data(), nullptr, n));
+        EXPECT_EQ(HexOf(Take()), HexOf(expect));
     }
     EXPECT_EQ(XlSinkError(&vs.sink), XLERR_NONE);
 }

@@ -110,7 +110,7 @@ struct PathHolder {
 };
 
 // The test program's allocator (testalloc.cpp) stands in for the encoder's:
-// it fails the n-th allocation from now on when n > 0, and counts the
-// blocks not yet freed.
-void TestAllocFailAt(int n);
+// it fails the n-th allocation from now on when n > 0 (and the count - 1
+// after it), and counts the blocks not yet freed.
+void TestAllocFailAt(int n, int count = 1);
 long TestAllocOutstanding();

@@ -6,15 +6,16 @@
 //   bench_gs [--runs N] [--printhost PATH] [--gs PATH] [--keep DIR] [--jpeg-quality Q] [SET...]
 //
 // --jpeg-quality sets the JPEG quality of printhost's colour settings (the
-// driver's own default otherwise); gs writes its JPEG at quality 75.
+// driver's own default otherwise) in the photo sets but photos10jpeg; gs
+// writes its JPEG at quality 75.
 //
-// Sets (default: text100 photos10 shapes text1000):
+// Sets (default: text100 photos10 photos10jpeg shapes text1000):
 //   text100    100 pages of text (Courier 10 pt, 20 mm margins, A4)
 //   photos10   ten generated landscape photos: nine 1600 x 1200 and one
-//              A4 at 600 dpi (4960 x 7016), JPEG files, printed in colour;
-//              gs runs twice: its default compression and JPEG; printhost
-//              runs once more with its JPEG at gs's quality (75), for the
-//              bytes like for like
+//              A4 at 600 dpi (4960 x 7016), JPEG files, printed in colour,
+//              against gs's default compression
+//   photos10jpeg  the same photos like for like: printhost's JPEG at gs's
+//              quality (75) against gs's JPEG (-dCompressMode=2)
 //   shapes     one page of shapes (rectangles, an ellipse, a polygon, a
 //              Bezier path, lines, text) in colour
 //   text1000   1,000 pages of text
@@ -24,6 +25,9 @@
 //              against last, and the longest
 //   psnr       one photo printed and its image read back from the job: the
 //              PSNR against the input resampled to the printed raster
+//
+// printhost prints on a printer of its own state folder, installed afresh
+// before the first run (the driver's defaults).
 //
 // Every run is a child process; its peak memory is its maximum resident
 // set and its processor time its user and system time (steadier than the
@@ -443,9 +447,16 @@ Run Exec(const std::vector<std::string> &argv, const std::string &job, const std
     return r;
 }
 
+// printhost's printer lives in a state folder of the benchmark's own, made
+// afresh at the start: every run prints with the driver's defaults, whatever
+// the person running the benchmark has chosen for the printer, and on a
+// state no other run of the machine has grown.
+std::string StateDir() { return Path("state"); }
+
 std::vector<std::string> PrinthostArgs(const std::vector<std::string> &inputs, bool colour)
 {
-    std::vector<std::string> a = {g_printhost, "-q", "-o", Path("ph.prn"), "--paper", "a4", "--resolution", "600"};
+    std::vector<std::string> a = {g_printhost, "-q", "--state", StateDir(), "-o", Path("ph.prn"), "--paper", "a4",
+                                  "--resolution", "600"};
     if (colour) {
         a.push_back("--devmode");
         a.push_back(Path("colour.dm"));
@@ -726,7 +737,7 @@ int main(int argc, char **argv)
         }
     }
     if (sets.empty())
-        sets = {"text100", "photos10", "shapes", "text1000"};
+        sets = {"text100", "photos10", "photos10jpeg", "shapes", "text1000"};
     if (!keep.empty()) {
         mkdir(keep.c_str(), 0755);
         g_dir = keep;
@@ -738,6 +749,9 @@ int main(int argc, char **argv)
         }
         g_dir = tmpl;
     }
+    // The printer installed before the first timed run.
+    if (std::system(("'" + g_printhost + "' -q --state '" + StateDir() + "' --reset-printer").c_str()) != 0)
+        std::fprintf(stderr, "printhost could not install its printer in %s\n", StateDir().c_str());
     WriteColourDevMode(Path("colour.dm"), g_jpegQuality);
     WriteColourDevMode(Path("colour75.dm"), kGsJpegQuality);
     double load[3] = {0, 0, 0};
@@ -755,21 +769,26 @@ int main(int argc, char **argv)
             ok = Compare(set.c_str(), pages, runs,
                          {{"printhost", PrinthostArgs({Path(set + ".txt")}, false), Path("ph.prn")},
                           {"gs pxlmono", GsArgs(Path(set + ".ps"), false, 0), Path("gs.prn")}});
-        } else if (set == "photos10" || set == "photos50") {
-            bool ten = set == "photos10";
-            PhotoSet photos = ten ? MakePhotos(10, 1600, 1200, 9, 4960, 7016, "photo")
-                                  : MakePhotos(50, 4000, 3000, 5, 0, 0, "large");
-            PhotoDocument(photos, set);
-            std::vector<Side> sides = {{"printhost", PrinthostArgs(photos.files, true), Path("ph.prn")},
-                                       {"gs pxlcolor", GsArgs(Path(set + ".ps"), true, 0), Path("gs.prn")}};
-            if (ten) {
-                sides.push_back({"gs JPEG", GsArgs(Path(set + ".ps"), true, 2), Path("gs.prn")});
-                // Bytes like for like: the driver's JPEG at gs's quality.
-                if (g_jpegQuality != kGsJpegQuality) {
-                    std::vector<std::string> q75 = PrinthostArgs(photos.files, true);
-                    std::replace(q75.begin(), q75.end(), Path("colour.dm"), Path("colour75.dm"));
-                    sides.push_back({"printhost q75", q75, Path("ph.prn")});
-                }
+        } else if (set == "photos10" || set == "photos10jpeg" || set == "photos50") {
+            bool ten = set != "photos50", jpeg = set == "photos10jpeg";
+            // The ten photos are made once for both sets.
+            static PhotoSet s_ten;
+            if (ten && s_ten.files.empty())
+                s_ten = MakePhotos(10, 1600, 1200, 9, 4960, 7016, "photo");
+            PhotoSet photos = ten ? s_ten : MakePhotos(50, 4000, 3000, 5, 0, 0, "large");
+            std::string doc = ten ? "photos10" : set;
+            PhotoDocument(photos, doc);
+            std::vector<Side> sides;
+            if (jpeg) {
+                // Like for like: the driver's JPEG at gs's quality against
+                // gs's JPEG.
+                std::vector<std::string> q75 = PrinthostArgs(photos.files, true);
+                std::replace(q75.begin(), q75.end(), Path("colour.dm"), Path("colour75.dm"));
+                sides = {{"printhost q75", q75, Path("ph.prn")},
+                         {"gs JPEG", GsArgs(Path(doc + ".ps"), true, 2), Path("gs.prn")}};
+            } else {
+                sides = {{"printhost", PrinthostArgs(photos.files, true), Path("ph.prn")},
+                         {"gs pxlcolor", GsArgs(Path(doc + ".ps"), true, 0), Path("gs.prn")}};
             }
             ok = Compare(set.c_str(), (int)photos.files.size(), runs, sides);
         } else if (set == "shapes") {

@@ -278,6 +278,237 @@ void JpegQuiet(j_common_ptr cinfo, int level)
         cinfo->err->num_warnings++;
 }
 
+// ---- a baseline scan's codes ----
+//
+// The check of a JPEG file reads all its coded data.  Most files are one
+// baseline scan of Huffman codes; for those the codes are walked here as
+// the library decodes them (its canonical code tables, its order of DC and
+// AC codes and their extra bits, its restart markers), without forming a
+// coefficient or a pixel.  The walk answers only "whole": every code in
+// its table, no bit needed past the data, every restart marker where it
+// is due with nothing before it, and the end-of-image marker after the
+// last code's byte.  Anything else (a file it does not know, a damaged
+// one, bytes it cannot place) is read by the library as before, which then
+// tells what is wrong.
+
+// Codes of up to kFastBits bits are found with one look at a table.
+const int kFastBits = 10;
+
+struct HuffLookup {
+    // (bits << 8) | step for the codes of up to kFastBits bits, the bits
+    // being the code's and the extra bits its symbol's low four bits ask
+    // for; 0: a longer code, or none
+    uint16_t fast[1 << kFastBits];
+    int32_t maxcode[17];            // the largest code of each length; -1: none
+    int32_t valoffset[17];          // symbol index of a code of that length, less the code
+    uint16_t entry[256];            // the entry of each symbol index
+};
+
+// How far an AC symbol moves along the block: past its run of zeros and
+// its coefficient, 16 for a run of 16 zeros, to the end for end-of-block
+// (so the walk of a block has one branch per code).  A DC symbol: 0.
+inline int Step(uint8_t sym, bool ac)
+{
+    if (!ac)
+        return 0;
+    int r = sym >> 4;
+    return (sym & 15) ? r + 1 : r == 15 ? 16 : 64;
+}
+
+// The canonical codes of a table (ITU-T T.81 Annex C); false for a table
+// whose counts do not make codes.
+bool BuildLookup(const JHUFF_TBL *t, bool ac, HuffLookup &h)
+{
+    if (!t)
+        return false;
+    std::memset(h.fast, 0, sizeof h.fast);
+    int count = 0;
+    uint32_t code = 0;
+    for (int len = 1; len <= 16; ++len) {
+        int n = t->bits[len];
+        h.maxcode[len] = -1;
+        h.valoffset[len] = count - (int32_t)code;
+        for (int i = 0; i < n; ++i, ++count, ++code) {
+            if (count >= 256 || code >= (1u << len))
+                return false;
+            uint8_t sym = t->huffval[count];
+            h.entry[count] = (uint16_t)((len + (sym & 15)) << 8 | Step(sym, ac));
+            h.maxcode[len] = (int32_t)code;
+            if (len <= kFastBits) {
+                uint32_t first = code << (kFastBits - len), many = 1u << (kFastBits - len);
+                for (uint32_t k = 0; k < many; ++k)
+                    h.fast[first + k] = h.entry[count];
+            }
+        }
+        code <<= 1;
+    }
+    return true;
+}
+
+// The scan's bits, most significant first: stuffed zero bytes taken out,
+// the data ending at a marker or at the end of the file.  Its steps are
+// inlined, so that the walk keeps it in registers.
+struct ScanBits {
+    const uint8_t *p, *end;
+    uint64_t buf;  // the next `bits` bits at its top, zeros below
+    int bits;
+    bool ended;    // at a marker (p on its first 0xFF) or the file's end
+};
+
+// More bytes a byte at a time: near a 0xFF, a marker or the end.
+inline __attribute__((always_inline)) void FillBytes(ScanBits &in)
+{
+    while (in.bits <= 56 && !in.ended) {
+        if (in.p >= in.end) {
+            in.ended = true;
+            break;
+        }
+        uint8_t b = *in.p;
+        if (b == 0xFF) {
+            const uint8_t *q = in.p + 1;
+            while (q < in.end && *q == 0xFF)
+                ++q;
+            if (q >= in.end || *q != 0) {
+                in.ended = true;
+                break;
+            }
+            in.p = q + 1;  // 0xFF (fill bytes) 0x00: the data byte 0xFF
+        } else {
+            ++in.p;
+        }
+        in.buf |= (uint64_t)b << (56 - in.bits);
+        in.bits += 8;
+    }
+}
+
+// At least 57 bits where the data has them.
+inline __attribute__((always_inline)) void Fill(ScanBits &in)
+{
+    // Eight bytes at once where none of them is 0xFF.
+    if (__builtin_expect(in.end - in.p >= 8, 1)) {
+        uint64_t v;
+        std::memcpy(&v, in.p, 8);
+        uint64_t y = ~v;
+        if (__builtin_expect(!((y - 0x0101010101010101ull) & ~y & 0x8080808080808080ull), 1)) {
+            int n = (64 - in.bits) >> 3, full = in.bits + 8 * n;
+            in.buf |= (__builtin_bswap64(v) >> in.bits) & (full >= 64 ? ~0ull : ~(~0ull >> full));
+            in.p += n;
+            in.bits = full;
+            return;
+        }
+    }
+    FillBytes(in);
+}
+
+// Takes n bits (n <= 31), only where there are that many.
+inline __attribute__((always_inline)) bool Skip(ScanBits &in, int n)
+{
+    if (n > in.bits)
+        return false;
+    in.buf <<= n;
+    in.bits -= n;
+    return true;
+}
+
+// A code longer than kFastBits at the top of buf: its entry as in the fast
+// table, or 0 where none fits.
+__attribute__((noinline)) int DecodeLong(const HuffLookup &h, uint64_t buf)
+{
+    for (int len = kFastBits + 1; len <= 16; ++len) {
+        int32_t code = (int32_t)(buf >> (64 - len));
+        if (code <= h.maxcode[len])
+            return h.entry[h.valoffset[len] + code];
+    }
+    return 0;
+}
+
+// The next code and its extra bits taken, the step of its symbol given;
+// false where no code fits the bits or they reach past the data.
+inline __attribute__((always_inline)) bool Decode(ScanBits &in, const HuffLookup &h, int &step)
+{
+    if (in.bits < 32)
+        Fill(in);
+    int e = h.fast[in.buf >> (64 - kFastBits)];
+    if (__builtin_expect(e == 0, 0) && !(e = DecodeLong(h, in.buf)))
+        return false;
+    step = e & 0xFF;
+    return Skip(in, e >> 8);
+}
+
+// At a byte's end with no data byte read ahead, the marker that follows
+// (after fill bytes) is m: it is passed.
+inline __attribute__((always_inline)) bool PassMarker(ScanBits &in, int m)
+{
+    if (in.bits >= 8)
+        return false;
+    if (!in.ended)
+        FillBytes(in);
+    if (in.bits >= 8 || in.p >= in.end || *in.p != 0xFF)
+        return false;
+    const uint8_t *q = in.p;
+    while (q < in.end && *q == 0xFF)
+        ++q;
+    if (q >= in.end || *q != m)
+        return false;
+    in.p = q + 1;
+    in.buf = 0;
+    in.bits = 0;
+    in.ended = false;
+    return true;
+}
+
+// Whether the scan the library stands at (its header read, no coded data
+// yet) is one whole baseline scan with the end-of-image marker after it.
+bool WholeBaselineScan(j_decompress_ptr c)
+{
+    if (c->progressive_mode || c->arith_code || c->data_precision != 8 || c->Ss != 0 || c->Se != 63 ||
+        c->Ah != 0 || c->Al != 0 || c->comps_in_scan != c->num_components || c->blocks_in_MCU < 1 ||
+        c->blocks_in_MCU > D_MAX_BLOCKS_IN_MCU || !c->src)
+        return false;
+    // The tables of each block of an MCU.
+    std::unique_ptr<HuffLookup[]> tables(new HuffLookup[2 * NUM_HUFF_TBLS]);
+    bool built[2 * NUM_HUFF_TBLS] = {};
+    const HuffLookup *dc[D_MAX_BLOCKS_IN_MCU], *ac[D_MAX_BLOCKS_IN_MCU];
+    for (int b = 0; b < c->blocks_in_MCU; ++b) {
+        const jpeg_component_info *comp = c->cur_comp_info[c->MCU_membership[b]];
+        int d = comp->dc_tbl_no, a = comp->ac_tbl_no;
+        if (d < 0 || d >= NUM_HUFF_TBLS || a < 0 || a >= NUM_HUFF_TBLS)
+            return false;
+        if (!built[d] && !(built[d] = BuildLookup(c->dc_huff_tbl_ptrs[d], false, tables[d])))
+            return false;
+        if (!built[NUM_HUFF_TBLS + a] &&
+            !(built[NUM_HUFF_TBLS + a] = BuildLookup(c->ac_huff_tbl_ptrs[a], true, tables[NUM_HUFF_TBLS + a])))
+            return false;
+        dc[b] = &tables[d];
+        ac[b] = &tables[NUM_HUFF_TBLS + a];
+    }
+    ScanBits in = {c->src->next_input_byte, c->src->next_input_byte + c->src->bytes_in_buffer, 0, 0, false};
+    const uint64_t mcus = (uint64_t)c->MCUs_per_row * c->MCU_rows_in_scan;
+    const unsigned interval = c->restart_interval;
+    unsigned toGo = interval, next = 0;
+    for (uint64_t m = 0; m < mcus; ++m) {
+        if (interval) {
+            if (toGo == 0) {
+                if (!PassMarker(in, 0xD0 + (int)next))
+                    return false;
+                next = (next + 1) & 7;
+                toGo = interval;
+            }
+            --toGo;
+        }
+        for (int b = 0; b < c->blocks_in_MCU; ++b) {
+            // The DC code, then AC codes while coefficients are left.
+            int step;
+            if (!Decode(in, *dc[b], step))
+                return false;
+            for (int k = 1; k < 64; k += step)
+                if (!Decode(in, *ac[b], step))
+                    return false;
+        }
+    }
+    return PassMarker(in, 0xD9);
+}
+
 bool LoadJpeg(const std::string &data, Image &out, bool pixels, std::string &err)
 {
     jpeg_decompress_struct cinfo;
@@ -316,6 +547,10 @@ bool LoadJpeg(const std::string &data, Image &out, bool pixels, std::string &err
         cinfo.dct_method = JDCT_IFAST;
         cinfo.do_fancy_upsampling = FALSE;
         jpeg_start_decompress(&cinfo);
+        if (jerr.mgr.num_warnings == 0 && WholeBaselineScan(&cinfo)) {
+            jpeg_destroy_decompress(&cinfo);
+            return true;
+        }
         std::vector<JSAMPLE> row((size_t)cinfo.output_width * cinfo.output_components);
         while (cinfo.output_scanline < cinfo.output_height) {
             JSAMPROW r = row.data();
@@ -403,7 +638,8 @@ public:
         width = (int)cinfo_.output_width;
         height = (int)cinfo_.output_height;
         channels = cinfo_.output_components;
-        row_.resize((size_t)width * channels);
+        rowBytes_ = (size_t)width * channels;
+        row_.resize(rowBytes_);
         return true;
     }
 
@@ -417,7 +653,8 @@ public:
             err = "the picture has no more rows";
             return nullptr;
         }
-        JSAMPROW r = row_.data();
+        uint8_t *row = row_.data() + rowBytes_ * (size_t)(next_++ % kept_);
+        JSAMPROW r = row;
         jpeg_read_scanlines(&cinfo_, &r, 1);
         // A file cut short reads as grey below the cut; libjpeg warns of it.
         if (jerr_.mgr.num_warnings > 0) {
@@ -426,7 +663,17 @@ public:
         }
         if (cinfo_.output_scanline == cinfo_.output_height)
             jpeg_finish_decompress(&cinfo_);
-        return row_.data();
+        return row;
+    }
+
+    void Keep(int n) override
+    {
+        if (n <= kept_)
+            return;
+        // The rows handed out so far are not kept: this is asked before
+        // the first row.
+        kept_ = n;
+        row_.resize(rowBytes_ * (size_t)n);
     }
 
 private:
@@ -434,7 +681,11 @@ private:
     jpeg_decompress_struct cinfo_;
     JpegError jerr_;
     bool made_ = false;
+    // kept_ rows of rowBytes_, handed out in turn
     std::vector<uint8_t> row_;
+    size_t rowBytes_ = 0;
+    int kept_ = 1;
+    unsigned next_ = 0;
 };
 
 // The rows of a picture held whole.

@@ -35,8 +35,14 @@ bool DecodeUtf8Range(const std::string &b, size_t from, size_t to, std::u16strin
         uint32_t cp;
         size_t n;
         if (c < 0x80) {
-            cp = c;
-            n = 1;
+            // A run of ASCII at once: each byte is its own character.
+            size_t j = i + 1;
+            while (j < to && (uint8_t)b[j] < 0x80)
+                ++j;
+            if (out)
+                out->append(b.begin() + (std::ptrdiff_t)i, b.begin() + (std::ptrdiff_t)j);
+            i = j;
+            continue;
         } else if (c >= 0xC2 && c <= 0xDF) {
             cp = c & 0x1F;
             n = 2;
@@ -137,9 +143,10 @@ size_t Fit(HDC dc, const char16_t *s, size_t n, LONG width)
 {
     // A prefix twice as long each time until one does not fit: what is
     // measured stays within twice what the printed line holds, however long
-    // the rest of the file's line is.
+    // the rest of the file's line is.  The first is as long as a line of a
+    // page in a small font, so that most lines are measured once.
     size_t lo = 1, hi = n;  // lo fits (or is the least taken), hi does not
-    for (size_t k = std::min<size_t>(n, 64);; k = std::min(n, 2 * k)) {
+    for (size_t k = std::min<size_t>(n, 128);; k = std::min(n, 2 * k)) {
         if (Width(dc, s, k) > width) {
             hi = k;
             break;
@@ -208,17 +215,23 @@ bool PrintText(Job &job, const std::string &source, const std::string &text, con
     size_t at = Utf8Bom(text);
     std::u16string raw, line;
     while (ok && at <= text.size()) {
-        size_t end = text.find_first_of("\n\f", at);
-        if (end == std::string::npos)
-            end = text.size();
+        size_t end = at;
+        while (end < text.size() && text[end] != '\n' && text[end] != '\f')
+            ++end;
         raw.clear();
         if (!DecodeUtf8Range(text, at, end, &raw, err)) {
             ok = false;
             break;
         }
-        // One line of the file: tabs to the next multiple of eight columns.
+        // One line of the file: tabs to the next multiple of eight columns,
+        // other control characters as spaces (a line without any as it is).
         line.clear();
-        for (size_t i = 0; i < raw.size(); ++i) {
+        bool plain = true;
+        for (char16_t c : raw)
+            plain = plain && c >= 0x20;
+        if (plain)
+            line = raw;
+        for (size_t i = 0; !plain && i < raw.size(); ++i) {
             char16_t c = raw[i];
             if (c == u'\r' && i + 1 == raw.size())
                 continue;
@@ -283,9 +296,10 @@ struct AreaTaps {
     // (those before fixedEnd): one loop length for all.
     int span = 0;
     int fixedEnd = 0;
-    // Of those, the ones whose span ends before the source's last pixel.
-    int laneEnd = 0;
-    std::vector<uint32_t> padded;
+    // The output pixels before fixedEnd by twos: for pair p and tap k, the
+    // eight values [8 * (span * p + k)] are the first pixel's weight four
+    // times, then the second's (a colour pixel's sums in four lanes each).
+    std::vector<uint32_t> pairs;
 };
 
 AreaTaps ShrinkTaps(int src, int dst)
@@ -314,136 +328,150 @@ AreaTaps ShrinkTaps(int src, int dst)
         t.weight[biggest] += 4096 - sum;  // rounding goes to the largest share
         t.span = std::max(t.span, t.count[i]);
     }
-    t.padded.assign((size_t)dst * t.span, 0);
-    for (int i = 0; i < dst; ++i) {
-        std::copy(t.weight.begin() + t.at[i], t.weight.begin() + t.at[i] + t.count[i],
-                  t.padded.begin() + (size_t)i * t.span);
+    for (int i = 0; i < dst; ++i)
         if (t.first[i] + t.span <= src)
             t.fixedEnd = i + 1;
-        if (t.first[i] + t.span < src)
-            t.laneEnd = i + 1;
-    }
+    const int S = t.span;
+    t.pairs.assign((size_t)(t.fixedEnd / 2) * S * 8, 0);
+    for (int i = 0; i + 1 < t.fixedEnd; i += 2)
+        for (int h = 0; h < 2; ++h)
+            for (int k = 0; k < t.count[i + h]; ++k)
+                for (int l = 0; l < 4; ++l)
+                    t.pairs[((size_t)(i / 2) * S + k) * 8 + 4 * h + l] = t.weight[t.at[i + h] + k];
     return t;
 }
 
-// One source row filtered across: ch sums of weighted bytes per output
-// pixel.
-template <int CH>
-inline void SumTaps(const uint8_t *px, const uint32_t *wt, int count, uint32_t *out)
+// The weighted sum of N source rows, sixteen values at a time; how many
+// values were summed.  Two rows go into one multiply-add: their values
+// side by side in 16-bit pairs, times the pair of their weights (an odd
+// last row is paired with zeros).
+template <int N>
+__attribute__((target("avx2"), always_inline)) inline size_t SumDownBy(uint32_t *a, const uint8_t *const *rows,
+                                                                        const uint32_t *w, size_t n)
 {
-    uint32_t s0 = 0, s1 = 0, s2 = 0;
-    for (int k = 0; k < count; ++k, px += CH) {
-        s0 += wt[k] * px[0];
-        if constexpr (CH == 3) {
-            s1 += wt[k] * px[1];
-            s2 += wt[k] * px[2];
+    constexpr int kPairs = (N + 1) / 2;
+    __m256i wk[kPairs];
+    for (int p = 0; p < kPairs; ++p)
+        wk[p] = _mm256_set1_epi32((int)(w[2 * p] | (2 * p + 1 < N ? w[2 * p + 1] << 16 : 0)));
+    size_t m = 0;
+    for (; m + 16 <= n; m += 16) {
+        // values 0-3 and 8-11 in lo, 4-7 and 12-15 in hi
+        __m256i lo = _mm256_setzero_si256(), hi = _mm256_setzero_si256();
+        for (int p = 0; p < kPairs; ++p) {
+            __m256i x = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(rows[2 * p] + m)));
+            __m256i y = 2 * p + 1 < N ? _mm256_cvtepu8_epi16(
+                                            _mm_loadu_si128(reinterpret_cast<const __m128i *>(rows[2 * p + 1] + m)))
+                                      : _mm256_setzero_si256();
+            lo = _mm256_add_epi32(lo, _mm256_madd_epi16(_mm256_unpacklo_epi16(x, y), wk[p]));
+            hi = _mm256_add_epi32(hi, _mm256_madd_epi16(_mm256_unpackhi_epi16(x, y), wk[p]));
         }
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(a + m), _mm256_permute2x128_si256(lo, hi, 0x20));
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(a + m + 8), _mm256_permute2x128_si256(lo, hi, 0x31));
     }
-    out[0] = s0;
-    if constexpr (CH == 3) {
-        out[1] = s1;
-        out[2] = s2;
-    }
+    return m;
 }
 
-// Colour output pixels [0, end) with exactly S taps each, the three sums of
-// a pixel in one vector of four lanes: a tap reads four bytes (its pixel
-// and the next byte, weighed but never kept), and each store writes a
-// fourth lane into the next pixel's first sum, which that pixel then
-// overwrites (out has one spare value at its end).
-template <int S>
-__attribute__((target("avx2"), always_inline)) inline void AcrossColour(const uint8_t *in, const AreaTaps &tx,
-                                                                        uint32_t *out, int end)
+__attribute__((target("avx2"))) size_t SumDownAvx2(uint32_t *a, const uint8_t *const *rows, const uint32_t *w,
+                                                   int count, size_t n)
 {
-    const uint32_t *wt = tx.padded.data();
-    for (int i = 0; i < end; ++i, wt += S, out += 3) {
-        const uint8_t *px = in + (size_t)tx.first[i] * 3;
-        __m128i s = _mm_setzero_si128();
-        for (int k = 0; k < S; ++k) {
-            int32_t four;
-            std::memcpy(&four, px + 3 * k, sizeof four);
-            __m128i lanes = _mm_cvtepu8_epi32(_mm_cvtsi32_si128(four));
-            s = _mm_add_epi32(s, _mm_mullo_epi32(lanes, _mm_set1_epi32((int)wt[k])));
-        }
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(out), s);
-    }
-}
-
-__attribute__((target("avx2"))) int AcrossColourAvx2(const uint8_t *in, const AreaTaps &tx, uint32_t *out)
-{
-    switch (tx.span) {
-    case 1: AcrossColour<1>(in, tx, out, tx.laneEnd); break;
-    case 2: AcrossColour<2>(in, tx, out, tx.laneEnd); break;
-    case 3: AcrossColour<3>(in, tx, out, tx.laneEnd); break;
-    case 4: AcrossColour<4>(in, tx, out, tx.laneEnd); break;
+    switch (count) {
+    case 1: return SumDownBy<1>(a, rows, w, n);
+    case 2: return SumDownBy<2>(a, rows, w, n);
+    case 3: return SumDownBy<3>(a, rows, w, n);
+    case 4: return SumDownBy<4>(a, rows, w, n);
     default: return 0;
     }
-    return tx.laneEnd;
+}
+
+// Filtered down: a[m] = sum over k < count of w[k] * rows[k][m], m < n.
+// Each term is at most 4,096 x 255.
+void SumDown(uint32_t *a, const uint8_t *const *rows, const uint32_t *w, int count, size_t n)
+{
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    size_t m = avx2 ? SumDownAvx2(a, rows, w, count, n) : 0;
+    for (; m < n; ++m) {
+        uint32_t s = 0;
+        for (int k = 0; k < count; ++k)
+            s += w[k] * rows[k][m];
+        a[m] = s;
+    }
+}
+
+// Colour output pixels [0, end) (end even) with exactly S taps each, two a
+// vector: a pixel's three sums in four lanes, a tap reading four values of
+// the row filtered down (its pixel and the next value, weighed but never
+// kept; a has one spare value at its end).  Each pixel's sums are rounded
+// to bytes and stored as four, the fourth falling on the next pixel's
+// first, which that pixel then overwrites: the pixel after the last one
+// stored must be stored later.
+template <int S>
+__attribute__((target("avx2"), always_inline)) inline void AcrossPairs(const uint32_t *a, const AreaTaps &tx,
+                                                                       uint8_t *row, int end)
+{
+    const __m256i *wt = reinterpret_cast<const __m256i *>(tx.pairs.data());
+    const int *first = tx.first.data();
+    const __m256i half = _mm256_set1_epi32(1 << 23);
+    for (int i = 0; i < end; i += 2, row += 6, wt += S) {
+        const uint32_t *p0 = a + (size_t)first[i] * 3, *p1 = a + (size_t)first[i + 1] * 3;
+        __m256i s = _mm256_setzero_si256();
+#pragma GCC unroll 4
+        for (int k = 0; k < S; ++k) {
+            __m256i v = _mm256_inserti128_si256(
+                _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p0 + 3 * k))),
+                _mm_loadu_si128(reinterpret_cast<const __m128i *>(p1 + 3 * k)), 1);
+            s = _mm256_add_epi32(s, _mm256_mullo_epi32(v, _mm256_loadu_si256(wt + k)));
+        }
+        // Each output's weights total 4,096 a side: 2^24 in all, so that a
+        // sum rounded and shifted is at most 255.
+        s = _mm256_srli_epi32(_mm256_add_epi32(s, half), 24);
+        s = _mm256_packus_epi16(_mm256_packus_epi32(s, s), s);
+        int32_t b0 = _mm_cvtsi128_si32(_mm256_castsi256_si128(s));
+        int32_t b1 = _mm_cvtsi128_si32(_mm256_extracti128_si256(s, 1));
+        std::memcpy(row, &b0, sizeof b0);
+        std::memcpy(row + 3, &b1, sizeof b1);
+    }
+}
+
+__attribute__((target("avx2"))) int AcrossColourAvx2(const uint32_t *a, const AreaTaps &tx, uint8_t *row, int w)
+{
+    const int end = std::min(tx.fixedEnd, w - 1) & ~1;
+    switch (tx.span) {
+    case 1: AcrossPairs<1>(a, tx, row, end); break;
+    case 2: AcrossPairs<2>(a, tx, row, end); break;
+    case 3: AcrossPairs<3>(a, tx, row, end); break;
+    case 4: AcrossPairs<4>(a, tx, row, end); break;
+    default: return 0;
+    }
+    return end;
 }
 
 // The colour output pixels summed a vector at a time where the processor
-// can: how many (0 when it cannot, or their span is too wide).  The last
-// output pixels, whose last tap is the row's last pixel, are left out.
-int AcrossColourLanes(const uint8_t *in, const AreaTaps &tx, uint32_t *out)
+// can: how many (0 when it cannot, or their span is too wide).
+int AcrossColourLanes(const uint32_t *a, const AreaTaps &tx, uint8_t *row, int w)
 {
     static const bool avx2 = __builtin_cpu_supports("avx2");
-    return avx2 ? AcrossColourAvx2(in, tx, out) : 0;
+    return avx2 ? AcrossColourAvx2(a, tx, row, w) : 0;
 }
 
+// A row filtered down, filtered across into the bytes of an output row:
+// each of its ch values per pixel the weighted sum of the source pixels
+// the output pixel covers in both directions, whose weights total 2^24,
+// rounded.
 template <int CH>
-void FilterAcross(const uint8_t *in, const AreaTaps &tx, uint32_t *out, int w)
+void FilterAcross(const uint32_t *a, const AreaTaps &tx, uint8_t *row, int w)
 {
-    const int span = tx.span;
     int i = 0;
     if constexpr (CH == 3)
-        i = AcrossColourLanes(in, tx, out);
-    for (; i < tx.fixedEnd; ++i)
-        SumTaps<CH>(in + (size_t)tx.first[i] * CH, tx.padded.data() + (size_t)i * span, span, out + (size_t)i * CH);
-    for (; i < w; ++i)
-        SumTaps<CH>(in + (size_t)tx.first[i] * CH, tx.weight.data() + tx.at[i], tx.count[i], out + (size_t)i * CH);
-}
-
-// Eight 32-bit lanes; the processor's widest form is chosen when the
-// program starts.
-typedef uint32_t U32x8 __attribute__((vector_size(32)));
-typedef uint8_t U8x8 __attribute__((vector_size(8)));
-typedef uint8_t U8x32 __attribute__((vector_size(32)));
-
-// a[m] = w * f[m] (first) or a[m] += w * f[m], m < n.
-__attribute__((target_clones("avx2", "default"))) void WeighRow(uint32_t *a, const uint32_t *f, uint32_t w, size_t n,
-                                                                 bool first)
-{
-    size_t m = 0;
-    for (; m + 8 <= n; m += 8) {
-        U32x8 fv, av;
-        std::memcpy(&fv, f + m, sizeof fv);
-        if (first) {
-            av = fv * w;
-        } else {
-            std::memcpy(&av, a + m, sizeof av);
-            av += fv * w;
-        }
-        std::memcpy(a + m, &av, sizeof av);
+        i = AcrossColourLanes(a, tx, row, w);
+    for (; i < w; ++i) {
+        const uint32_t *px = a + (size_t)tx.first[i] * CH, *wt = tx.weight.data() + tx.at[i];
+        uint32_t s[CH] = {};
+        for (int k = 0; k < tx.count[i]; ++k, px += CH)
+            for (int c = 0; c < CH; ++c)
+                s[c] += wt[k] * px[c];
+        for (int c = 0; c < CH; ++c)
+            row[(size_t)i * CH + c] = (uint8_t)((s[c] + (1u << 23)) >> 24);
     }
-    for (; m < n; ++m)
-        a[m] = first ? w * f[m] : a[m] + w * f[m];
-}
-
-// Sums of weights that total 2^24 back to bytes, rounded.
-__attribute__((target_clones("avx2", "default"))) void RowBytes(uint8_t *row, const uint32_t *a, size_t n)
-{
-    size_t m = 0;
-    const U32x8 half = {1u << 23, 1u << 23, 1u << 23, 1u << 23, 1u << 23, 1u << 23, 1u << 23, 1u << 23};
-    for (; m + 8 <= n; m += 8) {
-        U32x8 av;
-        std::memcpy(&av, a + m, sizeof av);
-        U32x8 v = (av + half) >> 24;
-        U8x32 bytes = (U8x32)v;
-        U8x8 b = __builtin_shufflevector(bytes, bytes, 0, 4, 8, 12, 16, 20, 24, 28);
-        std::memcpy(row + m, &b, sizeof b);
-    }
-    for (; m < n; ++m)
-        row[m] = (uint8_t)((a[m] + (1u << 23)) >> 24);
 }
 
 // Bands of a shrunk picture: rows in multiples of 16 (a JPEG MCU's height,
@@ -474,9 +502,10 @@ std::vector<BYTE> DibInfo(bool grey, int w, int h)
 
 // The picture's rows shrunk to w x h by averaging the source pixels each
 // output pixel covers, drawn at (x, y) a band at a time as bottom-up DIBs
-// (blue-green-red or grey, rows padded to four bytes).  Source rows are
-// read and filtered across once each, at most two output rows are open at
-// a time, and one band's memory serves every band.
+// (blue-green-red or grey, rows padded to four bytes).  Each output row is
+// filtered down from the source rows it covers (which the rows object
+// keeps), then across; source rows are read once each, and one band's
+// memory serves every band.
 bool ShrinkInBands(HDC dc, ImageRows &src, int x, int y, int w, int h, std::string &err)
 {
     const int ch = src.channels == 1 ? 1 : 3;
@@ -486,25 +515,15 @@ bool ShrinkInBands(HDC dc, ImageRows &src, int x, int y, int w, int h, std::stri
     // Written whole below (each row's padding too): no zeroing first.
     std::unique_ptr<BYTE[]> out(new BYTE[outStride * bandMax]);
     AreaTaps tx = ShrinkTaps(src.width, w), ty = ShrinkTaps(src.height, h);
-    std::vector<uint32_t> across((size_t)w * ch + 1);
-    std::vector<uint32_t> acc((size_t)w * ch);
-    int acrossRow = -1, read = 0;
-    auto filterRow = [&](int r) {
-        if (r == acrossRow)
-            return true;
-        const uint8_t *in = nullptr;
-        while (read <= r) {
-            if (!(in = src.Next(err)))
-                return false;
-            ++read;
-        }
-        if (ch == 3)
-            FilterAcross<3>(in, tx, across.data(), w);
-        else
-            FilterAcross<1>(in, tx, across.data(), w);
-        acrossRow = r;
-        return true;
-    };
+    const size_t n = (size_t)w * ch, inN = (size_t)src.width * ch;
+    // One spare value at the end: the vector sums read one lane past a
+    // pixel.
+    std::vector<uint32_t> down(inN + 1, 0);
+    // The source rows an output row covers, by row number modulo the span.
+    src.Keep(ty.span);
+    std::vector<const uint8_t *> kept((size_t)ty.span, nullptr);
+    std::vector<const uint8_t *> taps((size_t)ty.span, nullptr);
+    int read = 0;
     std::vector<BYTE> info = DibInfo(ch == 1, w, band);
     BITMAPINFO *bmi = reinterpret_cast<BITMAPINFO *>(info.data());
     SetStretchBltMode(dc, HALFTONE);
@@ -514,18 +533,23 @@ bool ShrinkInBands(HDC dc, ImageRows &src, int x, int y, int w, int h, std::stri
         if (h - top - rows < 16)
             rows = h - top;  // a short rest joins this band
         for (int o = top; o < top + rows; ++o) {
-            const uint32_t *wt = ty.weight.data() + ty.at[o];
-            const size_t n = (size_t)w * ch;
-            for (int k = 0; k < ty.count[o]; ++k) {
-                if (!filterRow(ty.first[o] + k))
+            const int first = ty.first[o], count = ty.count[o];
+            while (read < first + count) {
+                const uint8_t *in = src.Next(err);
+                if (!in)
                     return false;
-                WeighRow(acc.data(), across.data(), wt[k], n, k == 0);
+                kept[(size_t)(read % ty.span)] = in;
+                ++read;
             }
-            // Each output's weights total 4,096 a side: 2^24 in all, so
-            // that a sum rounded and shifted is at most 255.
+            for (int k = 0; k < count; ++k)
+                taps[(size_t)k] = kept[(size_t)((first + k) % ty.span)];
+            SumDown(down.data(), taps.data(), ty.weight.data() + ty.at[o], count, inN);
             BYTE *row = out.get() + outStride * (size_t)(top + rows - 1 - o);
-            std::fill(row + (size_t)w * ch, row + outStride, 0);
-            RowBytes(row, acc.data(), n);
+            if (ch == 3)
+                FilterAcross<3>(down.data(), tx, row, w);
+            else
+                FilterAcross<1>(down.data(), tx, row, w);
+            std::fill(row + n, row + outStride, 0);
             if (swap)
                 for (int i = 0; i < w; ++i)
                     std::swap(row[3 * i], row[3 * i + 2]);

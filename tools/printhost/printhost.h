@@ -93,9 +93,12 @@ bool LooksLikeImage(const std::string &path);
 class ImageRows {
 public:
     virtual ~ImageRows() = default;
-    // The next row, valid until the following call; null with a message
-    // when the picture cannot be read on.
+    // The next row, valid until the following call (or, after Keep(n),
+    // until the n-th call after it); null with a message when the picture
+    // cannot be read on.
     virtual const uint8_t *Next(std::string &err) = 0;
+    // The last n rows handed out stay valid (n >= 1).
+    virtual void Keep(int n) { (void)n; }
     int width = 0, height = 0, channels = 3;
     bool bgr = true;
 };

@@ -77,6 +77,10 @@ inline bool OpenState(const std::string &dir, std::string &err)
         err = "the state folder " + dir + " cannot be used (its state.db cannot be made or opened)";
         return false;
     }
+    // The store is closed when the run ends: its write-ahead log is then
+    // folded into state.db and removed.  Left open, the log grows with every
+    // run and the next run reads all of it before it reads anything.
+    std::atexit(PdStateClose);
     return true;
 }
 

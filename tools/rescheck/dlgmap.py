@@ -29,6 +29,13 @@ FUNC_DEF = re.compile(r'^(?!\s)(?!(?:if|for|while|switch|return|case|else|do)\b)
 CAPS = re.compile(r'(?:caps\.|FEATURECAPS::|\bCAP\(\s*)([bn][A-Z]\w*)')
 PROC_NAME = re.compile(r'\b(\w*Proc\w*)\b')
 MAX_TESTS = 3
+# Tests that name templates without opening a dialog: the check of the
+# constraint rows against the templates.
+NOT_DIALOG_TESTS = ('tests/constr/rowdialogs.py',)
+# The line above a dialog procedure that does not run the page engine
+# (RunPageProc) says why: "// A procedure of its own: <reason>".
+OWN_REASON = re.compile(r'^//\s*A procedure of its own:\s*(.+?)\s*$')
+ENGINE_CALL = re.compile(r'\b(RunPageProc|RunShiftDlgProc|RunPerPageSubDlg)\s*\(')
 
 
 def read(path):
@@ -59,10 +66,12 @@ def sources(root, top, exts=('.cpp', '.h')):
 
 
 def templates(root):
-    """(id, kind, caption) of every template the expected list names."""
+    """(id, kind, caption) of every template the expected list names (by its
+    name in the resource-id header, or by number)."""
     text = read(os.path.join(root, 'data/rdlg/expected-controls.txt'))
-    return [(int(m.group(1)), m.group(2), m.group(3))
-            for m in re.finditer(r'^T (\d+) (\w+) "([^"]*)"', text, re.M)]
+    ids = {n: v for v, n in idd_names(root).items()}
+    return [(int(m.group(1)) if m.group(1).isdigit() else ids[m.group(1)], m.group(2), m.group(3))
+            for m in re.finditer(r'^T (\w+) (\w+) "([^"]*)"', text, re.M)]
 
 
 def idd_names(root):
@@ -301,9 +310,22 @@ class Tree:
                     out[tid] = out.get(tid, 0) + 1
         return f, out
 
+    def opens_only(self, f, fn, tid):
+        """TRUE when fn is an opener of this template alone (a page's
+        command handler that opens several dialogs names none of them)."""
+        body = self.function_body(f, fn)
+        return bool(body) and all(t == tid for t in self.refs_in(body, f, True))
+
     def tests_of(self, name):
         pat = re.compile(r'\b%s\b' % re.escape(name))
-        return sorted(rel_t for rel_t, text in self.tests.items() if name in text and pat.search(text))
+        return sorted(rel_t for rel_t, text in self.tests.items()
+                      if name in text and pat.search(text) and rel_t not in NOT_DIALOG_TESTS)
+
+    def tests_calling(self, fn):
+        """The tests that name a function of the module without defining
+        one of that name themselves (a stand-in module is no test of it)."""
+        define = re.compile(r'\b%s\s*\([^;{]*\)\s*\{' % re.escape(fn))
+        return [f for f in self.tests_of(fn) if not define.search(self.tests[f])]
 
     def proc_file(self, proc):
         """The file that defines a dialog procedure."""
@@ -314,6 +336,28 @@ class Tree:
                                      text, re.M):
                     self._procs.setdefault(m.group(1), f)
         return self._procs.get(proc)
+
+    def own_reason(self, f, proc):
+        """None for a procedure that runs the page engine; else the reason
+        written above its definition ('' when none is written)."""
+        body = self.function_body(f, proc)
+        if ENGINE_CALL.search(body):
+            return None
+        # or through a helper of the same file
+        for g in set(re.findall(r'\b([A-Za-z_]\w*)\s*\(', body)):
+            if g != proc and ENGINE_CALL.search(self.function_body(f, g)):
+                return None
+        lines = self.files[f].split('\n')
+        for i, line in enumerate(lines):
+            if re.match(r'^(?:static\s+)?(?:INT_PTR|BOOL|LRESULT)\s+(?:CALLBACK|WINAPI)\s+%s\s*\(' % re.escape(proc), line):
+                j = i - 1
+                while j >= 0 and lines[j].startswith('//'):
+                    m = OWN_REASON.match(lines[j])
+                    if m:
+                        return m.group(1)
+                    j -= 1
+                return ''
+        return ''
 
     def function_body(self, f, fn):
         key = (f, fn)
@@ -350,6 +394,11 @@ class Tree:
             for i, (ln, st) in enumerate(sts):
                 if fn in st and re.search(r'\b%s\b\s*[,)(]' % re.escape(fn), st) and not re.search(r'\b%s\s*\([^)]*\)\s*\{' % re.escape(fn), st):
                     before = sts[i - 1][1] if i and re.fullmatch(r'\s*case\s+\w+\s*:\s*', sts[i - 1][1]) else ''
+                    # A row of a table (a PAGECTRL opener row) speaks for
+                    # itself, not for the other rows of its table.
+                    row = re.search(r'\{[^{}]*\b%s\b[^{}]*\}' % re.escape(fn), st)
+                    if row:
+                        st = row.group(0)
                     g = enclosing_function(lines, ln)
                     out.append((f, before + ' ' + st, g if g != fn and not (g and PROC_NAME.fullmatch(g)) else None))
         return out
@@ -385,7 +434,7 @@ def cell(items, none='—'):
     return ', '.join(dict.fromkeys(items)) if items else none
 
 
-def build_rows(root):
+def build_rows(root, missing=None):
     tree = Tree(root)
     defs, opens = tree.pagedefs(), tree.openers()
     pages, routes = tree.pages(), tree.routes()
@@ -397,6 +446,7 @@ def build_rows(root):
         rc = 'driver/rdlg/dlg/dlg%d.rc' % tid
         tmpl = 'dlg%d.rc' % tid if os.path.exists(os.path.join(root, rc)) else 'missing'
         procs, openers, helps, gates, tables = [], [], [], set(), []
+        pieces = set()  # function names of the procedures and openers
         for f, dname, hlp, tab in defs.get(tid, []):
             procs.append('`%s` %s' % (dname, short(f)))
             if hlp:
@@ -407,11 +457,17 @@ def build_rows(root):
             if fn:
                 openers.append('`%s` %s' % (fn, short(f)))
                 gates |= tree.gates(f, st, fn)
+                if re.match(r'Open|Popup_', fn) and tree.opens_only(f, fn, tid):
+                    pieces.add(fn)
             for p in pnames:
                 pf = tree.proc_file(p)
                 if not pf:
                     continue
-                procs.append('`%s` %s' % (p, short(pf)))
+                why = tree.own_reason(pf, p)
+                if why == '' and missing is not None:
+                    missing.append('%s %s' % (short(pf), p))
+                procs.append('`%s` %s%s' % (p, short(pf), ' (own: %s)' % why if why else ''))
+                pieces.add(p)
                 if not defs.get(tid):
                     arrays = re.findall(r'\bDWORD\s+(\w*[Hh]elp\w*)\[\w*\]\s*=', tree.files[pf])
                     body = tree.function_body(pf, p)
@@ -436,7 +492,9 @@ def build_rows(root):
             zf = tree.section_file(sec)
             where = '`%s` %s' % (table, short(f)) if table else short(f)
             tcells.append('%s; [%s] %s' % (where, sec, short(zf) if zf else '(none)') if sec else where)
-        tests = tree.tests_of(name)
+        # Tests that name the template, its procedure or its opener (a
+        # test opens a dialog through its opener or hosts its procedure).
+        tests = sorted(set(tree.tests_of(name)).union(*(tree.tests_calling(n) for n in sorted(pieces))))
         tcell = ', '.join(t[len('tests/'):] for t in tests[:MAX_TESTS])
         if len(tests) > MAX_TESTS:
             tcell += ' +%d' % (len(tests) - MAX_TESTS)
@@ -448,8 +506,8 @@ def build_rows(root):
     return rows, cfile
 
 
-def table(root):
-    rows, cfile = build_rows(root)
+def table(root, missing=None):
+    rows, cfile = build_rows(root, missing)
     head = ['template', 'id (`res/pdresid.h`)', 'file (`driver/rdlg/dlg/`)', 'procedure', 'opener',
             'control texts; description section', 'constraint rows (`%s`)' % short(cfile), 'help pairs',
             'capability gate', 'tests (`tests/`)']
@@ -475,7 +533,12 @@ def main(argv):
     a = ap.parse_args(argv)
     if a.selftest:
         return selftest(a.root)
-    t = table(a.root)
+    missing = []
+    t = table(a.root, missing)
+    if a.check and missing:
+        for m in sorted(set(missing)):
+            print('%s: a dialog procedure of its own without "// A procedure of its own: <reason>" above it' % m)
+        return 1
     if not (a.write or a.check):
         sys.stdout.write(t)
         return 0

@@ -3,8 +3,10 @@
 
 Reads the compiled templates (a .res file from windres, or the resource
 section of a PE module), the list of templates and expected controls
-(data/rdlg/expected-controls.txt), the resource-id header and the driver's
-sources, and fails when
+(data/rdlg/expected-controls.txt, which names them as the resource-id
+header does), the resource-id header and the driver's sources, and fails
+when
+  - two names of the resource-id header differ only by punctuation,
   - a template of the list is missing, extended (DLGTEMPLATEEX), of another
     language than 1041, or has the wrong caption, style or font,
   - a dialog or page carries DS_CONTEXTHELP or WS_VISIBLE other than the
@@ -19,7 +21,9 @@ sources, and fails when
   - a control id that the code uses on a template (GetDlgItem,
     SendDlgItemMessage and the other dialog-item calls, control tables)
     is missing from it.
---list prints, for each template, its controls and the ids the code uses.
+--list prints, for each template, its controls and the ids the code uses;
+--numbers OUT writes the expected list with numbers for names (for the
+readers that do not read the header).
 """
 import argparse
 import os
@@ -55,22 +59,52 @@ def load_kinds(path):
     return kinds
 
 
-def load_expected(path):
+def load_expected(path, names):
+    """The template list and the controls expected on each, by number; the
+    list names templates and controls as the resource-id header does (a
+    number is taken as it is)."""
+    def num(tok, n):
+        if tok.isdigit():
+            return int(tok)
+        if tok not in names:
+            raise SystemExit('%s:%d: %s is no name of the resource-id header' % (path, n, tok))
+        return names[tok]
     templates, controls = {}, {}
     for n, line in enumerate(open(path, encoding='utf-8'), 1):
         if not line.strip() or line.startswith('#'):
             continue
         if line.startswith('T '):
-            m = re.match(r'T (\d+) (dialog|page|panel) "(.*)"\s*$', line)
+            m = re.match(r'T (\w+) (dialog|page|panel) "(.*)"\s*$', line)
             if not m:
                 raise SystemExit('%s:%d: bad template line' % (path, n))
-            templates[int(m.group(1))] = (m.group(2), m.group(3))
+            templates[num(m.group(1), n)] = (m.group(2), m.group(3))
         elif line.startswith('C '):
             _, t, i, k = line.split()
-            controls.setdefault(int(t), {})[int(i)] = k
+            controls.setdefault(num(t, n), {})[num(i, n)] = k
         else:
             raise SystemExit('%s:%d: bad line' % (path, n))
     return templates, controls
+
+
+def write_numbers(templates, controls, out):
+    """The list with numbers in place of names, for readers that do not
+    read the header (the template tests, the wine runs)."""
+    with open(out, 'w', encoding='utf-8') as f:
+        f.write('# Written by rescheck.py --numbers from data/rdlg/expected-controls.txt.\n')
+        for t, (kind, caption) in templates.items():
+            f.write('T %d %s "%s"\n' % (t, kind, caption))
+            for c, k in controls.get(t, {}).items():
+                f.write('C %d %d %s\n' % (t, c, k))
+
+
+def twin_errors(names):
+    """Names of the header that differ only by punctuation (IDC_TONERSAVE
+    beside IDC_TONER_SAVE): each must say what its control is."""
+    groups = {}
+    for n in names:
+        groups.setdefault(re.sub(r'[^A-Za-z0-9]', '', n).upper(), []).append(n)
+    return ['resource-id header: %s differ only by punctuation' % ' and '.join(sorted(g))
+            for _, g in sorted(groups.items()) if len(g) > 1]
 
 
 def load_spots(path):
@@ -403,7 +437,7 @@ def main(argv):
     here = os.path.dirname(os.path.abspath(__file__))
     top = os.path.dirname(os.path.dirname(here))
     ap = argparse.ArgumentParser(description=__doc__.split('\n')[0])
-    src = ap.add_mutually_exclusive_group(required=True)
+    src = ap.add_mutually_exclusive_group()
     src.add_argument('--res', help='compiled resources (.res)')
     src.add_argument('--pe', help='PE module (PDDLGRES.DLL of the Windows build)')
     ap.add_argument('--expected', default=os.path.join(top, 'data/rdlg/expected-controls.txt'))
@@ -413,11 +447,18 @@ def main(argv):
     ap.add_argument('--header', default=os.path.join(top, 'driver/shared/res/pdresid.h'))
     ap.add_argument('--code', action='append', help='source folder to scan (default: driver/)')
     ap.add_argument('--list', action='store_true', help='print each template and the ids the code uses')
+    ap.add_argument('--numbers', metavar='OUT', help='write the expected list with numbers for names and stop')
     a = ap.parse_args(argv)
-    templates, controls = load_expected(a.expected)
+    names = load_header(a.header)
+    templates, controls = load_expected(a.expected, names)
+    if a.numbers:
+        write_numbers(templates, controls, a.numbers)
+        return 0
+    if not a.res and not a.pe:
+        ap.error('one of --res and --pe is required')
     kinds = load_kinds(a.kinds)
     styles, style_errors = load_styles(a.styles, templates)
-    names = load_header(a.header)
+    style_errors += twin_errors([n for n in names if n not in ('IDOK', 'IDCANCEL')])
     uses = scan_code(a.code or [os.path.join(top, 'driver')], names)
     resources = read_res(a.res) if a.res else read_pe(a.pe)
     listing = [] if a.list else None

@@ -505,8 +505,8 @@ void Dumper::Constraint()
                 Rec((DWORD)cat, &c);
             const char *op = c.nOperator == CONSTR_OP_EQ ? "==" : c.nOperator == CONSTR_OP_NE ? "!=" :
                              c.nOperator == CONSTR_OP_LT ? "<" : c.nOperator == CONSTR_OP_GT ? ">" :
-                             c.nOperator == CONSTR_OP_LE || c.nOperator == 1012 ? "<=" :
-                             c.nOperator == CONSTR_OP_GE || c.nOperator == 1014 ? ">=" : "??";
+                             c.nOperator == CONSTR_OP_LE || c.nOperator == CONSTR_OP_LE_ALT ? "<=" :
+                             c.nOperator == CONSTR_OP_GE || c.nOperator == CONSTR_OP_GE_ALT ? ">=" : "??";
             st.push_back(w(c.szFeature) + " " + op + " " + w(c.szValue));
         }
         std::string e = st.empty() ? "" : st.back();

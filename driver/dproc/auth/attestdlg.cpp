@@ -12,7 +12,6 @@
 #include "cipher/uicipher.h"
 #include "model/helpers.h"
 #include "pdmodule.h"
-#include "constraints/constrcheck.h"
 
 #include <initializer_list>
 #include <string.h>
@@ -29,6 +28,18 @@ const DWORD kAttestHelp[] = {IDC_PUBLICUSER, 13100, IDC_RECIPIENTUSER, 13110, ID
                              IDC_USER_NAME, 13120, IDC_SECPASSWORD, 13130, IDC_RECIPIENTPASSWORD, 13130,
                              IDC_DEFAULT, 9510, 0, 0};
 extern const PAGEDEF kAttestDialog;
+
+// A public user or a registered one, and the registered user's name and
+// password (stored at OK).
+const PAGECTRL kAttestCtrls[] = {
+    {.nCtrlId = IDC_PUBLICUSER, .nKind = PAGECTL_RADIO, .wOffset = (WORD)offsetof(OEMDEV, nUserType), .cbField = 1,
+     .nCapability = -1, .nValue = 0},
+    {.nCtrlId = IDC_RECIPIENTUSER, .nKind = PAGECTL_RADIO, .wOffset = (WORD)offsetof(OEMDEV, nUserType), .cbField = 1,
+     .nCapability = -1, .nValue = 1},
+    {.nCtrlId = IDC_USER_NAME, .nKind = PAGECTL_EDIT, .nCapability = -1, .nMaxChars = 80},
+    {.nCtrlId = IDC_RECIPIENTPASSWORD, .nKind = PAGECTL_EDIT, .nCapability = -1, .nMaxChars = 64},
+    {},
+};
 
 void AttestRefresh(HWND hDlg, PAGECTX *pCtx)
 {
@@ -55,8 +66,6 @@ void AttestShow(HWND hDlg, PAGECTX *pCtx)
 
 void AttestInit(HWND hDlg, PAGECTX *pCtx)
 {
-    LimitEditText(hDlg, pCtx, IDC_USER_NAME, 80);
-    LimitEditText(hDlg, pCtx, IDC_RECIPIENTPASSWORD, 64);
     if (GetPageOEMDev(pCtx))
         AttestShow(hDlg, pCtx);
 }
@@ -66,24 +75,6 @@ BOOL AttestCommand(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
     OEMDEV *pOem = GetPageOEMDev(pCtx);
     if (!pOem)
         return FALSE;
-    if (wParam == IDC_PUBLICUSER || wParam == IDC_RECIPIENTUSER) {
-        BYTE old = pOem->nUserType;
-        pOem->nUserType = IsDlgButtonChecked(hDlg, IDC_PUBLICUSER) == BST_CHECKED ? 0 : 1;
-        LONG r = CheckPageConstraints(hDlg, (LONG)wParam);
-        if (IsConstraintUndone(r)) {
-            pOem->nUserType = old;
-            AttestShow(hDlg, pCtx);
-        }
-        RefreshPage(hDlg, &kAttestDialog, pCtx);
-        return TRUE;
-    }
-    if (HIWORD(wParam) == EN_UPDATE) {
-        if (LOWORD(wParam) == IDC_USER_NAME)
-            CheckEditOnChange(hDlg, pCtx, IDC_USER_NAME, 0, 0, 0, 80);
-        else if (LOWORD(wParam) == IDC_RECIPIENTPASSWORD)
-            CheckEditOnChange(hDlg, pCtx, IDC_RECIPIENTPASSWORD, 0, 0, 0, 64);
-        return FALSE;
-    }
     if (wParam == IDC_DEFAULT) {
         OEMDEV *pDef = GetDefaultOEMDev(pCtx);
         SetFocus(GetDlgItem(hDlg, IDC_DEFAULT));
@@ -102,8 +93,9 @@ BOOL AttestCommand(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
 
 BOOL AttestOk(HWND hDlg, PAGECTX *pCtx)
 {
-    if (!CheckEditOnKillFocus(hDlg, pCtx, IDC_USER_NAME, 0, 0, 0, 80) ||
-        !CheckEditOnKillFocus(hDlg, pCtx, IDC_RECIPIENTPASSWORD, 0, 0, 0, 64))
+    if (!CheckEditOnKillFocus(hDlg, pCtx, IDC_USER_NAME, 0, 0, 0, PageTextLimit(kAttestCtrls, IDC_USER_NAME)) ||
+        !CheckEditOnKillFocus(hDlg, pCtx, IDC_RECIPIENTPASSWORD, 0, 0, 0,
+                              PageTextLimit(kAttestCtrls, IDC_RECIPIENTPASSWORD)))
         return FALSE;
     OEMDEV *pOem = GetPageOEMDev(pCtx);
     if (!pOem)
@@ -119,7 +111,7 @@ BOOL AttestOk(HWND hDlg, PAGECTX *pCtx)
 
 const PAGEDEF kAttestDialog = {
     .nTemplateId = IDD_ATTESTATIONSETTING, .nKind = PAGEKIND_DIALOG, .nTextTable = CTRLTEXT_USERAUTHSETTING,
-    .dwHelpContext = 13090, .pHelpIds = kAttestHelp, .pReadOnlyIds = kAttestReadOnly, .pCtrls = kNoCtrls,
+    .dwHelpContext = 13090, .pHelpIds = kAttestHelp, .pReadOnlyIds = kAttestReadOnly, .pCtrls = kAttestCtrls,
     .pszClipName = WSTR("Attestation Setting"), .pfnInit = AttestInit, .pfnRefresh = AttestRefresh,
     .pfnCommand = AttestCommand, .pfnOk = AttestOk,
 };

@@ -48,6 +48,14 @@ struct AuthState {
 };
 
 const int kLimitUser = 80, kLimitUserPass = 64, kLimitDept = 8, kLimitDeptPass = 8;
+// The text edits: limited and filtered by their edit rules while typed.
+const PAGECTRL kEdits[] = {
+    {.nCtrlId = IDC_USER_NAME, .nKind = PAGECTL_EDIT, .nCapability = -1, .nMaxChars = kLimitUser},
+    {.nCtrlId = IDC_RECIPIENTPASSWORD, .nKind = PAGECTL_EDIT, .nCapability = -1, .nMaxChars = kLimitUserPass},
+    {.nCtrlId = IDC_DEPARTMENTNAME, .nKind = PAGECTL_EDIT, .nCapability = -1, .nMaxChars = kLimitDept},
+    {.nCtrlId = IDC_PASSWORD, .nKind = PAGECTL_EDIT, .nCapability = -1, .nMaxChars = kLimitDeptPass},
+    {},
+};
 
 const LONG kReadOnly[] = {IDC_USERAUTHENTICATION_M, IDC_PUBLICUSER, IDC_RECIPIENTUSER, IDC_RECIPIENTUSERNAME,
                           IDC_USER_NAME, IDC_RECIPIENTPASSWORD_LABEL, IDC_RECIPIENTPASSWORD,
@@ -231,6 +239,8 @@ BOOL OnInit(HWND hDlg, LPARAM lParam)
 {
     AuthState &st = *GetDlgState<AuthState>(hDlg);
     SetWindowLongPtrW(hDlg, DWLP_USER, lParam);
+    // The constraint check finds the dialog's rows by the window's id.
+    SetWindowLongPtrW(hDlg, GWLP_ID, IDD_AUTHENTICATIONDEPARTMENTSETTING);
     if (st.bPopup) {
         const AUTHPOPUPPARAM *p = (const AUTHPOPUPPARAM *)lParam;
         st.pCtx = NULL;
@@ -261,10 +271,7 @@ BOOL OnInit(HWND hDlg, LPARAM lParam)
         DoConstraints(0, hDlg, st.hTip, 0, -1);
         DispHintControl(hDlg, st.pCtx, IDD_AUTHENTICATIONDEPARTMENTSETTING);
     }
-    LimitEditText(hDlg, st.pCtx, IDC_USER_NAME, kLimitUser);
-    LimitEditText(hDlg, st.pCtx, IDC_RECIPIENTPASSWORD, kLimitUserPass);
-    LimitEditText(hDlg, st.pCtx, IDC_DEPARTMENTNAME, kLimitDept);
-    LimitEditText(hDlg, st.pCtx, IDC_PASSWORD, kLimitDeptPass);
+    LimitPageTextEdits(hDlg, st.pCtx, kEdits);
     OEMDEV *pOem = st.pOem;
     if (pOem)
         memcpy(&st.saved, pOem, sizeof st.saved);
@@ -438,13 +445,7 @@ BOOL OnCommand(HWND hDlg, WPARAM wParam)
     AuthState &st = *GetDlgState<AuthState>(hDlg);
     const int id = LOWORD(wParam);
     if (HIWORD(wParam) == EN_UPDATE) {
-        int limit = id == IDC_USER_NAME    ? kLimitUser
-                    : id == IDC_RECIPIENTPASSWORD       ? kLimitUserPass
-                    : id == IDC_DEPARTMENTNAME          ? kLimitDept
-                    : id == IDC_PASSWORD ? kLimitDeptPass
-                                                        : 0;
-        if (limit)
-            CheckEditOnChange(hDlg, st.pCtx, id, 0, 0, 0, limit);
+        FilterPageTextEdit(hDlg, st.pCtx, kEdits, id);
         return FALSE;
     }
     switch (wParam) {
@@ -516,6 +517,7 @@ INT_PTR Run(BOOL bPopup, HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
     }
 }
 
+// A procedure of its own: the print-time login: no sheet and no saved copy, its credentials checked with the device before OK.
 INT_PTR CALLBACK PopupAuthenticationSettingDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
     return Run(TRUE, hDlg, uMsg, wParam, lParam);
@@ -523,6 +525,7 @@ INT_PTR CALLBACK PopupAuthenticationSettingDlgProc(HWND hDlg, UINT uMsg, WPARAM 
 
 } // namespace
 
+// A procedure of its own: it also opens at print time without a sheet, and its texts are credentials stored only at OK after the device checked them.
 INT_PTR CALLBACK AuthenticationSettingDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
     return Run(FALSE, hDlg, uMsg, wParam, lParam);

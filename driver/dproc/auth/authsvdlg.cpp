@@ -47,6 +47,13 @@ std::vector<BYTE> g_svDescription;
 const BYTE *g_svDescriptionOf = NULL;
 
 const int kLimitTree = 80, kLimitCode = 8, kLimitCodePass = 8;
+// The text edits: limited and filtered by their edit rules while typed.
+const PAGECTRL kEdits[] = {
+    {.nCtrlId = IDC_TREE_DOMAIN_NAME, .nKind = PAGECTL_EDIT, .nCapability = -1, .nMaxChars = kLimitTree},
+    {.nCtrlId = IDC_EXPENSE_CODE, .nKind = PAGECTL_EDIT, .nCapability = -1, .nMaxChars = kLimitCode},
+    {.nCtrlId = IDC_EXPENSE_CODE_PASSWORD, .nKind = PAGECTL_EDIT, .nCapability = -1, .nMaxChars = kLimitCodePass},
+    {},
+};
 const int kItemHeight = 16;
 // The device's server list inside the connection record.
 const size_t kServerListAt = 76;
@@ -54,11 +61,11 @@ const size_t kServerEntryBytes = 34;
 const size_t kServerNameBytes = 32;
 const size_t kServerRows = 20;
 
-const LONG kReadOnly[] = {IDC_SERVERSETTING,  IDC_SERVER_SETTING, IDC_TREEDOMAINNAME,      IDC_TREE_DOMAIN_NAME,
-                          IDC_EXPENSECODE,    IDC_EXPENSE_CODE,   IDC_EXPENSECODEPASSWORD, IDC_EXPENSE_CODE_PASSWORD};
-const DWORD kHelp[] = {IDD_AUTHENTICATIONSERVERSETTING, 13200, IDC_SERVERSETTING, 13210, IDC_SERVER_SETTING, 13210,
-                       IDC_TREEDOMAINNAME, 13220, IDC_TREE_DOMAIN_NAME, 13220, IDC_EXPENSECODE, 13230,
-                       IDC_EXPENSE_CODE, 13230, IDC_EXPENSECODEPASSWORD, 13240, IDC_EXPENSE_CODE_PASSWORD, 13240,
+const LONG kReadOnly[] = {IDC_SERVER_SETTING_LABEL,  IDC_SERVER_SETTING, IDC_TREE_DOMAIN_NAME_LABEL,      IDC_TREE_DOMAIN_NAME,
+                          IDC_EXPENSE_CODE_LABEL,    IDC_EXPENSE_CODE,   IDC_EXPENSE_CODE_PASSWORD_LABEL, IDC_EXPENSE_CODE_PASSWORD};
+const DWORD kHelp[] = {IDD_AUTHENTICATIONSERVERSETTING, 13200, IDC_SERVER_SETTING_LABEL, 13210, IDC_SERVER_SETTING, 13210,
+                       IDC_TREE_DOMAIN_NAME_LABEL, 13220, IDC_TREE_DOMAIN_NAME, 13220, IDC_EXPENSE_CODE_LABEL, 13230,
+                       IDC_EXPENSE_CODE, 13230, IDC_EXPENSE_CODE_PASSWORD_LABEL, 13240, IDC_EXPENSE_CODE_PASSWORD, 13240,
                        IDC_SEPARATOR, (DWORD)-1, 0, 0};
 
 size_t RowCount(const BYTE *rows, DWORD cbRow, DWORD capacity)
@@ -177,9 +184,7 @@ BOOL OnInit(HWND hDlg, LPARAM lParam)
     StoreStopIconRect(hDlg);
     if (!st.bPopup)
         DoConstraints(0, hDlg, st.hTip, 0, -1);
-    LimitEditText(hDlg, st.pCtx, IDC_TREE_DOMAIN_NAME, kLimitTree);
-    LimitEditText(hDlg, st.pCtx, IDC_EXPENSE_CODE, kLimitCode);
-    LimitEditText(hDlg, st.pCtx, IDC_EXPENSE_CODE_PASSWORD, kLimitCodePass);
+    LimitPageTextEdits(hDlg, st.pCtx, kEdits);
     OEMDEV *pOem = st.pOem;
     if (pOem)
         memcpy(&st.saved, pOem, sizeof st.saved);
@@ -194,9 +199,9 @@ BOOL OnInit(HWND hDlg, LPARAM lParam)
     const struct {
         LONG on;
         int label, edit;
-    } pairs[] = {{c ? c->bTreeDomainName : 0, IDC_TREEDOMAINNAME, IDC_TREE_DOMAIN_NAME},
-                 {c ? c->bExpenseCode : 0, IDC_EXPENSECODE, IDC_EXPENSE_CODE},
-                 {c ? c->bExpenseCodePassword : 0, IDC_EXPENSECODEPASSWORD, IDC_EXPENSE_CODE_PASSWORD}};
+    } pairs[] = {{c ? c->bTreeDomainName : 0, IDC_TREE_DOMAIN_NAME_LABEL, IDC_TREE_DOMAIN_NAME},
+                 {c ? c->bExpenseCode : 0, IDC_EXPENSE_CODE_LABEL, IDC_EXPENSE_CODE},
+                 {c ? c->bExpenseCodePassword : 0, IDC_EXPENSE_CODE_PASSWORD_LABEL, IDC_EXPENSE_CODE_PASSWORD}};
     const BOOL middle = MiddleServer(st.pOpt);
     for (const auto &p : pairs)
         if (p.on) {
@@ -249,9 +254,9 @@ void ClipTest(HWND hDlg, DWORD mode)
 {
     const LPCWSTR name = WSTR("User Authentication Server Settings Dialog");
     ClipTestMarkDialog(name, TRUE);
-    ClipTestCtrlText(hDlg, IDC_SERVERSETTING, CLIPKIND_STATIC, NULL, mode);
+    ClipTestCtrlText(hDlg, IDC_SERVER_SETTING_LABEL, CLIPKIND_STATIC, NULL, mode);
     ClipTestComboItems(hDlg, IDC_SERVER_SETTING, WSTR("ServerSetting Combo"), 20, mode);
-    for (int id : {IDC_TREEDOMAINNAME, IDC_EXPENSECODE, IDC_EXPENSECODEPASSWORD})
+    for (int id : {IDC_TREE_DOMAIN_NAME_LABEL, IDC_EXPENSE_CODE_LABEL, IDC_EXPENSE_CODE_PASSWORD_LABEL})
         ClipTestCtrlText(hDlg, id, CLIPKIND_STATIC, NULL, mode);
     for (int id : {IDOK, IDCANCEL, IDC_HELPBUTTON})
         ClipTestCtrlText(hDlg, id, CLIPKIND_BUTTON, NULL, mode);
@@ -263,12 +268,7 @@ BOOL OnCommand(HWND hDlg, WPARAM wParam)
     ServerState &st = *GetDlgState<ServerState>(hDlg);
     const int id = LOWORD(wParam);
     if (HIWORD(wParam) == EN_UPDATE) {
-        int limit = id == IDC_TREE_DOMAIN_NAME        ? kLimitTree
-                    : id == IDC_EXPENSE_CODE         ? kLimitCode
-                    : id == IDC_EXPENSE_CODE_PASSWORD ? kLimitCodePass
-                                                         : 0;
-        if (limit)
-            CheckEditOnChange(hDlg, st.pCtx, id, 0, 0, 0, limit);
+        FilterPageTextEdit(hDlg, st.pCtx, kEdits, id);
         return FALSE;
     }
     if (id == IDC_SERVER_SETTING)
@@ -412,11 +412,13 @@ INT_PTR Run(BOOL bPopup, HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
 
 } // namespace
 
+// A procedure of its own: it follows the mode of the Authentication / Department Setting dialog that opens it and stores its texts only at OK.
 INT_PTR CALLBACK AuthServerSettingDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
     return Run(FALSE, hDlg, uMsg, wParam, lParam);
 }
 
+// A procedure of its own: the print-time variant of the server setting: no sheet, texts stored only at OK.
 INT_PTR CALLBACK PopupAuthServerSettingDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
     return Run(TRUE, hDlg, uMsg, wParam, lParam);

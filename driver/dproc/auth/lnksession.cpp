@@ -2,7 +2,7 @@
 // the login attempts and the end of the connection.
 #include "pdbase.h"
 #include "auth/lnkapi.h"
-#include "auth/lnkcache.h"
+#include "stores/lnkcache.h"
 #include "pdmodule.h"
 #include "pdtext.h"
 #include "cipher/uicipher.h"

@@ -2,7 +2,7 @@
 // dialog's controls, checked and written back enciphered.
 #include "pdbase.h"
 #include "auth/msdialog.h"
-#include "auth/lnkcache.h"
+#include "stores/lnkcache.h"
 #include "pdtext.h"
 #include "cipher/uicipher.h"
 #include "model/helpers.h"

@@ -3,7 +3,7 @@
 // user", OK and Cancel.
 #include "pdbase.h"
 #include "auth/msdialog.h"
-#include "auth/lnkcache.h"
+#include "stores/lnkcache.h"
 #include "pdmodule.h"
 #include "pdtext.h"
 #include "model/helpers.h"

@@ -37,6 +37,14 @@ const DWORD kHelp[] = {IDC_SECUREPRINTSETTING, 1340, IDC_SECUREPRINTID, 1350, ID
                        IDC_SEPARATOR, (DWORD)-1, IDC_DEFAULT, 9510, 0, 0};
 
 const int kLimitId = 16, kLimitPass = 16, kLimitFile = 30, kLimitBoxNum = 16;
+// The text edits, limited and filtered by the engine; OK stores them.
+const PAGECTRL kEdits[] = {
+    {.nCtrlId = IDC_ID, .nKind = PAGECTL_EDIT, .nCapability = -1, .nMaxChars = kLimitId},
+    {.nCtrlId = IDC_SECPASSWORD_EDIT, .nKind = PAGECTL_EDIT, .nCapability = -1, .nMaxChars = kLimitPass},
+    {.nCtrlId = IDC_FILE_NAME, .nKind = PAGECTL_EDIT, .nCapability = -1, .nMaxChars = kLimitFile},
+    {.nCtrlId = IDC_BOX_NUMBER, .nKind = PAGECTL_EDIT, .nCapability = -1, .nMaxChars = kLimitBoxNum},
+    {},
+};
 
 BOOL HasBoxSave()
 {
@@ -102,10 +110,6 @@ void DropBoxPart(HWND hDlg)
 void UserInit(HWND hDlg, PAGECTX *pCtx)
 {
     OEMDEV *pOem = GetPageOEMDev(pCtx);
-    LimitEditText(hDlg, pCtx, IDC_ID, kLimitId);
-    LimitEditText(hDlg, pCtx, IDC_SECPASSWORD_EDIT, kLimitPass);
-    LimitEditText(hDlg, pCtx, IDC_FILE_NAME, kLimitFile);
-    LimitEditText(hDlg, pCtx, IDC_BOX_NUMBER, kLimitBoxNum);
     if (!pOem)
         return;
     ShowAnsi(hDlg, IDC_ID, pOem->szSecurePrintId, sizeof pOem->szSecurePrintId);
@@ -189,17 +193,8 @@ void UserDefault(HWND hDlg, PAGECTX *pCtx)
 
 BOOL UserCommand(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
 {
-    const int id = LOWORD(wParam);
-    if (HIWORD(wParam) == EN_UPDATE) {
-        int limit = id == IDC_ID ? kLimitId
-                    : id == IDC_SECPASSWORD_EDIT ? kLimitPass
-                    : id == IDC_FILE_NAME ? kLimitFile
-                    : id == IDC_BOX_NUMBER      ? kLimitBoxNum
-                                                 : 0;
-        if (limit)
-            CheckEditOnChange(hDlg, pCtx, id, 0, 0, 0, limit);
+    if (HIWORD(wParam) == EN_UPDATE)
         return FALSE;
-    }
     if (wParam == IDC_DEFAULT) {
         UserDefault(hDlg, pCtx);
         return TRUE;
@@ -263,7 +258,7 @@ BOOL UserDrawItem(HWND, PAGECTX *, const DRAWITEMSTRUCT *pdis)
 
 const PAGEDEF kUserSetting = {
     .nTemplateId = IDD_USERSETTING, .nKind = PAGEKIND_DIALOG, .nTextTable = CTRLTEXT_USERSETTING,
-    .dwHelpContext = 1291, .pHelpIds = kHelp, .pReadOnlyIds = kReadOnly, .pCtrls = kNoCtrls,
+    .dwHelpContext = 1291, .pHelpIds = kHelp, .pReadOnlyIds = kReadOnly, .pCtrls = kEdits,
     .pszClipName = WSTR("User Settings Dialog"), .pfnInit = UserInit, .pfnCommand = UserCommand,
     .pfnDrawItem = UserDrawItem, .pfnOk = UserOk,
 };

@@ -279,6 +279,7 @@ void OnHScroll(HWND hDlg, HWND hSlider)
 
 } // namespace
 
+// A procedure of its own: sliders, edits and up-downs that always show one number (the colour number field), which no row kind covers.
 INT_PTR CALLBACK ColorAdjustDlgProc_T1(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
     INT_PTR hooked;

@@ -127,7 +127,7 @@ void RunUpdate(int nPanel, HWND hWnd, PAGECTX *pCtx, int nShow)
     case COLORPANEL_PROFILE: UpdateProfilePanelCtrls(hWnd, pCtx, nShow); break;
     case COLORPANEL_BALANCE: {
         HWND balance = GetColorPanelWnd(pCtx, COLORPANEL_BALANCE);
-        const int kBalanceIcon = 2226;
+        const int kBalanceIcon = IDC_BALANCE_UNIT_ICON;
         ShowDlgItem(hWnd, kBalanceIcon, nShow == SW_SHOW);
         if (!IsDocSheetEditable(pCtx) && balance)
             for (int id : {IDC_CYAN_ICON, IDC_CYAN_LABEL, IDC_CYAN_SLIDER, IDC_CYAN_MIN_LABEL, IDC_CYAN_MAX_LABEL, IDC_CYAN, IDC_CYAN_SPIN, IDC_MAGENTA_ICON, IDC_MAGENTA_LABEL, IDC_MAGENTA_SLIDER, IDC_MAGENTA_MIN_LABEL, IDC_MAGENTA_MAX_LABEL, IDC_MAGENTA, IDC_MAGENTA_SPIN, IDC_YELLOW_ICON,
@@ -418,6 +418,7 @@ void ShowColorAdjustPanel(HWND hWnd, PAGECTX *pCtx)
     EnableWindow(GetDlgItem(frame, IDC_COLOR_ADJUST_GROUP), FALSE);
 }
 
+// A procedure of its own: a frame that hosts the colour panels over tabs and switches between them.
 INT_PTR CALLBACK ColorAdjustFrameDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
     INT_PTR hooked;

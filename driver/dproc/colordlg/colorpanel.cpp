@@ -441,7 +441,7 @@ void ShowSliderValues(HWND hDlg, const SliderPanel &sp)
     OEMDEV *p = Oem(hDlg);
     BYTE *g = p ? GetColorAdjustGroup(p) : nullptr;
     if (sp.nPanel == COLORPANEL_MATCH)
-        SelectRow(hDlg, 1744, g ? g[0] : -1);
+        SelectRow(hDlg, IDC_COLOR_MATCHING_TYPE, g ? g[0] : -1);
     if (!g)
         return;
     for (int i = 0; i < sp.nMembers; i++) {
@@ -455,7 +455,7 @@ void FillSliderPanel(HWND hDlg, const SliderPanel &sp)
     for (int i = 0; i < sp.nMembers; i++)
         SetupAdjField(hDlg, sp.members[i].f, kMemberMin, kMemberMax);
     if (sp.nPanel == COLORPANEL_MATCH)
-        FillList(hDlg, 1744, OPTLIST_COLADJ_COLORMATCHTYPE);
+        FillList(hDlg, IDC_COLOR_MATCHING_TYPE, OPTLIST_COLADJ_COLORMATCHTYPE);
     ShowSliderValues(hDlg, sp);
 }
 
@@ -483,7 +483,7 @@ BOOL StoreSliderPanel(HWND hDlg, const SliderPanel &sp)
     if (!g)
         return TRUE;
     if (sp.nPanel == COLORPANEL_MATCH) {
-        PanelRow r = ChosenRow(hDlg, 1744);
+        PanelRow r = ChosenRow(hDlg, IDC_COLOR_MATCHING_TYPE);
         if (r)
             g[0] = (BYTE)RowId(r);
     }
@@ -507,22 +507,22 @@ void MatchTypeChanged(HWND hDlg, PAGECTX *pCtx)
         return;
     }
     if (!CheckMembers(hDlg, kMatch)) {
-        SelectRow(hDlg, 1744, g[0]);
+        SelectRow(hDlg, IDC_COLOR_MATCHING_TYPE, g[0]);
         return;
     }
-    PanelRow r = ChosenRow(hDlg, 1744);
+    PanelRow r = ChosenRow(hDlg, IDC_COLOR_MATCHING_TYPE);
     if (r) {
         BYTE *adj = (BYTE *)p + offsetof(OEMDEV, ColorAdjustMFP);
         BYTE old = g[0], allType = adj[2];
         g[0] = (BYTE)RowId(r);
         adj[2] = g[0];
-        LONG res = DoConstraints(0, hDlg, TipWnd(hDlg), 1744, -1);
+        LONG res = DoConstraints(0, hDlg, TipWnd(hDlg), IDC_COLOR_MATCHING_TYPE, -1);
         DispHintControl(hDlg, pCtx, IDD_COLORMATCHPANEL);
         if (g != adj + 2)
             adj[2] = allType;
         if (IsConstraintUndone(res)) {
             g[0] = old;
-            SelectRow(hDlg, 1744, old);
+            SelectRow(hDlg, IDC_COLOR_MATCHING_TYPE, old);
         }
         if (g[0] != old)
             Changed(hDlg, pCtx);
@@ -788,7 +788,8 @@ INT_PTR ListPanelProc(const ListPanel &lp, HWND hDlg, UINT uMsg, WPARAM wParam, 
             FillList(hDlg, lp.lists[i].list, lp.lists[i].nOptList);
         ShowListValues(hDlg, lp);
         if (lp.nPanel == COLORPANEL_EACHETC && !IsDocSheetEditable(pCtx))
-            DisableAll(hDlg, {1883, 1885, 1887, 1889, IDC_DEFAULT});
+            DisableAll(hDlg, {IDC_COLOR_MATCHING_AND_BALANCE_LABEL, IDC_SCREEN_AND_SMOOTHING_LABEL,
+                              IDC_COLOR_MATCHING_AND_BALANCE, IDC_SCREEN_AND_SMOOTHING, IDC_DEFAULT});
         return TRUE;
     case PANELMSG_STORE:
         for (int i = 0; pCtx && i < lp.nLists; i++) {
@@ -1007,7 +1008,7 @@ void ShowProfileValues(HWND hDlg, PAGECTX *pCtx)
         }
         SendMessageW(h, CB_SETCURSEL, (WPARAM)pick, 0);
     }
-    SelectRow(hDlg, 2276, PerObject(p) ? ReadShort(p, offsetof(OEMDEV, nSimCMYKGray))
+    SelectRow(hDlg, IDC_CMYK_GRAY, PerObject(p) ? ReadShort(p, offsetof(OEMDEV, nSimCMYKGray))
                                        : (p->ColorAdjustMFP.nMatchSettings == 0 ? FirstRowId(OPTLIST_COLADJ_SIMU_CMYKGRAY) : -1000));
     CheckDlgButton(hDlg, IDC_COLADJ_MATCHPAPERCOLOR, p->bMatchPaperColor ? BST_CHECKED : BST_UNCHECKED);
 }
@@ -1036,7 +1037,7 @@ void FillProfileLists(HWND hDlg, PAGECTX *pCtx)
                 SendDlgItemMessageW(hDlg, pl.list, CB_SETITEMDATA, (WPARAM)at, pl.nFirstRegistered + i);
         }
     }
-    FillList(hDlg, 2276, OPTLIST_COLADJ_SIMU_CMYKGRAY);
+    FillList(hDlg, IDC_CMYK_GRAY, OPTLIST_COLADJ_SIMU_CMYKGRAY);
 }
 
 // Stores one control of the panel (per-object only); FALSE when nothing
@@ -1051,7 +1052,7 @@ BOOL StoreProfileCtrl(HWND hDlg, PAGECTX *pCtx, int id)
         return TRUE;
     }
     if (id == IDC_CMYK_GRAY) {
-        PanelRow r = ChosenRow(hDlg, 2276);
+        PanelRow r = ChosenRow(hDlg, IDC_CMYK_GRAY);
         if (r)
             WriteShort(p, offsetof(OEMDEV, nSimCMYKGray), (SHORT)(RowId(r) & 0xFFFF));
         return r != nullptr;
@@ -1238,8 +1239,12 @@ void UpdateMatchPanelCtrls(HWND hWnd, PAGECTX *pCtx, int nShow)
         ShowDlgItem(hWnd, id, nShow == SW_SHOW);
     if (!IsDocSheetEditable(pCtx))
         DisableAll(GetColorPanelWnd(pCtx, COLORPANEL_MATCH),
-                   {1742, 1744, 1452, 1733, 1456, 1457, 1453, 1454, 1458, 1734, 1462, 1463, 1459, 1460, 1470,
-                    1472, 1474, 1476, 1478, 1479, IDC_DEFAULT});
+                   {IDC_COLADJ_COLORMATCHTYPE, IDC_COLOR_MATCHING_TYPE, IDC_BRIGHTNESS_LABEL, IDC_BRIGHTNESS_SLIDER,
+                    IDC_MIN_LABEL, IDC_MAX_LABEL, IDC_BRIGHTNESS, IDC_BRIGHTNESS_SPIN, IDC_ADJUST_CONTRAST_LABEL,
+                    IDC_CONTRAST_SLIDER, IDC_CONTRAST_MIN_LABEL, IDC_CONTRAST_MAX_LABEL, IDC_CONTRAST, IDC_CONTRAST_SPIN,
+                    IDC_SATURATION_LABEL,
+                    IDC_SATURATION, IDC_SATURATION_MIN_LABEL, IDC_SATURATION_MAX_LABEL, IDC_SATURATION_MAX_EDIT,
+                    IDC_SATURATION_SPIN, IDC_DEFAULT});
 }
 
 void UpdateOthersPanelCtrls(HWND hWnd, PAGECTX *pCtx, int nShow)
@@ -1266,7 +1271,8 @@ void UpdateOthersPanelCtrls(HWND hWnd, PAGECTX *pCtx, int nShow)
         ShowDlgItem(hWnd, IDC_SMOOTHING_ICON, FALSE);
     }
     if (!IsDocSheetEditable(pCtx))
-        DisableAll(panel, {1776, 1777, 1746, 1748, 1750, 1752, IDC_DEFAULT});
+        DisableAll(panel, {IDC_GRAY_COMPENSATION_LABEL, IDC_GRAY_COMPENSATION, IDC_SCREEN_LABEL, IDC_SCREEN,
+                           IDC_SMOOTHING_LABEL, IDC_SMOOTHING_COMBO, IDC_DEFAULT});
 }
 
 void UpdateEachEtcPanelCtrls(HWND hWnd, PAGECTX *pCtx, int nShow)
@@ -1274,7 +1280,10 @@ void UpdateEachEtcPanelCtrls(HWND hWnd, PAGECTX *pCtx, int nShow)
     (void)hWnd;
     (void)nShow;
     if (!IsDocSheetEditable(pCtx))
-        DisableAll(GetColorPanelWnd(pCtx, COLORPANEL_EACHETC), {1883, 1885, 1887, 1889, IDC_DEFAULT});
+        DisableAll(GetColorPanelWnd(pCtx, COLORPANEL_EACHETC), {IDC_COLOR_MATCHING_AND_BALANCE_LABEL,
+                                                                IDC_SCREEN_AND_SMOOTHING_LABEL,
+                                                                IDC_COLOR_MATCHING_AND_BALANCE, IDC_SCREEN_AND_SMOOTHING,
+                                                                IDC_DEFAULT});
 }
 
 void UpdateProfilePanelCtrls(HWND hWnd, PAGECTX *pCtx, int nShow)
@@ -1295,29 +1304,36 @@ void UpdateProfilePanelCtrls(HWND hWnd, PAGECTX *pCtx, int nShow)
     }
     EnableVisibleWnd(GetDlgItem(panel, IDC_DEFAULT), per);
     if (!IsDocSheetEditable(pCtx))
-        DisableAll(panel, {2267, 2268, 2269, 2270, 2272, 2273, 2274, 2275, 2276, IDC_DEFAULT});
+        DisableAll(panel, {IDC_COLADJ_RGBPROF, IDC_RGB_SOURCE_PROFILE, IDC_COLADJ_DESTINATIONPROF,
+                           IDC_COLADJ_DESTINATIONPROF_COMBO, IDC_COLADJ_SIMULATIONPROF, IDC_COLADJ_SIMULATIONPROF_COMBO,
+                           IDC_COLADJ_MATCHPAPERCOLOR, IDC_COLADJ_SIMU_CMYKGRAY, IDC_CMYK_GRAY, IDC_DEFAULT});
 }
 
+// A procedure of its own: a child panel of the colour frame, refreshed and stored when the frame asks.
 INT_PTR CALLBACK MatchPanelDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
     return SliderPanelProc(kMatch, hDlg, uMsg, wParam, lParam);
 }
 
+// A procedure of its own: a child panel of the colour frame, refreshed and stored when the frame asks, its values on sliders.
 INT_PTR CALLBACK BalancePanelDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
     return SliderPanelProc(kBalance, hDlg, uMsg, wParam, lParam);
 }
 
+// A procedure of its own: a child panel of the colour frame, refreshed and stored when the frame asks.
 INT_PTR CALLBACK OthersPanelDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
     return ListPanelProc(kOthers, hDlg, uMsg, wParam, lParam);
 }
 
+// A procedure of its own: a child panel of the colour frame, refreshed and stored when the frame asks.
 INT_PTR CALLBACK EachEtcPanelDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
     return ListPanelProc(kEachEtc, hDlg, uMsg, wParam, lParam);
 }
 
+// A procedure of its own: a child panel of the colour frame, refreshed and stored when the frame asks.
 INT_PTR CALLBACK ProfilePanelDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
     PAGECTX *pCtx = Ctx(hDlg);

@@ -1,8 +1,8 @@
 /* The colour-setting panels and the colour-adjust frame that shows them.
  *
  * The frame (template 146) edits the colour adjustment of the private
- * record: one setting for all objects or one per object (radios 1740 and
- * 1741, object list 1739), and inside its tab control one of five child
+ * record: one setting for all objects or one per object (radios IDC_ALL_WRITING_SETTING and
+ * IDC_PER_WRITING_SETTING, object list 1739), and inside its tab control one of five child
  * panels: Match (147: type, brightness, contrast, chroma), Balance (148:
  * cyan, magenta, yellow, black), Others (149: pure black, screen,
  * smoothing), EachEtc (162: what graphics objects follow) and Profile (189:

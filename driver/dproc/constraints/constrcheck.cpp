@@ -500,9 +500,9 @@ void CollectPageHints(CONSTRCALL *c)
         if (!evaluated || !truth || first < 0 || first >= c->t->nRows)
             continue;
         const CTRLITEM &row = c->t->pRows[first];
-        for (int d = 0; d < 10 && row.nDlgId[d]; d++)
+        for (int d = 0; d < 10 && row.nTemplateIds[d]; d++)
             for (BYTE a = 0; a < rule.nActions; a++)
-                c->pHost->pfnAddHint(c->pHost->pHost, c->pUi, row.nDlgId[d], (LONG)rule.pActions[a].nParam);
+                c->pHost->pfnAddHint(c->pHost->pHost, c->pUi, row.nTemplateIds[d], (LONG)rule.pActions[a].nParam);
     }
 }
 
@@ -565,7 +565,10 @@ LONG RunCheck(CONSTRCALL *c)
 
     {
         BOOL asked = CollectDependentChanges(c, change);
-        static const LONG kBuiltinCtrls[] = {1078, 1081, 1149, 1208, 1610, 2189, 2190, 2266};
+        static const LONG kBuiltinCtrls[] = {IDC_DEVICE_OPTION_LIST, IDC_SETTING_COMBO, CONSTR_CTRL_UNPLACED,
+                                             IDC_WATERMARK, IDC_PERPAGESETTINGCHANGE_COMBO,
+                                             IDC_VERIFIED_ATTESTATION_BEFORE_PRINT,
+                                             IDC_POPUP_ATTESTATION_DIALOG_IN_PRINT, IDC_USE_EMF_SPOOLING};
         BOOL builtinCtrl = IsBindingAffectingCtrl(c, c->nCtrlId);
         for (LONG id : kBuiltinCtrls)
             builtinCtrl |= c->nCtrlId == id;

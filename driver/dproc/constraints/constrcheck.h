@@ -35,9 +35,13 @@ extern LONG nMediaDlgMode;
  * declared with its export, in iface/pduiproc_iface.h. */
 
 /* Controls the check knows by id. */
-#define CONSTR_CTRL_PERPAGELIST 1539   /* the per-page dialog's list */
-#define CONSTR_CTRL_PERPAGECHANGE 1610 /* the per-page setting change list */
-#define CONSTR_CTRL_MEDIATYPEDLG 1848  /* marks the media-type dialog */
+#define CONSTR_CTRL_PERPAGELIST IDC_PERPAGE_LIST                  /* the per-page dialog's list */
+#define CONSTR_CTRL_PERPAGECHANGE IDC_PERPAGESETTINGCHANGE_COMBO  /* the per-page setting change list */
+#define CONSTR_CTRL_MEDIATYPEDLG IDC_TRAY_SETTINGS_LIST /* marks the media-type dialog */
+/* A control that no template of the driver holds but whose change the
+ * built-in rules still answer (it switches the overlay off beside a
+ * watermark or a tab-paper list). */
+#define CONSTR_CTRL_UNPLACED 1149
 
 /* The limits of the texts the check builds. */
 #define CONSTR_TEXT_CCH 1024
@@ -47,7 +51,8 @@ extern LONG nMediaDlgMode;
  *                           LONG nOptionId)
  * (export, declared in iface/pduiproc_iface.h, made in
  * pageframe/construi.cpp).  hDlg's page context is in its DWLP_USER slot;
- * its template id is its GWLP_ID.  hTip is the caller's and not used.
+ * its window id (GWLP_ID) is its template id, which every dialog that runs
+ * the check gives its window at WM_INITDIALOG.  hTip is the caller's and not used.
  * nOptionId is the device option that changed (the option list's item
  * data), else -1; values below -1 count as -1.  Answers one of the results
  * above.  It fills a CONSTRCALL from the window and lends the check a
@@ -126,7 +131,7 @@ struct tagCONSTRCALL {
     CONSTREVALCTX ev;
     LONG nCtrlId;
     LONG nOptionId;
-    LONG nDlgId;
+    LONG nDlgId; /* the asking dialog's window id: its template id */
     BOOL bDevSheet;
     BOOL bDisplayMsg;
     BOOL bChanged;
@@ -183,9 +188,10 @@ BOOL IsSheetOptionKeyMarked(const PAGECTX *pCtx, const char *pszKeyword, const c
 /* The stamps the device applies itself, as the Overlay page last read them
  * from the device (process-wide; all FALSE until then and after a failed
  * read).  While a flag is set, the information icon beside that stamp's
- * control shows its "ToolChipStr" row: copy protection 160 (icon 2191),
- * header/footer 66 (2194), page number 162 (2193, 2196), date 161 (2192,
- * 2195). */
+ * control shows its "ToolChipStr" row: copy protection 160 (icon IDC_COPY_PROTECT_ICON),
+ * header/footer 66 (IDC_HEADER_FOOTER_ICON), page number 162
+ * (IDC_PAGENUMBER_ICON, IDC_DPE_PAGENUMBER_ICON), date 161
+ * (IDC_DATE_TIME_ICON, IDC_DPE_DATETIME_ICON). */
 typedef struct tagDEVSTAMPFLAGS {
     BOOL bDate;
     BOOL bPageNo;
@@ -273,7 +279,7 @@ BOOL TakePerPageSlotEntry(PERPAGECHECK *p, int nList, int nEntry, BYTE *pOut);
 /* The per-page dialog's current entry (see PERPAGECHECK); the check binds
  * the per-page columns to the working copy and writes accepted changes
  * into it.  The dialog's working lists are the ones it published in the
- * sheet's work area (pPerPageEdit).  A check of the entry list (1539) runs
+ * sheet's work area (pPerPageEdit).  A check of the entry list (IDC_PERPAGE_LIST) runs
  * the per-page rules over the current entry and, when they change it, asks
  * whether to take the change: 103 taken (or nothing to take), 104
  * refused. */
@@ -281,8 +287,8 @@ void SetPerPageCurrentEntry(PERPAGECHECK *p, int nList, int nEntry, BYTE *pWorki
 /* The per-page column the per-page dialog has selected for its change list
  * (1 print type, 2 paper source, 3 staple, 4 staple end, 5 hole punch, 6 tab
  * paper, 8 caption, 9 inserted page; 0 none, as are values below 0).  A
- * check of the change list (1610) or the entry list tests the rules of that
- * column; a check of any other control clears the selection. */
+ * check of the change list (IDC_PERPAGESETTINGCHANGE_COMBO) or the entry list
+ * tests the rules of that column; a check of any other control clears the selection. */
 void SetPerPageKind(PERPAGECHECK *p, LONG nKind);
 LONG GetPerPageKind(const PERPAGECHECK *p);
 /* TRUE when the last per-page check changed the current entry, and when the

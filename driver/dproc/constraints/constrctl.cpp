@@ -448,7 +448,7 @@ CTRLTABLE *BuildControlTable(const PDMODEL *pModel, const PDUIMODEL *pUi)
                 row.nCtrlId = d->nCtrlId;
                 CopyIds(row.nSubCtrlId, d->nSubCtrlId);
                 row.nIconCtrlId = GetCtrlIconId(fs, d);
-                CopyIds(row.nDlgId, d->nDlgId);
+                CopyIds(row.nTemplateIds, d->nTemplateIds);
                 row.nKind = CTRL_COMBO;
                 WidenKey(row.szKeyword, o->szKeyword);
                 row.bDevOption = TRUE;
@@ -462,7 +462,7 @@ CTRLTABLE *BuildControlTable(const PDMODEL *pModel, const PDUIMODEL *pUi)
         row.nCtrlId = d->nCtrlId;
         CopyIds(row.nSubCtrlId, d->nSubCtrlId);
         row.nIconCtrlId = GetCtrlIconId(fs, d);
-        CopyIds(row.nDlgId, d->nDlgId);
+        CopyIds(row.nTemplateIds, d->nTemplateIds);
         row.nKind = d->nKind;
         WidenKey(row.szKeyword, d->szKeyword);
         WidenKey(row.szOption, d->szOption);

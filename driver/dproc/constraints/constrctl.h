@@ -41,9 +41,17 @@ enum {
 };
 
 #pragma pack(push, 1)
-/* A row of the built-in list, 160 bytes; an empty keyword ends the list. */
+/* A row of the built-in list, 160 bytes; an empty keyword ends the list.
+ * nTemplateIds: the templates of the pages and dialogs that hold the
+ * control (ending at the first 0).  The engine finds the row of a control
+ * that changed by the asking dialog's window id, and every dialog that runs
+ * the check gives its window its template id (the page engine does it for
+ * its pages and dialogs), so a row is found only in the dialogs it names.
+ * A dialog that shows panels inside it may be named beside the panel that
+ * holds the control; the panel runs the check under its own id.
+ * tests/constr/rowdialogs.py holds every row to its templates. */
 typedef struct tagCTRLDEF {
-    LONG nDlgId[10];
+    LONG nTemplateIds[10];
     LONG nCtrlId;
     LONG nKind;
     CHAR szKeyword[32];
@@ -63,7 +71,7 @@ typedef struct tagCTRLITEM {
     LONG nCtrlId;
     LONG nSubCtrlId[10];
     LONG nIconCtrlId; /* 0 when the model lacks the feature */
-    LONG nDlgId[10];
+    LONG nTemplateIds[10]; /* as CTRLDEF's */
     LONG nKind;
     WCHAR szKeyword[32];
     WCHAR szOption[32];
@@ -100,7 +108,7 @@ typedef struct tagCTRLTABLE {
     CTRLITEM *pRows; /* nRows rows and an end row with an empty keyword */
     LONG nRows;
     LONG nSpecial[CTRLROW_SPECIAL_COUNT];
-    LONG nBindingEdgeRow; /* row of control 1046, -1 until found */
+    LONG nBindingEdgeRow; /* row of control IDC_BINDING, -1 until found */
     /* A sheet's copy only: one mark per option of every row's list (an
      * option a constraint makes unavailable on this sheet), row r's marks
      * from pMarkFirst[r] on, pMarkCount[r] of them.  The option lists

@@ -232,8 +232,8 @@ BOOL CompareByOperator(LONG cur, DWORD op, LONG v)
     case CONSTR_OP_NE: return cur != v;
     case CONSTR_OP_LT: return cur < v;
     case CONSTR_OP_GT: return cur > v;
-    case IDC_COPIES: case IDC_COPIES_SPIN: return cur <= v;
-    case IDC_RESOLUTION: case IDC_COLLATE: return cur >= v;
+    case CONSTR_OP_LE: case CONSTR_OP_LE_ALT: return cur <= v;
+    case CONSTR_OP_GE: case CONSTR_OP_GE_ALT: return cur >= v;
     default: return FALSE;
     }
 }
@@ -348,8 +348,8 @@ LONG FindChangedCtrlRow(const CONSTREVALCTX *c)
         const CTRLITEM &row = t->pRows[i];
         if (row.nCtrlId != c->nChangedCtrlId)
             continue;
-        for (int k = 0; k < 10 && row.nDlgId[k]; k++)
-            if (row.nDlgId[k] == c->nDlgId)
+        for (int k = 0; k < 10 && row.nTemplateIds[k]; k++)
+            if (row.nTemplateIds[k] == c->nDlgId)
                 return i;
     }
     return 0xFFFF;

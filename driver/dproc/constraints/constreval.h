@@ -83,7 +83,7 @@ typedef struct tagCONSTREVALCTX {
     const CONSTRINDEX *pIndex;
     const CTRLTABLE *pTable; /* the sheet's bound copy */
     const PDMODEL *pModel;
-    LONG nDlgId;             /* template id of the asking page or dialog */
+    LONG nDlgId;             /* window id of the asking page or dialog: its template id */
     LONG nChangedCtrlId;
     LONG nDevOptionId;       /* -1: the check is not about a device option */
     LONG nPerPageKind;       /* 0: no per-page kind selected */

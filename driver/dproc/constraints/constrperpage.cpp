@@ -6,6 +6,7 @@
 #include "model/dmservices.h"
 #include "feature/featureset.h"
 #include "devmode/sheetrules.h"
+#include "devmode/finishcodes.h"
 #include "pdmodule.h"
 #include "pdtext.h"
 #include <string.h>
@@ -211,18 +212,15 @@ BOOL CheckPerPageStaple(CONSTRCALL *c, BYTE *pEntry, BOOL bDialog, BOOL bCurrent
     memcpy(&staple, pEntry + offsetof(PERPAGEENTRY, nStaple), sizeof staple);
     if (staple == 255)
         return FALSE;
-    static const LONG from[] = {257, 258, 261, 262, 263, 264, 265, 266};
-    LONG mode = -1;
-    for (int i = 0; i < 8; i++)
-        if (from[i] == staple)
-            mode = i + 1;
+    const STAPLECODE *sc = StapleByEntry(staple);
+    const LONG mode = sc ? sc->nMode : -1;
     const int code = GetBindingEdge(fs, c->pOem->nOrientation, c->pOem);
-    if (mode < 0 || code < 15 || code > 17)
+    if (mode < 0 || !FINISHPOS_HAS_GROUP(code))
         return FALSE;
     const OPTROW288 *row = fs->pStaple;
     while (row && row->szKeyword[0] && row->nId != mode)
         row++;
-    if (!row || !row->szKeyword[0] || row->nPosition[(code - 15) * 4 + 1] == 0)
+    if (!row || !row->szKeyword[0] || row->nPosition[FINISHPOS_INDEX(code, FINISHPOS_CONFLICT_ROW)] == 0)
         return FALSE;
     if (bDialog && !bCurrent)
         return FALSE;

@@ -4,6 +4,7 @@
 #include "constraints/constrint.h"
 #include "model/uistart.h"
 #include "devmode/sheetrules.h"
+#include "devmode/finishcodes.h"
 #include "feature/optiontable.h"
 #include "ui/pagehelp.h"
 #include "system/sysquery.h"
@@ -388,7 +389,7 @@ BOOL SetBuiltinStopIcons(CONSTRCALL *c)
             else if (p->bImgShiftBackAuto)
                 ShowBuiltinIcon(c, s, 100, FALSE, FALSE);
             break;
-        case IDC_PERPAGESETTING:
+        case IDC_PER_PAGE_SETTING_ICON:
         case IDC_VERIFIED_ATTESTATION_BEFORE_PRINT_ICON:
         case IDC_POPUP_ATTESTATION_DIALOG_IN_PRINT_ICON:
             if (oldConnEmf)
@@ -411,21 +412,21 @@ BOOL SetBuiltinStopIcons(CONSTRCALL *c)
             if (bookletFree && p->nDuplex == 3 && caps.bBookletPrint == 1)
                 ShowBuiltinIcon(c, s, s->nCtrlId == IDC_BINDING_ICON ? 73 : 74, FALSE, FALSE);
             break;
-        case IDC_COPYPROTECT:
+        case IDC_COPY_PROTECT_ICON:
             if (g_DevStampFlags.bCopyProtect)
                 ShowBuiltinIcon(c, s, 160, FALSE, FALSE);
             break;
-        case IDC_HEADERFOOTER:
+        case IDC_HEADER_FOOTER_ICON:
             if (g_DevStampFlags.bHeaderFooter)
                 ShowBuiltinIcon(c, s, 66, FALSE, FALSE);
             break;
         case IDC_PAGENUMBER_ICON:
-        case IDC_PAGE_NUMBER_ICON:
+        case IDC_DPE_PAGENUMBER_ICON:
             if (g_DevStampFlags.bPageNo)
                 ShowBuiltinIcon(c, s, 162, FALSE, FALSE);
             break;
-        case IDC_DATETIMEPAGE:
-        case IDC_DATETIMEPAGE_ICON:
+        case IDC_DATE_TIME_ICON:
+        case IDC_DPE_DATETIME_ICON:
             if (g_DevStampFlags.bDate)
                 ShowBuiltinIcon(c, s, 161, FALSE, FALSE);
             break;
@@ -503,11 +504,8 @@ void MarkSpoolOptions(CONSTRCALL *c, BOOL bMark, BOOL bBooklet)
 
 LONG MapPerPageStapleCode(LONG code)
 {
-    static const LONG from[] = {257, 258, 261, 262, 263, 264, 265, 266};
-    for (int i = 0; i < 8; i++)
-        if (from[i] == code)
-            return i + 1;
-    return -1;
+    const STAPLECODE *r = StapleByEntry(code);
+    return r ? r->nMode : -1;
 }
 
 // The staple (or punch) option row with that id, or null.
@@ -547,12 +545,12 @@ BOOL CheckStaplePunchForBinding(CONSTRCALL *c, CONSTRTEXT *pText)
         memcpy(&staple, e + offsetof(PERPAGEENTRY, nStaple), sizeof staple);
         mode = MapPerPageStapleCode(staple);
     }
-    if (mode < 0 || code < 15 || code > 17)
+    if (mode < 0 || !FINISHPOS_HAS_GROUP(code))
         return FALSE;
     const OPTROW288 *row = FindFinishRow(list, mode);
     if (!row)
         return FALSE;
-    const LONG msg = row->nPosition[(code - 15) * 4 + 1];
+    const LONG msg = row->nPosition[FINISHPOS_INDEX(code, FINISHPOS_CONFLICT_ROW)];
     if (msg == 0)
         return FALSE;
     AddConstrTextRow(c->pUi, pText, MSGTABLE_CONFLICT, msg);
@@ -642,21 +640,21 @@ BOOL CollectBuiltinChanges(CONSTRCALL *c, BUILTINCHANGE **ppList, CONSTRTEXT *pT
     BOOL added = FALSE;
     if (c->nCtrlId == IDC_BINDING || p->nBinding == 14) {
         const int code = GetBindingEdge(fs, p->nOrientation, p);
-        if (code >= 15 && code <= 17) {
-            const int base = (code - 15) * 4;
+        if (FINISHPOS_HAS_GROUP(code)) {
+            const int base = FINISHPOS_INDEX(code, 0);
             const LONG stapleRow = c->t->nSpecial[CTRLROW_STAPLE_OP];
             const LONG punchRow = c->t->nSpecial[CTRLROW_HOLEPUNCH_OP];
             const OPTROW288 *s = FindFinishRow(fs->pStaple, p->nStapleMode);
-            if (s && stapleRow >= 0 && c->t->pRows[stapleRow].nPending == -1 && s->nPosition[base]) {
+            if (s && stapleRow >= 0 && c->t->pRows[stapleRow].nPending == -1 && s->nPosition[base + FINISHPOS_HAS_VARIANT]) {
                 if (p->bStaple)
-                    added |= AddConstrTextRow(c->pUi, pText, MSGTABLE_CHANGE, s->nPosition[base + 3]);
-                AddItem(c, ppList, 1047, "Staple_op", s->nPosition[base + 2]);
+                    added |= AddConstrTextRow(c->pUi, pText, MSGTABLE_CHANGE, s->nPosition[base + FINISHPOS_CHANGE_ROW]);
+                AddItem(c, ppList, IDC_STAPLE_POS, "Staple_op", s->nPosition[base + FINISHPOS_VARIANT]);
             }
             const OPTROW288 *h = FindFinishRow(fs->pHolePunch, p->nPunchNum);
-            if (h && punchRow >= 0 && c->t->pRows[punchRow].nPending == -1 && h->nPosition[base]) {
+            if (h && punchRow >= 0 && c->t->pRows[punchRow].nPending == -1 && h->nPosition[base + FINISHPOS_HAS_VARIANT]) {
                 if (IsPunchInUse(c))
-                    added |= AddConstrTextRow(c->pUi, pText, MSGTABLE_CHANGE, h->nPosition[base + 3]);
-                AddItem(c, ppList, 1050, "HolePunch_op", h->nPosition[base + 2]);
+                    added |= AddConstrTextRow(c->pUi, pText, MSGTABLE_CHANGE, h->nPosition[base + FINISHPOS_CHANGE_ROW]);
+                AddItem(c, ppList, IDC_HOLEPUNCH, "HolePunch_op", h->nPosition[base + FINISHPOS_VARIANT]);
             }
         }
     }
@@ -665,10 +663,10 @@ BOOL CollectBuiltinChanges(CONSTRCALL *c, BUILTINCHANGE **ppList, CONSTRTEXT *pT
         if (c->bNewSys) {
             if (c->nCtrlId == IDC_USE_EMF_SPOOLING && emf)
                 added |= AddConstrTextRow(c->pUi, pText, MSGTABLE_CHANGE, 153);
-            if ((c->nCtrlId == IDC_WATERMARK || c->nCtrlId == CONSTR_CTRL_PERPAGECHANGE || c->nCtrlId == 1149) && p->bOverlay &&
+            if ((c->nCtrlId == IDC_WATERMARK || c->nCtrlId == CONSTR_CTRL_PERPAGECHANGE || c->nCtrlId == CONSTR_CTRL_UNPLACED) && p->bOverlay &&
                 (p->bWmk || IsPerPageTabPaperUsed(c->pCtx))) {
                 added |= AddConstrTextRow(c->pUi, pText, MSGTABLE_CHANGE, 160);
-                AddItem(c, ppList, 1205, "Overlay", 0);
+                AddItem(c, ppList, IDC_OVERLAY, "Overlay", 0);
             }
         } else if (c->nCtrlId == IDC_USE_EMF_SPOOLING && emf && c->pModel) {
             const DEVOPTIONITEM *tbl = c->pModel->pDevOptionTable;
@@ -688,11 +686,11 @@ BOOL CollectBuiltinChanges(CONSTRCALL *c, BUILTINCHANGE **ppList, CONSTRTEXT *pT
                     added |= AddConstrTextRow(c->pUi, pText, MSGTABLE_CHANGE, 157);
                 if (popup)
                     added |= AddConstrTextRow(c->pUi, pText, MSGTABLE_CHANGE, 158);
-                AddItem(c, ppList, 1276, "Ovl_Create", 0);
-                AddItem(c, ppList, 1205, "Overlay", 0);
-                AddItem(c, ppList, 1159, "PerPageSetting", 0);
-                AddItem(c, ppList, 2189, "VerifyAuthentic", 0);
-                AddItem(c, ppList, 2190, "PopupAuthenticDlg", 0);
+                AddItem(c, ppList, IDC_CREATE_NEW_OVERLAY, "Ovl_Create", 0);
+                AddItem(c, ppList, IDC_OVERLAY, "Overlay", 0);
+                AddItem(c, ppList, IDC_PER_PAGE_SETTING, "PerPageSetting", 0);
+                AddItem(c, ppList, IDC_VERIFIED_ATTESTATION_BEFORE_PRINT, "VerifyAuthentic", 0);
+                AddItem(c, ppList, IDC_POPUP_ATTESTATION_DIALOG_IN_PRINT, "PopupAuthenticDlg", 0);
                 // The device's own authentication goes off with them; it
                 // is written only when the user confirms.
                 BUILTINCHANGE *list = NewList(ppList);
@@ -717,13 +715,13 @@ BOOL CollectBuiltinChanges2(CONSTRCALL *c, BUILTINCHANGE **ppList)
     if (!fs || !fs->caps.bEMFSpool || !c->pDev || !c->pDev->nEMFSpool || !c->bOwnSheet)
         return FALSE;
     if (!c->bNewSys && c->bConnection) {
-        AddItem(c, ppList, 1159, "PerPageSetting", 0);
-        AddItem(c, ppList, 1276, "Ovl_Create", 0);
-        AddItem(c, ppList, 1205, "Overlay", 0);
+        AddItem(c, ppList, IDC_PER_PAGE_SETTING, "PerPageSetting", 0);
+        AddItem(c, ppList, IDC_CREATE_NEW_OVERLAY, "Ovl_Create", 0);
+        AddItem(c, ppList, IDC_OVERLAY, "Overlay", 0);
     } else if (c->bNewSys && c->bConnection) {
-        AddItem(c, ppList, 1205, "Overlay", 0);
+        AddItem(c, ppList, IDC_OVERLAY, "Overlay", 0);
     } else if (!c->bConnection && !c->bNewSys) {
-        AddItem(c, ppList, 1159, "PerPageSetting", 0);
+        AddItem(c, ppList, IDC_PER_PAGE_SETTING, "PerPageSetting", 0);
     }
     return *ppList != NULL;
 }

@@ -52,14 +52,18 @@ const ColorDlg kPatternDlg = {
     {{{2094, 2095, 2096, 0, 0}, offsetof(OEMDEV, nCPE_CP_Density), -1, 1, 94},
      {{2100, 2101, 2102, 0, 0}, offsetof(OEMDEV, nCPE_CP_Contrast), -2, 2, 95}},
     2, 5800, kCpHelp,
-    {2091, 2092, 2093, 2094, 2095, 2096, 2097, 2098, 2099, 2100, 2101, 2102, 2120, 2121, IDC_DEFAULT, 0},
+    {IDC_COLOUR_LABEL, IDC_COLOUR, IDC_DENSITY_LABEL, IDC_DENSITY_SLIDER, IDC_DENSITY, IDC_DENSITY_SPIN,
+     IDC_CPE_CP_DENSITY_DARK, IDC_CPE_CP_CONTRAST_MIN, IDC_CONTRAST_LABEL, IDC_DLG_UCOPYCADJUST_CONTRAST_SLIDER,
+     IDC_DLG_UCOPYCADJUST_CONTRAST, IDC_CPE_CP_CONTRAST_MIN_SPIN, IDC_CPE_CP_CONTRAST_MAX, IDC_CPE_CP_CONTRAST,
+     IDC_DEFAULT, 0},
     false,
 };
 const ColorDlg kStampDlg = {
     IDD_PSPCADJUST, CTRLTEXT_CPE_SS_COLOR, OPTLIST_CPE_SS_COLOR, 2105, offsetof(OEMDEV, nCPE_SS_Color),
     {{{2108, 2109, 2110, 0, 0}, offsetof(OEMDEV, nCPE_SS_Density), -1, 1, 94}, {}},
     1, 5850, kSsHelp,
-    {2104, 2105, 2106, 2108, 2109, 2110, 2111, 2112, IDC_DEFAULT, 0},
+    {IDC_CPE_SS_DENSITY, IDC_CPE_SS_DENSITY_COMBO, IDC_CPE_SS_DENSITY_LIGHT, IDC_CPE_SS_DENSITY_LIGHT_SLIDER,
+     IDC_START_NUMBER, IDC_START_NUMBER_SPIN, IDC_CPE_SS_DENSITY_DARK, IDC_DARK_LABEL, IDC_DEFAULT, 0},
     true,
 };
 
@@ -333,11 +337,13 @@ INT_PTR Run(const ColorDlg &d, HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lPara
 
 } // namespace
 
+// A procedure of its own: slider, edit field and up-down of a value always show the same number, which no row kind covers.
 INT_PTR CALLBACK CPColorAdjustDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
     return Run(kPatternDlg, hDlg, uMsg, wParam, lParam);
 }
 
+// A procedure of its own: slider, edit field and up-down of a value always show the same number, which no row kind covers.
 INT_PTR CALLBACK SSColorAdjustDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
     return Run(kStampDlg, hDlg, uMsg, wParam, lParam);

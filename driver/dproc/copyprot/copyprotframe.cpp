@@ -248,6 +248,7 @@ BOOL OnCommand(HWND hDlg, WPARAM wParam)
 
 } // namespace
 
+// A procedure of its own: a tab dialog that hosts the text and pattern pages as modeless children.
 INT_PTR CALLBACK CopyProtectEditDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
     if (uMsg == WM_NCDESTROY)

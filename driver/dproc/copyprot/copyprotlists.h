@@ -6,6 +6,7 @@
 #pragma once
 #include "pdbase.h"
 #include "ui/pagectx.h"
+#include "res/pdresid.h"
 
 /* The device's answer: a signed 16-bit count, two reserved bytes, then
  * eight entries of 48 bytes {slot number (1-based, 32-bit), registered
@@ -14,15 +15,13 @@
 #define DEVSTAMPLIST_ENTRIES 8
 #define DEVSTAMPLIST_ENTRY 48
 
-#define IDC_CPE_STRINGCOMBO 2129
-#define IDC_CPE_PATTERNCOMBO 2155
-
 /* Puts the pristine names back into the live string list, then names and
  * marks the slot rows the answer reports registered.  A null answer only
  * restores. */
 void ApplyDevRegisteredStamps(const BYTE *pAnswer);
 
-/* Combo 2129 / 2155 of hWnd from the string / pattern list. */
+/* Combo IDC_CPE_STRINGCOMBO / IDC_CPE_PATTERNCOMBO of hWnd from the string /
+ * pattern list. */
 void FillStampStringCombo(HWND hWnd);
 void FillBackPatternCombo(HWND hWnd);
 /* The item that matches the private record; no selection without one. */

@@ -59,10 +59,10 @@ const PAGECTRL kStampCtrls[] = {
      .nItemHeight = 16, .pszClipLabel = WSTR("Color")},
     {},
 };
-const LONG kReadOnly[] = {IDC_CPE_COPYPROTECT, IDC_CPE_STAMP, IDC_CPE_COPYPROTECTSETTING, IDC_CPE_CP_EFFECT, IDC_CPE_CP_EFFECTLIST, IDC_CPE_CP_PLACEMENT, IDC_CPE_CP_PLACEMENTLIST, IDC_CPE_CP_PATTERN, IDC_STOREBACKPATTERNCOMBO, IDC_CPE_CP_COLOR, IDC_CPE_CP_COLORLIST,
+const LONG kReadOnly[] = {IDC_CPE_COPYPROTECT, IDC_CPE_STAMP, IDC_CPE_COPYPROTECTSETTING, IDC_CPE_CP_EFFECT, IDC_CPE_CP_EFFECTLIST, IDC_CPE_CP_PLACEMENT, IDC_CPE_CP_PLACEMENTLIST, IDC_CPE_CP_PATTERN, IDC_CPE_PATTERNCOMBO, IDC_CPE_CP_COLOR, IDC_CPE_CP_COLORLIST,
                           IDC_CPE_STAMPSETTING, IDC_CPE_SS_PLACEMENT, IDC_CPE_SS_PLACEMENTLIST, IDC_CPE_SS_COLOR, IDC_CPE_SS_DENSITY_COMBO, IDC_DEFAULT, 0};
 const DWORD kHelp[] = {IDC_CPE_COPYPROTECT_ICON, (DWORD)-1, IDC_CPE_COPYPROTECT, 4870, IDC_CPE_STAMP, 4880, IDC_CPE_COPYPROTECTSETTING, 4890, IDC_CPE_CP_EFFECT, 4900, IDC_CPE_CP_EFFECTLIST, 4900, IDC_CPE_CP_PLACEMENT, 4910,
-                       IDC_CPE_CP_PLACEMENTLIST, 4910, IDC_CPE_CP_PATTERN, 4920, IDC_STOREBACKPATTERNCOMBO, 4920, IDC_CPE_CP_COLOR, 4930, IDC_CPE_CP_COLORLIST, 4930, IDC_CPE_CP_COLORSETTING, 4940, IDC_CPE_STAMPSETTING, 4950,
+                       IDC_CPE_CP_PLACEMENTLIST, 4910, IDC_CPE_CP_PATTERN, 4920, IDC_CPE_PATTERNCOMBO, 4920, IDC_CPE_CP_COLOR, 4930, IDC_CPE_CP_COLORLIST, 4930, IDC_CPE_CP_COLORSETTING, 4940, IDC_CPE_STAMPSETTING, 4950,
                        IDC_CPE_SS_PLACEMENT, 4960, IDC_CPE_SS_PLACEMENTLIST, 4960, IDC_CPE_SS_COLOR, 4970, IDC_CPE_SS_DENSITY_COMBO, 4970, IDC_CPE_SS_COLORSETTING, 4980, IDC_DEFAULT, 9510, 0, 0};
 
 extern const PAGEDEF kFullPage, kShortPage;
@@ -83,10 +83,23 @@ const PAGEDEF *Def()
     return DlgType() == 2 ? &kShortPage : &kFullPage;
 }
 
-LONG Check(HWND hDlg, LONG nCtrlId)
+// The method's picture follows the method, whatever the rules answered.
+void RedrawMethodPicture(HWND hDlg, PAGECTX *)
 {
-    return DoConstraints(0, hDlg, GetPageToolTip(hDlg), nCtrlId, -1);
+    InvalidateRect(GetDlgItem(hDlg, IDC_CPE_COPYPROTECT_ICON), NULL, TRUE);
 }
+
+/* What the full page changes through the page engine: the composition
+ * method and the stamp's lists. */
+const PAGECTRL kFullCtrls[] = {
+    {.nCtrlId = IDC_CPE_COPYPROTECT, .nKind = PAGECTL_RADIO, FIELD(bCompositeMethod), .nCapability = -1, .nValue = 1,
+     .pfnAfterRules = RedrawMethodPicture},
+    {.nCtrlId = IDC_CPE_STAMP, .nKind = PAGECTL_RADIO, FIELD(bCompositeMethod), .nCapability = -1, .nValue = 0,
+     .pfnAfterRules = RedrawMethodPicture},
+    kStampCtrls[0],
+    kStampCtrls[1],
+    {},
+};
 
 void FillList(HWND hDlg, const PAGECTRL *c)
 {
@@ -143,9 +156,9 @@ void Refresh(HWND hDlg, PAGECTX *pCtx)
     // The short page has no method to choose and holds only the pattern's
     // settings: they stay editable whatever method the record holds.
     BOOL m = DlgType() == 2 || pOem->bCompositeMethod != 0;
-    for (int id = 2149; id <= 2158; id++)
+    for (int id = IDC_CPE_COPYPROTECTSETTING; id <= 2158; id++)
         EnableVisibleWnd(GetDlgItem(hDlg, id), m);
-    for (int id = 2159; id <= 2162; id++)
+    for (int id = IDC_CPE_STAMPSETTING; id <= 2162; id++)
         EnableVisibleWnd(GetDlgItem(hDlg, id), !m);
     EnableVisibleWnd(GetDlgItem(hDlg, IDC_CPE_SS_DENSITY_COMBO), !m);
     EnableVisibleWnd(GetDlgItem(hDlg, IDC_CPE_SS_COLORSETTING), !m);
@@ -194,29 +207,15 @@ BOOL Command(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
     LONG id = LOWORD(wParam);
     UINT code = HIWORD(wParam);
     const PAGEDEF *pDef = Def();
-    if (code == CBN_SELENDOK) {
-        const PAGECTRL *c = NULL;
-        for (const PAGECTRL *s = kStampCtrls; s->nCtrlId; s++)
-            if (s->nCtrlId == id)
-                c = s;
-        if (c) {
-            LONG old = GetPageField(pOem, c);
-            StoreList(hDlg, pOem, c);
-            LONG r = Check(hDlg, id);
-            if (IsConstraintUndone(r)) {
-                SetPageField(pOem, c, old);
-                SetPageControl(hDlg, c, pOem);
-            }
-        } else if (id == IDC_CPE_PATTERNCOMBO) {
-            BYTE old = pOem->nBackPattern;
-            StoreBackPatternCombo(hDlg, pCtx);
-            LONG r = Check(hDlg, id);
-            if (IsConstraintUndone(r)) {
-                pOem->nBackPattern = old;
-                SelectBackPatternCombo(hDlg, pCtx);
-            }
-        } else {
-            return FALSE;
+    if (code == CBN_SELENDOK && id == IDC_CPE_PATTERNCOMBO) {
+        // Only the device's patterns are stored: another row leaves the
+        // pattern as it was, which a row of the table does not say.
+        BYTE old = pOem->nBackPattern;
+        StoreBackPatternCombo(hDlg, pCtx);
+        LONG r = CheckPageConstraints(hDlg, id);
+        if (IsConstraintUndone(r)) {
+            pOem->nBackPattern = old;
+            SelectBackPatternCombo(hDlg, pCtx);
         }
         RefreshPage(hDlg, pDef, pCtx);
         return TRUE;
@@ -224,21 +223,6 @@ BOOL Command(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
     if (code != BN_CLICKED)
         return FALSE;
     switch (id) {
-    case IDC_CPE_COPYPROTECT:
-    case IDC_CPE_STAMP: {
-        CheckDlgButton(hDlg, IDC_CPE_COPYPROTECT, id == IDC_CPE_COPYPROTECT ? BST_CHECKED : BST_UNCHECKED);
-        CheckDlgButton(hDlg, IDC_CPE_STAMP, id == IDC_CPE_STAMP ? BST_CHECKED : BST_UNCHECKED);
-        BYTE old = pOem->bCompositeMethod;
-        pOem->bCompositeMethod = IsDlgButtonChecked(hDlg, IDC_CPE_COPYPROTECT) == BST_CHECKED ? 1 : 0;
-        LONG r = Check(hDlg, id);
-        if (IsConstraintUndone(r)) {
-            pOem->bCompositeMethod = old;
-            SetRadios(hDlg, pOem);
-        }
-        InvalidateRect(GetDlgItem(hDlg, IDC_CPE_COPYPROTECT_ICON), NULL, TRUE);
-        RefreshPage(hDlg, pDef, pCtx);
-        return TRUE;
-    }
     case IDC_DEFAULT: {
         FocusDlgItem(hDlg, IDC_DEFAULT);
         const OEMDEV *d = GetDefaultOEMDev(pCtx);
@@ -255,7 +239,7 @@ BOOL Command(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
             pOem->nCPE_SS_Density = d->nCPE_SS_Density;
         }
         Select(hDlg, pOem);
-        Check(hDlg, 0);
+        CheckPageConstraints(hDlg, 0);
         if (Full())
             InvalidateRect(GetDlgItem(hDlg, IDC_CPE_COPYPROTECT_ICON), NULL, TRUE);
         RefreshPage(hDlg, pDef, pCtx);
@@ -360,7 +344,7 @@ const PAGECTRL kAllCtrls[] = {
 
 const PAGEDEF kFullPage = {
     .nTemplateId = IDD_COPYPROTECTPATTERNPAGE, .nKind = PAGEKIND_DIALOG, .nTextTable = CTRLTEXT_COPYPROTECTEDIT,
-    .dwHelpContext = 4700, .pHelpIds = kHelp, .pReadOnlyIds = kReadOnly,
+    .dwHelpContext = 4700, .pHelpIds = kHelp, .pReadOnlyIds = kReadOnly, .pCtrls = kFullCtrls,
     .pszClipName = WSTR("Copy Protect: Composite Method"), .pfnInit = Init, .pfnRefresh = Refresh,
     .pfnCommand = Command, .pfnDrawItem = DrawItem,
 };

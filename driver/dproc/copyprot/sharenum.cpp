@@ -167,6 +167,7 @@ BOOL OnCommand(HWND hDlg, WPARAM wParam)
 
 } // namespace
 
+// A procedure of its own: a number of eight fixed digits or free width with a live sample, and no constraint check.
 INT_PTR CALLBACK ShareNumberDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
     if (uMsg == WM_NCDESTROY)

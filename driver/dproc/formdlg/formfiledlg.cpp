@@ -1,13 +1,13 @@
 // The form file dialog.
 #include "formdlg/formfiledlg.h"
-#include "formdlg/formlist.h"
+#include "stores/formlist.h"
 #include "iface/pduiproc_iface.h"
 #include "model/uimodel.h"
 #include "pageframe/dispstr.h"
 #include "pdmodule.h"
 #include "pdtext.h"
 #include "pageframe/pagewnd.h"
-#include "settings/settingsvc.h"
+#include "system/sysquery.h"
 #include <commdlg.h>
 
 #include <string.h>

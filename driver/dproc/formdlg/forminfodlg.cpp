@@ -1,7 +1,7 @@
 // The Overlay Information dialog.
 #include "formdlg/formdlgs.h"
 #include "formdlg/formfiledlg.h"
-#include "formdlg/formlist.h"
+#include "stores/formlist.h"
 #include "devmode/oemdev.h"
 #include "feature/featureset.h"
 #include "constraints/constrcheck.h"

@@ -1,6 +1,6 @@
 // The Overlay Form file Management dialog.
 #include "formdlg/formdlgs.h"
-#include "formdlg/formlist.h"
+#include "stores/formlist.h"
 #include "devmode/oemdev.h"
 #include "feature/featureset.h"
 #include "constraints/constrcheck.h"
@@ -361,7 +361,7 @@ void Validate(HWND hDlg, PAGECTX *pCtx)
         Enable(hDlg, id, valid);
     if (valid)
         ButtonRules(hDlg);
-    DispHintControl(hDlg, pCtx, 2517);
+    DispHintControl(hDlg, pCtx, HINTID_FORMMGR_FILE);
 }
 
 void SelectLocation(HWND hDlg, LONG nLocation)
@@ -440,7 +440,7 @@ void Init(HWND hDlg, PAGECTX *pCtx)
     st.nLocations = where ? (int)SendMessageW(where, CB_GETCOUNT, 0, 0) : 0;
     SelectLocation(hDlg, st.nNewLocation);
     ButtonRules(hDlg);
-    DispHintControl(hDlg, pCtx, 2516);
+    DispHintControl(hDlg, pCtx, HINTID_FORMMGR_LIST);
 }
 
 // The selected available row (or, with bAll, every row) into the driver's list.

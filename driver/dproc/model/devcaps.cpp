@@ -6,7 +6,7 @@
 #include "model/uimodel.h"
 #include "pdmodule.h"
 #include "pdtext.h"
-#include "settings/settingsvc.h"
+#include "system/sysquery.h"
 #include <stdlib.h>
 #include <string.h>
 

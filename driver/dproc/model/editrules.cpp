@@ -2,6 +2,7 @@
 #include "pdbase.h"
 #include "model/editrules.h"
 #include "pdtext.h"
+#include "res/pdresid.h"
 #include <string.h>
 
 namespace {
@@ -12,17 +13,21 @@ struct EditKeyDef {
 };
 
 const EditKeyDef kEditKeys[EDITKEY_ROWS] = {
-    {"Paper_Name", 1553},         {"UserPaper_Width", 1555},     {"UserPaper_Length", 1559},
-    {"Copies", 1011},             {"SecurePrintId", 1424},       {"SecPassword", 2027},
-    {"BoxFileName", 1421},        {"BoxNum", 1419},              {"BindShift_Front", 1362},
-    {"BindShift_Back", 1365},     {"ImgShiftPrn_FrontH", 1258},  {"ImgShiftPrn_FrontV", 1269},
-    {"ImgShiftPrn_BackH", 1265},  {"ImgShiftPrn_BackV", 1363},   {"OvlForm_FileName", 1572},
-    {"PBSpinWidth", 2319},        {"RecipientUserName", 1874},   {"RecipientPassword", 2028},
-    {"DepartmentName", 1870},     {"DepartmentPassword", 2029},  {"PerPageEditListName", 1626},
-    {"PerPageNumber", 1614},      {"PerPageCaption", 1146},      {"WM_String", 1678},
-    {"SaveEasy_Name", 1901},      {"SaveEasy_Comment", 1906},    {"DestPrinterName", 1857},
-    {"EncryptionKey_op", 2188},   {"Prof_FileName", 1543},       {"Prof_ProfName", 1545},
-    {"OvlForm_FormName", 1574},   {"TABImageShiftValue", 2325},
+    {"Paper_Name", IDC_NAME_EDIT}, {"UserPaper_Width", IDC_SETTING_WIDTH}, {"UserPaper_Length", IDC_SETTING_LENGTH},
+    {"Copies", IDC_COPIES},             {"SecurePrintId", IDC_ID},       {"SecPassword", IDC_SECPASSWORD_EDIT},
+    {"BoxFileName", IDC_FILE_NAME}, {"BoxNum", IDC_BOX_NUMBER}, {"BindShift_Front", IDC_UNIT_FRONT_SIDE},
+    {"BindShift_Back", IDC_UNIT_BACK_SIDE}, {"ImgShiftPrn_FrontH", IDC_FRONT_SIDE_EDIT},
+    {"ImgShiftPrn_FrontV", IDC_FRONT_HORIZONTAL_AMOUNT_EDIT},
+    {"ImgShiftPrn_BackH", IDC_BACK_SIDE_EDIT}, {"ImgShiftPrn_BackV", IDC_BACK_HORIZONTAL_AMOUNT_EDIT},
+    {"OvlForm_FileName", IDC_EDIT_FILE_NAME},
+    {"PBSpinWidth", IDC_SPINE_WIDTH_SHIFT_FIELD}, {"RecipientUserName", IDC_USER_NAME},
+    {"RecipientPassword", IDC_RECIPIENTPASSWORD},
+    {"DepartmentName", IDC_DEPARTMENTNAME}, {"DepartmentPassword", IDC_PASSWORD},
+    {"PerPageEditListName", IDC_THE_LIST_NAME},
+    {"PerPageNumber", IDC_PAGE_NUMBERS},      {"PerPageCaption", IDC_CAPTION},      {"WM_String", IDC_WMKSTR},
+    {"SaveEasy_Name", IDC_SAVEEASY_NAME_EDIT}, {"SaveEasy_Comment", IDC_COMMENT}, {"DestPrinterName", IDC_IPADDRESS},
+    {"EncryptionKey_op", IDC_ENCRYPTION_KEY_EDIT},   {"Prof_FileName", 1543},       {"Prof_ProfName", 1545},
+    {"OvlForm_FormName", IDC_OVERLAY_FORM_NAME},   {"TABImageShiftValue", IDC_THE_SHIFT_FIELD},
 };
 
 struct TabHintDef {

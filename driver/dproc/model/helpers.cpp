@@ -271,7 +271,7 @@ BOOL IsUniqueListEntry(HWND hDlg, int nEditId, int nEditedListId, int nOtherList
 
 BOOL IsUniqueFormListEntry(HWND hDlg)
 {
-    return IsUniqueListEntry(hDlg, 1572, 1568, 1563);
+    return IsUniqueListEntry(hDlg, IDC_EDIT_FILE_NAME, IDC_DRIVER_FORM_LIST, IDC_AVAILABLE_FORM_FILES);
 }
 
 BOOL IsUniqueProfileListEntry(HWND hDlg)

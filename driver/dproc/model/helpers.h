@@ -34,10 +34,12 @@ int CutNumericText(WCHAR *pszText, BOOL bAllowMinus, BOOL bAllowPoint);
  * character. */
 void FilterNumericEditText(HWND hDlg, int nCtrlId, WCHAR *pszText, BOOL bAllowMinus, BOOL bAllowPoint);
 /* The management dialogs' duplicate checks: TRUE when no other row of the
- * edited list (overlay forms: list view 1568, colour profiles: 1538) and no
- * row of the other list (1563, 1533) has both the name typed in the edit
- * (1572, 1543) in column 0 and the selected row's column 2 text in column
- * 2, without regard to case; TRUE as well without a selected row. */
+ * edited list (overlay forms: IDC_DRIVER_FORM_LIST, colour profiles: 1538)
+ * and no row of the other list (IDC_AVAILABLE_FORM_FILES, 1533) has both the
+ * name typed in the edit (IDC_EDIT_FILE_NAME, 1543) in column 0 and the
+ * selected row's column 2 text in column 2, without regard to case; TRUE as
+ * well without a selected row.  The colour profile controls are on no
+ * template of this build and have no name. */
 BOOL IsUniqueFormListEntry(HWND hDlg);
 BOOL IsUniqueProfileListEntry(HWND hDlg);
 /* A zero-filled LocalAlloc copy with room for one more character; null for

@@ -16,9 +16,9 @@ namespace {
 
 const CtrlRowDef kCommon[] = {
     {{-1}, "Property_0", WSTR("")},
-    {{1}, "OK", WSTR("OK")},
-    {{2}, "Cancel", WSTR("Cancel")},
-    {{9}, "Help", WSTR("Help")},
+    {{IDOK}, "OK", WSTR("OK")},
+    {{IDCANCEL}, "Cancel", WSTR("Cancel")},
+    {{IDC_HELPBUTTON}, "Help", WSTR("Help")},
     {{IDC_DEFAULT}, "Default", WSTR("&Default")},
     {{IDC_VIEWTOGGLE}, "ViewPrinter", WSTR("Printer View")},
     {{IDC_VIEWTOGGLE}, "ViewPaper", WSTR("Paper View")},
@@ -36,7 +36,7 @@ const CtrlRowDef kCommon[] = {
 };
 
 const CtrlRowDef kSaveEasySet[] = {
-    {{167}, "Dlg_SaveEasySet", WSTR("Save Easy Set")},
+    {{IDD_SAVEEASYSET}, "Dlg_SaveEasySet", WSTR("Save Easy Set")},
     {{IDC_SAVEEASY_NAME}, "SaveEasy_Name", WSTR("Name:")},
     {{IDC_SAVEEASY_ICON}, "SaveEasy_Icon", WSTR("Icon")},
     {{IDC_SAVEEASY_SHARING}, "SaveEasy_Sharing", WSTR("Sharing")},
@@ -44,7 +44,7 @@ const CtrlRowDef kSaveEasySet[] = {
 };
 
 const CtrlRowDef kEditEasySet[] = {
-    {{168}, "Dlg_EditEasySet", WSTR("Edit Easy Set")},
+    {{IDD_EDITEASYSET}, "Dlg_EditEasySet", WSTR("Edit Easy Set")},
     {{IDC_EDITEASY_LIST}, "EditEasy_List", WSTR("List of Easy Set")},
     {{IDC_EDITEASY_NUM}, "EditEasy_Num", WSTR("")},
     {{IDC_EDITEASY_UP}, "EditEasy_Up", WSTR("Up")},
@@ -65,7 +65,7 @@ const CtrlRowDef kEditEasySet[] = {
 };
 
 const CtrlRowDef kEasySetOpt[] = {
-    {{170}, "Dlg_EasySetOpt", WSTR("Easy Set Option Setting")},
+    {{IDD_EASYSETOPTIONSETTING}, "Dlg_EasySetOpt", WSTR("Easy Set Option Setting")},
     {{IDC_EASYOPT_CALLITEM}, "EasyOpt_CallItem", WSTR("Restore Items (The Items Below Can Be Selected)")},
     {{IDC_EASYOPT_PAPER}, "EasyOpt_Paper", WSTR("Original Document Size, Orientation")},
     {{IDC_EASYOPT_COPIES}, "EasyOpt_Copies", WSTR("Copies")},
@@ -79,21 +79,21 @@ const CtrlRowDef kEasySetOpt[] = {
 };
 
 const CtrlRowDef kImportEasySet[] = {
-    {{169}, "Dlg_ImportEasySet", WSTR("Import Easy Set")},
+    {{IDD_EASYSETFILEPANEL}, "Dlg_ImportEasySet", WSTR("Import Easy Set")},
     {{IDC_SAVEEASY_NAME}, "EasySetFile_Name", WSTR("EasySet name(&E)")},
     {{IDC_SAVEEASY_COMMENT}, "EasySetFile_Comment", WSTR("Comment(&C)")},
     {{-1}, "ImportEasyFile_Filter", WSTR("Easy Set Files (*.ZSF)|*.ZSF|All Files|*.*|")},
 };
 
 const CtrlRowDef kExportEasySet[] = {
-    {{169}, "Dlg_ExportEasySet", WSTR("Export Easy Set")},
+    {{IDD_EASYSETFILEPANEL}, "Dlg_ExportEasySet", WSTR("Export Easy Set")},
     {{IDC_SAVEEASY_NAME}, "EasySetFile_Name", WSTR("EasySet name(&E)")},
     {{IDC_SAVEEASY_COMMENT}, "EasySetFile_Comment", WSTR("Comment(&C)")},
     {{-1}, "ExportEasyFile_Filter", WSTR("Easy Set Files (*.ZSF)|*.ZSF|All Files|*.*|")},
 };
 
 const CtrlRowDef kBasic[] = {
-    {{100}, "Prop_Basic", WSTR("Basics")},
+    {{IDD_BASICSPAGE}, "Prop_Basic", WSTR("Basics")},
     {{IDC_ORIENTATION_LABEL}, "Orientation", WSTR("Orientation")},
     {{IDC_ORIENTATION}, "Portrait", WSTR("Portrait")},
     {{IDC_LANDSCAPE}, "Landscape", WSTR("Landscape")},
@@ -111,7 +111,7 @@ const CtrlRowDef kBasic[] = {
 };
 
 const CtrlRowDef kUserPaper[] = {
-    {{151}, "Dlg_UserPaper", WSTR("User Defined Paper")},
+    {{IDD_USERDEFINEDPAPER}, "Dlg_UserPaper", WSTR("User Defined Paper")},
     {{IDC_WIDTH_LABEL}, "UserPaper_Width", WSTR("Width")},
     {{IDC_LENGTH_LABEL}, "UserPaper_Length", WSTR("Length")},
     {{IDC_UNIT}, "UserPaper_Unit", WSTR("Unit")},
@@ -120,7 +120,7 @@ const CtrlRowDef kUserPaper[] = {
 };
 
 const CtrlRowDef kMediaTypeAuto[] = {
-    {{164}, "Dlg_MediaTypeAuto", WSTR("Paper Settings - auto tray")},
+    {{IDD_PAPERSETTINGSAUTOTRAY}, "Dlg_MediaTypeAuto", WSTR("Paper Settings - auto tray")},
     {{IDC_MEDIA_TYPE_INFO}, "MediaInfo", WSTR("Media Type Information")},
     {{IDC_PAPER_SELECT_LABEL}, "MediaType", WSTR("Media Type")},
     {{IDC_BASIC_WEIGHT}, "MediaWeight", WSTR("Basis Weight")},
@@ -129,9 +129,9 @@ const CtrlRowDef kMediaTypeAuto[] = {
 };
 
 const CtrlRowDef kMediaType[] = {
-    {{130}, "Dlg_MediaType", WSTR("Paper Setting")},
+    {{IDD_PAPERSETTING}, "Dlg_MediaType", WSTR("Paper Setting")},
     {{IDC_MEDIA_TYPE_INFO}, "MediaInfo", WSTR("Media Type Information")},
-    {{IDC_FRAMES_THE_PER_TRAY_SETTINGS}, "MediaSettings", WSTR("Paper Settings")},
+    {{IDC_TRAY_SETTINGS_GROUP}, "MediaSettings", WSTR("Paper Settings")},
     {{IDC_PAPER_SELECT_LABEL}, "MediaType", WSTR("Media Type")},
     {{IDC_BASIC_WEIGHT}, "MediaWeight", WSTR("Basis Weight")},
     {{IDC_PAPER_COLOR}, "MediaColor", WSTR("Paper Color")},
@@ -140,7 +140,7 @@ const CtrlRowDef kMediaType[] = {
 };
 
 const CtrlRowDef kUserSetting[] = {
-    {{132}, "Dlg_UserSetting", WSTR("User Setting")},
+    {{IDD_USERSETTING}, "Dlg_UserSetting", WSTR("User Setting")},
     {{IDC_SECUREPRINTSETTING}, "SecurePrintSetting", WSTR("Secret Print")},
     {{IDC_SECUREPRINTID}, "SecurePrintId", WSTR("ID")},
     {{IDC_SECUREPRINTRANGE}, "SecurePrintRange", WSTR("8 digits")},
@@ -154,7 +154,7 @@ const CtrlRowDef kUserSetting[] = {
 };
 
 const CtrlRowDef kAuthentication[] = {
-    {{2171}, "Dlg_AuthenticationSetting", WSTR("Authentication / Department Setting")},
+    {{IDD_AUTHENTICATIONDEPARTMENTSETTING}, "Dlg_AuthenticationSetting", WSTR("Authentication / Department Setting")},
     {{IDC_USERAUTHENTICATION_M}, "UserAuthentication_M", WSTR("User Authentication")},
     {{IDC_PUBLICUSER}, "PublicUser", WSTR("Public User")},
     {{IDC_RECIPIENTUSER}, "RecipientUser", WSTR("Record User")},
@@ -168,22 +168,22 @@ const CtrlRowDef kAuthentication[] = {
 };
 
 const CtrlRowDef kAuthServer[] = {
-    {{2178}, "Dlg_AuthenticationSVSetting", WSTR("Authentication Server Setting")},
-    {{IDC_SERVERSETTING}, "ServerSetting", WSTR("Server Setting")},
-    {{IDC_TREEDOMAINNAME}, "TreeDomainName", WSTR("Tree / Domain Name")},
-    {{IDC_EXPENSECODE}, "ExpenseCode", WSTR("Expense Code")},
-    {{IDC_EXPENSECODEPASSWORD}, "ExpenseCodePassword", WSTR("Expense Code Password")},
+    {{IDD_AUTHENTICATIONSERVERSETTING}, "Dlg_AuthenticationSVSetting", WSTR("Authentication Server Setting")},
+    {{IDC_SERVER_SETTING_LABEL}, "ServerSetting", WSTR("Server Setting")},
+    {{IDC_TREE_DOMAIN_NAME_LABEL}, "TreeDomainName", WSTR("Tree / Domain Name")},
+    {{IDC_EXPENSE_CODE_LABEL}, "ExpenseCode", WSTR("Expense Code")},
+    {{IDC_EXPENSE_CODE_PASSWORD_LABEL}, "ExpenseCodePassword", WSTR("Expense Code Password")},
 };
 
 const CtrlRowDef kInterimAuth[] = {
-    {{184}, "Dlg_InterimAuthenticSetting", WSTR("Middle Server Authentication")},
+    {{IDD_INTERIMAUTHSETTING}, "Dlg_InterimAuthenticSetting", WSTR("Middle Server Authentication")},
     {{-1}, "Interim_Title", WSTR("Enter the items that the server asks for.")},
     {{-1}, "Interim_Item", WSTR("Item")},
     {{-1}, "Interim_Value", WSTR("Value")},
 };
 
 const CtrlRowDef kLayout[] = {
-    {{101}, "Prop_Layout", WSTR("Layout")},
+    {{IDD_LAYOUTPAGE}, "Prop_Layout", WSTR("Layout")},
     {{IDC_PAGES_PER_SHEET_N}, "Nup", WSTR("Pages per Sheet")},
     {{IDC_STYLE_SETTING}, "SetNupStyle", WSTR("Style Setting...")},
     {{IDC_LAYOUT}, "Combination", WSTR("Combination")},
@@ -200,7 +200,7 @@ const CtrlRowDef kLayout[] = {
 };
 
 const CtrlRowDef kCtNupStyle[] = {
-    {{116}, "Dlg_SetNupStyle", WSTR("Style Setting")},
+    {{IDD_STYLESETTING}, "Dlg_SetNupStyle", WSTR("Style Setting")},
     {{IDC_PAGES_PER_SHEET}, "Nup", WSTR("Pages per Sheet")},
     {{IDC_PAGE_ORDER_LABEL}, "NupStyle", WSTR("Page Order")},
     {{IDC_PASTE_BORDER_CHECK}, "BorderLine", WSTR("Border Line")},
@@ -208,13 +208,13 @@ const CtrlRowDef kCtNupStyle[] = {
 };
 
 const CtrlRowDef kBookletStyle[] = {
-    {{134}, "Dlg_SetBookletStyle", WSTR("Booklet Setting")},
+    {{IDD_BOOKLETSETTING}, "Dlg_SetBookletStyle", WSTR("Booklet Setting")},
     {{IDC_DIRECTION_OPENING}, "BookletBinding", WSTR("Opening Direction")},
     {{IDC_BORDER_LINE}, "BookletBorder", WSTR("Border Line")},
 };
 
 const CtrlRowDef kBindShift[] = {
-    {{117}, "Dlg_SetBindShift", WSTR("Binding Margin Setting")},
+    {{IDD_BINDINGMARGINSETTING}, "Dlg_SetBindShift", WSTR("Binding Margin Setting")},
     {{IDC_SHIFT_MODE}, "BindShift_Mode", WSTR("Margin Mode")},
     {{IDC_PARALLEL}, "BindShift_Parallel", WSTR("Shift Image")},
     {{IDC_STRETCH}, "BindShift_Auto", WSTR("Reduce Image")},
@@ -227,7 +227,7 @@ const CtrlRowDef kBindShift[] = {
 };
 
 const CtrlRowDef kImgShiftMFP[] = {
-    {{135}, "Dlg_SetImgShiftMFP", WSTR("Image Shift Setting")},
+    {{IDD_IMAGESHIFTSETTING}, "Dlg_SetImgShiftMFP", WSTR("Image Shift Setting")},
     {{IDC_CHANGE_SETTING}, "ImgShiftMFP_Setup", WSTR("Setting Source")},
     {{IDC_USE_THE_DRIVER_S_SETTING}, "ImgShiftMFP_Driver", WSTR("Driver")},
     {{IDC_USE_THE_PRINTER_S_SETTING}, "ImgShiftMFP_Printer", WSTR("Printer")},
@@ -260,7 +260,7 @@ const CtrlRowDef kImgShiftMFP[] = {
 };
 
 const CtrlRowDef kPrintPosition[] = {
-    {{163}, "Dlg_PrintPosition", WSTR("Print Position Setting")},
+    {{IDD_PRINTPOSITIONSETTING}, "Dlg_PrintPosition", WSTR("Print Position Setting")},
     {{IDC_TOP_EDGE}, "PrnPos_TopEdge", WSTR("Top Edge")},
     {{IDC_CENTRE}, "PrnPos_Center", WSTR("Center")},
     {{IDC_BACK_EDGE}, "PrnPos_BackEdge", WSTR("Back Edge")},
@@ -268,7 +268,7 @@ const CtrlRowDef kPrintPosition[] = {
 };
 
 const CtrlRowDef kFinishing[] = {
-    {{110}, "Prop_Finisher", WSTR("Finish")},
+    {{IDD_FINISHPAGE}, "Prop_Finisher", WSTR("Finish")},
     {{IDC_STAPLE}, "Staple", WSTR("Staple")},
     {{IDC_PUNCH}, "HolePunch", WSTR("Punch")},
     {{IDC_CENTER_STAPLE}, "CenterStaple", WSTR("Center Staple")},
@@ -277,7 +277,7 @@ const CtrlRowDef kFinishing[] = {
     {{IDC_TRIM}, "Trim", WSTR("Trim")},
     {{IDC_DIVISION_FINISH}, "DivideOutput", WSTR("Divide Output")},
     {{IDC_DIVISION_CREDIT}, "DivideFinish", WSTR("Sets per Division")},
-    {{IDC_1_999}, "DivideFinishRange", WSTR("")},
+    {{IDC_DIVISION_CREDIT_RANGE}, "DivideFinishRange", WSTR("")},
     {{IDC_FINISH_TRAY}, "OutputTray", WSTR("Output Tray")},
     {{IDC_FINISH_TRAY_MODE}, "OutputOrder", WSTR("Output Order")},
     {{IDC_UPPER_LOAD_PERMISSION}, "PileMode", WSTR("Pile Mode")},
@@ -286,11 +286,11 @@ const CtrlRowDef kFinishing[] = {
     {{IDC_PERFECT_BINDING_SETTING}, "SetPerfectBinding", WSTR("Perfect Binding Setting...")},
     {{IDC_TAB_IMAGE_SHIFT}, "TABImageShift", WSTR("Tab Image Shift")},
     {{IDC_TAB_IMAGESHIFT_SETTING}, "SetTABImageShift", WSTR("Tab Image Shift Setting...")},
-    {{IDC_PAPERARRANGEMENT}, "PaperArrangement", WSTR("Paper Arrangement")},
+    {{IDC_PAPER_ARRANGEMENT_LABEL}, "PaperArrangement", WSTR("Paper Arrangement")},
 };
 
 const CtrlRowDef kPerfectBinding[] = {
-    {{2308}, "Dlg_PerfectBinding", WSTR("Perfect Binding Setting")},
+    {{IDD_PERFECTBINDINGSETTING}, "Dlg_PerfectBinding", WSTR("Perfect Binding Setting")},
     {{IDC_COVER_PRINT_MODE_LABEL}, "PBCoverMode", WSTR("Cover Mode")},
     {{IDC_COVER_TRAY_LABEL}, "PBCoverTray", WSTR("Cover Tray")},
     {{IDC_COVER_DUPLEX}, "PBCoverDuplex", WSTR("2-sided Cover")},
@@ -301,13 +301,13 @@ const CtrlRowDef kPerfectBinding[] = {
 };
 
 const CtrlRowDef kTabImageShift[] = {
-    {{2322}, "Dlg_TABImageShift", WSTR("TABImageShift setting")},
+    {{IDD_TABIMAGESHIFTSETTING}, "Dlg_TABImageShift", WSTR("TABImageShift setting")},
     {{IDC_SHIFT_LABEL}, "TABImageShiftValue", WSTR("Shift Width")},
     {{IDC_TAB_SHIFT_RANGE}, "TABImageShiftRange", WSTR("")},
 };
 
 const CtrlRowDef kCoverPage[] = {
-    {{113}, "Prop_CoverPage", WSTR("Cover Page")},
+    {{IDD_COVERPAGEPAGE}, "Prop_CoverPage", WSTR("Cover Page")},
     {{IDC_FRONT_COVER_PAGE}, "FrontCover", WSTR("Front Cover")},
     {{IDC_FRONT_COVER_INPUT_TRAY}, "FCoverTray", WSTR("Front Cover Tray")},
     {{IDC_BACK_COVER_PAGE}, "BackCover", WSTR("Back Cover")},
@@ -321,14 +321,14 @@ const CtrlRowDef kCoverPage[] = {
 };
 
 const CtrlRowDef kPerPage[] = {
-    {{137}, "Dlg_PerPageSetting", WSTR("Per Page Setting")},
+    {{IDD_PERPAGESETTING}, "Dlg_PerPageSetting", WSTR("Per Page Setting")},
     {{IDC_LIST_GROUP}, "PerPageSettingList", WSTR("List")},
     {{IDC_PERPAGELISTNAME_COMBO_LABEL}, "PerPageListName", WSTR("List Name")},
     {{IDC_EDIT_NAME}, "PerPageListNameEdit", WSTR("Edit Name...")},
-    {{IDC_LIST_NAME_LIST_BUTTON}, "PerPageListUp", WSTR("\x2191")},   // the move-up button
-    {{IDC_LIST_ADD_BUTTON}, "PerPageListDown", WSTR("\x2193")},       // the move-down button
+    {{IDC_PERPAGE_UP}, "PerPageListUp", WSTR("\x2191")},   // the move-up button
+    {{IDC_PERPAGE_DOWN}, "PerPageListDown", WSTR("\x2193")},       // the move-down button
     {{IDC_LIST_ADD}, "PerPageListAdd", WSTR("Add")},
-    {{IDC_PREVIEWTOGGLE_BUTTON}, "PerPageListDelete", WSTR("Delete")}, // the delete button
+    {{IDC_LIST_DELETE}, "PerPageListDelete", WSTR("Delete")}, // the delete button
     {{IDC_PPS_TABPAPERSETTING}, "PerPageTabPaperSetting", WSTR("Tab Paper Setting...")},
     {{IDC_ENTRY_GROUP}, "PerPageAddEdit", WSTR("Entry")},
     {{IDC_PPS_PUNCHSETTING}, "PerPagePunchSetting", WSTR("Punch Setting...")},
@@ -360,25 +360,25 @@ const CtrlRowDef kPerPage[] = {
 };
 
 const CtrlRowDef kPerPageListName[] = {
-    {{138}, "Dlg_PerPageListName", WSTR("List Name Edit")},
+    {{IDD_LISTNAMEEDIT}, "Dlg_PerPageListName", WSTR("List Name Edit")},
     {{IDC_LABEL_OF_THE_NAME_FIELD}, "PerPageEditListName", WSTR("List Name")},
 };
 
 const CtrlRowDef kPerPagePunch[] = {
-    {{139}, "Dlg_PerPagePunch", WSTR("Punch Setting")},
+    {{IDD_PUNCHSETTING}, "Dlg_PerPagePunch", WSTR("Punch Setting")},
     {{IDC_HOLEPUNCH_LABEL}, "PerPagePunch", WSTR("Punch")},
 };
 
 const CtrlRowDef kPerPageStaple[] = {
-    {{153}, "Dlg_PerPageStaple", WSTR("Staple Setting")},
+    {{IDD_STAPLESETTING}, "Dlg_PerPageStaple", WSTR("Staple Setting")},
     {{IDC_STAPLE_LABEL}, "PerPageStaple", WSTR("Staple")},
 };
 
 const CtrlRowDef kTabPaper[] = {
-    {{140}, "Dlg_TabPaperSettings", WSTR("Index Paper Setting")},
-    {{IDC_S_S}, "TabPaperListName", WSTR("%s  %s")},
+    {{IDD_INDEXPAPERSETTING}, "Dlg_TabPaperSettings", WSTR("Index Paper Setting")},
+    {{IDC_TAB_PAPER_LIST_NAME}, "TabPaperListName", WSTR("%s  %s")},
     {{IDC_PAPER}, "TabPaperPaper", WSTR("Paper")},
-    {{IDC_PAPER_SIZE, IDC_PAPERSIZE}, "TabPaperPaperSize", WSTR("Paper Size")},
+    {{IDC_INDEX_PAPER_SIZE_LABEL, IDC_PAPERSIZE}, "TabPaperPaperSize", WSTR("Paper Size")},
     {{IDC_NUMBER_OF_TABS_LABEL, IDC_NUMBER_OF_TABS}, "TabPaperNumofTab", WSTR("Number of Tabs")},
     {{IDC_POSITIONING}, "TabPaperPositionAdj", WSTR("Position Adjustment")},
     {{IDC_SPACE_ABOVE}, "TabPaperSpaceAbove", WSTR("Space Above")},
@@ -397,19 +397,19 @@ const CtrlRowDef kTabPaper[] = {
 };
 
 const CtrlRowDef kTabText[] = {
-    {{141}, "Dlg_TabTextDetails", WSTR("Caption Detail")},
+    {{IDD_CAPTIONDETAIL}, "Dlg_TabTextDetails", WSTR("Caption Detail")},
     {{IDC_CAPTION_TEXT_GROUP}, "TabText", WSTR("Caption")},
     {{IDC_DIRECTION_LABEL, IDC_DIRECTION}, "TabTextOrientation", WSTR("Direction")},
     {{IDC_VERTICAL_POSITION_LABEL, IDC_VERTICAL_POSITION}, "TabTextPositionV", WSTR("Vertical Position")},
     {{IDC_HORIZONTAL_POSITION_LABEL, IDC_CAPTION_TEXT_HORIZONTAL_POSITION}, "TabTextPositionH", WSTR("Horizontal Position")},
     {{IDC_FONT_GROUP}, "TabTextFontSetting", WSTR("Font")},
-    {{IDC_FONT_NAME_LABEL, IDC_FONT_NAME}, "TabTextFontName", WSTR("Font Name")},
+    {{IDC_CAPTION_FONT_NAME_LABEL, IDC_CAPTION_FONT_NAME}, "TabTextFontName", WSTR("Font Name")},
     {{IDC_TABTEXTPOSITIONH_COMBO_LABEL, IDC_TABTEXTPOSITIONH_COMBO}, "TabTextFontStyle", WSTR("Style")},
     {{IDC_FONT_SIZE_LABEL, IDC_FONT_SIZE, IDC_FONT_SIZE_SPIN}, "TabTextFontSize", WSTR("Size")},
 };
 
 const CtrlRowDef kWatermarksForms[] = {
-    {{104}, "Prop_WatermarksForms", WSTR("Overlay")},
+    {{IDD_OVERLAYPAGE}, "Prop_WatermarksForms", WSTR("Overlay")},
     {{IDC_WATERMARK}, "Watermark", WSTR("Watermark")},
     {{IDC_EDIT_NEWADD}, "WM_AddEdit", WSTR("Add/Edit...")},
     {{IDC_OVERLAY}, "Overlay", WSTR("Overlay")},
@@ -423,12 +423,12 @@ const CtrlRowDef kWatermarksForms[] = {
     {{IDC_HEADER_FOOTER}, "HeaderFooter", WSTR("Header / Footer")},
     {{IDC_HFE_DEVSETTING01}, "HeaderFooter_op", WSTR("")},
     {{IDC_HEADER_FOOTER_SETTING}, "HeaderFooterDetail", WSTR("Header / Footer Detail...")},
-    {{IDC_HEADER_FOOTER_CHECK}, "Numbering", WSTR("Numbering")},
+    {{IDC_NUMBERING_CHECK}, "Numbering", WSTR("Numbering")},
     {{IDC_NUMBERING_SETTING}, "NumberingDetail", WSTR("Numbering Detail...")},
 };
 
 const CtrlRowDef kHeaderFooter[] = {
-    {{142}, "Dlg_HeaderFooter", WSTR("Header / Footer Detail")},
+    {{IDD_HEADERFOOTERDETAIL}, "Dlg_HeaderFooter", WSTR("Header / Footer Detail")},
     {{IDC_NUMBERING}, "HF_Numbering", WSTR("Numbering")},
     {{IDC_NUMBERINGTYPE}, "HF_Type", WSTR("Type")},
     {{IDC_NUMBERINGMODE_LABEL}, "HF_PagetoPrint", WSTR("Pages to Print")},
@@ -443,14 +443,14 @@ const CtrlRowDef kHeaderFooter[] = {
 };
 
 const CtrlRowDef kHeaderFooter2[] = {
-    {{185}, "Dlg_HeaderFooter", WSTR("Header / Footer Detail")},
+    {{IDD_HEADERFOOTERDETAIL_ALTERNATE}, "Dlg_HeaderFooter", WSTR("Header / Footer Detail")},
     {{IDC_NUMBERING}, "HF_Numbering", WSTR("Numbering")},
     {{IDC_DATESTAMP}, "HF_DateTime", WSTR("Date Stamp")},
     {{IDC_PAGESTAMP}, "HF_PageNumber", WSTR("Page Number")},
 };
 
 const CtrlRowDef kHeaderFooterEdit[] = {
-    {{143}, "Dlg_HeaderFooterEdit", WSTR("Header / Footer Detail")},
+    {{IDD_HEADERFOOTEREDIT}, "Dlg_HeaderFooterEdit", WSTR("Header / Footer Detail")},
     {{1730}, "HFE_SelectDevSetting", WSTR("Device Setting")},
     {{1731}, "HFE_PrintHeader", WSTR("Print Header")},
     {{1732}, "HFE_PrintFooter", WSTR("Print Footer")},
@@ -461,7 +461,7 @@ const CtrlRowDef kHeaderFooterEdit[] = {
 };
 
 const CtrlRowDef kNumberingEdit[] = {
-    {{193}, "Dlg_NumberingEdit", WSTR("Numbering")},
+    {{IDD_NUMBERING}, "Dlg_NumberingEdit", WSTR("Numbering")},
     {{IDC_NUMBERINGTYPE}, "NME_Type", WSTR("Type")},
     {{IDC_NUMBERINGMODE_LABEL}, "NME_PagetoPrint", WSTR("Pages to Print")},
     {{IDC_NUMBERINGDENSITY}, "NME_Density", WSTR("Density")},
@@ -470,7 +470,7 @@ const CtrlRowDef kNumberingEdit[] = {
 };
 
 const CtrlRowDef kCopyProtect[] = {
-    {{144}, "Dlg_CopyProtect", WSTR("Tint block Detail")},
+    {{IDD_TINTBLOCKDETAIL}, "Dlg_CopyProtect", WSTR("Tint block Detail")},
     {{IDC_THE_COMPONENT_VERSION_LIST_LABEL}, "CP_StampText", WSTR("Stamp Text")},
     {{IDC_THE_THREE_COPYRIGHT_LINES}, "CP_StampType", WSTR("Stamp Type")},
     {{IDC_COPYRIGHT_NOTICE_LINE_2_LABEL}, "CP_FixedStamp", WSTR("Fixed Stamp")},
@@ -485,8 +485,8 @@ const CtrlRowDef kCopyProtect[] = {
 };
 
 const CtrlRowDef kCopyProtectEdit[] = {
-    {{2124}, "Dlg_CopyProtectEdit", WSTR("Copy Protect Detail")},
-    {{2126}, "CPE_PrintItem", WSTR("Print Items")},
+    {{IDD_COPYPROTECTEDIT}, "Dlg_CopyProtectEdit", WSTR("Copy Protect Detail")},
+    {{IDD_COPYPROTECTTEXTPAGE}, "CPE_PrintItem", WSTR("Print Items")},
     {{IDC_CPE_TYPE}, "CPE_Type", WSTR("Select Print Items")},
     {{IDC_CPE_STRING}, "CPE_String", WSTR("Text")},
     {{IDC_CPE_DATETIME}, "CPE_DateTime", WSTR("Date / Time")},
@@ -500,7 +500,7 @@ const CtrlRowDef kCopyProtectEdit[] = {
     {{IDC_CPE_TEXTSETTING}, "CPE_TextSetting", WSTR("Text Setting")},
     {{IDC_CPE_TEXTSIZE}, "CPE_TextSize", WSTR("Size")},
     {{IDC_CPE_TEXTANGLE}, "CPE_TextAngle", WSTR("Angle")},
-    {{2145}, "CPE_CompositeMethod", WSTR("Composite Method")},
+    {{IDD_COPYPROTECTPATTERNPAGE}, "CPE_CompositeMethod", WSTR("Composite Method")},
     {{IDC_CPE_COPYPROTECT}, "CPE_CopyProtect", WSTR("Copy Protect")},
     {{IDC_CPE_STAMP}, "CPE_Stamp", WSTR("Stamp")},
     {{IDC_CPE_COPYPROTECTSETTING}, "CPE_CopyProtectSetting", WSTR("Copy Protect Setting")},
@@ -517,7 +517,7 @@ const CtrlRowDef kCopyProtectEdit[] = {
 };
 
 const CtrlRowDef kCopyProtectEdit2[] = {
-    {{198}, "Dlg_CopyProtectEdit", WSTR("Copy Protect Detail")},
+    {{IDD_COPYPROTECTEDIT_STRINGS}, "Dlg_CopyProtectEdit", WSTR("Copy Protect Detail")},
     {{IDC_CPE_CP_PATTERN}, "CPE_CP_Pattern", WSTR("Background Pattern")},
     {{IDC_LABEL_OF_THE_STRING_LIST}, "CPE_String", WSTR("Text")},
 };
@@ -533,7 +533,7 @@ const CtrlRowDef kImportOvlForm[] = {
 };
 
 const CtrlRowDef kManageOvlForm[] = {
-    {{127}, "Dlg_ManageOvlForm", WSTR("Overlay Form file Management")},
+    {{IDD_OVERLAYFORMFILEMANAGEMENT}, "Dlg_ManageOvlForm", WSTR("Overlay Form file Management")},
     {{IDC_AVAILABLE_FORM_FILES_LABEL}, "OvlForm_Available", WSTR("Available Forms")},
     {{IDC_DRIVER_FORM_LIST_LABEL}, "OvlForm_DriverForms", WSTR("Driver Forms")},
     {{IDC_ADD_SEL}, "OvlForm_Add", WSTR("Add")},
@@ -545,7 +545,7 @@ const CtrlRowDef kManageOvlForm[] = {
 };
 
 const CtrlRowDef kOverlayInfo[] = {
-    {{119}, "Dlg_OverlayInfo", WSTR("Overlay Information")},
+    {{IDD_OVERLAYINFORMATION}, "Dlg_OverlayInfo", WSTR("Overlay Information")},
     {{IDC_MANAGE_FORM_FILE}, "OvlInfo_Manage", WSTR("Manage...")},
     {{-1}, "OvlInfo_FormName", WSTR("Overlay Name:")},
     {{-1}, "OvlInfo_FileName", WSTR("File Name:")},
@@ -557,7 +557,7 @@ const CtrlRowDef kOverlayInfo[] = {
 };
 
 const CtrlRowDef kWatermark[] = {
-    {{111}, "Dlg_Watermark", WSTR("Watermark Setting")},
+    {{IDD_WATERMARKSETTING}, "Dlg_Watermark", WSTR("Watermark Setting")},
     {{IDC_WATERMARK_LIST}, "WM_List", WSTR("Watermark List")},
     {{IDC_FORM_NAME}, "WM_Name", WSTR("Name")},
     {{IDC_FORM_NAME_LABEL}, "WM_String", WSTR("Text")},
@@ -577,14 +577,14 @@ const CtrlRowDef kWatermark[] = {
 };
 
 const CtrlRowDef kDateTimeFormat[] = {
-    {{2083}, "Dlg_DateTimeFormat", WSTR("Date / Time Format")},
+    {{IDD_DATETIME}, "Dlg_DateTimeFormat", WSTR("Date / Time Format")},
     {{IDC_TIMEFORMAT}, "DateFormat", WSTR("Date Format")},
     {{IDC_PRINT_THE_TIME}, "TimeFormat", WSTR("Time Format")},
     {{IDC_LABEL_OF_THE_SAMPLE}, "DateTimePreview", WSTR("Preview")},
 };
 
 const CtrlRowDef kDateTimePageEdit[] = {
-    {{191}, "Dlg_DateTimePageEdit", WSTR("Date / Time / Page Edit")},
+    {{IDD_DATETIMEPAGEEDIT_SHORT}, "Dlg_DateTimePageEdit", WSTR("Date / Time / Page Edit")},
     {{IDC_DPE_DATETIME}, "DPE_DateTime", WSTR("Date / Time")},
     {{IDC_DPE_DATETIMEFORMAT}, "DPE_DateTimeFormat", WSTR("Format")},
     {{IDC_DPE_DATETIMEEDIT}, "DPE_DateTimeEdit", WSTR("Edit...")},
@@ -602,7 +602,7 @@ const CtrlRowDef kDateTimePageEdit[] = {
 };
 
 const CtrlRowDef kCtCpeCpColor[] = {
-    {{2090}, "Dlg_CPE_CP_ColorSetting", WSTR("Copy Protect Color Setting")},
+    {{IDD_UCOPYCADJUST}, "Dlg_CPE_CP_ColorSetting", WSTR("Copy Protect Color Setting")},
     {{IDC_COLOUR_LABEL}, "CPE_CP_Color", WSTR("Color")},
     {{IDC_DENSITY_LABEL}, "CPE_CP_Density", WSTR("Density")},
     {{IDC_CPE_CP_DENSITY_DARK}, "CPE_CP_Density_Light", WSTR("Light")},
@@ -613,7 +613,7 @@ const CtrlRowDef kCtCpeCpColor[] = {
 };
 
 const CtrlRowDef kCtCpeSsColor[] = {
-    {{2103}, "Dlg_CPE_SS_ColorSetting", WSTR("Stamp Color Setting")},
+    {{IDD_PSPCADJUST}, "Dlg_CPE_SS_ColorSetting", WSTR("Stamp Color Setting")},
     {{IDC_CPE_SS_DENSITY}, "CPE_SS_Color", WSTR("Color")},
     {{IDC_CPE_SS_DENSITY_LIGHT}, "CPE_SS_Density", WSTR("Density")},
     {{IDC_CPE_SS_DENSITY_DARK}, "CPE_SS_Density_Light", WSTR("Light")},
@@ -621,7 +621,7 @@ const CtrlRowDef kCtCpeSsColor[] = {
 };
 
 const CtrlRowDef kDistributionNum[] = {
-    {{183}, "Dlg_DistributionNumEdit", WSTR("Distribution Number")},
+    {{IDD_SHARENUMBER}, "Dlg_DistributionNumEdit", WSTR("Distribution Number")},
     {{IDC_LABEL_OF_THE_NUMBER}, "StartNumber", WSTR("Start Number")},
     {{IDC_RANGE_TEXT}, "StartNumberRange", WSTR("")},
     {{IDC_FIXED_EIGHT_DIGITS}, "StartNumber8DigitFix", WSTR("Fixed at 8 Digits")},
@@ -630,7 +630,7 @@ const CtrlRowDef kDistributionNum[] = {
 };
 
 const CtrlRowDef kQuality[] = {
-    {{196}, "Prop_Quality", WSTR("Quality")},
+    {{IDD_QUALITYPAGE}, "Prop_Quality", WSTR("Quality")},
     {{IDC_TONERSAVE}, "Dnst_TonerSave", WSTR("Toner Save")},
     {{IDC_DRAFTPRINT}, "Dnst_DraftPrint", WSTR("Draft Print")},
     {{IDC_SMOOTHING}, "Smoothing", WSTR("Smoothing")},
@@ -645,7 +645,7 @@ const CtrlRowDef kQuality[] = {
 };
 
 const CtrlRowDef kColorAdjust[] = {
-    {{145}, "Dlg_ColorAdjust", WSTR("Color Adjustment")},
+    {{IDD_COLORADJUSTMENT}, "Dlg_ColorAdjust", WSTR("Color Adjustment")},
     {{IDC_COLADJ_COLORMATCHTYPE}, "ColAdj_ColorMatchType", WSTR("Color Matching")},
     {{IDC_BRIGHTNESS_LABEL}, "ColAdj_Brightness", WSTR("Brightness")},
     {{IDC_ADJUST_CONTRAST_LABEL}, "ColAdj_Contrast", WSTR("Contrast")},
@@ -657,7 +657,7 @@ const CtrlRowDef kColorAdjust[] = {
 };
 
 const CtrlRowDef kColAdjFrame[] = {
-    {{146}, "Dlg_ColorAdjust", WSTR("Color Adjust")},
+    {{IDD_COLORADJUST}, "Dlg_ColorAdjust", WSTR("Color Adjust")},
     {{-1}, "ColAdj_ColMatching", WSTR("Color Matching")},
     {{-1}, "ColAdj_ColBalance", WSTR("Color Balance")},
     {{-1}, "ColAdj_IccProf", WSTR("ICC Profile")},
@@ -666,7 +666,7 @@ const CtrlRowDef kColAdjFrame[] = {
 };
 
 const CtrlRowDef kColAdjMatching[] = {
-    {{147}, "ColAdj_ColMatching", WSTR("Color Matching")},
+    {{IDD_COLORMATCHPANEL}, "ColAdj_ColMatching", WSTR("Color Matching")},
     {{IDC_COLADJ_COLORMATCHTYPE}, "ColAdj_ColorMatchType", WSTR("Color Matching")},
     {{IDC_BRIGHTNESS_LABEL}, "ColAdj_Brightness", WSTR("Brightness")},
     {{IDC_ADJUST_CONTRAST_LABEL}, "ColAdj_Contrast", WSTR("Contrast")},
@@ -674,7 +674,7 @@ const CtrlRowDef kColAdjMatching[] = {
 };
 
 const CtrlRowDef kColAdjBalance[] = {
-    {{148}, "ColAdj_ColBalance", WSTR("Color Balance")},
+    {{IDD_COLORBALANCEPANEL}, "ColAdj_ColBalance", WSTR("Color Balance")},
     {{IDC_CYAN_LABEL}, "ColAdj_Cyan", WSTR("Cyan")},
     {{IDC_MAGENTA_LABEL}, "ColAdj_Magenta", WSTR("Magenta")},
     {{IDC_YELLOW_LABEL}, "ColAdj_Yellow", WSTR("Yellow")},
@@ -682,7 +682,7 @@ const CtrlRowDef kColAdjBalance[] = {
 };
 
 const CtrlRowDef kColAdjIccProf[] = {
-    {{189}, "ColAdj_IccProf", WSTR("ICC Profile")},
+    {{IDD_COLORPROFILEPANEL}, "ColAdj_IccProf", WSTR("ICC Profile")},
     {{IDC_COLADJ_RGBPROF}, "ColAdj_RGBProf", WSTR("RGB Source")},
     {{IDC_COLADJ_DESTINATIONPROF}, "ColAdj_DestinationProf", WSTR("Destination")},
     {{IDC_COLADJ_SIMULATIONPROF}, "ColAdj_SimulationProf", WSTR("Simulation")},
@@ -691,34 +691,34 @@ const CtrlRowDef kColAdjIccProf[] = {
 };
 
 const CtrlRowDef kColAdjOther[] = {
-    {{149}, "ColAdj_ColOther", WSTR("Others")},
+    {{IDD_COLOROTHERSPANEL}, "ColAdj_ColOther", WSTR("Others")},
     {{IDC_GRAY_COMPENSATION_LABEL}, "ColAdj_PureBlack", WSTR("Pure Black")},
     {{IDC_SCREEN_LABEL}, "ColAdj_Screen", WSTR("Screen")},
     {{IDC_SMOOTHING_LABEL}, "ColAdj_Smoothing", WSTR("Smoothing")},
 };
 
 const CtrlRowDef kColAdjEach[] = {
-    {{162}, "Dummy", WSTR("Each Object")},
+    {{IDD_COLOREACHETCPANEL}, "Dummy", WSTR("Each Object")},
     {{-1}, "ColAdj_EachObject", WSTR("Object")},
     {{IDC_COLOR_MATCHING_AND_BALANCE_LABEL}, "ColAdj_MatchBalance", WSTR("Match Balance")},
     {{IDC_SCREEN_AND_SMOOTHING_LABEL}, "ColAdj_ScreenSmooth", WSTR("Screen / Smoothing")},
 };
 
 const CtrlRowDef kColorAdjustT1[] = {
-    {{197}, "Dlg_ColorAdjust_T1", WSTR("Color Adjustment")},
+    {{IDD_COLORADJUSTMENT_MONO}, "Dlg_ColorAdjust_T1", WSTR("Color Adjustment")},
     {{IDC_ADJUST_DENSITY_LABEL}, "Dnst_Density", WSTR("Density")},
     {{IDC_BRIGHTNESS_LABEL}, "ColAdj_Brightness", WSTR("Brightness")},
     {{IDC_ADJUST_CONTRAST_LABEL}, "ColAdj_Contrast", WSTR("Contrast")},
 };
 
 const CtrlRowDef kIcm[] = {
-    {{129}, "Dlg_ICM", WSTR("ICM Setting")},
+    {{IDD_ICMSETTING}, "Dlg_ICM", WSTR("ICM Setting")},
     {{IDC_GRAPHICS_HALFTONE_LABEL}, "ICM_Method", WSTR("ICM Method")},
     {{IDC_GRAPHICS_HALFTONE}, "ICM_Intent", WSTR("ICM Intent")},
 };
 
 const CtrlRowDef kCtColorSetting[] = {
-    {{128}, "Dlg_ColorSetting", WSTR("Color Setting")},
+    {{IDD_COLORSETTING}, "Dlg_ColorSetting", WSTR("Color Setting")},
     {{IDC_DOWNLOAD_MANAGER_ICON}, "ColorSetting", WSTR("Color Setting")},
     {{1531}, "Text_RGBProf", WSTR("Text: RGB Source")},
     {{1532}, "Img_RGBProf", WSTR("Image: RGB Source")},
@@ -727,7 +727,7 @@ const CtrlRowDef kCtColorSetting[] = {
     {{1535}, "Img_RGBColorMatch", WSTR("Image: Color Matching")},
     {{IDC_LABEL_1536}, "Graph_RGBColorMatch", WSTR("Graphics: Color Matching")},
     {{1537}, "Text_RGBGray", WSTR("Text: Gray Treatment")},
-    {{IDC_LIST_NAME_LIST}, "Img_RGBGray", WSTR("Image: Gray Treatment")},
+    {{IDC_PERPAGE_LIST}, "Img_RGBGray", WSTR("Image: Gray Treatment")},
     {{1540}, "Graph_RGBGray", WSTR("Graphics: Gray Treatment")},
     {{1541}, "Text_Halftone", WSTR("Text: Halftone")},
     {{1542}, "Img_Halftone", WSTR("Image: Halftone")},
@@ -738,7 +738,7 @@ const CtrlRowDef kCtColorSetting[] = {
 };
 
 const CtrlRowDef kManageProfile[] = {
-    {{126}, "Dlg_ManageProfile", WSTR("Color Profile Management")},
+    {{IDD_COLORPROFILEMANAGEMENT}, "Dlg_ManageProfile", WSTR("Color Profile Management")},
     {{1533}, "Prof_Available", WSTR("Available Profiles")},
     {{1538}, "Prof_Registered", WSTR("Registered Profiles")},
     {{1543}, "Prof_FileName", WSTR("File Name:")},
@@ -754,7 +754,7 @@ const CtrlRowDef kManageProfile[] = {
 };
 
 const CtrlRowDef kFontSetting[] = {
-    {{121}, "Dlg_FontSetting", WSTR("Font Setting")},
+    {{IDD_FONTSETTING}, "Dlg_FontSetting", WSTR("Font Setting")},
     {{IDC_SUBSTPRINTERFONT}, "FontSubstitute", WSTR("Font Substitution")},
     {{IDC_FONTDOWNLOAD_LABEL}, "FontDownload", WSTR("Download Font")},
     {{IDC_SUBSTTABLE_GROUP}, "FontSubList", WSTR("Substitution Table")},
@@ -762,7 +762,7 @@ const CtrlRowDef kFontSetting[] = {
 };
 
 const CtrlRowDef kOther[] = {
-    {{187}, "Prop_Other", WSTR("Other")},
+    {{IDD_OTHERPAGE}, "Prop_Other", WSTR("Other")},
     {{IDC_EXCELJOBCTRL}, "ExcelJobCtrl", WSTR("MS-&Excel Job Control")},
     {{IDC_OVERLAYFORPPT}, "OverlayForPPT", WSTR("MS-PowerPoint Job Control")},
     {{IDC_EMAILNOTIFY}, "EmailNotify", WSTR("Email Notification")},
@@ -771,7 +771,7 @@ const CtrlRowDef kOther[] = {
 };
 
 const CtrlRowDef kVersionInfo[] = {
-    {{186}, "Dlg_VersionInfo", WSTR("Version")},
+    {{IDD_VERSION}, "Dlg_VersionInfo", WSTR("Version")},
     {{-1}, "Version_Driver", WSTR("Version")},
     {{-1}, "Version_Core", WSTR("2.03.44-0.04")},
     {{-1}, "Version_Sub", WSTR("1.0.0")},
@@ -784,7 +784,7 @@ const CtrlRowDef kVersionInfo[] = {
 };
 
 const CtrlRowDef kVersion[] = {
-    {{106}, "Prop_Version", WSTR("Version")},
+    {{IDD_VERSIONPAGE}, "Prop_Version", WSTR("Version")},
     {{-1}, "Version", WSTR("Version")},
     {{-1}, "Version_Core", WSTR("Core Module")},
     {{-1}, "Version_Sub", WSTR("Sub Module")},
@@ -793,7 +793,7 @@ const CtrlRowDef kVersion[] = {
 };
 
 const CtrlRowDef kInitialize[] = {
-    {{161}, "Prop_Initialize", WSTR("Initialize")},
+    {{IDD_INITIALIZEPAGE}, "Prop_Initialize", WSTR("Initialize")},
     {{IDC_USERAUTHENTICATION}, "UserAuthentication", WSTR("Attestation")},
     {{IDC_USERAUTHENTICATIONSETTING}, "UserAuthenticationSetting", WSTR("User Attestation Setting...")},
     {{IDC_ACCOUNTTRACK}, "AccountTrack", WSTR("Department Administration")},
@@ -806,7 +806,7 @@ const CtrlRowDef kInitialize[] = {
 };
 
 const CtrlRowDef kUserAuthSetting[] = {
-    {{158}, "Dlg_UserAuthenticationSetting", WSTR("Attestation Setting")},
+    {{IDD_ATTESTATIONSETTING}, "Dlg_UserAuthenticationSetting", WSTR("Attestation Setting")},
     {{IDC_PUBLICUSER}, "PublicUser", WSTR("Public User")},
     {{IDC_RECIPIENTUSER}, "RecipientUser", WSTR("Record User")},
     {{IDC_RECIPIENTUSERNAME}, "RecipientUserName", WSTR("User Name")},
@@ -814,23 +814,23 @@ const CtrlRowDef kUserAuthSetting[] = {
 };
 
 const CtrlRowDef kAccountTrackSetting[] = {
-    {{160}, "Dlg_AccountTrackSetting", WSTR("Department Setting")},
+    {{IDD_DEPARTMENTSETTING}, "Dlg_AccountTrackSetting", WSTR("Department Setting")},
     {{IDC_DEPARTMENTNAME_LABEL}, "DepartmentName", WSTR("Department Name")},
     {{IDC_SECPASSWORD}, "DepartmentPassword", WSTR("Password")},
 };
 
 const CtrlRowDef kEmailAddress[] = {
-    {{159}, "Dlg_EmailAddressSetting", WSTR("Email Setting")},
+    {{IDD_EMAILSETTING}, "Dlg_EmailAddressSetting", WSTR("Email Setting")},
     {{IDC_EMAILADDRESS_LABEL}, "EmailAddress", WSTR("Email Address")},
 };
 
 const CtrlRowDef kConfigure[] = {
-    {{156}, "Prop_Configure", WSTR("Configure")},
+    {{IDD_CONFIGUREPAGE}, "Prop_Configure", WSTR("Configure")},
     {{IDC_DEVICE_OPTION}, "DeviceOption", WSTR("Device Options")},
     {{IDC_SETTING}, "OptionSetting", WSTR("Setting")},
     {{IDC_MEDIA_TYPE_INFO}, "MediaTypeInfo", WSTR("Media Type Information")},
     {{IDC_MEDIA_TYPE_SETTING}, "MediaTypeInfoSetting", WSTR("Paper Source Setting...")},
-    {{IDC_REFRESH_G}, "RefreshOption", WSTR("Refresh")},
+    {{IDC_REFRESH_OPTION}, "RefreshOption", WSTR("Refresh")},
     {{IDC_ACQUISITION_SETTING}, "AcquisitionSetting", WSTR("Acquisition Setting...")},
     {{IDC_ENCRYPTION_KEY}, "EncryptionKey", WSTR("Encryption Key")},
     {{IDC_QUORIDECK}, "Quorideck", WSTR("Quorideck")},
@@ -844,9 +844,9 @@ const CtrlRowDef kConfigure[] = {
 };
 
 const CtrlRowDef kPaperSourceTray[] = {
-    {{155}, "Dlg_PaperSourceTraySetting", WSTR("Paper Source Setting")},
+    {{IDD_PAPERSOURCESETTING}, "Dlg_PaperSourceTraySetting", WSTR("Paper Source Setting")},
     {{IDC_TRAY_LIST}, "MediaTypeList", WSTR("Paper Source")},
-    {{IDC_FRAMES_THE_PER_TRAY_SETTINGS_LIST}, "MediaTypeListSetting", WSTR("Setting...")},
+    {{IDC_TRAY_SETTINGS_LIST}, "MediaTypeListSetting", WSTR("Setting...")},
     // Texts of the device module's media-type dialogs, which read this
     // section with control ids of their own.
     {{-1}, "MediaTypeInfo", WSTR("Media Type Info")},
@@ -866,7 +866,7 @@ const CtrlRowDef kPaperSourceTray[] = {
 };
 
 const CtrlRowDef kAcquisition[] = {
-    {{154}, "Dlg_AcquisitionSetting", WSTR("Acquisition Setting")},
+    {{IDD_ACQUISITIONSETTING}, "Dlg_AcquisitionSetting", WSTR("Acquisition Setting")},
     {{IDC_AUTOACQUISITION}, "AutoAcquisition", WSTR("Auto Acquisition")},
     {{IDC_DESTPRINTERPORT}, "DestCustomize", WSTR("Specify the Destination")},
     {{IDC_CUSTOMACQUISITION}, "DestPrinterPort", WSTR("Printer Port")},
@@ -874,7 +874,7 @@ const CtrlRowDef kAcquisition[] = {
 };
 
 const CtrlRowDef kSettings[] = {
-    {{157}, "Prop_Settings", WSTR("Setting")},
+    {{IDD_SETTINGPAGE}, "Prop_Settings", WSTR("Setting")},
     {{IDC_USE_EMF_SPOOLING}, "EMFSpool", WSTR("Use EMF Spooling")},
     {{IDC_DISPLAY_CONSTRAINT_MESSAGE}, "DisplayConstMsg", WSTR("Display Constraint Message")},
     {{IDC_USE_PRINT_SERVER_PROPERTIES_FORM}, "UseServerForm", WSTR("Use Print Server Properties Form")},
@@ -886,7 +886,7 @@ const CtrlRowDef kSettings[] = {
 };
 
 const CtrlRowDef kCustomPaper[] = {
-    {{115}, "Dlg_CustomPaper", WSTR("Custom Paper Setting")},
+    {{IDD_CUSTOMPAPERSETTING}, "Dlg_CustomPaper", WSTR("Custom Paper Setting")},
     {{IDC_CUSTOM_PAPER_LIST}, "CustomPaperList", WSTR("Custom Paper List")},
     {{IDC_ADD}, "Paper_Add", WSTR("Add")},
     {{IDC_DELETE}, "Paper_Del", WSTR("Delete")},
@@ -1513,8 +1513,14 @@ const LabelDef g_TrayColumnDefs[TRAY_COLUMNS] = {
     {"MediaTypeList_Hole", WSTR("Pre-punched")},
 };
 
-const LONG g_HintListTemplates[HINTLIST_DIALOGS] = {100, 101, 110, 113, 104, 196, 161, 156, 157, 132, 2171, 163,
-                                                    137, 139, 153, 142, 127, 158, 160, 159, 115, 168, 187};
+const LONG g_HintListTemplates[HINTLIST_DIALOGS] = {IDD_BASICSPAGE, IDD_LAYOUTPAGE, IDD_FINISHPAGE, IDD_COVERPAGEPAGE,
+                                                    IDD_OVERLAYPAGE, IDD_QUALITYPAGE, IDD_INITIALIZEPAGE,
+                                                    IDD_CONFIGUREPAGE, IDD_SETTINGPAGE, IDD_USERSETTING,
+                                                    IDD_AUTHENTICATIONDEPARTMENTSETTING, IDD_PRINTPOSITIONSETTING,
+                                                    IDD_PERPAGESETTING, IDD_PUNCHSETTING, IDD_STAPLESETTING,
+                                                    IDD_HEADERFOOTERDETAIL, IDD_OVERLAYFORMFILEMANAGEMENT,
+                                                    IDD_ATTESTATIONSETTING, IDD_DEPARTMENTSETTING, IDD_EMAILSETTING,
+                                                    IDD_CUSTOMPAPERSETTING, IDD_EDITEASYSET, IDD_OTHERPAGE};
 
 // ---- staple and punch positions ----------------------------------------------------------
 // Three groups of four, for left, right and top binding: {has a variant,

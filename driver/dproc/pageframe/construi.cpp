@@ -9,6 +9,7 @@
 #include "system/prnquery.h"
 #include "pdmodule.h"
 #include "pdtext.h"
+#include "system/sysquery.h"
 #include <string.h>
 
 namespace {
@@ -269,7 +270,7 @@ PDEXPORT LONG WINAPI DoConstraints(LONG bBindOnly, HWND hDlg, HWND hTip, LONG nC
     c.bAdmin = printer && printer[0] ? HasPrinterAdminAccess(printer) : FALSE;
     const BOOL hasPrinter = hPrinter && hPrinter != INVALID_HANDLE_VALUE;
     c.bRawOnly = hasPrinter ? IsRawOnlyPrinter(hPrinter) : FALSE;
-    c.bNewSys = IsWinNT6OrLater();
+    c.bNewSys = IsNt6OrLater();
     c.bConnection = hasPrinter ? IsPrnConnection(hPrinter) : FALSE;
     c.bDisplayMsg = c.pDev ? c.pDev->nDisplayConstMsg != 0 : TRUE;
     c.bChanged = c.nCtrlId != 0;
@@ -296,8 +297,8 @@ BOOL EnableCtrlByConstraint(HWND hDlg, LONG nDlgId, LONG nCtrlId, LONG nReserved
             if (row.nCtrlId != nCtrlId)
                 continue;
             BOOL match = nDlgId == 0;
-            for (int k = 0; k < 10 && row.nDlgId[k] && !match; k++)
-                match = row.nDlgId[k] == nDlgId;
+            for (int k = 0; k < 10 && row.nTemplateIds[k] && !match; k++)
+                match = row.nTemplateIds[k] == nDlgId;
             if (match) {
                 state = !row.bDisabled;
                 break;

@@ -7,6 +7,7 @@
 #include "pdtext.h"
 #include "drawitem.h"
 #include "ui/dlgfont.h"
+#include "system/sysquery.h"
 #include <htmlhelp.h>
 #include <string.h>
 
@@ -57,7 +58,7 @@ void *CopyDialogTemplate(HINSTANCE hRes, int nId)
         return NULL;
     WORD words[2];
     memcpy(words, copy, sizeof words);
-    if (words[1] != 0xFFFF && IsWinNT6OrLater()) {
+    if (words[1] != 0xFFFF && IsNt6OrLater()) {
         DWORD style;
         memcpy(&style, copy, sizeof style);
         style &= ~(DWORD)DS_CONTEXTHELP;
@@ -125,16 +126,6 @@ PDEXPORT BOOL WINAPI ReplaceDlgDispStringCmnItem(HWND hDlg, const CTRLTEXTTABLE 
     return TRUE;
 }
 
-BOOL IsWinNT6OrLater(void)
-{
-    OSVERSIONINFOW vi;
-    memset(&vi, 0, sizeof vi);
-    vi.dwOSVersionInfoSize = sizeof vi;
-    if (!GetVersionExW(&vi))
-        return FALSE;
-    return vi.dwPlatformId == VER_PLATFORM_WIN32_NT && vi.dwMajorVersion > 5;
-}
-
 PDEXPORT INT_PTR WINAPI MyDialogBox(HINSTANCE hRes, HWND hParent, int nTemplateId, DLGPROC pfnDlgProc,
                                     LPARAM lInit)
 {
@@ -185,7 +176,7 @@ HWND CreatePanelDialog(HINSTANCE hRes, int nId, HWND hParent, DLGPROC pfnDlgProc
 
 BOOL GetDrvHelpPath(LPWSTR pszOut, DWORD cchOut)
 {
-    LPCWSTR name = IsWinNT6OrLater() ? WSTR("PDCOMMON.CHM") : WSTR("PDCOMMON.HLP");
+    LPCWSTR name = IsNt6OrLater() ? WSTR("PDCOMMON.CHM") : WSTR("PDCOMMON.HLP");
     WCHAR path[MAX_PATH];
     DWORD n = GetModuleFileNameW(PdModuleHandle(), path, MAX_PATH);
     if (n == 0 || n >= MAX_PATH)
@@ -207,7 +198,7 @@ ULONG_PTR ShowDrvHelp(HWND hWnd, UINT uCommand, ULONG_PTR dwData)
     WCHAR path[MAX_PATH];
     if (!GetDrvHelpPath(path, MAX_PATH))
         return 0;
-    if (IsWinNT6OrLater()) {
+    if (IsNt6OrLater()) {
         if (uCommand != HELP_CONTEXT)
             return 0;
         return (ULONG_PTR)HtmlHelpW(hWnd, path, HH_HELP_CONTEXT, dwData);

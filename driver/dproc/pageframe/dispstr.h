@@ -30,9 +30,6 @@
  * dialog it is embedded in; by id when the copy cannot be made. */
 HWND CreatePanelDialog(HINSTANCE hRes, int nId, HWND hParent, DLGPROC pfnDlgProc, LPARAM lInit);
 
-/* TRUE on the NT platform from major version 6 on. */
-BOOL IsWinNT6OrLater(void);
-
 /* Help beside the module: PDCOMMON.CHM through HtmlHelpW from NT 6 on (only
  * HELP_CONTEXT, as HH_HELP_CONTEXT), else PDCOMMON.HLP through WinHelpW for
  * every command.  Answers the help call's result, 0 when none is made. */

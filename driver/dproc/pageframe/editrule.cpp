@@ -1,71 +1,17 @@
-// Input rules of the edit fields: loading, filters, length cuts, ranges in
-// display units, warnings and the import check.
+// Input rules of the edit fields while a dialog runs: filters and length
+// cuts as the user types, ranges in display units and the warnings.
 #include "pageframe/editrule.h"
+#include "model/editcheck.h"
 #include "pageframe/dispstr.h"
 #include "model/helpers.h"
-#include "model/uimodel.h"
-#include "pdmodule.h"
 #include "pdtext.h"
 #include <commctrl.h>
 #include <string.h>
 #include <vector>
 
+using namespace editcheck;
+
 namespace {
-
-
-const int kTextCch = 1024;          // the longest text a field is read with
-
-// One character of a field with its ANSI form: a code unit up to 0xFF is
-// one byte, above it two (the code page's double-byte form, else the code
-// unit high byte first).  Filters and byte lengths work on this form, the
-// field always gets its UTF-16 characters back.
-struct FieldChar {
-    WCHAR w;
-    BYTE b[2];
-    int nb;
-};
-
-FieldChar MakeChar(WCHAR w)
-{
-    FieldChar c;
-    c.w = w;
-    if (w <= 0xFF) {
-        c.nb = 1;
-        c.b[0] = (BYTE)w;
-        c.b[1] = 0;
-        return c;
-    }
-    char mb[8];
-    BOOL lost = FALSE;
-    int n = WideCharToMultiByte(CP_ACP, 0, &w, 1, mb, sizeof mb, NULL, &lost);
-    if (n == 2 && !lost) {
-        c.b[0] = (BYTE)mb[0];
-        c.b[1] = (BYTE)mb[1];
-    } else {
-        c.b[0] = (BYTE)(w >> 8);
-        c.b[1] = (BYTE)w;
-    }
-    c.nb = 2;
-    return c;
-}
-
-typedef std::vector<FieldChar> FieldText;
-
-FieldText MakeText(LPCWSTR p, size_t cchMax)
-{
-    FieldText t;
-    for (size_t i = 0; p && i < cchMax && p[i]; i++)
-        t.push_back(MakeChar(p[i]));
-    return t;
-}
-
-size_t AnsiLength(const FieldText &t)
-{
-    size_t n = 0;
-    for (const FieldChar &c : t)
-        n += (size_t)c.nb;
-    return n;
-}
 
 std::vector<WCHAR> WideOf(const FieldText &t)
 {
@@ -74,58 +20,6 @@ std::vector<WCHAR> WideOf(const FieldText &t)
         w.push_back(c.w);
     w.push_back(0);
     return w;
-}
-
-// Class of a character: 0 letter, 1 digit, 2 symbol, 3 double-byte.
-int ClassOf(const FieldChar &c)
-{
-    if (c.nb == 2)
-        return 3;
-    BYTE b = c.b[0];
-    if ((b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z'))
-        return 0;
-    if (b >= '0' && b <= '9')
-        return 1;
-    return 2;
-}
-
-BOOL FilterHas(const EDITFILTER &f, const FieldChar &c, int cls)
-{
-    if (!f.pChars)
-        return FALSE;
-    if (cls == 3) {
-        for (DWORD i = 0; i + 1 < f.cbChars; i += 2)
-            if (f.pChars[i] == c.b[0] && f.pChars[i + 1] == c.b[1])
-                return TRUE;
-        return FALSE;
-    }
-    return memchr(f.pChars, c.b[0], f.cbChars) != NULL;
-}
-
-// Removes what the filters refuse; answers the number removed.
-int ApplyEditFilters(const EDITRULE *pRule, FieldText &t)
-{
-    int removed = 0;
-    for (int k = 0; k < 4; k++) {
-        const EDITFILTER &f = pRule->filter[k];
-        if (f.dwMode != ZPD_FILTER_ALLOW && f.dwMode != ZPD_FILTER_DENY)
-            continue;
-        for (size_t i = 0; i < t.size();) {
-            if (ClassOf(t[i]) != k) {
-                i++;
-                continue;
-            }
-            BOOL has = FilterHas(f, t[i], k);
-            BOOL drop = f.dwMode == ZPD_FILTER_ALLOW ? !has : has;
-            if (drop) {
-                t.erase(t.begin() + (long)i);
-                removed++;
-            } else {
-                i++;
-            }
-        }
-    }
-    return removed;
 }
 
 BOOL AllDigits(const FieldText &t)
@@ -255,21 +149,6 @@ void WriteField(HWND hItem, const FieldText &t, DWORD selStart, DWORD selEnd)
     SendMessageW(hItem, EM_SETSEL, selStart, selEnd);
 }
 
-// The limit of a text field: the caller's, and no more than the rule's
-// maximum length when it has one.
-size_t TextLimit(const EDITRULE *pRule, int nLimit)
-{
-    size_t limit = nLimit > 0 ? (size_t)nLimit : (size_t)kTextCch;
-    if (pRule->head.dwMaxLength > 0 && pRule->head.dwMaxLength < limit)
-        limit = pRule->head.dwMaxLength;
-    return limit;
-}
-
-BOOL IsText(const EDITRULE *pRule)
-{
-    return pRule->head.dwKind == ZPD_EDIT_TEXTW || pRule->head.dwKind == ZPD_EDIT_TEXTA;
-}
-
 BOOL CheckEditText(HWND hDlg, const EDITRULE *pRule, int nCtrlId, BOOL bNumeric, int nUnitKind, int nDispUnit,
                    int nLimit)
 {
@@ -382,22 +261,6 @@ BOOL CheckEditLength(HWND hDlg, const EDITRULE *pRule, int nCtrlId, BOOL bNumeri
 
 } // namespace
 
-namespace {
-
-// The edit keyword table of the module's model, or null before it is built.
-const EDITKEYROW *EditKeys(void)
-{
-    PDUIMODEL *ui = PdModule()->pUi;
-    return ui ? ui->pEditKeys : NULL;
-}
-
-} // namespace
-
-const EDITRULE *FindEditRule(int nCtrlId)
-{
-    return FindEditRuleIn(EditKeys(), nCtrlId);
-}
-
 LONG EditBoundToDisplay(LONG nValue, int nUnitKind, int nDispUnit, BOOL bMinimum)
 {
     if (nValue == ZPD_NO_BOUND || (nUnitKind == 0 && nDispUnit == 0))
@@ -475,35 +338,64 @@ BOOL CheckEditOnKillFocus(HWND hDlg, void *, int nCtrlId, int nUpDownId, int nUn
     return ClampEditToRange(hDlg, pRule, nCtrlId, bNumeric, nUnitKind, nDispUnit);
 }
 
-BOOL CheckTextByEditRule(LPCSTR pszKeyword, LPCWSTR pszText, int nMaxLength)
+LONG EditValueToDisplay(LONG nValue, int nDispUnit)
 {
-    if (!pszKeyword)
-        return TRUE;
-    const EDITRULE *pRule = NULL;
-    BOOL found = FALSE;
-    size_t n = PdTextLen(pszKeyword, 64);
-    for (const EDITKEYROW *k = EditKeys(); k && k->szKeyword[0]; k++)
-        if (PdTextEqualI(k->szKeyword, PdTextLen(k->szKeyword, 64), pszKeyword, n)) {
-            pRule = k->pRule;
-            found = TRUE;
-            break;
-        }
-    if (!found || !pRule || pRule->typing.dwMode == ZPD_CHECK_NONE)
-        return TRUE;
-    BOOL text = IsText(pRule);
-    size_t limit = text ? TextLimit(pRule, nMaxLength) : (size_t)kTextCch;
-    size_t minLength = text ? pRule->head.dwMinLength : 0;
-    FieldText t = MakeText(pszText, kTextCch);
-    if (!t.empty()) {
-        FieldText f = t;
-        if (ApplyEditFilters(pRule, f))
+    const BOOL neg = nValue < 0;
+    const long long a = neg ? -(long long)nValue : nValue;
+    long long r;
+    switch (nDispUnit) {
+    case 1: r = (a + 5) / 10; break;
+    case 3: r = (a * 100 + 127) / 254; break;
+    case 4: r = (a * 1000 + 127) / 254; break;
+    default: r = a; break;
+    }
+    return (LONG)(neg ? -r : r);
+}
+
+LONG EditDisplayToValue(LONG nDisplay, int nDispUnit)
+{
+    const BOOL neg = nDisplay < 0;
+    const long long a = neg ? -(long long)nDisplay : nDisplay;
+    long long r;
+    switch (nDispUnit) {
+    case 1: r = a * 10; break;
+    case 3: r = (a * 254 + 50) / 100; break;
+    case 4: r = (a * 254 + 500) / 1000; break;
+    default: r = a; break;
+    }
+    if (r > 0x7FFFFFFFLL)
+        r = 0x7FFFFFFFLL;
+    return (LONG)(neg ? -r : r);
+}
+
+void FormatEditDisplay(LONG nDisplay, int nDispUnit, WCHAR *pszOut, int cchOut)
+{
+    WCHAR text[32];
+    DisplayText(nDisplay, nDispUnit, text, 32);
+    PdCopyText(pszOut, (size_t)cchOut, text);
+}
+
+BOOL ParseEditDisplay(LPCWSTR pszText, int nDispUnit, LONG *pnDisplay)
+{
+    // Digits with an optional sign, and as many decimals as the unit shows.
+    const int decimals = nDispUnit == 2 ? 1 : nDispUnit == 3 ? 2 : nDispUnit == 4 ? 3 : 0;
+    const WCHAR *p = pszText;
+    if (*p == '-' || *p == '+')
+        p++;
+    int digits = 0, after = -1;
+    for (; *p; p++) {
+        if (*p >= '0' && *p <= '9') {
+            digits++;
+            if (after >= 0)
+                after++;
+        } else if (*p == '.' && after < 0 && decimals > 0) {
+            after = 0;
+        } else {
             return FALSE;
+        }
     }
-    if (pRule->head.dwKind == ZPD_EDIT_TEXTW)
-        return t.size() <= limit && t.size() >= minLength;
-    if (pRule->head.dwKind == ZPD_EDIT_TEXTA) {
-        size_t bytes = AnsiLength(t);
-        return bytes <= limit && bytes >= minLength;
-    }
+    if (!digits || digits > 9 || after > decimals)
+        return FALSE;
+    *pnDisplay = ParseDisplay(pszText, nDispUnit);
     return TRUE;
 }

@@ -14,12 +14,11 @@
 #include "zpd/zpdfile.h"
 #include "zpd/zpdlayout.h"
 #include "model/editrules.h"
+#include "model/editcheck.h"
 
 /* The rules themselves are the model's: read with the description at
- * process attach into the edit keyword table (model/editrules.h). */
-/* The rule of the first keyword row of that edit control in the module's
- * model, or null. */
-const EDITRULE *FindEditRule(int nCtrlId);
+ * process attach into the edit keyword table (model/editrules.h); a field's
+ * rule and the check of an imported text are model/editcheck.h. */
 
 /* EM_LIMITTEXT: the rule's maximum length, the default without a rule,
  * nothing for a number rule. */
@@ -39,11 +38,18 @@ BOOL CheckEditNumOnChange(HWND hDlg, void *pCtx, int nCtrlId, int nUpDownId, int
  * put back to the nearest bound when the rule does not warn. */
 BOOL CheckEditOnKillFocus(HWND hDlg, void *pCtx, int nCtrlId, int nUpDownId, int nUnitKind, int nDispUnit,
                           int nLimit);
-/* The settings import: TRUE when the text suits the field of that keyword
- * (keywords compare whole, letter case ignored; no rule: TRUE). */
-BOOL CheckTextByEditRule(LPCSTR pszKeyword, LPCWSTR pszText, int nMaxLength);
-
 /* A rule's bound (tenths of a millimetre with unit kind 2) in the display
  * unit, rounded inwards for units 3 and 4 (a minimum never below, a maximum
  * never above the true bound); ZPD_NO_BOUND stays. */
 LONG EditBoundToDisplay(LONG nValue, int nUnitKind, int nDispUnit, BOOL bMinimum);
+
+/* A value of tenths of a millimetre in a display unit (1-4) and back,
+ * rounded to the nearest; display unit 0 keeps the value as it is. */
+LONG EditValueToDisplay(LONG nValue, int nDispUnit);
+LONG EditDisplayToValue(LONG nDisplay, int nDispUnit);
+/* A display value as a field writes it ("210", "210.0", "8.27", "8.268"),
+ * and a typed text read in its display unit.  ParseEditDisplay answers
+ * FALSE for a text that is no number of that unit (empty, a letter, more
+ * decimals than the unit has). */
+void FormatEditDisplay(LONG nDisplay, int nDispUnit, WCHAR *pszOut, int cchOut);
+BOOL ParseEditDisplay(LPCWSTR pszText, int nDispUnit, LONG *pnDisplay);

@@ -61,15 +61,15 @@ static_assert(sizeof(HINTAREA) == HINTLIST_STATE_BYTES, "hint-area record");
 LONG MapHintDlgId(LONG nDlgId)
 {
     switch (nDlgId) {
-    case 2286:
-    case 2287:
-        return 126;
-    case IDC_LABEL_2225:
-        return 115;
-    case 2516:
-    case IDC_LABEL_2517: {
+    case HINTID_PROFILE_NAME:
+    case HINTID_PROFILE_LISTS:
+        return IDD_COLORPROFILEMANAGEMENT;
+    case HINTID_CUSTOMPAPER:
+        return IDD_CUSTOMPAPERSETTING;
+    case HINTID_FORMMGR_LIST:
+    case HINTID_FORMMGR_FILE: {
         const FEATURESET *fs = PdModule()->Model.pFeatureSet;
-        return fs && fs->caps.nPrinterOverlay_MgrType == 2 ? 194 : 127;
+        return fs && fs->caps.nPrinterOverlay_MgrType == 2 ? IDD_OVERLAYFORMFILEMANAGEMENT_194 : IDD_OVERLAYFORMFILEMANAGEMENT;
     }
     default:
         return nDlgId;
@@ -99,29 +99,29 @@ BOOL PageHintRule(HWND hDlg, const PAGECTX *pCtx, LONG nDlgId, WCHAR *text)
     const SHEETWORK *w = GetPageWork(pCtx);
     const size_t before = PdTextLen(text, HINT_TEXT_CCH);
     switch (nDlgId) {
-    case 101:
+    case IDD_LAYOUTPAGE:
         if (p && p->nDuplex == 3)
             AppendHintRow(text, 75);
         break;
-    case 102:
-    case 156:
-    case 177:
+    case IDD_CONFIGUREPAGE_102:
+    case IDD_CONFIGUREPAGE:
+    case IDD_CONFIGUREPAGE_177:
         if (RowHasText(MSGTABLE_HINT, 304))
             AppendHintRow(text, 304);
         break;
-    case 104:
+    case IDD_OVERLAYPAGE:
         if (w && w->nOverlayHintSwitch == 0)
             AppendHintRow(text, 150);
         break;
-    case 112:
+    case IDD_COVERPAGEPAGE_112:
         if (p && p->bNup && (p->bFrontCover || p->bBackCover))
             AppendHintRow(text, 130);
         break;
-    case 115:
-        if (w && w->CustomPaper.PaperCount > 0 && EditIsEmpty(hDlg, 1553))
+    case IDD_CUSTOMPAPERSETTING:
+        if (w && w->CustomPaper.PaperCount > 0 && EditIsEmpty(hDlg, IDC_NAME_EDIT))
             AppendHintRow(text, 291);
         break;
-    case 132:
+    case IDD_USERSETTING:
         if (w && (w->dwSheetBits & SHEETBIT_USER_SECURE))
             AppendHintRow(text, 56);
         else if (w && (w->dwSheetBits & SHEETBIT_USER_BOX))
@@ -129,31 +129,31 @@ BOOL PageHintRule(HWND hDlg, const PAGECTX *pCtx, LONG nDlgId, WCHAR *text)
         else
             AppendHintRow(text, 58);
         break;
-    case 151: {
+    case IDD_USERDEFINEDPAPER: {
         const SHEETSTATE *s = pCtx ? (const SHEETSTATE *)pCtx->lParam : NULL;
         if ((!s || s->byLayout != 0) && RowHasText(MSGTABLE_HINT, 13))
             AppendHintRow(text, 13);
         break;
     }
-    case 168:
+    case IDD_EDITEASYSET:
         EditEasySetHint(hDlg, pCtx, text);
         break;
-    case IDC_LABEL_2225:
+    case HINTID_CUSTOMPAPER:
         if (!w || w->CustomPaper.PaperCount < CUSTOMPAPER_MAX)
             AppendHintRow(text, 290);
         break;
-    case 2286:
+    case HINTID_PROFILE_NAME:
         if (EditIsEmpty(hDlg, 1543))
             AppendHintRow(text, 202);
         break;
-    case 2287:
+    case HINTID_PROFILE_LISTS:
         // The sheet's three profile lists: none yet, or some.
         if (w && w->nRgbProfiles == 0 && w->nSimProfiles == 0 && w->nDestProfiles == 0)
             AppendHintRow(text, 261);
         else
             AppendHintRow(text, 262);
         break;
-    case 2516: {
+    case HINTID_FORMMGR_LIST: {
         HWND lv = GetDlgItem(hDlg, IDC_AVAILABLE_FORM_FILES);
         if (!lv || SendMessageW(lv, LVM_GETITEMCOUNT, 0, 0) == 0)
             AppendHintRow(text, 200);
@@ -161,8 +161,8 @@ BOOL PageHintRule(HWND hDlg, const PAGECTX *pCtx, LONG nDlgId, WCHAR *text)
             AppendHintRow(text, 201);
         break;
     }
-    case IDC_LABEL_2517:
-        if (EditIsEmpty(hDlg, 1572))
+    case HINTID_FORMMGR_FILE:
+        if (EditIsEmpty(hDlg, IDC_EDIT_FILE_NAME))
             AppendHintRow(text, 202);
         break;
     default:
@@ -175,8 +175,8 @@ void MeasureHintArea(HWND hDlg, HINTAREA *a)
 {
     if (a->bMeasured)
         return;
-    GetDlgItemRect(hDlg, IDC_HINT_TEXT, &a->rcText);
-    GetDlgItemRect(hDlg, IDC_HINT_ICON, &a->rcIcon);
+    GetDlgItemRect(hDlg, IDC_HINTTEXT, &a->rcText);
+    GetDlgItemRect(hDlg, IDC_HINTICON, &a->rcIcon);
     // The icon's place is at least the size of the hint picture.
     HMODULE img = PdModule()->pUi ? PdModule()->pUi->hImgRes : NULL;
     HBITMAP bmp = img ? (HBITMAP)LoadImageW(img, MAKEINTRESOURCEW(410), IMAGE_BITMAP, 0, 0, 0) : NULL;
@@ -223,7 +223,7 @@ void PlaceHintArea(HWND hDlg, LONG nMapped, BOOL bShow)
         GlobalUnlock(row->hState);
     }
     const RECT ri = own->rcIcon, rt = own->rcText;
-    HWND hIcon = GetDlgItem(hDlg, IDC_HINT_ICON), hText = GetDlgItem(hDlg, IDC_HINT_TEXT);
+    HWND hIcon = GetDlgItem(hDlg, IDC_HINTICON), hText = GetDlgItem(hDlg, IDC_HINTTEXT);
     const UINT flags = SWP_NOZORDER | SWP_NOACTIVATE;
     if (bShow) {
         if (hIcon)
@@ -310,7 +310,7 @@ PDEXPORT LONG WINAPI DispHintControl(HWND hDlg, PAGECTX *pCtx, LONG nDlgId)
     }
     PlaceHintArea(hDlg, mapped, shown);
     if (shown)
-        SetDlgItemTextW(hDlg, IDC_HINT_TEXT, text);
+        SetDlgItemTextW(hDlg, IDC_HINTTEXT, text);
     LocalFree(text);
     return shown;
 }

@@ -1,7 +1,7 @@
 /* Hints, stop and information icons and tool tips of the pages and dialogs.
  *
- * A page shows its state three ways: a hint text at its bottom (read-only
- * edit 1016 beside hint icon 1015), small stop or information icons beside
+ * A page shows its state three ways: a hint text at its bottom (the
+ * read-only edit IDC_HINTTEXT beside the icon IDC_HINTICON), small stop or information icons beside
  * controls whose setting conflicts or needs attention, and tool tips on
  * those icons, on ordinary controls, on the settings icon panel, on the
  * sheet's tabs and on the items of a dropped combo list.  The constraint
@@ -21,10 +21,19 @@
 #include "model/uimodel.h"
 #include "iface/pduiproc_iface.h"
 #include "constraints/constrcheck.h"
+#include "res/pdresid.h"
 
 /* ---- hint area ------------------------------------------------------------- */
-#define IDC_HINT_ICON 1015
-#define IDC_HINT_TEXT 1016
+/* Hint ids of dialog states that show another template's hint rows with
+ * texts of their own (DispHintControl maps them, MapHintDlgId): the colour
+ * profile management's name edit and its lists (template 126), Custom Paper
+ * Setting as it opens (115), and the overlay form management's list and its
+ * file-name edit (127, or 194 for the second kind of form manager). */
+#define HINTID_PROFILE_NAME 2286
+#define HINTID_PROFILE_LISTS 2287
+#define HINTID_CUSTOMPAPER 2225
+#define HINTID_FORMMGR_LIST 2516
+#define HINTID_FORMMGR_FILE 2517
 #define HINT_TEXT_CCH 2048
 #define HINT_ROWS_MAX 100
 
@@ -61,7 +70,7 @@ typedef struct tagSTOPICONDEF {
     WORD wMaskId;
 } STOPICONDEF;
 extern const STOPICONDEF g_StopIconDefs[STOPICON_ROWS + 1];
-/* The download manager's places (1192, 1530), shown by the built-in checks
+/* The download manager's places (1192, IDC_DOWNLOAD_MANAGER_ICON), shown by the built-in checks
  * alone and kept after the table's rows in each dialog's copy. */
 extern const STOPICONDEF g_BuiltinIconPlaces[STOPICON_EXTRA_ROWS];
 
@@ -116,7 +125,7 @@ void SetStopIconTool(HWND hDlg, STOPICONINFO *pRow);
 /* A TTF_SUBCLASS tool over the control's client area with ToolChipStr row
  * nRow (nothing for -1 or without a tool-tip window). */
 BOOL AddToolChipTool(HWND hCtrl, HWND hTip, LONG nRow);
-/* The tool of one cell of the settings icon panel (control 1123): the cell
+/* The tool of one cell of the settings icon panel (control IDC_SETTING_ICON_PANEL): the cell
  * moved by the panel's place in the page; the ViewTipsStr rows joined with
  * CR LF, rows 151 and 152 formatted with the current watermark's title. */
 BOOL AddIconPanelTip(HWND hPage, HWND hTip, const RECT *prcCell, const LONG *pRows, LONG nRows);
@@ -126,7 +135,7 @@ BOOL AddIconPanelTip(HWND hPage, HWND hTip, const RECT *prcCell, const LONG *pRo
  * cancelled.  Never consumes the message (FALSE). */
 BOOL HandleComboBoxMsg(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam);
 void CALLBACK ComboTipTimerProc(HWND hDlg, UINT uMsg, UINT_PTR idEvent, DWORD dwTime);
-/* The Finishing tab's owner-drawn combo box 1053 (the tab saves the previous
+/* The Finishing tab's owner-drawn combo box IDC_FOLDING (the tab saves the previous
  * procedure in SHEETWORK.pfnSavedComboProc and the tip in hComboToolTip). */
 LRESULT CALLBACK ComboTipSubclassProc(HWND hCombo, UINT uMsg, WPARAM wParam, LPARAM lParam);
 /* Tab tool tips: at WM_INITDIALOG of every document tab, a tool-tip window

@@ -7,6 +7,7 @@
 #include "pageframe/hostops.h"
 #include "pageframe/pagewnd.h"
 #include "pageframe/hints.h"
+#include "pageframe/editrule.h"
 #include "ui/dlgstate.h"
 #include "constraints/constrcheck.h"
 #include "model/pagesync.h"
@@ -16,6 +17,8 @@
 #include <commctrl.h>
 #include <prsht.h>
 #include <map>
+#include <memory>
+#include <vector>
 #include <string.h>
 #include "res/pdresid.h"
 
@@ -29,6 +32,9 @@ namespace {
 struct PageInst {
     HWND hTip = NULL;
     std::map<LONG, bool> enterToggle;
+    // Set once a dialog is cancelled: an edit losing the focus as the
+    // dialog closes changes nothing.
+    bool closing = false;
 };
 
 // The window's, made on first use; null when hDlg is no window.
@@ -105,15 +111,91 @@ void FillCombo(HWND hDlg, const PAGECTRL *c, const PAGECTX *pCtx)
     }
 }
 
-// The value a control shows now: a check box's state, the chosen row's id;
-// FALSE when a combo box has no selection.
+bool IsTextEdit(const PAGECTRL *c)
+{
+    return c->nKind == PAGECTL_EDIT && c->nMaxChars > 0;
+}
+
+bool IsNumberEdit(const PAGECTRL *c)
+{
+    return c->nKind == PAGECTL_EDIT && c->nMaxChars <= 0;
+}
+
+// Rows that keep a field of the record.
+bool HasField(const PAGECTRL *c)
+{
+    return c->nKind == PAGECTL_CHECK || c->nKind == PAGECTL_COMBO || c->nKind == PAGECTL_RADIO || IsNumberEdit(c);
+}
+
+// The range of a number edit in its display unit: a bound never lies
+// beyond the field's.
+void DisplayRange(const PAGECTRL *c, LONG *pMin, LONG *pMax)
+{
+    const int kind = c->nUnit == PAGEUNIT_NUMBER ? 0 : 2;
+    *pMin = EditBoundToDisplay(c->nMin, kind, (int)c->nUnit, TRUE);
+    *pMax = EditBoundToDisplay(c->nMax, kind, (int)c->nUnit, FALSE);
+}
+
+// The text a number edit shows for a field's value: a value at a bound
+// shows the bound the edit takes again.
+void FieldText(const PAGECTRL *c, LONG v, WCHAR *text, int cch)
+{
+    LONG shown = c->nUnit == PAGEUNIT_NUMBER ? v : EditValueToDisplay(v, (int)c->nUnit), lo = 0, hi = 0;
+    DisplayRange(c, &lo, &hi);
+    if (v >= c->nMin && v <= c->nMax && lo <= hi)
+        shown = shown < lo ? lo : shown > hi ? hi : shown;
+    FormatEditDisplay(shown, (int)c->nUnit, text, cch);
+}
+
+// TRUE while a number edit shows its field as the engine wrote it: a length
+// between the steps the unit shows is not taken again rounded to them.
+bool EditShowsField(HWND hDlg, const PAGECTRL *c, const void *pRecord)
+{
+    WCHAR now[32] = {}, field[32] = {};
+    HWND h = GetDlgItem(hDlg, c->nCtrlId);
+    if (!IsNumberEdit(c) || !h || !pRecord || GetWindowTextLengthW(h) >= 32)
+        return false;
+    GetWindowTextW(h, now, 32);
+    FieldText(c, GetPageField(pRecord, c), field, 32);
+    return lstrcmpW(now, field) == 0;
+}
+
+// The value a control shows now: a check box's state, the chosen row's id,
+// a chosen radio button's value, a number edit's number in its range;
+// FALSE when a combo box has no selection, the radio button is not chosen
+// or the edit holds no number of its range.
 BOOL ReadControl(HWND hDlg, const PAGECTRL *c, LONG *pValue)
 {
     HWND h = GetDlgItem(hDlg, c->nCtrlId);
     if (!h)
         return FALSE;
+    if (c->nKind == PAGECTL_RADIO) {
+        if (IsDlgButtonChecked(hDlg, c->nCtrlId) != BST_CHECKED)
+            return FALSE;
+        *pValue = c->nValue;
+        return TRUE;
+    }
+    if (IsNumberEdit(c)) {
+        WCHAR text[32] = {};
+        if (GetWindowTextLengthW(h) >= 32)
+            return FALSE;
+        GetWindowTextW(h, text, 32);
+        LONG shown = 0, lo = 0, hi = 0;
+        if (!ParseEditDisplay(text, (int)c->nUnit, &shown))
+            return FALSE;
+        DisplayRange(c, &lo, &hi);
+        if (shown < lo || shown > hi)
+            return FALSE;
+        *pValue = c->nUnit == PAGEUNIT_NUMBER ? shown : EditDisplayToValue(shown, (int)c->nUnit);
+        if (*pValue < c->nMin)
+            *pValue = c->nMin;
+        if (*pValue > c->nMax)
+            *pValue = c->nMax;
+        return TRUE;
+    }
     if (c->nKind == PAGECTL_CHECK) {
-        *pValue = IsDlgButtonChecked(hDlg, c->nCtrlId) == BST_CHECKED ? 1 : 0;
+        const BOOL on = IsDlgButtonChecked(hDlg, c->nCtrlId) == BST_CHECKED;
+        *pValue = (on ? 1 : 0) ^ (c->bInverse ? 1 : 0);
         return TRUE;
     }
     if (c->nKind == PAGECTL_COMBO) {
@@ -129,33 +211,176 @@ BOOL ReadControl(HWND hDlg, const PAGECTRL *c, LONG *pValue)
     return FALSE;
 }
 
-// The control handler of a control of the table.
-BOOL HandleCtrlChange(HWND hDlg, const PAGEDEF *pDef, PAGECTX *pCtx, const PAGECTRL *c)
+bool SameRadioGroup(const PAGECTRL *a, const PAGECTRL *b)
 {
-    OEMDEV *pOem = GetPageOEMDev(pCtx);
-    if (!pOem)
-        return TRUE;
-    LONG old = GetPageField(pOem, c), value = old;
-    if (!ReadControl(hDlg, c, &value)) {
-        SetPageControl(hDlg, c, pOem);
-        return TRUE;
+    return a->nKind == PAGECTL_RADIO && b->nKind == PAGECTL_RADIO && a->nRecord == b->nRecord &&
+           a->wOffset == b->wOffset && a->cbField == b->cbField;
+}
+
+// A row's control set from its record; a radio group is left as it is
+// while no button of it stands for the field's value.
+void SetRowControl(HWND hDlg, const PAGEDEF *pDef, const PAGECTRL *c, const void *pRecord)
+{
+    if (c->nKind == PAGECTL_RADIO && pRecord) {
+        const LONG v = GetPageField(pRecord, c);
+        bool shown = false;
+        for (const PAGECTRL *o = pDef->pCtrls; o && o->nCtrlId && !shown; o++)
+            shown = SameRadioGroup(o, c) && o->nValue == v;
+        if (!shown)
+            return;
     }
-    SetPageField(pOem, c, value);
-    LONG r = CheckPageConstraints(hDlg, c->nCtrlId);
-    if (IsConstraintUndone(r)) {
-        SetPageField(pOem, c, old);
-        SetPageControl(hDlg, c, pOem);
+    SetPageControl(hDlg, c, pRecord);
+}
+
+// Every control of the table that shows c's field (all buttons of a radio
+// group), set from the row's record.
+void SetFieldControls(HWND hDlg, const PAGEDEF *pDef, const PAGECTRL *c, const void *pRecord)
+{
+    if (c->nKind != PAGECTL_RADIO) {
+        SetPageControl(hDlg, c, pRecord);
+        return;
     }
-    DispHintControl(hDlg, pCtx, pDef->nTemplateId);
-    if (GetPageField(pOem, c) != old)
-        NotifyPageChanged(hDlg, pDef, pCtx);
-    RefreshPage(hDlg, pDef, pCtx);
-    if (c->nPictureId) {
+    for (const PAGECTRL *o = pDef->pCtrls; o && o->nCtrlId; o++)
+        if (SameRadioGroup(o, c))
+            SetRowControl(hDlg, pDef, o, pRecord);
+}
+
+// The sheet told of a change made through row c.
+void TellSheet(HWND hDlg, const PAGEDEF *pDef, PAGECTX *pCtx, const PAGECTRL *c)
+{
+    if (c->bKeepPreset) {
+        if (pDef->nKind != PAGEKIND_DIALOG)
+            SendMessageW(GetParent(hDlg), PSM_CHANGED, (WPARAM)hDlg, 0);
+        return;
+    }
+    NotifyPageChanged(hDlg, pDef, pCtx);
+}
+
+void RepaintPage(HWND hDlg, const PAGECTRL *c)
+{
+    if (c && c->nPictureId) {
         HWND hPic = GetDlgItem(hDlg, c->nPictureId);
         if (hPic)
             InvalidateRect(hPic, NULL, FALSE);
     }
     InvalidateRect(hDlg, NULL, FALSE);
+}
+
+// An opener row: the dialog opens; its OK tells the sheet and refreshes.
+BOOL HandleOpener(HWND hDlg, const PAGEDEF *pDef, PAGECTX *pCtx, const PAGECTRL *c)
+{
+    if (!c->pfnOpen)
+        return TRUE;
+    if (c->pfnOpen(hDlg, pCtx) == 1) {
+        TellSheet(hDlg, pDef, pCtx, c);
+        FillPageControls(hDlg, pDef, pCtx);
+        RefreshPage(hDlg, pDef, pCtx);
+    }
+    RepaintPage(hDlg, c);
+    return TRUE;
+}
+
+// The control the rules know a row by.
+LONG ConstrCtrlOf(const PAGECTRL *c)
+{
+    return c->nConstrCtrlId ? c->nConstrCtrlId : c->nCtrlId;
+}
+
+// A leave-checked edit: the rules asked as it is left; a refusal sends
+// the focus back to it.
+BOOL HandleLeaveCheck(HWND hDlg, const PAGEDEF *pDef, PAGECTX *pCtx, const PAGECTRL *c)
+{
+    if (CheckPageConstraints(hDlg, ConstrCtrlOf(c)) == CONSTR_RESULT_REFUSED) {
+        FocusDlgItem(hDlg, c->nCtrlId);
+        SetWindowLongPtrW(hDlg, DWLP_MSGRESULT, 1);
+    } else {
+        DispHintControl(hDlg, pCtx, pDef->nTemplateId);
+    }
+    return TRUE;
+}
+
+// The change sequence of a control of the table.
+BOOL HandleCtrlChange(HWND hDlg, const PAGEDEF *pDef, PAGECTX *pCtx, const PAGECTRL *c)
+{
+    if (c->nKind == PAGECTL_OPENER)
+        return HandleOpener(hDlg, pDef, pCtx, c);
+    if (c->nKind == PAGECTL_LEAVECHECK)
+        return HandleLeaveCheck(hDlg, pDef, pCtx, c);
+    void *rec = GetPageRecord(pCtx, c);
+    if (!rec || !HasField(c))
+        return TRUE;
+    LONG old = GetPageField(rec, c), value = old;
+    if (!ReadControl(hDlg, c, &value)) {
+        SetPageControl(hDlg, c, rec);
+        return TRUE;
+    }
+    // An edit left as it was changes nothing.
+    if (IsNumberEdit(c) && (value == old || EditShowsField(hDlg, c, rec)))
+        return TRUE;
+    if (c->pfnBeforeSet)
+        c->pfnBeforeSet(hDlg, pCtx);
+    // An after-set step may touch other fields of the private record: an
+    // undone change puts the whole record back (the rules changed nothing
+    // when they undo).
+    OEMDEV *pOem = c->nRecord == PAGEREC_OEMDEV ? (OEMDEV *)rec : NULL;
+    void (*afterSet)(OEMDEV *) = pOem ? c->pfnAfterSet : NULL;
+    std::unique_ptr<OEMDEV> before;
+    if (afterSet)
+        before.reset(new OEMDEV(*pOem));
+    SetPageField(rec, c, value);
+    if (afterSet)
+        afterSet(pOem);
+    LONG r = CheckPageConstraints(hDlg, ConstrCtrlOf(c));
+    if (IsConstraintUndone(r)) {
+        if (before) {
+            *pOem = *before;
+            for (const PAGECTRL *o = pDef->pCtrls; o && o->nCtrlId; o++)
+                if (HasField(o) && o->nRecord == PAGEREC_OEMDEV)
+                    SetRowControl(hDlg, pDef, o, pOem);
+        } else {
+            SetPageField(rec, c, old);
+        }
+        SetFieldControls(hDlg, pDef, c, rec);
+    }
+    DispHintControl(hDlg, pCtx, pDef->nTemplateId);
+    if (c->pfnAfterRules)
+        c->pfnAfterRules(hDlg, pCtx);
+    if (GetPageField(rec, c) != old) {
+        if (afterSet) {
+            afterSet(pOem);
+            SetFieldControls(hDlg, pDef, c, rec);
+        }
+        if (!c->pfnAfterChange || c->pfnAfterChange(hDlg, pCtx))
+            TellSheet(hDlg, pDef, pCtx, c);
+    } else if (IsNumberEdit(c)) {
+        SetPageControl(hDlg, c, rec);
+    }
+    RefreshPage(hDlg, pDef, pCtx);
+    RepaintPage(hDlg, c);
+    return TRUE;
+}
+
+// Before a dialog's OK: every number edit that can be changed holds a
+// number of its range and goes through the change sequence; FALSE (the
+// focus in the edit) while one does not or the rules kept its old value.
+BOOL CommitEdits(HWND hDlg, const PAGEDEF *pDef, PAGECTX *pCtx)
+{
+    for (const PAGECTRL *c = pDef->pCtrls; c && c->nCtrlId; c++) {
+        HWND h = GetDlgItem(hDlg, c->nCtrlId);
+        const void *rec = GetPageRecord(pCtx, c);
+        if (!rec || !IsNumberEdit(c) || !h || !IsWindowVisible(h) || !IsWindowEnabled(h))
+            continue;
+        LONG v = 0;
+        BOOL ok = ReadControl(hDlg, c, &v);
+        if (ok && v != GetPageField(rec, c) && !EditShowsField(hDlg, c, rec)) {
+            HandleCtrlChange(hDlg, pDef, pCtx, c);
+            ok = GetPageField(rec, c) == v;
+        }
+        if (!ok) {
+            SendMessageW(hDlg, WM_NEXTDLGCTL, (WPARAM)h, TRUE);
+            return FALSE;
+        }
+    }
     return TRUE;
 }
 
@@ -168,19 +393,28 @@ void HandleDefault(HWND hDlg, const PAGEDEF *pDef, PAGECTX *pCtx)
     if (!pOem || !pDef0)
         return;
     BOOL changed = FALSE;
+    std::vector<const PAGECTRL *> afterChange;
     for (const PAGECTRL *c = pDef->pCtrls; c && c->nCtrlId; c++) {
-        if (c->nKind == PAGECTL_LABEL)
+        if (!HasField(c) || c->nRecord != PAGEREC_OEMDEV)
             continue;
         LONG d = GetPageField(pDef0, c);
         if (d == GetPageField(pOem, c))
             continue;
         SetPageField(pOem, c, d);
-        SetPageControl(hDlg, c, pOem);
+        if (c->pfnAfterSet)
+            c->pfnAfterSet(pOem);
+        SetFieldControls(hDlg, pDef, c, pOem);
+        if (c->pfnAfterChange)
+            afterChange.push_back(c);
         changed = TRUE;
     }
     if (changed) {
         CheckPageConstraints(hDlg, 0);
         DispHintControl(hDlg, pCtx, pDef->nTemplateId);
+        // The window's own work of each field put back, once the rules'
+        // pass is done.
+        for (const PAGECTRL *c : afterChange)
+            c->pfnAfterChange(hDlg, pCtx);
         NotifyPageChanged(hDlg, pDef, pCtx);
     }
     RefreshPage(hDlg, pDef, pCtx);
@@ -221,6 +455,9 @@ void InitCommon(HWND hDlg, const PAGEDEF *pDef, PAGECTX *pCtx)
         if (pDef->nTextTable >= 0 && pDef->nTextTable < CTRLTEXT_COUNT)
             ReplaceDlgDispString(hDlg, pUi->pCtrlText[pDef->nTextTable]);
     }
+    for (const PAGECTRL *c = pDef->pCtrls; c && c->nCtrlId; c++)
+        if (IsTextEdit(c))
+            LimitEditText(hDlg, pCtx, c->nCtrlId, c->nMaxChars);
     HWND hTip = CreateToolWnd(hDlg);
     if (inst)
         inst->hTip = hTip;
@@ -257,6 +494,10 @@ BOOL RunClipTest(HWND hDlg, const PAGEDEF *pDef, PAGECTX *pCtx)
     for (const PAGECTRL *c = pDef->pCtrls; c && c->nCtrlId; c++) {
         if (c->nKind == PAGECTL_CHECK)
             ClipTestCtrlText(hDlg, c->nCtrlId, CLIPKIND_CHECK, NULL, mode);
+        else if (c->nKind == PAGECTL_RADIO)
+            ClipTestCtrlText(hDlg, c->nCtrlId, CLIPKIND_RADIO, NULL, mode);
+        else if (c->nKind == PAGECTL_OPENER)
+            ClipTestCtrlText(hDlg, c->nCtrlId, CLIPKIND_BUTTON, NULL, mode);
         else if (c->nKind == PAGECTL_LABEL)
             ClipTestCtrlText(hDlg, c->nCtrlId, CLIPKIND_STATIC, NULL, mode);
         else if (c->nKind == PAGECTL_COMBO)
@@ -273,10 +514,13 @@ BOOL RunClipTest(HWND hDlg, const PAGEDEF *pDef, PAGECTX *pCtx)
 // holds the user on a control that cannot be changed.
 BOOL ValidatePage(HWND hDlg, const PAGEDEF *pDef, PAGECTX *pCtx, LONG *pnFail)
 {
-    OEMDEV *pOem = GetPageOEMDev(pCtx);
-    for (const PAGECTRL *c = pDef->pCtrls; pOem && c && c->nCtrlId; c++) {
+    for (const PAGECTRL *c = pDef->pCtrls; c && c->nCtrlId; c++) {
         HWND h = GetDlgItem(hDlg, c->nCtrlId);
-        if (!h || c->nKind == PAGECTL_LABEL || !IsWindowVisible(h) || !IsWindowEnabled(h))
+        void *rec = GetPageRecord(pCtx, c);
+        if (!rec || !h || !HasField(c) || !IsWindowVisible(h) || !IsWindowEnabled(h))
+            continue;
+        // A radio group is read through its chosen button.
+        if (c->nKind == PAGECTL_RADIO && IsDlgButtonChecked(hDlg, c->nCtrlId) != BST_CHECKED)
             continue;
         if (c->nKind == PAGECTL_COMBO && SendMessageW(h, CB_GETCOUNT, 0, 0) <= 0)
             continue;
@@ -285,7 +529,8 @@ BOOL ValidatePage(HWND hDlg, const PAGEDEF *pDef, PAGECTX *pCtx, LONG *pnFail)
             *pnFail = c->nCtrlId;
             return FALSE;
         }
-        SetPageField(pOem, c, v);
+        if (!EditShowsField(hDlg, c, rec))
+            SetPageField(rec, c, v);
     }
     return pDef->pfnKillActive ? pDef->pfnKillActive(hDlg, pCtx, pnFail) : TRUE;
 }
@@ -344,8 +589,17 @@ INT_PTR OnCommand(HWND hDlg, const PAGEDEF *pDef, WPARAM wParam)
     LONG id = LOWORD(wParam);
     UINT code = HIWORD(wParam);
     const PAGECTRL *c = FindPageCtrl(pDef, id);
-    if (c && ((c->nKind == PAGECTL_CHECK && code == BN_CLICKED) ||
-              (c->nKind == PAGECTL_COMBO && code == CBN_SELENDOK)))
+    if (c && IsTextEdit(c) && code == EN_UPDATE)
+        CheckEditOnChange(hDlg, pCtx, id, 0, 0, 0, c->nMaxChars);
+    if (c && IsNumberEdit(c) && code == EN_KILLFOCUS) {
+        const PageInst *inst = GetDlgState<PageInst>(hDlg);
+        if ((inst && inst->closing) || !IsWindowVisible(hDlg))
+            return TRUE;
+    }
+    if (c && (((c->nKind == PAGECTL_CHECK || c->nKind == PAGECTL_RADIO || c->nKind == PAGECTL_OPENER) &&
+               code == BN_CLICKED) ||
+              (c->nKind == PAGECTL_COMBO && code == CBN_SELENDOK) ||
+              ((IsNumberEdit(c) || c->nKind == PAGECTL_LEAVECHECK) && code == EN_KILLFOCUS)))
         return HandleCtrlChange(hDlg, pDef, pCtx, c);
     if (pDef->pfnCommand && pDef->pfnCommand(hDlg, pCtx, wParam))
         return TRUE;
@@ -359,11 +613,15 @@ INT_PTR OnCommand(HWND hDlg, const PAGEDEF *pDef, WPARAM wParam)
         return FALSE;
     switch (id) {
     case IDOK:
+        if (!CommitEdits(hDlg, pDef, pCtx))
+            return TRUE;
         if (pDef->pfnOk && !pDef->pfnOk(hDlg, pCtx))
             return TRUE;
         EndDialog(hDlg, 1);
         return TRUE;
     case IDCANCEL: {
+        if (PageInst *inst = GetDlgState<PageInst>(hDlg))
+            inst->closing = true;
         OEMDEV *pOem = GetPageOEMDev(pCtx), *pSaved = GetPageSavedOEMDev(pCtx);
         if (pOem && pSaved)
             memcpy(pOem, pSaved, sizeof *pOem);
@@ -389,7 +647,7 @@ INT_PTR OnDrawItem(HWND hDlg, const PAGEDEF *pDef, const DRAWITEMSTRUCT *pdis)
         DrawHintIcon(NULL, pdis);
         return TRUE;
     }
-    if ((id == IDC_PREVIEW || id == IDC_PRINT_BLACK_PICTURE) && g_PageFlowSteps.pfnDrawPreviewPane) {
+    if ((id == IDC_PREVIEW || id == IDC_QUALITY_PREVIEW) && g_PageFlowSteps.pfnDrawPreviewPane) {
         g_PageFlowSteps.pfnDrawPreviewPane(pDef->nTemplateId, hDlg, pdis->hDC, &pdis->rcItem, pCtx);
         return TRUE;
     }
@@ -484,9 +742,9 @@ HWND GetPageToolTip(HWND hDlg)
     return p ? p->hTip : NULL;
 }
 
-LONG GetPageField(const OEMDEV *pOem, const PAGECTRL *c)
+LONG GetPageField(const void *pRecord, const PAGECTRL *c)
 {
-    const BYTE *p = (const BYTE *)pOem + c->wOffset;
+    const BYTE *p = (const BYTE *)pRecord + c->wOffset;
     switch (c->cbField) {
     case 1:
         return p[0];
@@ -503,9 +761,9 @@ LONG GetPageField(const OEMDEV *pOem, const PAGECTRL *c)
     }
 }
 
-void SetPageField(OEMDEV *pOem, const PAGECTRL *c, LONG nValue)
+void SetPageField(void *pRecord, const PAGECTRL *c, LONG nValue)
 {
-    BYTE *p = (BYTE *)pOem + c->wOffset;
+    BYTE *p = (BYTE *)pRecord + c->wOffset;
     switch (c->cbField) {
     case 1:
         p[0] = (BYTE)nValue;
@@ -521,6 +779,13 @@ void SetPageField(OEMDEV *pOem, const PAGECTRL *c, LONG nValue)
     }
 }
 
+void *GetPageRecord(const PAGECTX *pCtx, const PAGECTRL *c)
+{
+    if (c->nRecord == PAGEREC_DEVOPTION)
+        return GetPageDevOption(pCtx);
+    return GetPageOEMDev(pCtx);
+}
+
 const PAGECTRL *FindPageCtrl(const PAGEDEF *pDef, LONG nCtrlId)
 {
     for (const PAGECTRL *c = pDef->pCtrls; c && c->nCtrlId; c++)
@@ -529,14 +794,20 @@ const PAGECTRL *FindPageCtrl(const PAGEDEF *pDef, LONG nCtrlId)
     return NULL;
 }
 
-void SetPageControl(HWND hDlg, const PAGECTRL *c, const OEMDEV *pOem)
+void SetPageControl(HWND hDlg, const PAGECTRL *c, const void *pRecord)
 {
     HWND h = GetDlgItem(hDlg, c->nCtrlId);
-    if (!h || !pOem)
+    if (!h || !pRecord)
         return;
-    LONG v = GetPageField(pOem, c);
+    LONG v = GetPageField(pRecord, c);
     if (c->nKind == PAGECTL_CHECK) {
-        CheckDlgButton(hDlg, c->nCtrlId, v ? BST_CHECKED : BST_UNCHECKED);
+        CheckDlgButton(hDlg, c->nCtrlId, (v != 0) != (c->bInverse != 0) ? BST_CHECKED : BST_UNCHECKED);
+    } else if (c->nKind == PAGECTL_RADIO) {
+        CheckDlgButton(hDlg, c->nCtrlId, v == c->nValue ? BST_CHECKED : BST_UNCHECKED);
+    } else if (IsNumberEdit(c)) {
+        WCHAR text[32];
+        FieldText(c, v, text, 32);
+        SetWindowTextW(h, text);
     } else if (c->nKind == PAGECTL_COMBO) {
         LRESULT n = SendMessageW(h, CB_GETCOUNT, 0, 0), pick = -1;
         for (LRESULT i = 0; i < n && pick < 0; i++) {
@@ -550,12 +821,14 @@ void SetPageControl(HWND hDlg, const PAGECTRL *c, const OEMDEV *pOem)
 
 void FillPageControls(HWND hDlg, const PAGEDEF *pDef, PAGECTX *pCtx)
 {
-    const OEMDEV *pOem = GetPageOEMDev(pCtx);
     for (const PAGECTRL *c = pDef->pCtrls; c && c->nCtrlId; c++) {
         if (c->nKind == PAGECTL_COMBO)
             FillCombo(hDlg, c, pCtx);
-        SetPageControl(hDlg, c, pOem);
+        if (HasField(c))
+            SetRowControl(hDlg, pDef, c, GetPageRecord(pCtx, c));
     }
+    if (pDef->pfnFill)
+        pDef->pfnFill(hDlg, pCtx);
 }
 
 void RunReadOnlyLoop(HWND hDlg, const PAGEDEF *pDef, PAGECTX *pCtx)
@@ -658,4 +931,33 @@ void RegisterPageConstrIcons(const PAGEDEF *pDef)
 {
     if (pDef && pDef->pfnConstrIcons)
         AddConstrIconRules(pDef->pfnConstrIcons);
+}
+
+BOOL HandlePageCtrlChange(HWND hDlg, const PAGEDEF *pDef, PAGECTX *pCtx, const PAGECTRL *pCtrl)
+{
+    return pCtrl ? HandleCtrlChange(hDlg, pDef, pCtx, pCtrl) : TRUE;
+}
+
+LONG PageTextLimit(const PAGECTRL *pCtrls, LONG nCtrlId)
+{
+    for (const PAGECTRL *c = pCtrls; c && c->nCtrlId; c++)
+        if (c->nCtrlId == nCtrlId && IsTextEdit(c))
+            return c->nMaxChars;
+    return 0;
+}
+
+void LimitPageTextEdits(HWND hDlg, PAGECTX *pCtx, const PAGECTRL *pCtrls)
+{
+    for (const PAGECTRL *c = pCtrls; c && c->nCtrlId; c++)
+        if (IsTextEdit(c))
+            LimitEditText(hDlg, pCtx, c->nCtrlId, c->nMaxChars);
+}
+
+BOOL FilterPageTextEdit(HWND hDlg, PAGECTX *pCtx, const PAGECTRL *pCtrls, LONG nCtrlId)
+{
+    const LONG limit = PageTextLimit(pCtrls, nCtrlId);
+    if (!limit)
+        return FALSE;
+    CheckEditOnChange(hDlg, pCtx, nCtrlId, 0, 0, 0, limit);
+    return TRUE;
 }

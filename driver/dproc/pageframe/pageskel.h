@@ -42,11 +42,50 @@ enum {
     PAGEKIND_DIALOG = 3    /* a modal dialog opened from a page */
 };
 
-/* What a control of the table edits. */
+/* What a control of the table edits.  Every kind that changes a field
+ * goes through one sequence, written once in the engine: the field is
+ * stored, the row's after-set step runs, the rules are asked
+ * (CheckPageConstraints); when they undo the change the field and every
+ * control of that field are put back; then the hint area is redrawn; when
+ * the field changed the row's after-change step runs and the sheet is told
+ * (PSM_CHANGED; a document page's preset selection becomes "Untitled"
+ * unless the row keeps it); the page is refreshed and repainted.  A row
+ * may name the window's own work before the store and after the rules. */
 enum {
     PAGECTL_CHECK = 1, /* check box: the field is 1 when checked, else 0 */
     PAGECTL_COMBO = 2, /* combo box of option rows: the field is the chosen row's id */
-    PAGECTL_LABEL = 3  /* text only: hidden with its feature, measured by the text-fit check */
+    PAGECTL_LABEL = 3, /* text only: hidden with its feature, measured by the text-fit check */
+    PAGECTL_RADIO = 4, /* one button of a group: the field takes .nValue when it is chosen;
+                        * one row per button, every row naming the same field; a value no
+                        * button stands for leaves the buttons as they are */
+    PAGECTL_EDIT = 5,  /* number edit: the field in .nMin...nMax shown in .nUnit; the typed
+                        * number is taken when the edit loses the focus (and at OK or when
+                        * the page is left); a number out of the range puts the field's back.
+                        * With .nMaxChars it is a text edit instead: the engine limits and
+                        * filters it by its edit rule, the dialog stores the text */
+    PAGECTL_OPENER = 6, /* button that opens a dialog (.pfnOpen); when it answers 1 the sheet
+                         * is told, the page refilled, refreshed and repainted */
+    PAGECTL_LEAVECHECK = 7 /* an edit whose number the dialog keeps itself (as it is typed, or at
+                            * OK): when it is left the rules are asked with it as the changed
+                            * control; a refusal sends the focus back to it, else the hint area
+                            * is redrawn.  It has no field of the table */
+};
+
+/* The record a row's field lives in. */
+enum {
+    PAGEREC_OEMDEV = 0,   /* the private record of the document (GetPageOEMDev) */
+    PAGEREC_DEVOPTION = 1 /* the printer-wide installed options (GetPageDevOption) */
+};
+
+/* Display units of a number edit: the field as it is, or a length held in
+ * tenths of a millimetre shown in whole millimetres, tenths of a
+ * millimetre, hundredths or thousandths of an inch (pageframe/editrule.h). */
+enum {
+    PAGEUNIT_NUMBER = 0,
+    PAGEUNIT_MM = 1,
+    PAGEUNIT_MM10 = 2,
+    PAGEUNIT_INCH100 = 3,
+    PAGEUNIT_INCH1000 = 4
 };
 
 /* The rows of a combo box of the window hDlg: the list and its row size;
@@ -65,6 +104,42 @@ typedef struct tagPAGECTRL {
     LONG nItemHeight;    /* owner-drawn combo: 16 or 32 */
     LONG nPictureId;     /* a picture control beside it, redrawn on a change; 0 none */
     LPCWSTR pszClipLabel;/* combo: the label of its items in the text-fit report */
+    LONG nValue = 0;     /* radio: the field's value when this button is chosen */
+    LONG nMin = 0;       /* number edit: the range of the field, in the field's own steps */
+    LONG nMax = 0;
+    LONG nUnit = PAGEUNIT_NUMBER; /* number edit: PAGEUNIT_* it is shown in */
+    LONG nMaxChars = 0;  /* text edit: the most characters it takes */
+    /* opener: the dialog's opener, answering 1 (OK), 2 (Cancel) or -1 */
+    INT_PTR (*pfnOpen)(HWND hPage, PAGECTX *pCtx) = NULL;
+    /* A side effect of a change, run after the field is stored, and again
+     * after the rules' pass when the field kept a new value (the rules may
+     * have changed what it reads); null: none. */
+    void (*pfnAfterSet)(OEMDEV *pOem) = NULL;
+    /* A change (or an opened dialog's OK) tells the sheet but leaves a
+     * document page's preset selection as it was. */
+    BOOL bKeepPreset = FALSE;
+    /* The window's own work once a change stands (the field changed and the
+     * rules kept it), before the sheet is told: a list read again, a field
+     * of the public DEVMODE kept in step.  FALSE when it put the change back
+     * itself; the sheet is then not told.  The Default button runs it too
+     * for a field it put back.  Null: none. */
+    BOOL (*pfnAfterChange)(HWND hDlg, PAGECTX *pCtx) = NULL;
+    /* The window's own work around every change, kept or not: before the
+     * field is stored (the lengths typed in the unit shown taken before the
+     * unit changes; the preview held on what it showed while the rules
+     * ask), and once the rules answered and the hint area is redrawn (the
+     * lengths shown in the unit chosen now; the preview let go).  Null:
+     * none. */
+    void (*pfnBeforeSet)(HWND hDlg, PAGECTX *pCtx) = NULL;
+    void (*pfnAfterRules)(HWND hDlg, PAGECTX *pCtx) = NULL;
+    /* PAGEREC_* the field is in.  A row of the device options has no
+     * after-set step and no default the Default button puts back. */
+    LONG nRecord = PAGEREC_OEMDEV;
+    /* Check box: the field is 0 when it is checked and 1 when it is clear. */
+    BOOL bInverse = FALSE;
+    /* The control the rules know the field by when it is not this one (a
+     * switch that carries the rules of another dialog's box); 0: its own. */
+    LONG nConstrCtrlId = 0;
 } PAGECTRL;
 
 typedef struct tagPAGEDEF PAGEDEF;
@@ -93,6 +168,9 @@ struct tagPAGEDEF {
     /* At PSN_SETACTIVE, after the device module's hook and before the
      * constraint and hint steps; null: none. */
     void (*pfnEnter)(HWND hDlg, PAGECTX *pCtx) = NULL;
+    /* The page's own controls set from the record, after the table's:
+     * wherever the engine refills the page (FillPageControls); null: none. */
+    void (*pfnFill)(HWND hDlg, PAGECTX *pCtx) = NULL;
 };
 
 /* The steps of other parts of the module that the document pages run; the
@@ -122,17 +200,20 @@ INT_PTR RunPageProc(const PAGEDEF *pDef, HWND hDlg, UINT uMsg, WPARAM wParam, LP
 PAGECTX *GetStoredPageCtx(HWND hDlg);
 /* The page's tool-tip window of its stop and information icons. */
 HWND GetPageToolTip(HWND hDlg);
-/* A control's field in the private record, and writing it. */
-LONG GetPageField(const OEMDEV *pOem, const PAGECTRL *pCtrl);
-void SetPageField(OEMDEV *pOem, const PAGECTRL *pCtrl, LONG nValue);
+/* A control's field in its record (the private record, or the device
+ * options for a PAGEREC_DEVOPTION row), and writing it. */
+LONG GetPageField(const void *pRecord, const PAGECTRL *pCtrl);
+void SetPageField(void *pRecord, const PAGECTRL *pCtrl, LONG nValue);
+/* The record of the row on the page's context, or null. */
+void *GetPageRecord(const PAGECTX *pCtx, const PAGECTRL *pCtrl);
 /* The row of the table of a control id, or null. */
 const PAGECTRL *FindPageCtrl(const PAGEDEF *pDef, LONG nCtrlId);
 /* Fills the combo boxes with their rows and sets every control from the
  * private record. */
 void FillPageControls(HWND hDlg, const PAGEDEF *pDef, PAGECTX *pCtx);
-/* One control set from its field (a combo box with no row of that id shows
- * no selection). */
-void SetPageControl(HWND hDlg, const PAGECTRL *pCtrl, const OEMDEV *pOem);
+/* One control set from its field in pRecord, the row's record (a combo box
+ * with no row of that id shows no selection). */
+void SetPageControl(HWND hDlg, const PAGECTRL *pCtrl, const void *pRecord);
 /* The state refresher: the page's step, then the read-only loop. */
 void RefreshPage(HWND hDlg, const PAGEDEF *pDef, PAGECTX *pCtx);
 /* Disables every control of the read-only list when the user may not
@@ -141,6 +222,21 @@ void RunReadOnlyLoop(HWND hDlg, const PAGEDEF *pDef, PAGECTX *pCtx);
 /* The sheet told of a change (PSM_CHANGED to the parent; a dialog has no
  * sheet) and, on document pages, the preset selection made "Untitled". */
 void NotifyPageChanged(HWND hDlg, const PAGEDEF *pDef, PAGECTX *pCtx);
+/* The sequence of a change of a control of the table (see PAGECTL_*): the
+ * control's value is read (a combo box without a choice is put back from
+ * its field) and goes through the one change sequence.  The engine runs it
+ * for the table's controls; a page's own command may call it for a row the
+ * engine does not reach by itself (a control answering another
+ * notification).  Answers TRUE. */
+BOOL HandlePageCtrlChange(HWND hDlg, const PAGEDEF *pDef, PAGECTX *pCtx, const PAGECTRL *pCtrl);
+/* A text edit's length limit of the table, 0 for another control: the
+ * limit a dialog with its own procedure checks its texts with. */
+LONG PageTextLimit(const PAGECTRL *pCtrls, LONG nCtrlId);
+/* The text edits of the table limited by their edit rules (WM_INITDIALOG),
+ * and one of them filtered while it is typed in (EN_UPDATE; TRUE when
+ * nCtrlId is one): for dialogs with a procedure of their own. */
+void LimitPageTextEdits(HWND hDlg, PAGECTX *pCtx, const PAGECTRL *pCtrls);
+BOOL FilterPageTextEdit(HWND hDlg, PAGECTX *pCtx, const PAGECTRL *pCtrls, LONG nCtrlId);
 /* The check of a change: DoConstraints with the page's tool tip. */
 LONG CheckPageConstraints(HWND hDlg, LONG nCtrlId);
 /* A modal dialog opened from the page with the page's context; when it

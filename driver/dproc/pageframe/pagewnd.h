@@ -11,12 +11,12 @@
 PAGECTX *GetPageCtxOrDummy(HWND hPage);
 
 /* TRUE when the selected line of the Configure page's option list (list box
- * 1078, item data: the option's index in the device-option table) is the
+ * IDC_DEVICE_OPTION_LIST, item data: the option's index in the device-option table) is the
  * option "DevUserAuthentication" or "DevAccountTrack" (without regard to
  * case). */
 BOOL IsAuthDevOptSelected(HWND hPage, LPVOID pReserved);
 
-/* The Custom Paper dialog's current paper: the line of list box 1547 that
+/* The Custom Paper dialog's current paper: the line of list box IDC_CUSTOM_PAPER_LIST_LIST that
  * the dialog hDlg shows in its fields (-1: none), kept on the dialog's
  * window. */
 void SetCurCustomPaperLine(HWND hDlg, int nLine);

@@ -1,6 +1,6 @@
 /* The preview pane of the document tabs and the two printer pages: the
  * dispatcher of WM_DRAWITEM (paper, quality or printer view), the early
- * message step of every document tab (view toggle 1130, web button 1201),
+ * message step of every document tab (view toggle IDC_VIEWTOGGLE, web button IDC_WEBBUTTON),
  * the printer-view request record, the scroll subclass of the pane controls
  * and the frame around every preview.  The paper view (a picture of the
  * printed sheet composed from bitmaps of the image module), its page
@@ -14,12 +14,12 @@
 #include "iface/pddevdep_iface.h"
 
 /* ---- ids ------------------------------------------------------------------ */
-#define PV_IDC_PANE_DOC 1235     /* Basics, Layout, Overlay, Finish, ... */
-#define PV_IDC_PANE_PRINTER 1104 /* Configure, Settings, Setting */
-#define PV_IDC_PANE_QUALITY 1236 /* Quality */
-#define PV_IDC_VIEWTOGGLE 1130
-#define PV_IDC_WEBPAGE 1201
-#define PV_IDC_ICONPANEL 1123
+#define PV_IDC_PANE_DOC IDC_PREVIEW     /* Basics, Layout, Overlay, Finish, ... */
+#define PV_IDC_PANE_PRINTER IDC_SUMMARY /* Configure, Settings, Setting */
+#define PV_IDC_PANE_QUALITY IDC_QUALITY_PREVIEW /* Quality */
+#define PV_IDC_VIEWTOGGLE IDC_VIEWTOGGLE
+#define PV_IDC_WEBPAGE IDC_WEBBUTTON
+#define PV_IDC_ICONPANEL IDC_SETTING_ICON_PANEL
 
 /* ---- the preview's part of the sheet work area ---------------------------- */
 #define PV_WORK_ADDRESS_READ 195  /* LONG: address looked up for this sheet */

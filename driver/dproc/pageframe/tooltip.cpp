@@ -113,7 +113,7 @@ BOOL AddIconPanelTip(HWND hPage, HWND hTip, const RECT *prcCell, const LONG *pRo
     if (!hPage || !hTip || !prcCell || !pRows)
         return FALSE;
     RECT panel = {0, 0, 0, 0};
-    GetDlgItemRect(hPage, 1123, &panel);
+    GetDlgItemRect(hPage, IDC_SETTING_ICON_PANEL, &panel);
     const PAGECTX *pCtx = (const PAGECTX *)GetWindowLongPtrW(hPage, DWLP_USER);
     const OEMDEV *p = GetPageOEMDev(pCtx);
     WCHAR title[33] = {0};

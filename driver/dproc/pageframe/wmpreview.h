@@ -39,7 +39,7 @@ BOOL FindFontByFace(LPCWSTR pszFace, LOGFONTW *plf, HDC hdc);
 /* The page's place in the control: 80 % of its height (portrait) or width
  * (landscape), centred. */
 void CalcWmkPreviewRect(WMKDRAWINFO *pInfo, HWND hCtrl);
-/* Paints control 1693 of the dialog: into hdcTarget when given (the
+/* Paints control IDC_SHARING_ICON of the dialog: into hdcTarget when given (the
  * control's owner-draw DC), else into the control's window DC.  The
  * watermark settings drawn are the record's WmkInfo and bOverlay. */
 void DrawWmkPreview(WMKDRAWINFO *pInfo, HWND hDlg, HDC hdcTarget, const OEMDEV *pOem, PAGECTX *pCtx);

@@ -190,6 +190,7 @@ BOOL OnCommand(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
 
 }  // namespace
 
+// A procedure of its own: it edits the printer sheet's acquisition settings and the device address, stored only at OK, not the private record.
 INT_PTR CALLBACK AcquisitionSettingDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
     if (uMsg == WM_NCDESTROY)

@@ -74,6 +74,10 @@ LONG RowIdOf(const BYTE *pRow);
 
 /* ---- handlers (basicscmd.cpp) --------------------------------------------- */
 BOOL HandleCommand(HWND hDlg, PAGECTX *pCtx, WPARAM wParam);
+/* The openers of the User Setting and authentication buttons: 1 when the
+ * dialog's OK changed the settings. */
+INT_PTR OpenUserSettingButton(HWND hDlg, PAGECTX *pCtx);
+INT_PTR OpenAuthenticationButton(HWND hDlg, PAGECTX *pCtx);
 /* The fit-to-paper zoom written into the zoom field while "Auto" is on. */
 void WriteFitZoom(HWND hDlg, PAGECTX *pCtx, BOOL bOnlyWhenDifferent);
 

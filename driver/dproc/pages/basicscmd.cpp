@@ -479,25 +479,6 @@ void OnCopiesChange(HWND hDlg, PAGECTX *pCtx)
     Refresh(hDlg, pCtx);
 }
 
-void OnCollate(HWND hDlg, PAGECTX *pCtx)
-{
-    OEMDEV *pOem = GetPageOEMDev(pCtx);
-    DEVMODEW *pdm = GetPagePublicDM(pCtx);
-    if (!pOem)
-        return;
-    BYTE old = pOem->bCollate;
-    SHORT oldDm = pdm ? pdm->dmCollate : 0;
-    ReadCollate(hDlg, pCtx);
-    if (Undone(CheckPageConstraints(hDlg, IDC_COLLATE))) {
-        pOem->bCollate = old;
-        if (pdm)
-            pdm->dmCollate = oldDm;
-        CheckDlgButton(hDlg, IDC_COLLATE, old ? BST_CHECKED : BST_UNCHECKED);
-    }
-    Redraw(hDlg, IDC_COLLATE_PANE);
-    EndChange(hDlg, pCtx, pOem->bCollate != old);
-}
-
 void OnOutputMethod(HWND hDlg, PAGECTX *pCtx)
 {
     OEMDEV *pOem = GetPageOEMDev(pCtx);
@@ -542,30 +523,30 @@ void OnOutputMethod(HWND hDlg, PAGECTX *pCtx)
     InvalidateRect(hDlg, NULL, FALSE);
 }
 
+}  // namespace
+
 // The User Setting button: the dialog without a stored-job mode.
-void OnUserSetting(HWND hDlg, PAGECTX *pCtx)
+INT_PTR OpenUserSettingButton(HWND hDlg, PAGECTX *pCtx)
 {
     SHEETWORK *w = GetPageWork(pCtx);
     if (w)
         w->dwSheetBits &= ~(DWORD)(SHEETBIT_USER_SECURE | SHEETBIT_USER_BOX);
-    if (OpenUserSettingDlg(hDlg, pCtx) == 1)
-        NotifyPageChanged(hDlg, &kPage, pCtx);
+    INT_PTR r = OpenUserSettingDlg(hDlg, pCtx);
     if (w)
         w->dwSheetBits &= ~(DWORD)(SHEETBIT_USER_SECURE | SHEETBIT_USER_BOX);
-    Refresh(hDlg, pCtx);
-    InvalidateRect(hDlg, NULL, FALSE);
+    return r;
 }
 
 // The authentication button: a device that authenticates through a middle
 // server gets the middle server's dialog, every other one Authentication /
 // Department Setting.
-void OnAuthentication(HWND hDlg, PAGECTX *pCtx)
+INT_PTR OpenAuthenticationButton(HWND hDlg, PAGECTX *pCtx)
 {
     const FEATURECAPS *caps = Caps();
     const DEVOPTION *pOpt = GetPageDevOption(pCtx);
     OEMDEV *pOem = GetPageOEMDev(pCtx);
     if (!pOem)
-        return;
+        return -1;
     HANDLE hPrinter = GetPagePrinter(pCtx);
     BOOL middle = FALSE;
     if (caps && caps->bInterimAuthenticSetting && pOpt) {
@@ -582,14 +563,10 @@ void OnAuthentication(HWND hDlg, PAGECTX *pCtx)
             middle = type == LAPI_AUTH_MIDDLESERVER || (!session && optMiddle);
         }
     }
-    INT_PTR r = middle ? ShowMiddleServerAuthenticDlg(hDlg, pOem, pOpt, hPrinter)
-                       : OpenAuthenticationSettingDlg(hDlg, pCtx);
-    if (r == 1) {
-        SendMessageW(GetParent(hDlg), PSM_CHANGED, (WPARAM)hDlg, 0);
-        Refresh(hDlg, pCtx);
-        InvalidateRect(hDlg, NULL, FALSE);
-    }
+    return middle ? ShowMiddleServerAuthenticDlg(hDlg, pOem, pOpt, hPrinter) : OpenAuthenticationSettingDlg(hDlg, pCtx);
 }
+
+namespace {
 
 void OnPaperSetting(HWND hDlg, PAGECTX *pCtx, BOOL bAutoTray)
 {
@@ -764,22 +741,10 @@ BOOL HandleCommand(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
         if (code == EN_CHANGE)
             OnCopiesChange(hDlg, pCtx);
         return code == EN_CHANGE;
-    case IDC_COLLATE:
-        if (code == BN_CLICKED)
-            OnCollate(hDlg, pCtx);
-        return code == BN_CLICKED;
     case IDC_OUTPUTMETHOD:
         if (code == CBN_SELENDOK)
             OnOutputMethod(hDlg, pCtx);
         return code == CBN_SELENDOK;
-    case IDC_USER_SETTING:
-        if (code == BN_CLICKED)
-            OnUserSetting(hDlg, pCtx);
-        return code == BN_CLICKED;
-    case IDC_AUTHENTICATION_DEPARTMENT:
-        if (code == BN_CLICKED)
-            OnAuthentication(hDlg, pCtx);
-        return code == BN_CLICKED;
     case IDC_MEDIATYPEDETAIL:
     case IDC_PAPER_SETTING:
         if (code == BN_CLICKED)

@@ -39,21 +39,38 @@ const DWORD kHelp[] = {
     IDC_ORIENTATION, 1020, IDC_LANDSCAPE, 1030, IDC_PAPERSIZE_LABEL, 1040, IDC_PAPERSIZE, 1040, IDC_OUTPUT_SIZE_PANE, 1050, IDC_OUTPAPERSIZE_LABEL, 1050, IDC_OUTPAPERSIZE, 1050, IDC_ZOOM_GROUP, 1060, IDC_SCALEAUTO_ICON, 1060,
     IDC_SCALEAUTO, 1060, IDC_MANUAL, 1060, IDC_SCALE, 1060, IDC_SCALE_SPIN, 1060, IDC_PAPER_SETTING_LABEL, 1060, IDC_DEFAULTSOURCE_ICON, 1070, IDC_DEFAULTSOURCE_LABEL, 1070, IDC_DEFAULTSOURCE, 1070, IDC_PAPER_SELECT_LABEL, 1080,
     IDC_PAPER_SELECT, 1080, IDC_MEDIATYPEDETAIL_ICON, 1080, IDC_COPIES_LABEL, 1090, IDC_COPIES, 1090, IDC_COPIES_SPIN, 1090, IDC_COPIES_RANGE, 1090, IDC_COLLATE_ICON, 1100, IDC_COLLATE_PANE, 1100, IDC_COLLATE, 1100,
-    IDC_OUTPUTMETHOD_ICON, 1110, IDC_OUTPUTMETHOD_LABEL, 1110, IDC_OUTPUTMETHOD, 1110, IDC_USER_SETTING, 1130, IDC_AUTHENTICATION_DEPARTMENT, 1132, IDC_AUTHENTICATION_DEPARTMENT_ICON, 1132, IDC_PAPEROPTION1_ICON, 1135, IDC_PAPEROPTION1, 1135, IDC_PAPER_OPTION1_ICON, 1136,
-    IDC_PAPER_OPTION1, 1136, IDC_DIVIDE_PANE, 1140, IDC_JOBOFFSET, 1140, IDC_JOBOFFSET_ICON, 1140, IDC_PAPER_SETTING, 1150, IDC_MEDIATYPEDETAIL, 1160, IDC_DEFAULT, 9510, IDC_WEBBUTTON, 9520, IDC_VIEWTOGGLE, 11000,
+    IDC_OUTPUTMETHOD_ICON, 1110, IDC_OUTPUTMETHOD_LABEL, 1110, IDC_OUTPUTMETHOD, 1110, IDC_USER_SETTING, 1130, IDC_AUTHENTICATION_DEPARTMENT, 1132, IDC_AUTHENTICATION_DEPARTMENT_ICON, 1132, IDC_PAPEROPTION1_ICON, 1135, IDC_PAPEROPTION1, 1135, IDC_PAPEROPTION2_ICON, 1136,
+    IDC_PAPEROPTION2, 1136, IDC_DIVIDE_PANE, 1140, IDC_JOBOFFSET, 1140, IDC_JOBOFFSET_ICON, 1140, IDC_PAPER_SETTING, 1150, IDC_MEDIATYPEDETAIL, 1160, IDC_DEFAULT, 9510, IDC_WEBBUTTON, 9520, IDC_VIEWTOGGLE, 11000,
     0, 0};
 
 #define CAP(f) (LONG)(offsetof(FEATURECAPS, f) / sizeof(LONG))
 #define FIELD(f) .wOffset = (WORD)offsetof(OEMDEV, f), .cbField = (WORD)sizeof(((OEMDEV *)0)->f)
 
-// The check boxes of the framework's handler pattern; the page's own
+// Collation kept in step in the public DEVMODE once its change stands.
+BOOL CollateToPublic(HWND, PAGECTX *pCtx)
+{
+    const OEMDEV *pOem = GetPageOEMDev(pCtx);
+    DEVMODEW *pdm = GetPagePublicDM(pCtx);
+    if (pOem && pdm)
+        pdm->dmCollate = pOem->bCollate ? DMCOLLATE_TRUE : DMCOLLATE_FALSE;
+    return TRUE;
+}
+
+// The check boxes of the framework's change sequence; the page's own
 // combos, radios, edits and buttons are handled in basicscmd.cpp.
 const PAGECTRL kCtrls[] = {
+    {.nCtrlId = IDC_COLLATE, .nKind = PAGECTL_CHECK, FIELD(bCollate), .nCapability = -1,
+     .nPictureId = IDC_COLLATE_PANE, .pfnAfterChange = CollateToPublic},
+    {.nCtrlId = IDC_USER_SETTING, .nKind = PAGECTL_OPENER, .nCapability = -1, .pfnOpen = OpenUserSettingButton},
+    // The login is no preset setting: the sheet is told, the preset
+    // selection stays.
+    {.nCtrlId = IDC_AUTHENTICATION_DEPARTMENT, .nKind = PAGECTL_OPENER, .nCapability = -1,
+     .pfnOpen = OpenAuthenticationButton, .bKeepPreset = TRUE},
     {.nCtrlId = IDC_JOBOFFSET, .nKind = PAGECTL_CHECK, FIELD(bJobOffset), .nCapability = CAP(bJobOffset),
      .nPictureId = IDC_DIVIDE_PANE},
     {.nCtrlId = IDC_PAPEROPTION1, .nKind = PAGECTL_CHECK, FIELD(bPaperOption1), .nCapability = CAP(bPaperOption1),
      .nPictureId = IDC_COLLATE_PANE},
-    {.nCtrlId = IDC_PAPER_OPTION1, .nKind = PAGECTL_CHECK, FIELD(bPaperOption2), .nCapability = CAP(bPaperOption2),
+    {.nCtrlId = IDC_PAPEROPTION2, .nKind = PAGECTL_CHECK, FIELD(bPaperOption2), .nCapability = CAP(bPaperOption2),
      .nPictureId = IDC_COLLATE_PANE},
     {},
 };
@@ -309,8 +326,8 @@ void Init(HWND hDlg, PAGECTX *pCtx)
         ShowDlgItem(hDlg, IDC_PAPEROPTION1_ICON, FALSE);
     }
     if (!opt2) {
-        ShowDlgItem(hDlg, IDC_PAPER_OPTION1, FALSE);
-        ShowDlgItem(hDlg, IDC_PAPER_OPTION1_ICON, FALSE);
+        ShowDlgItem(hDlg, IDC_PAPEROPTION2, FALSE);
+        ShowDlgItem(hDlg, IDC_PAPEROPTION2_ICON, FALSE);
     }
     ShowDlgItem(hDlg, IDC_MEDIATYPEDETAIL, detail);
     ShowDlgItem(hDlg, IDC_PAPER_SELECT_LABEL, !detail);
@@ -406,7 +423,6 @@ void ClipTest(HWND hDlg, DWORD dwMode)
                                   IDC_OUTPUTMETHOD_LABEL, IDC_ORIENTATION_LABEL, IDC_COPIES_LABEL, IDC_COPIES_RANGE};
     for (int id : kLabels)
         ClipTestCtrlText(hDlg, id, CLIPKIND_STATIC, NULL, dwMode);
-    ClipTestCtrlText(hDlg, IDC_COLLATE, CLIPKIND_CHECK, NULL, dwMode);
     static const int kRadios[] = {IDC_ORIENTATION, IDC_LANDSCAPE, IDC_SCALEAUTO, IDC_MANUAL};
     for (int id : kRadios)
         ClipTestCtrlText(hDlg, id, CLIPKIND_RADIO, NULL, dwMode);
@@ -640,7 +656,7 @@ void FillPage(HWND hDlg, PAGECTX *pCtx)
     CheckDlgButton(hDlg, IDC_JOBOFFSET, pOem->bJobOffset ? BST_CHECKED : BST_UNCHECKED);
     SelectRowCombo(hDlg, IDC_OUTPUTMETHOD, pOem->nOutputMethod);
     CheckDlgButton(hDlg, IDC_PAPEROPTION1, pOem->bPaperOption1 ? BST_CHECKED : BST_UNCHECKED);
-    CheckDlgButton(hDlg, IDC_PAPER_OPTION1, pOem->bPaperOption2 ? BST_CHECKED : BST_UNCHECKED);
+    CheckDlgButton(hDlg, IDC_PAPEROPTION2, pOem->bPaperOption2 ? BST_CHECKED : BST_UNCHECKED);
     s.nFilling--;
 }
 

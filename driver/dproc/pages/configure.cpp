@@ -1,8 +1,9 @@
 // The Configure page of the printer sheet (template 156): the installed
-// options in list 1078 with the chosen option's choices in combo 1081, the
-// paper in each input tray (list view 1844), the encryption key (2187,
-// 2188) and the Quorideck tool (1841, Start Up 1842).  Everything edited
-// here lives in the sheet's DEVOPTION.
+// options in list IDC_DEVICE_OPTION_LIST with the chosen option's choices in
+// combo IDC_SETTING_COMBO, the paper in each input tray (list view
+// IDC_TRAY_LIST), the encryption key (IDC_ENCRYPTION_KEY,
+// IDC_ENCRYPTION_KEY_EDIT) and the Quorideck tool (IDC_QUORIDECK_COMBO, Start
+// Up IDC_START_UP_E).  Everything edited here lives in the sheet's DEVOPTION.
 #include "pdbase.h"
 #include "pages/configure.h"
 #include "pages/prndlgs.h"
@@ -17,7 +18,7 @@
 #include "pageframe/preview.h"
 #include "pageframe/dlmanager.h"
 #include "paperdlg/mediatypelist.h"
-#include "auth/lnkcache.h"
+#include "stores/lnkcache.h"
 #include "cipher/uicipher.h"
 #include "feature/optiontable.h"
 #include "sheet/trayrules.h"
@@ -28,6 +29,7 @@
 #include "ui/rowpaint.h"
 #include "pdmodule.h"
 #include "pdtext.h"
+#include "system/sysquery.h"
 #include <commctrl.h>
 #include <prsht.h>
 #include <stdlib.h>
@@ -43,11 +45,23 @@ void ConfigRefresh(HWND hDlg, PAGECTX *pCtx);
 BOOL ConfigCommand(HWND hDlg, PAGECTX *pCtx, WPARAM wParam);
 BOOL ConfigDrawItem(HWND hDlg, PAGECTX *pCtx, const DRAWITEMSTRUCT *pdis);
 
-const PAGECTRL kConfigCtrls[] = {{}};
-const LONG kConfigReadOnly[] = {IDC_SETTING_COMBO, IDC_REFRESH_G, IDC_MEDIA_TYPE_SETTING, IDC_ACQUISITION_SETTING,
+const BYTE *QuorideckComboRows(HWND, const PAGECTX *, DWORD *pcbRow);
+
+// The encryption switch and the Quorideck tool keep fields of the device
+// options; the option list and its choices are the page's own (the choice
+// edits the value of the option the list shows).
+const PAGECTRL kConfigCtrls[] = {
+    {.nCtrlId = IDC_QUORIDECK_COMBO, .nKind = PAGECTL_COMBO, .wOffset = (WORD)offsetof(DEVOPTION, byQuorideck),
+     .cbField = (WORD)sizeof(((DEVOPTION *)0)->byQuorideck), .pfnRows = QuorideckComboRows, .nCapability = -1,
+     .nRecord = PAGEREC_DEVOPTION},
+    {.nCtrlId = IDC_ENCRYPTION_KEY, .nKind = PAGECTL_CHECK, .wOffset = (WORD)offsetof(DEVOPTION, nEncryptionKey),
+     .cbField = (WORD)sizeof(((DEVOPTION *)0)->nEncryptionKey), .nCapability = -1, .nRecord = PAGEREC_DEVOPTION},
+    {},
+};
+const LONG kConfigReadOnly[] = {IDC_SETTING_COMBO, IDC_REFRESH_OPTION, IDC_MEDIA_TYPE_SETTING, IDC_ACQUISITION_SETTING,
                                 IDC_QUORIDECK_COMBO, IDC_START_UP_E, IDC_ENCRYPTION_KEY, IDC_ENCRYPTION_KEY_EDIT, 0};
 const DWORD kConfigHelp[] = {IDC_MEDIA_TYPE_SETTING_LINE, 11100, IDC_SUMMARY, 11100, IDC_DEVICE_OPTION, 7020, IDC_DEVICE_OPTION_LIST, 7020, IDC_SETTING, 7030, IDC_SETTING_COMBO, 7030,
-                             IDC_REFRESH_G_ICON, 7040, IDC_REFRESH_G, 7040, IDC_MEDIA_TYPE_INFO, 7070, IDC_TRAY_LIST, 7070, IDC_MEDIA_TYPE_SETTING, 7080, IDC_ACQUISITION_SETTING, 7100,
+                             IDC_REFRESH_OPTION_ICON, 7040, IDC_REFRESH_OPTION, 7040, IDC_MEDIA_TYPE_INFO, 7070, IDC_TRAY_LIST, 7070, IDC_MEDIA_TYPE_SETTING, 7080, IDC_ACQUISITION_SETTING, 7100,
                              IDC_ENCRYPTION_KEY, 7110, IDC_ENCRYPTION_KEY_EDIT, 7110, IDC_QUORIDECK, 7120, IDC_QUORIDECK_COMBO, 7120, IDC_START_UP_E, 7130, IDC_HINTICON, (DWORD)-1,
                              IDC_HINTTEXT, (DWORD)-1, 0, 0};
 
@@ -263,6 +277,13 @@ const OPTROW144 *QuorideckRows()
     return (const OPTROW144 *)ui->OptList[OPTLIST_QUORIDECK].pRows;
 }
 
+const BYTE *QuorideckComboRows(HWND, const PAGECTX *, DWORD *pcbRow)
+{
+    const OPTROW144 *rows = QuorideckRows();
+    *pcbRow = rows ? (DWORD)sizeof(OPTROW144) : 0;
+    return (const BYTE *)rows;
+}
+
 void FillQuorideck(HWND hDlg)
 {
     HWND h = GetDlgItem(hDlg, IDC_QUORIDECK_COMBO);
@@ -390,7 +411,7 @@ void ConfigRefresh(HWND hDlg, PAGECTX *pCtx)
         EnableVisibleWnd(hMedia, TRUE);
     EnableVisibleWnd(GetDlgItem(hDlg, IDC_SETTING_COMBO), TRUE);
     const FEATURECAPS *caps = Caps();
-    if (!IsWinNT6OrLater() && IsPrnConnection(GetPagePrinter(pCtx)) && caps && caps->bEMFSpool &&
+    if (!IsNt6OrLater() && IsPrnConnection(GetPagePrinter(pCtx)) && caps && caps->bEMFSpool &&
         pdo->nEMFSpool && IsAuthDevOptSelected(hDlg, NULL))
         EnableWindow(GetDlgItem(hDlg, IDC_SETTING_COMBO), FALSE);
     if (cw->bEncSettingRead && pdo->bAutoAcquisition) {
@@ -466,35 +487,6 @@ BOOL ConfigCommand(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
     case MAKEWPARAM(IDC_SETTING_COMBO, CBN_SELENDOK):
         OnOptionChoice(hDlg, pCtx);
         return TRUE;
-    case MAKEWPARAM(IDC_QUORIDECK_COMBO, CBN_SELENDOK): {
-        BYTE old = pdo->byQuorideck;
-        StoreQuorideckChoice(hDlg, pCtx);
-        LONG r = CheckConfigConstraints(hDlg, IDC_QUORIDECK_COMBO, -1);
-        if (IsConstraintUndone(r)) {
-            pdo->byQuorideck = old;
-            SelectQuorideckItem(hDlg, pCtx);
-        }
-        DispHintControl(hDlg, pCtx, IDD_CONFIGUREPAGE);
-        if (pdo->byQuorideck != old)
-            NotifyConfigChanged(hDlg);
-        RefreshConfigurePage(hDlg, pCtx);
-        return TRUE;
-    }
-    case IDC_ENCRYPTION_KEY: {
-        SHORT old = pdo->nEncryptionKey;
-        if (HasEncryptionKey())
-            pdo->nEncryptionKey = IsDlgButtonChecked(hDlg, IDC_ENCRYPTION_KEY) == BST_CHECKED ? 1 : 0;
-        LONG r = DoConstraints(0, hDlg, NULL, IDC_ENCRYPTION_KEY, -1);
-        if (IsConstraintUndone(r)) {
-            pdo->nEncryptionKey = old;
-            CheckDlgButton(hDlg, IDC_ENCRYPTION_KEY, old ? BST_CHECKED : BST_UNCHECKED);
-        }
-        DispHintControl(hDlg, pCtx, IDD_CONFIGUREPAGE);
-        if (pdo->nEncryptionKey != old)
-            NotifyConfigChanged(hDlg);
-        RefreshConfigurePage(hDlg, pCtx);
-        return TRUE;
-    }
     case MAKEWPARAM(IDC_ENCRYPTION_KEY_EDIT, EN_UPDATE): {
         if (!pdo->bAutoAcquisition)
             cw->bEncSettingRead = 0;
@@ -522,7 +514,7 @@ BOOL ConfigCommand(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
         // The device module's hook has shown its dialog already.
         FillConfigTrayList(hDlg, pCtx);
         return TRUE;
-    case IDC_REFRESH_G:
+    case IDC_REFRESH_OPTION:
         RunRefreshAcquisition(hDlg, pCtx);
         return TRUE;
     case IDC_ACQUISITION_SETTING: {

@@ -35,9 +35,9 @@ void FillDevOptionChoices(HWND hPage, PAGECTX *pCtx);
 void ShowEncryptionCheck(HWND hPage, PAGECTX *pCtx);
 void ShowEncryptionKeyText(HWND hPage, PAGECTX *pCtx);
 void RefreshConfigurePage(HWND hPage, PAGECTX *pCtx);
-/* The tray list 1844 refilled from the sheet's tray rows. */
+/* The tray list IDC_TRAY_LIST refilled from the sheet's tray rows. */
 void FillConfigTrayList(HWND hPage, PAGECTX *pCtx);
-/* The option index of the selected line of list 1078, -1 without one. */
+/* The option index of the selected line of list IDC_DEVICE_OPTION_LIST, -1 without one. */
 LONG SelectedDevOptionIndex(HWND hPage);
 /* DoConstraints with the page's tool tip. */
 LONG CheckConfigConstraints(HWND hPage, LONG nCtrlId, LONG nOptionIndex);
@@ -61,7 +61,6 @@ enum {
  * DEVCONN_OK. */
 int DeviceConnectionMessage(int nCode);
 
-BOOL GetPrinterQueueState(HANDLE hPrinter, DWORD *pStatus, DWORD *pAttributes, BOOL *pbJobsWaiting);
 /* Where the device is: its address (network) or the USB queue's state. */
 int QueryDeviceConnection(HMODULE hDevDep, LPCWSTR pszPrinterName, DEVOPTION *pDevOption, LONG *pbUsb,
                           CHAR szAddress[SHEETWORK_DEVADDR_BYTES]);

@@ -21,7 +21,7 @@
 namespace {
 
 const int kRows = 12;
-const LONG kIdFirstLabel = 1784; /* then status, bar and percent; 4 ids a row */
+const LONG kIdFirstLabel = IDC_CONSUMABLE2; /* then status, bar and percent; 4 ids a row */
 
 // Used when the description names no supplies-ordering address.
 const WCHAR kDefaultSupplyUrl[] = WSTR("https://supplies.example.com/");

@@ -18,6 +18,7 @@
 #include "pdmodule.h"
 #include "pdtext.h"
 #include "res/pdresid.h"
+#include "system/sysquery.h"
 #include <prsht.h>
 
 #include <initializer_list>
@@ -30,31 +31,31 @@
 namespace {
 
 enum {
-    kFront = IDC_FRONT_COVER_PAGE,            // 1148
-    kFrontMode = IDC_FRONTCOVER_COMBO,        // 1305
-    kFrontTrayLabel = IDC_FRONT_COVER_INPUT_TRAY, // 1308
-    kFrontTray = IDC_INPUT_TRAY,         // 1311
-    kBack = IDC_BACK_COVER_PAGE,              // 1150
-    kBackMode = IDC_BACKCOVER_COMBO,          // 1314
-    kBackTrayLabel = IDC_BACK_COVER_INPUT_TRAY, // 1315
-    kBackTray = IDC_BCOVERPRINT,              // 1316
-    kPIFront = IDC_PI_FRONT_COVER,            // 1216
-    kPIFrontTray = IDC_PIFRONTCOVER_COMBO,    // 1325
-    kPIBack = IDC_PI_BACK_COVER,              // 1157
-    kPIBackTray = IDC_PIBACKCOVER_COMBO,      // 1328
-    kPerPage = IDC_PER_PAGE_SETTING,          // 1159
-    kPerPageList = IDC_PERPAGESETTING_COMBO,  // 1222
-    kPerPageEdit = IDC_SET_LIST_EDIT,         // 1215
-    kOHP = IDC_OHP_INTERLEAVE,                // 1214
-    kOHPMode = IDC_OHP_INTERLEAVE_OP,         // 1320
-    kOHPTrayLabel = IDC_OHP_INTERLEAVE_INPUT_TRAY, // 1321
-    kOHPTray = IDC_OHPINTTRAY_COMBO,          // 1322
-    kOHPIcon = IDC_BOHP,                      // 1154
-    kOHPTrayIcon = IDC_OHPINTTRAY,            // 1155
-    kPerPageIcon = IDC_PERPAGESETTING,        // 2214
-    kPIFrontIcon = IDC_PIFRONTCOVER,          // 2277
-    kPIBackIcon = IDC_PIBACKCOVER,            // 2278
-    kDefaultBtn = IDC_DEFAULT                 // 1032
+    kFront = IDC_FRONT_COVER_PAGE,
+    kFrontMode = IDC_FRONTCOVER_COMBO,
+    kFrontTrayLabel = IDC_FRONT_COVER_INPUT_TRAY,
+    kFrontTray = IDC_INPUT_TRAY,
+    kBack = IDC_BACK_COVER_PAGE,
+    kBackMode = IDC_BACKCOVER_COMBO,
+    kBackTrayLabel = IDC_BACK_COVER_INPUT_TRAY,
+    kBackTray = IDC_BCOVERPRINT,
+    kPIFront = IDC_PI_FRONT_COVER,
+    kPIFrontTray = IDC_PIFRONTCOVER_COMBO,
+    kPIBack = IDC_PI_BACK_COVER,
+    kPIBackTray = IDC_PIBACKCOVER_COMBO,
+    kPerPage = IDC_PER_PAGE_SETTING,
+    kPerPageList = IDC_PERPAGESETTING_COMBO,
+    kPerPageEdit = IDC_SET_LIST_EDIT,
+    kOHP = IDC_OHP_INTERLEAVE,
+    kOHPMode = IDC_OHP_INTERLEAVE_OP,
+    kOHPTrayLabel = IDC_OHP_INTERLEAVE_INPUT_TRAY,
+    kOHPTray = IDC_OHPINTTRAY_COMBO,
+    kOHPIcon = IDC_BOHP,
+    kOHPTrayIcon = IDC_OHPINTTRAY,
+    kPerPageIcon = IDC_PER_PAGE_SETTING_ICON,
+    kPIFrontIcon = IDC_PI_FRONT_COVER_ICON,
+    kPIBackIcon = IDC_PI_BACK_COVER_ICON,
+    kDefaultBtn = IDC_DEFAULT
 };
 
 // Capability fields (their index in the feature set's capability block).
@@ -62,7 +63,6 @@ enum { kCapOHP = 4, kCapOHPModes = 5, kCapPerPage = 29, kCapPICover = 30 };
 
 void Init(HWND hDlg, PAGECTX *pCtx);
 void Refresh(HWND hDlg, PAGECTX *pCtx);
-BOOL Command(HWND hDlg, PAGECTX *pCtx, WPARAM wParam);
 BOOL DrawItem(HWND hDlg, PAGECTX *pCtx, const DRAWITEMSTRUCT *pdis);
 
 const FEATURECAPS *Caps()
@@ -115,6 +115,15 @@ template <class T, size_t At> const BYTE *FsRows(HWND, const PAGECTX *, DWORD *p
     return (const BYTE *)rows;
 }
 
+// Per Page Setting starts on the first row of its list.
+INT_PTR OpenPerPageEdit(HWND hDlg, PAGECTX *pCtx)
+{
+    SHEETWORK *w = GetPageWork(pCtx);
+    if (w)
+        w->nPerPageSelRow = 0;
+    return OpenPerPageSettingDlg(hDlg, pCtx);
+}
+
 const PAGECTRL kCtrls[] = {
     {.nCtrlId = kFront, .nKind = PAGECTL_CHECK, COVER_FIELD(bFrontCover), .nCapability = -1},
     {.nCtrlId = kFrontMode, .nKind = PAGECTL_COMBO, COVER_FIELD(nFrontCoverMode), .pfnRows = FrontModeRows,
@@ -141,6 +150,7 @@ const PAGECTRL kCtrls[] = {
     {.nCtrlId = kPerPage, .nKind = PAGECTL_CHECK, COVER_MFP(bUsePerPageSet), .nCapability = kCapPerPage},
     {.nCtrlId = kPerPageList, .nKind = PAGECTL_COMBO, COVER_MFP(nPerPageList), .pfnRows = PerPageRows,
      .nCapability = kCapPerPage, .nItemHeight = 16, .pszClipLabel = WSTR("PerPageSetting Combo")},
+    {.nCtrlId = kPerPageEdit, .nKind = PAGECTL_OPENER, .nCapability = -1, .pfnOpen = OpenPerPageEdit},
     {.nCtrlId = kOHP, .nKind = PAGECTL_CHECK, COVER_FIELD(bOHP), .nCapability = kCapOHP},
     {.nCtrlId = kOHPMode, .nKind = PAGECTL_COMBO, COVER_FIELD(nOHPMode),
      .pfnRows = FsRows<OPTROW272, offsetof(FEATURESET, pOHPInterleave)>, .nCapability = kCapOHPModes, .nItemHeight = 32,
@@ -160,28 +170,30 @@ const DWORD kHelp[] = {IDC_PREVIEW_FRAME, (DWORD)-1, IDC_PREVIEW, (DWORD)-1, IDC
                        IDC_EASYSETEDIT, 9590, IDC_SEPARATOR, (DWORD)-1, IDC_BFRONTCOVER, 3010, IDC_FRONT_COVER_PAGE, 3010, IDC_FRONTCOVER_COMBO, 3010, IDC_FCOVERTRAY, 3020, IDC_FRONT_COVER_INPUT_TRAY, 3020,
                        IDC_INPUT_TRAY, 3020, IDC_BBACKCOVER, 3030, IDC_BACK_COVER_PAGE, 3030, IDC_BACKCOVER_COMBO, 3030, IDC_BCOVERTRAY, 3040, IDC_BACK_COVER_INPUT_TRAY, 3040, IDC_BCOVERPRINT, 3040,
                        IDC_BOHP, 3070, IDC_OHP_INTERLEAVE, 3070, IDC_OHP_INTERLEAVE_OP, 3070, IDC_OHPINTTRAY, 3080, IDC_OHP_INTERLEAVE_INPUT_TRAY, 3080, IDC_OHPINTTRAY_COMBO, 3080, IDC_EASYSETEDIT_LINE, (DWORD)-1,
-                       IDC_PERPAGESETTING, 3100, IDC_PER_PAGE_SETTING, 3100, IDC_PERPAGESETTING_COMBO, 3100, IDC_SET_LIST_EDIT, 3110, IDC_PI_FRONT_COVER, 3120, IDC_PIFRONTCOVER_COMBO, 3120, IDC_PIFRONTCOVER, 3120,
-                       IDC_PI_BACK_COVER, 3130, IDC_PIBACKCOVER_COMBO, 3130, IDC_PIBACKCOVER, 3130, IDC_SEPARATOR_LINE, (DWORD)-1, IDC_HINTICON, (DWORD)-1, IDC_HINTTEXT, (DWORD)-1,
+                       IDC_PER_PAGE_SETTING_ICON, 3100, IDC_PER_PAGE_SETTING, 3100, IDC_PERPAGESETTING_COMBO, 3100, IDC_SET_LIST_EDIT, 3110, IDC_PI_FRONT_COVER, 3120, IDC_PIFRONTCOVER_COMBO, 3120, IDC_PI_FRONT_COVER_ICON, 3120,
+                       IDC_PI_BACK_COVER, 3130, IDC_PIBACKCOVER_COMBO, 3130, IDC_PI_BACK_COVER_ICON, 3130, IDC_SEPARATOR_LINE, (DWORD)-1, IDC_HINTICON, (DWORD)-1, IDC_HINTTEXT, (DWORD)-1,
                        IDC_WEBBUTTON, 9520, IDC_VIEWTOGGLE, 11000, IDC_DEFAULT, 9510, 0, 0};
 
 void ClipTest(HWND hDlg, DWORD mode)
 {
     LONG b = LOWORD(GetDialogBaseUnits());
-    ClipTestCtrlText(hDlg, 1131, CLIPKIND_STATIC, NULL, mode);
-    ClipTestComboItems(hDlg, 1132, WSTR("EasySet Combo"), (b & ~1L) + 34, mode);
-    ClipTestCtrlText(hDlg, 1133, CLIPKIND_BUTTON, NULL, mode);
-    ClipTestCtrlText(hDlg, 1134, CLIPKIND_BUTTON, NULL, mode);
-    ClipTestCtrlText(hDlg, kPerPageEdit, CLIPKIND_BUTTON, NULL, mode);
+    ClipTestCtrlText(hDlg, IDC_FAVOURITE_SETTINGS_GROUP, CLIPKIND_STATIC, NULL, mode);
+    ClipTestComboItems(hDlg, IDC_EASYSETLIST, WSTR("EasySet Combo"), (b & ~1L) + 34, mode);
+    ClipTestCtrlText(hDlg, IDC_EASYSETSAVE, CLIPKIND_BUTTON, NULL, mode);
+    ClipTestCtrlText(hDlg, IDC_EASYSETEDIT, CLIPKIND_BUTTON, NULL, mode);
     ClipTestCtrlText(hDlg, kDefaultBtn, CLIPKIND_BUTTON, NULL, mode);
-    ClipTestCtrlText(hDlg, 1130, CLIPKIND_BUTTON, NULL, mode);
-    ClipTestCtrlText(hDlg, 1201, CLIPKIND_BUTTON, NULL, mode);
+    ClipTestCtrlText(hDlg, IDC_VIEWTOGGLE, CLIPKIND_BUTTON, NULL, mode);
+    ClipTestCtrlText(hDlg, IDC_WEBBUTTON, CLIPKIND_BUTTON, NULL, mode);
 }
 
+void NamePerPageItems(HWND hDlg, PAGECTX *pCtx);
+
+// The per-page list shows the lists' own names wherever the page is filled.
 const PAGEDEF kPage = {
     .nTemplateId = IDD_COVERPAGEPAGE, .nKind = PAGEKIND_DOCUMENT, .nTextTable = CTRLTEXT_COVERPAGE, .nLogoIndex = 3,
     .dwHelpContext = 3001, .pHelpIds = kHelp, .pReadOnlyIds = kReadOnly, .pCtrls = kCtrls,
-    .pszClipName = WSTR("Cover Page Tab"), .pfnInit = Init, .pfnRefresh = Refresh, .pfnCommand = Command,
-    .pfnDrawItem = DrawItem, .pfnClipTest = ClipTest,
+    .pszClipName = WSTR("Cover Page Tab"), .pfnInit = Init, .pfnRefresh = Refresh, .pfnDrawItem = DrawItem,
+    .pfnClipTest = ClipTest, .pfnFill = NamePerPageItems,
 };
 
 void Enable(HWND hDlg, int id, BOOL on)
@@ -289,7 +301,7 @@ void Refresh(HWND hDlg, PAGECTX *pCtx)
     Enable(hDlg, kOHPTray, i);
     const DEVOPTION *dev = GetPageDevOption(pCtx);
     HANDLE hp = GetPagePrinter(pCtx);
-    if (Cap(&FEATURECAPS::bEMFSpool) && !IsWinNT6OrLater() && hp && hp != (HANDLE)-1 && IsPrnConnection(hp) && dev &&
+    if (Cap(&FEATURECAPS::bEMFSpool) && !IsNt6OrLater() && hp && hp != (HANDLE)-1 && IsPrnConnection(hp) && dev &&
         dev->nEMFSpool != 0) {
         for (int id : {(int)kPerPage, (int)kPerPageList, (int)kPerPageEdit})
             Enable(hDlg, id, FALSE);
@@ -353,34 +365,6 @@ void AfterChange(HWND hDlg, PAGECTX *pCtx, int id, SHORT oldFrontTray)
         return;
     }
     RefreshPage(hDlg, &kPage, pCtx);
-}
-
-void OnPerPageEdit(HWND hDlg, PAGECTX *pCtx)
-{
-    SHEETWORK *w = GetPageWork(pCtx);
-    if (w)
-        w->nPerPageSelRow = 0;
-    INT_PTR r = OpenPerPageSettingDlg(hDlg, pCtx);
-    if (r == 1) {
-        FillPageControls(hDlg, &kPage, pCtx);
-        NamePerPageItems(hDlg, pCtx);
-        NotifyPageChanged(hDlg, &kPage, pCtx);
-        RefreshPage(hDlg, &kPage, pCtx);
-    }
-    Repaint(hDlg, 0);
-}
-
-BOOL Command(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
-{
-    if (HIWORD(wParam) != BN_CLICKED)
-        return FALSE;
-    switch (LOWORD(wParam)) {
-    case kPerPageEdit:
-        OnPerPageEdit(hDlg, pCtx);
-        return TRUE;
-    default:
-        return FALSE;
-    }
 }
 
 // The picture row of a cover mode.

@@ -15,7 +15,7 @@
 #include "paperdlg/paperdlg.h"
 #include "devmode/sheetrules.h"
 #include "model/helpers.h"
-#include "settings/easyset.h"
+#include "stores/easyset.h"
 #include "pdmodule.h"
 #include "res/pdresid.h"
 #include "constraints/constrcheck.h"
@@ -92,11 +92,21 @@ const PAGECTRL kFinishCtrls[] = {
     {.nCtrlId = IDC_UPPER_LOAD_PERMISSION, .nKind = PAGECTL_CHECK, .wOffset = OFS(bPileMode), .cbField = 1,
      .nCapability = -1},
     {.nCtrlId = IDC_TANDEM_MODE, .nKind = PAGECTL_CHECK, .wOffset = OFS(bTandem), .cbField = 1, .nCapability = -1},
+    // Perfect binding and tab image shift, and the dialogs their buttons
+    // open, leave the preset selection as it is.
+    {.nCtrlId = IDC_PERFECT_BINDING, .nKind = PAGECTL_CHECK, .wOffset = OFS(bPerfectBinding), .cbField = 1,
+     .nCapability = -1, .bKeepPreset = TRUE},
+    {.nCtrlId = IDC_TAB_IMAGE_SHIFT, .nKind = PAGECTL_CHECK, .wOffset = OFS(bTabImageShift), .cbField = 1,
+     .nCapability = -1, .bKeepPreset = TRUE},
+    {.nCtrlId = IDC_PERFECT_BINDING_SETTING, .nKind = PAGECTL_OPENER, .nCapability = -1,
+     .pfnOpen = OpenPerfectBindingDlg, .bKeepPreset = TRUE},
+    {.nCtrlId = IDC_TAB_IMAGESHIFT_SETTING, .nKind = PAGECTL_OPENER, .nCapability = -1,
+     .pfnOpen = OpenTABImageShiftDlg, .bKeepPreset = TRUE},
     {.nCtrlId = IDC_DIVISION_CREDIT, .nKind = PAGECTL_LABEL, .nCapability = -1},
-    {.nCtrlId = IDC_1_999, .nKind = PAGECTL_LABEL, .nCapability = -1},
+    {.nCtrlId = IDC_DIVISION_CREDIT_RANGE, .nKind = PAGECTL_LABEL, .nCapability = -1},
     {.nCtrlId = IDC_FINISH_TRAY, .nKind = PAGECTL_LABEL, .nCapability = -1},
     {.nCtrlId = IDC_FINISH_TRAY_MODE, .nKind = PAGECTL_LABEL, .nCapability = -1},
-    {.nCtrlId = IDC_PAPERARRANGEMENT, .nKind = PAGECTL_LABEL, .nCapability = -1},
+    {.nCtrlId = IDC_PAPER_ARRANGEMENT_LABEL, .nKind = PAGECTL_LABEL, .nCapability = -1},
     {},
 };
 
@@ -106,33 +116,35 @@ struct CapGroup {
     LONG ids[7];
 };
 const CapGroup kCapGroups[] = {
-    {CAP(bStaple), {1026, 1047, 2197}},
-    {CAP(bHolePunch), {1029, 1050, 2198}},
-    {CAP(bCenterStaple), {1780, 2200}},
-    {CAP(bCenterErase), {1781, 2201}},
-    {CAP(bFolding), {1037, 1053, 2199}},
-    {CAP(bTrim), {1044, 2202}},
-    {CAP(bDivideOutput), {2203, 1182, 1021, 1184, 1185, 1186}},
-    {CAP(bOutputTray), {1177, 1179, 2204}},
-    {CAP(bOutputOrder), {1142, 1144, 2205}},
-    {CAP(bPileMode), {1183, 2207}},
-    {CAP(bTandem), {1055, 2208}},
-    {CAP(bPerfectBinding), {2304, 2305, 2303}},
-    {CAP(bTABImageShift), {2306, 2307}},
-    {CAP(bPaperArrangement), {2117, 2118, 2206}},
+    {CAP(bStaple), {IDC_STAPLE, IDC_STAPLE_POS, IDC_STAPLE_ICON}},
+    {CAP(bHolePunch), {IDC_PUNCH, IDC_HOLEPUNCH, IDC_HOLEPUNCH_ICON}},
+    {CAP(bCenterStaple), {IDC_CENTER_STAPLE, IDC_CENTER_STAPLE_ICON}},
+    {CAP(bCenterErase), {IDC_CENTER_ERASE, IDC_CENTER_ERASE_ICON}},
+    {CAP(bFolding), {IDC_FOLD, IDC_FOLDING, IDC_FOLDING_ICON}},
+    {CAP(bTrim), {IDC_TRIM, IDC_TRIM_ICON}},
+    {CAP(bDivideOutput),
+     {IDC_DIVIDEOUTPUT, IDC_DIVISION_FINISH, IDC_DIVISION_CREDIT, IDC_DIVISION_CREDIT_EDIT, IDC_DIVISION_CREDIT_SPIN,
+      IDC_DIVISION_CREDIT_RANGE}},
+    {CAP(bOutputTray), {IDC_FINISH_TRAY, IDC_OUTPUTTRAY, IDC_OUTPUTTRAY_ICON}},
+    {CAP(bOutputOrder), {IDC_FINISH_TRAY_MODE, IDC_OUTPUTORDER, IDC_OUTPUTORDER_ICON}},
+    {CAP(bPileMode), {IDC_UPPER_LOAD_PERMISSION, IDC_PILEMODE}},
+    {CAP(bTandem), {IDC_TANDEM_MODE, IDC_TANDEM}},
+    {CAP(bPerfectBinding), {IDC_PERFECT_BINDING, IDC_PERFECT_BINDING_SETTING, IDC_PERFECT_BINDING_ICON}},
+    {CAP(bTABImageShift), {IDC_TAB_IMAGE_SHIFT, IDC_TAB_IMAGESHIFT_SETTING}},
+    {CAP(bPaperArrangement), {IDC_PAPER_ARRANGEMENT_LABEL, IDC_PAPER_ARRANGEMENT, IDC_PAPER_ARRANGEMENT_ICON}},
 };
 
 const LONG kReadOnlyIds[] = {IDC_PREVIEW, IDC_SETTING_ICON_PANEL, IDC_VIEWTOGGLE, IDC_FAVOURITE_SETTINGS_GROUP, IDC_EASYSETLIST, IDC_EASYSETSAVE, IDC_EASYSETEDIT, IDC_STAPLE, IDC_STAPLE_POS, IDC_PUNCH, IDC_HOLEPUNCH, IDC_CENTER_STAPLE,
-                             IDC_CENTER_ERASE, IDC_FOLD, IDC_FOLDING, IDC_TRIM, IDC_DIVISION_FINISH, IDC_DIVISION_CREDIT, IDC_DIVISION_CREDIT_EDIT, IDC_1_999, IDC_FINISH_TRAY, IDC_OUTPUTTRAY, IDC_FINISH_TRAY_MODE, IDC_OUTPUTORDER,
-                             IDC_UPPER_LOAD_PERMISSION, IDC_TANDEM_MODE, IDC_PERFECT_BINDING, IDC_TAB_IMAGE_SHIFT, IDC_PAPERARRANGEMENT, IDC_PAPER_ARRANGEMENT, IDC_DEFAULT, 0};
+                             IDC_CENTER_ERASE, IDC_FOLD, IDC_FOLDING, IDC_TRIM, IDC_DIVISION_FINISH, IDC_DIVISION_CREDIT, IDC_DIVISION_CREDIT_EDIT, IDC_DIVISION_CREDIT_RANGE, IDC_FINISH_TRAY, IDC_OUTPUTTRAY, IDC_FINISH_TRAY_MODE, IDC_OUTPUTORDER,
+                             IDC_UPPER_LOAD_PERMISSION, IDC_TANDEM_MODE, IDC_PERFECT_BINDING, IDC_TAB_IMAGE_SHIFT, IDC_PAPER_ARRANGEMENT_LABEL, IDC_PAPER_ARRANGEMENT, IDC_DEFAULT, 0};
 
 const DWORD kHelpIds[] = {
     IDC_PREVIEW_FRAME, (DWORD)-1, IDC_PREVIEW, (DWORD)-1, IDC_SETTING_ICON_PANEL, (DWORD)-1, IDC_FAVOURITE_SETTINGS_GROUP, 9570, IDC_EASYSETLIST, 9570, IDC_EASYSETSAVE, 9580, IDC_EASYSETEDIT, 9590,
     IDC_SEPARATOR, (DWORD)-1, IDC_STAPLE, 12190, IDC_STAPLE_POS, 12190, IDC_PUNCH, 12200, IDC_HOLEPUNCH, 12200, IDC_CENTER_STAPLE, 12210, IDC_CENTER_ERASE, 12215,
     IDC_FOLD, 12220, IDC_FOLDING, 12220, IDC_TRIM, 12240, IDC_EASYSETEDIT_LINE, (DWORD)-1, IDC_DIVISION_FINISH, 12250, IDC_DIVISION_CREDIT, 12260, IDC_DIVISION_CREDIT_EDIT, 12260,
-    IDC_DIVISION_CREDIT_SPIN, 12260, IDC_1_999, 12270, IDC_FINISH_TRAY, 12280, IDC_OUTPUTTRAY, 12280, IDC_FINISH_TRAY_MODE, 12290, IDC_OUTPUTORDER, 12290, IDC_UPPER_LOAD_PERMISSION, 12300,
+    IDC_DIVISION_CREDIT_SPIN, 12260, IDC_DIVISION_CREDIT_RANGE, 12270, IDC_FINISH_TRAY, 12280, IDC_OUTPUTTRAY, 12280, IDC_FINISH_TRAY_MODE, 12290, IDC_OUTPUTORDER, 12290, IDC_UPPER_LOAD_PERMISSION, 12300,
     IDC_TANDEM_MODE, 12310, IDC_PERFECT_BINDING, 12330, IDC_PERFECT_BINDING_SETTING, 12340, IDC_TAB_IMAGE_SHIFT, 12350, IDC_TAB_IMAGESHIFT_SETTING, 12360, IDC_SEPARATOR_LINE, (DWORD)-1, IDC_HINTICON, (DWORD)-1,
-    IDC_HINTTEXT, (DWORD)-1, IDC_WEBBUTTON, 9520, IDC_VIEWTOGGLE, 11000, IDC_PAPERARRANGEMENT, 12320, IDC_PAPER_ARRANGEMENT, 12320, IDC_DEFAULT, 9510, 0, 0};
+    IDC_HINTTEXT, (DWORD)-1, IDC_WEBBUTTON, 9520, IDC_VIEWTOGGLE, 11000, IDC_PAPER_ARRANGEMENT_LABEL, 12320, IDC_PAPER_ARRANGEMENT, 12320, IDC_DEFAULT, 9510, 0, 0};
 
 // The fields the Default button puts back, in its order.
 struct FieldDef {
@@ -208,8 +220,6 @@ void SetDivision(HWND hDlg, const OEMDEV *p)
 void SetOwnControls(HWND hDlg, const OEMDEV *p)
 {
     CheckDlgButton(hDlg, IDC_DIVISION_FINISH, p->bPageLoop ? BST_CHECKED : BST_UNCHECKED);
-    CheckDlgButton(hDlg, IDC_PERFECT_BINDING, p->bPerfectBinding ? BST_CHECKED : BST_UNCHECKED);
-    CheckDlgButton(hDlg, IDC_TAB_IMAGE_SHIFT, p->bTabImageShift ? BST_CHECKED : BST_UNCHECKED);
     SetDivision(hDlg, p);
 }
 
@@ -218,6 +228,15 @@ void EmptyArrangementWithoutFeature(HWND hDlg)
 {
     if (!Cap(CAP(bPaperArrangement)))
         SendDlgItemMessageW(hDlg, IDC_PAPER_ARRANGEMENT, CB_RESETCONTENT, 0, 0);
+}
+
+// After the table's controls: the arrangement list of a model without the
+// feature stays empty, the division and its number show the record.
+void FillOwnControls(HWND hDlg, PAGECTX *pCtx)
+{
+    EmptyArrangementWithoutFeature(hDlg);
+    if (const OEMDEV *p = GetPageOEMDev(pCtx))
+        SetOwnControls(hDlg, p);
 }
 
 // ---- the page's steps -------------------------------------------------------
@@ -235,7 +254,7 @@ void InitFinish(HWND hDlg, PAGECTX *pCtx)
     // The range beside the field comes from the model.
     WCHAR range[40];
     wsprintfW(range, WSTR("[%d...%d]"), (int)r.nMin, (int)r.nMax);
-    SetDlgItemTextW(hDlg, IDC_1_999, range);
+    SetDlgItemTextW(hDlg, IDC_DIVISION_CREDIT_RANGE, range);
 
     for (const CapGroup &g : kCapGroups)
         if (!Cap(g.nCap))
@@ -265,35 +284,19 @@ void RefreshFinish(HWND hDlg, PAGECTX *pCtx)
     EnableCtrlByConstraint(hDlg, kPageId, IDC_STAPLE_POS, 0, p->bStaple != 0);
     EnableCtrlByConstraint(hDlg, kPageId, IDC_HOLEPUNCH, 0, p->bPunch != 0);
     EnableCtrlByConstraint(hDlg, kPageId, IDC_FOLDING, 0, p->bFolding != 0);
-    for (int id : {IDC_DIVISION_CREDIT, IDC_DIVISION_CREDIT_EDIT, IDC_DIVISION_CREDIT_SPIN, IDC_1_999})
+    for (int id : {IDC_DIVISION_CREDIT, IDC_DIVISION_CREDIT_EDIT, IDC_DIVISION_CREDIT_SPIN, IDC_DIVISION_CREDIT_RANGE})
         EnableVisibleWnd(GetDlgItem(hDlg, id), p->bPageLoop != 0);
     EnableVisibleWnd(GetDlgItem(hDlg, IDC_PERFECT_BINDING_SETTING), p->bPerfectBinding != 0);
     EnableVisibleWnd(GetDlgItem(hDlg, IDC_TAB_IMAGESHIFT_SETTING), p->bTabImageShift != 0);
     EnableDevWebPageButton(hDlg, pCtx);
 }
 
-// A check box of the page's own: the common handler's steps, with the
-// preset selection left alone for perfect binding and tab image shift.
-void HandleOwnCheck(HWND hDlg, PAGECTX *pCtx, int nId, BYTE *pField, bool bUntitle)
-{
-    const BYTE old = *pField;
-    *pField = IsDlgButtonChecked(hDlg, nId) == BST_CHECKED ? 1 : 0;
-    const LONG r = CheckPageConstraints(hDlg, nId);
-    UpdateStaplePunchPosFlags(hDlg, pCtx);
-    if (IsConstraintUndone(r)) {
-        *pField = old;
-        CheckDlgButton(hDlg, nId, old ? BST_CHECKED : BST_UNCHECKED);
-    }
-    DispHintControl(hDlg, pCtx, kPageId);
-    if (*pField != old) {
-        if (bUntitle)
-            NotifyPageChanged(hDlg, FinishPage(), pCtx);
-        else
-            Changed(hDlg);
-    }
-    RefreshPage(hDlg, FinishPage(), pCtx);
-    InvalidateRect(hDlg, NULL, FALSE);
-}
+// The division check box goes through the common change sequence once the
+// number is in order (the refresh takes the staple and punch marks again
+// for the edge the rules left); it is not in the page's table, which the
+// engine would run before the page's own step.
+const PAGECTRL kDivisionRow = {.nCtrlId = IDC_DIVISION_FINISH, .nKind = PAGECTL_CHECK, .wOffset = OFS(bPageLoop),
+                               .cbField = 1, .nCapability = -1};
 
 // Division off with a number out of range: the default number comes back
 // first, so the page can be left again.
@@ -311,7 +314,7 @@ void HandleDivisionCheck(HWND hDlg, PAGECTX *pCtx)
         DispHintControl(hDlg, pCtx, kPageId);
         NotifyPageChanged(hDlg, FinishPage(), pCtx);
     }
-    HandleOwnCheck(hDlg, pCtx, IDC_DIVISION_FINISH, &p->bPageLoop, true);
+    HandlePageCtrlChange(hDlg, FinishPage(), pCtx, &kDivisionRow);
 }
 
 void HandleDivisionChange(HWND hDlg, PAGECTX *pCtx)
@@ -384,17 +387,6 @@ void HandleDefault(HWND hDlg, PAGECTX *pCtx)
     InvalidateRect(hDlg, NULL, FALSE);
 }
 
-// The perfect-binding and tab image-shift dialogs: after OK the sheet is
-// told of the change; the preset selection stays as it was.
-void OpenSettingDialog(HWND hDlg, PAGECTX *pCtx, INT_PTR (*pfnOpen)(HWND, PAGECTX *))
-{
-    if (pfnOpen(hDlg, pCtx) != 1)
-        return;
-    Changed(hDlg);
-    RefreshPage(hDlg, FinishPage(), pCtx);
-    InvalidateRect(hDlg, NULL, FALSE);
-}
-
 BOOL CommandFinish(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
 {
     OEMDEV *p = GetPageOEMDev(pCtx);
@@ -424,18 +416,6 @@ BOOL CommandFinish(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
     case IDC_DIVISION_FINISH:
         HandleDivisionCheck(hDlg, pCtx);
         return TRUE;
-    case IDC_PERFECT_BINDING:
-        HandleOwnCheck(hDlg, pCtx, id, &p->bPerfectBinding, false);
-        return TRUE;
-    case IDC_TAB_IMAGE_SHIFT:
-        HandleOwnCheck(hDlg, pCtx, id, &p->bTabImageShift, false);
-        return TRUE;
-    case IDC_PERFECT_BINDING_SETTING:
-        OpenSettingDialog(hDlg, pCtx, OpenPerfectBindingDlg);
-        return TRUE;
-    case IDC_TAB_IMAGESHIFT_SETTING:
-        OpenSettingDialog(hDlg, pCtx, OpenTABImageShiftDlg);
-        return TRUE;
     case IDC_DEFAULT:
         HandleDefault(hDlg, pCtx);
         return TRUE;
@@ -444,8 +424,8 @@ BOOL CommandFinish(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
     }
 }
 
-// After the combo boxes: the division number in range (when the field can
-// be changed), then perfect binding from its box.
+// After the table's controls: the division number in range (when the field
+// can be changed).
 BOOL KillActiveFinish(HWND hDlg, PAGECTX *pCtx, LONG *pnFailId)
 {
     OEMDEV *p = GetPageOEMDev(pCtx);
@@ -463,9 +443,6 @@ BOOL KillActiveFinish(HWND hDlg, PAGECTX *pCtx, LONG *pnFailId)
             return FALSE;
         }
     }
-    const bool on = IsDlgButtonChecked(hDlg, IDC_PERFECT_BINDING) == BST_CHECKED;
-    if (on != (p->bPerfectBinding != 0))
-        p->bPerfectBinding = on ? 1 : 0;
     return TRUE;
 }
 
@@ -517,13 +494,12 @@ BOOL DrawItemFinish(HWND, PAGECTX *, const DRAWITEMSTRUCT *pdis)
 
 void ClipTestFinish(HWND hDlg, DWORD dwMode)
 {
-    ClipTestCtrlText(hDlg, 1131, CLIPKIND_STATIC, NULL, dwMode);
-    ClipTestComboItems(hDlg, 1132, WSTR("EasySet Combo"), (LOWORD(GetDialogBaseUnits()) & ~1) + 34, dwMode);
+    ClipTestCtrlText(hDlg, IDC_FAVOURITE_SETTINGS_GROUP, CLIPKIND_STATIC, NULL, dwMode);
+    ClipTestComboItems(hDlg, IDC_EASYSETLIST, WSTR("EasySet Combo"), (LOWORD(GetDialogBaseUnits()) & ~1) + 34, dwMode);
     for (int id : {IDC_EASYSETSAVE, IDC_EASYSETEDIT})
         ClipTestCtrlText(hDlg, id, CLIPKIND_BUTTON, NULL, dwMode);
-    for (int id : {IDC_DIVISION_FINISH, IDC_PERFECT_BINDING, IDC_TAB_IMAGE_SHIFT})
-        ClipTestCtrlText(hDlg, id, CLIPKIND_CHECK, NULL, dwMode);
-    for (int id : {IDC_DEFAULT, IDC_VIEWTOGGLE, IDC_WEBBUTTON, IDC_PERFECT_BINDING_SETTING, IDC_TAB_IMAGESHIFT_SETTING})
+    ClipTestCtrlText(hDlg, IDC_DIVISION_FINISH, CLIPKIND_CHECK, NULL, dwMode);
+    for (int id : {IDC_DEFAULT, IDC_VIEWTOGGLE, IDC_WEBBUTTON})
         ClipTestCtrlText(hDlg, id, CLIPKIND_BUTTON, NULL, dwMode);
 }
 
@@ -532,6 +508,7 @@ const PAGEDEF kFinishPage = {
     .dwHelpContext = 12001, .pHelpIds = kHelpIds, .pReadOnlyIds = kReadOnlyIds, .pCtrls = kFinishCtrls,
     .pszClipName = WSTR("Finish Tab"), .pfnInit = InitFinish, .pfnRefresh = RefreshFinish, .pfnCommand = CommandFinish,
     .pfnKillActive = KillActiveFinish, .pfnDrawItem = DrawItemFinish, .pfnClipTest = ClipTestFinish,
+    .pfnFill = FillOwnControls,
 };
 
 const PAGEDEF *FinishPage()
@@ -565,17 +542,6 @@ void BeforeSetActive(HWND hDlg)
         if (untitle && g_PageFlowSteps.pfnSetEasySetUntitled)
             g_PageFlowSteps.pfnSetEasySetUntitled(hDlg, p);
     }
-}
-
-void AfterSetActive(HWND hDlg)
-{
-    PAGECTX *pCtx = GetStoredPageCtx(hDlg);
-    const OEMDEV *p = GetPageOEMDev(pCtx);
-    if (!p)
-        return;
-    EmptyArrangementWithoutFeature(hDlg);
-    SetOwnControls(hDlg, p);
-    RefreshPage(hDlg, FinishPage(), pCtx);
 }
 
 // Leaving the page: a combo box that can be changed but shows no row (its
@@ -656,9 +622,7 @@ INT_PTR CALLBACK Prc_DocFinishingProc_T2(HWND hDlg, UINT uMsg, WPARAM wParam, LP
     else if (uMsg == WM_DESTROY)
         OnDestroy(hDlg);
     const INT_PTR r = RunPageProc(&kFinishPage, hDlg, uMsg, wParam, lParam);
-    if (nm && nm->code == PSN_SETACTIVE)
-        AfterSetActive(hDlg);
-    else if (nm && nm->code == UDN_DELTAPOS && nm->idFrom == IDC_DIVISION_CREDIT_SPIN && GetStoredPageCtx(hDlg)) {
+    if (nm && nm->code == UDN_DELTAPOS && nm->idFrom == IDC_DIVISION_CREDIT_SPIN && GetStoredPageCtx(hDlg)) {
         OnSpinDelta(hDlg, (const NMUPDOWN *)lParam);
         return TRUE;
     }

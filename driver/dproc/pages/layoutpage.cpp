@@ -102,9 +102,19 @@ const DWORD kHelpIds[] = {
     IDC_IMGSHIFT_ICON, 2540, IDC_IMGSHIFT, 2540, IDC_SHIFT_SETTING, 2542, IDC_PRINT_POSITION_SETTING, 2550, IDC_MUSENTOJI, 2555, IDC_DEFAULT, 9510, IDC_WEBBUTTON, 9520, IDC_VIEWTOGGLE, 11000,
     0, 0};
 
-const PAGECTRL kNoCtrls[] = {{}};
+// The buttons that open the page's dialogs; the page's own lists and
+// boxes are filled by FillAndSet.
+const PAGECTRL kLayoutCtrls[] = {
+    {.nCtrlId = IDC_BOOKLET_SETTING, .nKind = PAGECTL_OPENER, .nCapability = -1, .pfnOpen = OpenBookletStyleDlg},
+    {.nCtrlId = IDC_MARGIN_SETTING, .nKind = PAGECTL_OPENER, .nCapability = -1, .pfnOpen = OpenBindShiftDlg},
+    {.nCtrlId = IDC_SHIFT_SETTING, .nKind = PAGECTL_OPENER, .nCapability = -1, .pfnOpen = OpenImgShiftDlg},
+    {.nCtrlId = IDC_PRINT_POSITION_SETTING, .nKind = PAGECTL_OPENER, .nCapability = -1,
+     .pfnOpen = OpenPrintPositionDlg},
+    {},
+};
 
 void LayoutInit(HWND hDlg, PAGECTX *pCtx);
+void FillAndSet(HWND hDlg, PAGECTX *pCtx);
 void LayoutRefresh(HWND hDlg, PAGECTX *pCtx);
 BOOL LayoutCommand(HWND hDlg, PAGECTX *pCtx, WPARAM wParam);
 BOOL LayoutKillActive(HWND hDlg, PAGECTX *pCtx, LONG *pnFail);
@@ -113,9 +123,10 @@ void LayoutClipTest(HWND hDlg, DWORD dwMode);
 
 const PAGEDEF kLayoutPage = {
     .nTemplateId = IDD_LAYOUTPAGE, .nKind = PAGEKIND_DOCUMENT, .nTextTable = CTRLTEXT_LAYOUT, .nLogoIndex = 2,
-    .dwHelpContext = 2000, .pHelpIds = kHelpIds, .pReadOnlyIds = kReadOnly, .pCtrls = kNoCtrls,
+    .dwHelpContext = 2000, .pHelpIds = kHelpIds, .pReadOnlyIds = kReadOnly, .pCtrls = kLayoutCtrls,
     .pszClipName = WSTR("Layout Tab"), .pfnInit = LayoutInit, .pfnRefresh = LayoutRefresh, .pfnCommand = LayoutCommand,
     .pfnKillActive = LayoutKillActive, .pfnDrawItem = LayoutDrawItem, .pfnClipTest = LayoutClipTest,
+    .pfnFill = FillAndSet,
 };
 
 // ---- rows and combo boxes -----------------------------------------------------
@@ -706,18 +717,6 @@ void HandleDefault(HWND hDlg, PAGECTX *pCtx)
     InvalidateRect(hDlg, NULL, FALSE);
 }
 
-// A button that opens a dialog of the page.
-void OpenDialog(HWND hDlg, PAGECTX *pCtx, INT_PTR (*pfnOpen)(HWND, PAGECTX *))
-{
-    INT_PTR r = pfnOpen(hDlg, pCtx);
-    if (r == 1) {
-        NotifyPageChanged(hDlg, &kLayoutPage, pCtx);
-        FillAndSet(hDlg, pCtx);
-        RefreshPage(hDlg, &kLayoutPage, pCtx);
-    }
-    InvalidateRect(hDlg, NULL, FALSE);
-}
-
 // The set-active normalisation and refill.
 void SetActiveSteps(HWND hDlg, PAGECTX *pCtx)
 {
@@ -783,18 +782,6 @@ BOOL LayoutCommand(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
     case IDC_STYLE_SETTING:
         StyleButton(hDlg, pCtx);
         return TRUE;
-    case IDC_BOOKLET_SETTING:
-        OpenDialog(hDlg, pCtx, OpenBookletStyleDlg);
-        return TRUE;
-    case IDC_MARGIN_SETTING:
-        OpenDialog(hDlg, pCtx, OpenBindShiftDlg);
-        return TRUE;
-    case IDC_SHIFT_SETTING:
-        OpenDialog(hDlg, pCtx, OpenImgShiftDlg);
-        return TRUE;
-    case IDC_PRINT_POSITION_SETTING:
-        OpenDialog(hDlg, pCtx, OpenPrintPositionDlg);
-        return TRUE;
     case IDC_DEFAULT:
         HandleDefault(hDlg, pCtx);
         return TRUE;
@@ -813,20 +800,20 @@ void LayoutInit(HWND hDlg, PAGECTX *pCtx)
             ShowDlgItem(hDlg, id, FALSE);
     };
     if (!c.engine2in1)
-        hide({2210, IDC_LAYOUT, IDC_LAYOUTMODE});
+        hide({IDC_LAYOUTMODE_ICON, IDC_LAYOUT, IDC_LAYOUTMODE});
     if (!c.chapter)
-        hide({IDC_CHAPTERMODE, IDC_CHAPTERPAGE, IDC_CHAPTERPAGE_LABEL, 2211});
+        hide({IDC_CHAPTERMODE, IDC_CHAPTERPAGE, IDC_CHAPTERPAGE_LABEL, IDC_CHAPTERMODE_ICON});
     if (!c.adhesive)
-        hide({IDC_MUSENTOJI, 2209});
+        hide({IDC_MUSENTOJI, IDC_MUSENTOJI_ICON});
     if (!c.driverBooklet)
         hide({IDC_BOOKLET_SETTING});
     if (!c.bindShift)
-        hide({IDC_BINDING_MARGIN, IDC_MARGIN_SETTING, 2224});
+        hide({IDC_BINDING_MARGIN, IDC_MARGIN_SETTING, IDC_BINDING_MARGIN_ICON});
     if (!c.imgShift)
-        hide({IDC_IMGSHIFT, IDC_SHIFT_SETTING, 2212});
+        hide({IDC_IMGSHIFT, IDC_SHIFT_SETTING, IDC_IMGSHIFT_ICON});
     if (!c.printPos)
         hide({IDC_PRINT_POSITION_SETTING});
-    FillAndSet(hDlg, pCtx);
+    // The lists and boxes are filled by the engine's fill (FillAndSet).
 }
 
 void EnableIfShown(HWND hDlg, int nId, BOOL bEnable)
@@ -1138,17 +1125,18 @@ void LayoutClipTest(HWND hDlg, DWORD dwMode)
     static const struct {
         LONG id;
         int kind;
-    } kTexts[] = {{1131, CLIPKIND_STATIC}, {1133, CLIPKIND_BUTTON}, {1134, CLIPKIND_BUTTON},
-                  {1779, CLIPKIND_CHECK},  {1124, CLIPKIND_BUTTON}, {1296, CLIPKIND_CHECK},
-                  {1289, CLIPKIND_CHECK},  {1290, CLIPKIND_CHECK},  {1294, CLIPKIND_CHECK},
-                  {1035, CLIPKIND_STATIC}, {1065, CLIPKIND_STATIC}, {1128, CLIPKIND_BUTTON},
-                  {1049, CLIPKIND_STATIC}, {1288, CLIPKIND_CHECK},  {1052, CLIPKIND_BUTTON},
-                  {1291, CLIPKIND_CHECK},  {1212, CLIPKIND_BUTTON}, {1204, CLIPKIND_BUTTON},
-                  {1032, CLIPKIND_BUTTON}, {1130, CLIPKIND_BUTTON}, {1201, CLIPKIND_BUTTON}};
+    } kTexts[] = {{IDC_FAVOURITE_SETTINGS_GROUP, CLIPKIND_STATIC}, {IDC_EASYSETSAVE, CLIPKIND_BUTTON},
+                  {IDC_EASYSETEDIT, CLIPKIND_BUTTON}, {IDC_PAGES_PER_SHEET_N, CLIPKIND_CHECK},
+                  {IDC_STYLE_SETTING, CLIPKIND_BUTTON}, {IDC_LAYOUT, CLIPKIND_CHECK}, {IDC_ROTATE180, CLIPKIND_CHECK},
+                  {IDC_STOPBLANKPAPER, CLIPKIND_CHECK}, {IDC_CHAPTERMODE, CLIPKIND_CHECK},
+                  {IDC_CHAPTERPAGE_LABEL, CLIPKIND_STATIC}, {IDC_DUPLEX_LABEL, CLIPKIND_STATIC},
+                  {IDC_BINDING_LABEL, CLIPKIND_STATIC}, {IDC_BINDING_MARGIN, CLIPKIND_CHECK},
+                  {IDC_IMGSHIFT, CLIPKIND_CHECK}, {IDC_DEFAULT, CLIPKIND_BUTTON}, {IDC_VIEWTOGGLE, CLIPKIND_BUTTON},
+                  {IDC_WEBBUTTON, CLIPKIND_BUTTON}};
     for (const auto &t : kTexts)
         ClipTestCtrlText(hDlg, t.id, t.kind, NULL, dwMode);
     LONG du = LOWORD(GetDialogBaseUnits());
-    ClipTestComboItems(hDlg, 1132, WSTR("EasySet Combo"), (du / 2) * 2 + 34, dwMode);
+    ClipTestComboItems(hDlg, IDC_EASYSETLIST, WSTR("EasySet Combo"), (du / 2) * 2 + 34, dwMode);
     ClipTestComboItems(hDlg, IDC_NUP, WSTR("Nup Combo"), du + 32, dwMode);
     ClipTestComboItems(hDlg, IDC_LAYOUTMODE, WSTR("Combination Combo"), du + 32, dwMode);
     ClipTestComboItems(hDlg, IDC_DUPLEX, WSTR("DoubleSides Combo"), du + 32, dwMode);

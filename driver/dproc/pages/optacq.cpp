@@ -4,7 +4,7 @@
 #include "pdbase.h"
 #include "pages/configure.h"
 #include "auth/lnkdevopt.h"
-#include "auth/lnkcache.h"
+#include "stores/lnkcache.h"
 #include "cipher/uicipher.h"
 #include "feature/optiontable.h"
 #include "sheet/trayrules.h"
@@ -16,6 +16,7 @@
 #include "res/pdresid.h"
 #include "pdmodule.h"
 #include "pdtext.h"
+#include "devaddr/devreach.h"
 #include <prsht.h>
 #include <string.h>
 
@@ -45,23 +46,6 @@ void Report(HWND hPage, BOOL bReport, int nRow)
     if (bReport)
         MyMessageBox(hPage, kCaptionDevice, nRow, 0, MB_ICONWARNING, 0, 0);
 }
-
-// The printer opened for reading, closed with the object.
-struct Printer {
-    HANDLE h = NULL;
-    explicit Printer(LPCWSTR name)
-    {
-        if (!OpenPrinterW((LPWSTR)name, &h, NULL))
-            h = NULL;
-    }
-    ~Printer()
-    {
-        if (h)
-            ClosePrinter(h);
-    }
-    Printer(const Printer &) = delete;
-    Printer &operator=(const Printer &) = delete;
-};
 
 void Keyword(const CHAR (&in)[32], CHAR (&out)[33])
 {
@@ -136,58 +120,25 @@ int DeviceConnectionMessage(int nCode)
     return nCode >= 0 && nCode < (int)(sizeof rows / sizeof rows[0]) ? rows[nCode] : kMsgNoAnswer;
 }
 
-// Whether jobs wait is asked of the queue itself: the first job, when
-// there is one, does not fit an empty buffer.
-BOOL GetPrinterQueueState(HANDLE hPrinter, DWORD *pStatus, DWORD *pAttributes, BOOL *pbJobsWaiting)
-{
-    BOOL ok = QueryPrnQueueState(hPrinter, pStatus, pAttributes, NULL);
-    if (ok && pbJobsWaiting) {
-        DWORD needJobs = 0, returned = 0;
-        *pbJobsWaiting = !EnumJobsW(hPrinter, 0, 1, 1, NULL, 0, &needJobs, &returned) &&
-                         GetLastError() == ERROR_INSUFFICIENT_BUFFER;
-    }
-    return ok;
-}
-
 int QueryDeviceConnection(HMODULE hDevDep, LPCWSTR pszPrinterName, DEVOPTION *pDevOption, LONG *pbUsb,
                           CHAR szAddress[SHEETWORK_DEVADDR_BYTES])
 {
+    static const int kCode[] = {DEVCONN_OK,          DEVCONN_NO_ARGUMENT, DEVCONN_NO_EXPORT,
+                                DEVCONN_NO_PRINTER,  DEVCONN_NO_ADDRESS,  DEVCONN_USB_NO_BIDI,
+                                DEVCONN_USB_OFFLINE, DEVCONN_USB_PAUSED,  DEVCONN_USB_JOBS,
+                                DEVCONN_OK};
+    static_assert(sizeof kCode / sizeof kCode[0] == DEVREACH_USB_READY + 1, "one code per answer");
     *pbUsb = 0;
-    if (!hDevDep || !pszPrinterName || !pszPrinterName[0] || !pDevOption)
-        return DEVCONN_NO_ARGUMENT;
-    PddevdepApi dd;
-    PdIfaceBindLoaded(&dd, hDevDep);
-    PFN_DDProc_GetPrinterIPAddress getAddress = dd.DDProc_GetPrinterIPAddress;
-    if (!getAddress)
-        return DEVCONN_NO_EXPORT;
-    Printer printer(pszPrinterName);
-    if (!printer.h)
-        return DEVCONN_NO_PRINTER;
-    CHAR buf[64];
-    memset(buf, 0, sizeof buf);
-    DWORD need = 0;
-    if (getAddress((WCHAR *)pszPrinterName, pDevOption, buf, sizeof buf, &need)) {
+    CHAR address[DEVREACH_ADDRESS_BYTES];
+    DEVREACH r = QueryDeviceAddress(hDevDep, pszPrinterName, pDevOption, TRUE, address);
+    // The sheet's address changes only when the device can be asked: the
+    // network address cut to 62 characters, or none for a USB printer.
+    if (r == DEVREACH_ADDRESS || r == DEVREACH_USB_READY) {
         memset(szAddress, 0, SHEETWORK_DEVADDR_BYTES);
-        PdCopyText(szAddress, SHEETWORK_DEVADDR_BYTES, buf, 62);
-        return DEVCONN_OK;
+        PdCopyText(szAddress, SHEETWORK_DEVADDR_BYTES, address, 62);
+        *pbUsb = r == DEVREACH_USB_READY;
     }
-    if (!IsWinNT6OrLater() || !IsPrinterOnUsbPort(printer.h))
-        return DEVCONN_NO_ADDRESS;
-    DWORD status = 0, attributes = 0;
-    BOOL jobs = FALSE;
-    if (GetPrinterQueueState(printer.h, &status, &attributes, &jobs)) {
-        if (!(attributes & PRINTER_ATTRIBUTE_ENABLE_BIDI))
-            return DEVCONN_USB_NO_BIDI;
-        if ((attributes & PRINTER_ATTRIBUTE_WORK_OFFLINE) || (status & PRINTER_STATUS_OFFLINE))
-            return DEVCONN_USB_OFFLINE;
-        if (status & PRINTER_STATUS_PAUSED)
-            return DEVCONN_USB_PAUSED;
-        if (jobs)
-            return DEVCONN_USB_JOBS;
-    }
-    *pbUsb = 1;
-    memset(szAddress, 0, SHEETWORK_DEVADDR_BYTES);
-    return DEVCONN_OK;
+    return kCode[r];
 }
 
 BOOL CheckDeviceLink(HWND hPage, PAGECTX *pCtx, BOOL bAcquire, BOOL bReport)
@@ -449,7 +400,7 @@ void AcquireAuthAndEncryption(HWND hPage, PAGECTX *pCtx)
             NotifyConfigChanged(hPage);
         RefreshOptionsShown(hPage, pCtx);
     } else {
-        CheckConfigConstraints(hPage, 1062, -1);
+        CheckConfigConstraints(hPage, IDC_REFRESH_OPTION, -1);
     }
     RefreshConfigurePage(hPage, pCtx);
 }
@@ -495,7 +446,7 @@ void RunRefreshAcquisition(HWND hPage, PAGECTX *pCtx)
             }
             LONG option = SelectedDevOptionIndex(hPage);
             if (option >= 0)
-                CheckConfigConstraints(hPage, 1078, option);
+                CheckConfigConstraints(hPage, IDC_DEVICE_OPTION_LIST, option);
             RefreshConfigurePage(hPage, pCtx);
             AcquireTrayStatus(hPage, pCtx, w->szDevAddress);
         }
@@ -530,7 +481,7 @@ void RunAfterSettingAcquisition(HWND hPage, PAGECTX *pCtx)
         cw->bEncSettingRead = 0;
         CheckDeviceLink(hPage, pCtx, FALSE, FALSE);
     }
-    CheckConfigConstraints(hPage, 1062, -1);
+    CheckConfigConstraints(hPage, IDC_REFRESH_OPTION, -1);
     RefreshConfigurePage(hPage, pCtx);
     InvalidateRect(hPage, NULL, FALSE);
 }

@@ -11,8 +11,8 @@
 #include "pageframe/preview.h"
 #include "pageframe/wmpreview.h"
 #include "wmdlg/wmdlg.h"
-#include "wmdlg/wmstore.h"
-#include "formdlg/formlist.h"
+#include "stores/wmstore.h"
+#include "stores/formlist.h"
 #include "formdlg/formdlgs.h"
 #include "stampdlg/fontdlg.h"
 #include "copyprot/copyprot.h"
@@ -31,6 +31,7 @@
 #include "pdmodule.h"
 #include "pdtext.h"
 #include "res/pdresid.h"
+#include "system/sysquery.h"
 #include <prsht.h>
 
 #include <initializer_list>
@@ -43,32 +44,32 @@
 namespace {
 
 enum {
-    kWmCheck = IDC_WATERMARK,               // 1208
-    kWmList = IDC_WATERMARK_LIST,           // 1280
-    kWmEdit = IDC_EDIT_NEWADD,              // 1255
-    kCreate = IDC_CREATE_NEW_OVERLAY,       // 1276
-    kOverlay = IDC_OVERLAY,                 // 1205
-    kOvlIcon = IDC_OVERLAY_ICON,            // 1219
-    kOvlList = IDC_OVERLAY_LIST,            // 1326
-    kOvlInfo = IDC_OVERLAY_INFORMATION,     // 1279
-    kCopyProtect = IDC_COPY_PROTECT,        // 1164
-    kCpIcon = IDC_COPYPROTECT,              // 2191
-    kCpSetting = IDC_COPY_PROTECT_SETTING,  // 1166
-    kDate = IDC_DATE_TIME,                  // 2113
-    kDateIcon = IDC_DATETIMEPAGE,           // 2192
-    kPageNo = IDC_PAGENUMBER,               // 2114
-    kPageNoIcon = IDC_PAGENUMBER_ICON,    // 2193
-    kDtSetting = IDC_DATE_TIME_SETTING,     // 2115
-    kHF = IDC_HEADER_FOOTER,                // 1202
-    kHFIcon = IDC_HEADERFOOTER,             // 2194
-    kHFCombo = IDC_HFE_DEVSETTING01,        // 2116
-    kHFSetting = IDC_HEADER_FOOTER_SETTING, // 1162
-    kNumbering = IDC_HEADER_FOOTER_CHECK,        // 2338
-    kNumIcon = IDC_HEADERFOOTER_ICON,          // 2340
-    kNumSetting = IDC_NUMBERING_SETTING,    // 2339
-    kSoftIcon = IDC_SOFTOVERLAY,            // 2533
-    kDefaultBtn = IDC_DEFAULT,              // 1032
-    kPreviewIcon = IDC_SETTING_ICON_PANEL            // 1123
+    kWmCheck = IDC_WATERMARK,
+    kWmList = IDC_WATERMARK_LIST,
+    kWmEdit = IDC_EDIT_NEWADD,
+    kCreate = IDC_CREATE_NEW_OVERLAY,
+    kOverlay = IDC_OVERLAY,
+    kOvlIcon = IDC_OVERLAY_ICON,
+    kOvlList = IDC_OVERLAY_LIST,
+    kOvlInfo = IDC_OVERLAY_INFORMATION,
+    kCopyProtect = IDC_COPY_PROTECT,
+    kCpIcon = IDC_COPY_PROTECT_ICON,
+    kCpSetting = IDC_COPY_PROTECT_SETTING,
+    kDate = IDC_DATE_TIME,
+    kDateIcon = IDC_DATE_TIME_ICON,
+    kPageNo = IDC_PAGENUMBER,
+    kPageNoIcon = IDC_PAGENUMBER_ICON,
+    kDtSetting = IDC_DATE_TIME_SETTING,
+    kHF = IDC_HEADER_FOOTER,
+    kHFIcon = IDC_HEADER_FOOTER_ICON,
+    kHFCombo = IDC_HFE_DEVSETTING01,
+    kHFSetting = IDC_HEADER_FOOTER_SETTING,
+    kNumbering = IDC_NUMBERING_CHECK,
+    kNumIcon = IDC_NUMBERING_ICON,
+    kNumSetting = IDC_NUMBERING_SETTING,
+    kSoftIcon = IDC_SOFTOVERLAY,
+    kDefaultBtn = IDC_DEFAULT,
+    kPreviewIcon = IDC_SETTING_ICON_PANEL
 };
 
 // The device's answer of kind 4 and the four places read from it.
@@ -96,7 +97,14 @@ const BYTE *HeaderFooterRows(HWND, const PAGECTX *, DWORD *pcbRow)
     return l->pRows;
 }
 
+BOOL AfterWmCheck(HWND hDlg, PAGECTX *pCtx);
+BOOL AfterOverlayCheck(HWND hDlg, PAGECTX *pCtx);
+
 const PAGECTRL kCtrls[] = {
+    {.nCtrlId = kWmCheck, .nKind = PAGECTL_CHECK, OVL_FIELD(bWmk), .nCapability = -1,
+     .pfnAfterChange = AfterWmCheck},
+    {.nCtrlId = kOverlay, .nKind = PAGECTL_CHECK, OVL_FIELD(bOverlay), .nCapability = -1,
+     .pfnAfterChange = AfterOverlayCheck},
     {.nCtrlId = kHF, .nKind = PAGECTL_CHECK, OVL_FIELD(bHeadFooter), .nCapability = 82, .nPictureId = kPreviewIcon},
     {.nCtrlId = kHFCombo, .nKind = PAGECTL_COMBO, OVL_FIELD(nHFE_DevSetting), .pfnRows = HeaderFooterRows,
      .nCapability = 82, .nItemHeight = 16, .pszClipLabel = WSTR("HeaderFooter Combo")},
@@ -110,6 +118,11 @@ const PAGECTRL kCtrls[] = {
      .wOffset = (WORD)(offsetof(OEMDEV, DateTimePageNo) + offsetof(DATETIMEPAGENO, bPageNo)), .cbField = 1,
      .nCapability = 81},
     {.nCtrlId = kCreate, .nKind = PAGECTL_CHECK, OVL_FIELD(bCreateForm), .nCapability = 74},
+    // The stamp dialogs: on OK the sheet is told and the page shows the record.
+    {.nCtrlId = kCpSetting, .nKind = PAGECTL_OPENER, .nCapability = -1, .pfnOpen = OpenCopyProtectDlg},
+    {.nCtrlId = kDtSetting, .nKind = PAGECTL_OPENER, .nCapability = -1, .pfnOpen = OpenDateTimePageDlg},
+    {.nCtrlId = kHFSetting, .nKind = PAGECTL_OPENER, .nCapability = -1, .pfnOpen = OpenHeaderFooterDlg},
+    {.nCtrlId = kNumSetting, .nKind = PAGECTL_OPENER, .nCapability = -1, .pfnOpen = OpenNumberingDlg},
     {},
 };
 
@@ -118,7 +131,7 @@ const LONG kReadOnly[] = {IDC_PREVIEW, IDC_SETTING_ICON_PANEL, IDC_VIEWTOGGLE, I
 
 const DWORD kHelp[] = {IDC_PREVIEW_FRAME, (DWORD)-1, IDC_PREVIEW, (DWORD)-1, IDC_SETTING_ICON_PANEL, (DWORD)-1, IDC_FAVOURITE_SETTINGS_GROUP, 9570, IDC_EASYSETLIST, 9570, IDC_EASYSETSAVE, 9580,
                        IDC_EASYSETEDIT, 9590, IDC_SEPARATOR, (DWORD)-1, IDC_WATERMARK, 5010, IDC_WATERMARK_LIST, 5010, IDC_EDIT_NEWADD, 5350, IDC_HEADER_FOOTER, 5360, IDC_HEADER_FOOTER_SETTING, 5362,
-                       IDC_HFE_DEVSETTING01, 5360, IDC_COPY_PROTECT, 5370, IDC_COPY_PROTECT_SETTING, 5372, IDC_COPYPROTECT, 5370, IDC_DATE_TIME, 5390, IDC_PAGENUMBER, 5392, IDC_DATE_TIME_SETTING, 5394,
+                       IDC_HFE_DEVSETTING01, 5360, IDC_COPY_PROTECT, 5370, IDC_COPY_PROTECT_SETTING, 5372, IDC_COPY_PROTECT_ICON, 5370, IDC_DATE_TIME, 5390, IDC_PAGENUMBER, 5392, IDC_DATE_TIME_SETTING, 5394,
                        IDC_EASYSETEDIT_LINE, (DWORD)-1, IDC_OVERLAY, 5380, IDC_OVERLAY_ICON, 4020, IDC_OVERLAY_LIST, 4020, IDC_CREATE_NEW_OVERLAY, 4050, IDC_OVERLAY_INFORMATION, 4080,
                        IDC_SEPARATOR_LINE, (DWORD)-1, IDC_HINTICON, (DWORD)-1, IDC_HINTTEXT, (DWORD)-1, IDC_WEBBUTTON, 9520, IDC_VIEWTOGGLE, 11000, IDC_DEFAULT, 9510,
                        0, 0};
@@ -501,7 +514,7 @@ bool EmfSpoolOnConnection(PAGECTX *pCtx)
 
 BOOL CreatePermission(PAGECTX *pCtx)
 {
-    return !(!IsWinNT6OrLater() && EmfSpoolOnConnection(pCtx));
+    return !(!IsNt6OrLater() && EmfSpoolOnConnection(pCtx));
 }
 
 BOOL OverlayPermission(PAGECTX *pCtx)
@@ -512,7 +525,7 @@ BOOL OverlayPermission(PAGECTX *pCtx)
     if (EmfSpoolOnConnection(pCtx))
         return FALSE;
     const OEMDEV *pOem = GetPageOEMDev(pCtx);
-    if (IsWinNT6OrLater() && pOem &&
+    if (IsNt6OrLater() && pOem &&
         (pOem->bWmk || (pOem->CoverMFP.bUsePerPageSet && IsPerPageTabPaperUsed(pCtx))))
         return FALSE;
     return TRUE;
@@ -607,8 +620,8 @@ void Init(HWND hDlg, PAGECTX *pCtx)
                 if (id)
                     ShowDlgItem(hDlg, id, FALSE);
     // The stamps' second icons belong to other templates.
-    ShowDlgItem(hDlg, IDC_DATETIMEPAGE_ICON, FALSE);
-    ShowDlgItem(hDlg, IDC_PAGE_NUMBER_ICON, FALSE);
+    ShowDlgItem(hDlg, IDC_DPE_DATETIME_ICON, FALSE);
+    ShowDlgItem(hDlg, IDC_DPE_PAGENUMBER_ICON, FALSE);
 }
 
 // Shown again: the lists rebuilt and every control set from the record.
@@ -675,38 +688,19 @@ void Refresh(HWND hDlg, PAGECTX *pCtx)
         Enable(hDlg, kNumSetting, pOem->bNumbering != 0);
 }
 
-// A check box of the page's own: the field, the check, the undo.
-BOOL OwnCheck(HWND hDlg, PAGECTX *pCtx, int id, BYTE *pField)
-{
-    BYTE old = *pField;
-    *pField = Checked(hDlg, id) ? 1 : 0;
-    LONG r = CheckPageConstraints(hDlg, id);
-    if (IsConstraintUndone(r)) {
-        *pField = old;
-        CheckDlgButton(hDlg, id, old ? BST_CHECKED : BST_UNCHECKED);
-    }
-    DispHintControl(hDlg, pCtx, IDD_OVERLAYPAGE);
-    return *pField != old;
-}
-
-void OnWmCheck(HWND hDlg, PAGECTX *pCtx)
+// The watermark box once its change stands.  A watermark is printed only
+// when the list shows it: over an empty list (or one without a chosen
+// entry) the box stays clear, and the sheet is not told.
+BOOL AfterWmCheck(HWND hDlg, PAGECTX *pCtx)
 {
     OEMDEV *pOem = GetPageOEMDev(pCtx);
-    if (!pOem)
-        return;
-    if (OwnCheck(hDlg, pCtx, kWmCheck, &pOem->bWmk)) {
-        // A watermark is printed only when the list shows it: over an empty
-        // list (or one without a chosen entry) the box stays clear.
-        if (pOem->bWmk && !ReadWmList(hDlg, pCtx)) {
-            pOem->bWmk = 0;
-            CheckDlgButton(hDlg, kWmCheck, BST_UNCHECKED);
-            RefreshPage(hDlg, &kPage, pCtx);
-            return;
-        }
-        Changed(hDlg, pCtx);
-        WmChanged(hDlg, pCtx, TRUE);
+    if (pOem->bWmk && !ReadWmList(hDlg, pCtx)) {
+        pOem->bWmk = 0;
+        CheckDlgButton(hDlg, kWmCheck, BST_UNCHECKED);
+        return FALSE;
     }
-    RefreshPage(hDlg, &kPage, pCtx);
+    WmChanged(hDlg, pCtx, TRUE);
+    return TRUE;
 }
 
 void OnWmSelect(HWND hDlg, PAGECTX *pCtx)
@@ -748,23 +742,19 @@ void OnWmEdit(HWND hDlg, PAGECTX *pCtx)
     RefreshPage(hDlg, &kPage, pCtx);
 }
 
-void OnOverlayCheck(HWND hDlg, PAGECTX *pCtx)
+// The overlay box once its change stands: the list's form (the first when
+// none was chosen) comes with it.
+BOOL AfterOverlayCheck(HWND hDlg, PAGECTX *pCtx)
 {
     OEMDEV *pOem = GetPageOEMDev(pCtx);
-    if (!pOem)
-        return;
-    if (OwnCheck(hDlg, pCtx, kOverlay, &pOem->bOverlay)) {
-        if (pOem->bOverlay && OvlCount(hDlg) > 0) {
-            if (pOem->nFormListPos == -1) {
-                pOem->nFormListPos = 0;
-                Send(hDlg, kOvlList, LB_SETCURSEL, 0);
-            }
-            ReadOvlList(hDlg, pCtx);
+    if (pOem->bOverlay && OvlCount(hDlg) > 0) {
+        if (pOem->nFormListPos == -1) {
+            pOem->nFormListPos = 0;
+            Send(hDlg, kOvlList, LB_SETCURSEL, 0);
         }
-        Changed(hDlg, pCtx);
+        ReadOvlList(hDlg, pCtx);
     }
-    RefreshPage(hDlg, &kPage, pCtx);
-    Repaint(hDlg, 0);
+    return TRUE;
 }
 
 void OnOvlSelect(HWND hDlg, PAGECTX *pCtx)
@@ -814,40 +804,6 @@ void OnOvlInfo(HWND hDlg, PAGECTX *pCtx)
             ReadOvlList(hDlg, pCtx);
         CheckPageConstraints(hDlg, kOvlInfo);
         DispHintControl(hDlg, pCtx, IDD_OVERLAYPAGE);
-        Changed(hDlg, pCtx);
-        RefreshPage(hDlg, &kPage, pCtx);
-    }
-    Repaint(hDlg, 0);
-}
-
-// A stamp dialog: on OK the sheet is told and the page shows the record.
-void OnStampDialog(HWND hDlg, PAGECTX *pCtx, int id)
-{
-    INT_PTR r = -1;
-    switch (id) {
-    case kCpSetting:
-        r = OpenCopyProtectDlg(hDlg, pCtx);
-        break;
-    case kDtSetting:
-        r = OpenDateTimePageDlg(hDlg, pCtx);
-        break;
-    case kHFSetting:
-        r = OpenHeaderFooterDlg(hDlg, pCtx);
-        break;
-    case kNumSetting:
-        r = OpenNumberingDlg(hDlg, pCtx);
-        break;
-    default:
-        return;
-    }
-    const OEMDEV *pOem = GetPageOEMDev(pCtx);
-    if (r == 1 && pOem) {
-        if (id == kDtSetting) {
-            CheckDlgButton(hDlg, kDate, pOem->DateTimePageNo.bDateTime ? BST_CHECKED : BST_UNCHECKED);
-            CheckDlgButton(hDlg, kPageNo, pOem->DateTimePageNo.bPageNo ? BST_CHECKED : BST_UNCHECKED);
-        }
-        if (id == kHFSetting)
-            SetPageControl(hDlg, FindPageCtrl(&kPage, kHFCombo), pOem);
         Changed(hDlg, pCtx);
         RefreshPage(hDlg, &kPage, pCtx);
     }
@@ -968,23 +924,11 @@ BOOL Command(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
     if (code != BN_CLICKED)
         return FALSE;
     switch (id) {
-    case kWmCheck:
-        OnWmCheck(hDlg, pCtx);
-        return TRUE;
     case kWmEdit:
         OnWmEdit(hDlg, pCtx);
         return TRUE;
-    case kOverlay:
-        OnOverlayCheck(hDlg, pCtx);
-        return TRUE;
     case kOvlInfo:
         OnOvlInfo(hDlg, pCtx);
-        return TRUE;
-    case kCpSetting:
-    case kDtSetting:
-    case kHFSetting:
-    case kNumSetting:
-        OnStampDialog(hDlg, pCtx, id);
         return TRUE;
     case kDefaultBtn:
         OnDefault(hDlg, pCtx);
@@ -1045,22 +989,17 @@ BOOL DrawItem(HWND hDlg, PAGECTX *pCtx, const DRAWITEMSTRUCT *pdis)
 void ClipTest(HWND hDlg, DWORD mode)
 {
     LONG b = LOWORD(GetDialogBaseUnits()) & ~1L;
-    ClipTestCtrlText(hDlg, 1131, CLIPKIND_STATIC, NULL, mode);
-    ClipTestComboItems(hDlg, 1132, WSTR("EasySet Combo"), b + 34, mode);
-    ClipTestCtrlText(hDlg, 1133, CLIPKIND_BUTTON, NULL, mode);
-    ClipTestCtrlText(hDlg, 1134, CLIPKIND_BUTTON, NULL, mode);
-    ClipTestCtrlText(hDlg, kWmCheck, CLIPKIND_CHECK, NULL, mode);
+    ClipTestCtrlText(hDlg, IDC_FAVOURITE_SETTINGS_GROUP, CLIPKIND_STATIC, NULL, mode);
+    ClipTestComboItems(hDlg, IDC_EASYSETLIST, WSTR("EasySet Combo"), b + 34, mode);
+    ClipTestCtrlText(hDlg, IDC_EASYSETSAVE, CLIPKIND_BUTTON, NULL, mode);
+    ClipTestCtrlText(hDlg, IDC_EASYSETEDIT, CLIPKIND_BUTTON, NULL, mode);
     ClipTestListItems(hDlg, kWmList, WSTR("Watermark List"), b + 16, mode);
     ClipTestCtrlText(hDlg, kWmEdit, CLIPKIND_BUTTON, NULL, mode);
-    ClipTestCtrlText(hDlg, kOverlay, CLIPKIND_CHECK, NULL, mode);
     ClipTestListItems(hDlg, kOvlList, WSTR("Overlay List"), 0, mode);
     ClipTestCtrlText(hDlg, kOvlInfo, CLIPKIND_BUTTON, NULL, mode);
-    ClipTestCtrlText(hDlg, kCpSetting, CLIPKIND_BUTTON, NULL, mode);
-    ClipTestCtrlText(hDlg, kDtSetting, CLIPKIND_BUTTON, NULL, mode);
-    ClipTestCtrlText(hDlg, kHFSetting, CLIPKIND_BUTTON, NULL, mode);
     ClipTestCtrlText(hDlg, kDefaultBtn, CLIPKIND_BUTTON, NULL, mode);
-    ClipTestCtrlText(hDlg, 1130, CLIPKIND_BUTTON, NULL, mode);
-    ClipTestCtrlText(hDlg, 1201, CLIPKIND_BUTTON, NULL, mode);
+    ClipTestCtrlText(hDlg, IDC_VIEWTOGGLE, CLIPKIND_BUTTON, NULL, mode);
+    ClipTestCtrlText(hDlg, IDC_WEBBUTTON, CLIPKIND_BUTTON, NULL, mode);
 }
 
 } // namespace
@@ -1135,14 +1074,14 @@ void SelectOvlPagesCombo(HWND hDlg, const PAGECTX *pCtx)
 {
     const OEMDEV *pOem = GetPageOEMDev(pCtx);
     if (pOem)
-        SelectByRowId(hDlg, 1272, pOem->nOverlay);
+        SelectByRowId(hDlg, IDC_PAGES, pOem->nOverlay);
 }
 
 void SelectFormLayingCombo(HWND hDlg, const PAGECTX *pCtx)
 {
     const OEMDEV *pOem = GetPageOEMDev(pCtx);
     if (pOem)
-        SelectByRowId(hDlg, 1275, pOem->nFormLaying);
+        SelectByRowId(hDlg, IDC_PLACEMENT, pOem->nFormLaying);
 }
 
 INT_PTR CALLBACK Prc_DocWOProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)

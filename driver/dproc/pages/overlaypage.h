@@ -6,7 +6,7 @@
 #include "pdbase.h"
 #include "ui/pagectx.h"
 
-/* Combo 1272 (pages) and 1275 (placement) of the overlay information
+/* Combo IDC_PAGES (pages) and IDC_PLACEMENT (placement) of the overlay information
  * dialog: the item whose row id is nOverlay / nFormLaying, else no
  * selection. */
 void SelectOvlPagesCombo(HWND hDlg, const PAGECTX *pCtx);

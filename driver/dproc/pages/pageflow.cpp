@@ -4,7 +4,7 @@
 #include "pageframe/preview.h"
 #include "auth/authwarn.h"
 #include "auth/devhf.h"
-#include "settings/eslists.h"
+#include "settings/escontrol.h"
 
 namespace {
 

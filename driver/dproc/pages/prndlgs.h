@@ -9,7 +9,7 @@
 INT_PTR OpenConsumablesDlg(HWND hPage, PAGECTX *pCtx);
 
 /* Custom Paper Setting (template 115), from the Setting page's button
- * 1232, opened with the page's context.  OK stores the printer's custom
+ * IDC_CUSTOM_PAPER_SETTING, opened with the page's context.  OK stores the printer's custom
  * papers ("CustomPaperData") and makes them the printer's user forms;
  * Cancel leaves both as they were. */
 INT_PTR CALLBACK CustomPaperDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam);

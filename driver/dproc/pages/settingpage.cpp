@@ -14,26 +14,30 @@
 #include "pdmodule.h"
 #include "res/pdresid.h"
 #include "constraints/constrcheck.h"
+#include "system/sysquery.h"
 #include <prsht.h>
 #include <string.h>
 
 namespace {
 
-// A switch: its box and its field of the installed-options record.
-struct Switch {
-    LONG nCtrlId;
-    size_t offset;
+// The switches: check boxes of the installed-options record, in the order
+// the page reads them back.  A change of one goes through the engine's
+// change sequence; the rules may change other printer-wide settings with
+// it, which the refresh shows.
+#define SWITCH(id, f)                                                                                          \
+    {.nCtrlId = id, .nKind = PAGECTL_CHECK, .wOffset = (WORD)offsetof(DEVOPTION, f),                           \
+     .cbField = (WORD)sizeof(((DEVOPTION *)0)->f), .nCapability = -1, .nRecord = PAGEREC_DEVOPTION}
+const PAGECTRL kSettingCtrls[] = {
+    SWITCH(IDC_USE_EMF_SPOOLING, nEMFSpool),
+    SWITCH(IDC_DISPLAY_CONSTRAINT_MESSAGE, nDisplayConstMsg),
+    SWITCH(IDC_USE_PRINT_SERVER_PROPERTIES_FORM, nUseServerForm),
+    SWITCH(IDC_SETTING_OF_FIRST_SHEET_SUCCEEDED_TO_, nFirstSheetAll),
+    SWITCH(IDC_HARDENING_SECURITY_MODE, nHardSecurityMode),
+    SWITCH(IDC_VERIFIED_ATTESTATION_BEFORE_PRINT, nVerifyAuthentic),
+    SWITCH(IDC_POPUP_ATTESTATION_DIALOG_IN_PRINT, nPopupAuthenticDlg),
+    {},
 };
-// In the order the page reads them back.
-const Switch kSwitches[] = {
-    {IDC_USE_EMF_SPOOLING, offsetof(DEVOPTION, nEMFSpool)},
-    {IDC_DISPLAY_CONSTRAINT_MESSAGE, offsetof(DEVOPTION, nDisplayConstMsg)},
-    {IDC_USE_PRINT_SERVER_PROPERTIES_FORM, offsetof(DEVOPTION, nUseServerForm)},
-    {IDC_SETTING_OF_FIRST_SHEET_SUCCEEDED_TO_, offsetof(DEVOPTION, nFirstSheetAll)},
-    {IDC_HARDENING_SECURITY_MODE, offsetof(DEVOPTION, nHardSecurityMode)},
-    {IDC_VERIFIED_ATTESTATION_BEFORE_PRINT, offsetof(DEVOPTION, nVerifyAuthentic)},
-    {IDC_POPUP_ATTESTATION_DIALOG_IN_PRINT, offsetof(DEVOPTION, nPopupAuthenticDlg)},
-};
+#undef SWITCH
 
 // Every switch is printer-wide: a user without the right to change the
 // printer's settings may change none of them.
@@ -55,36 +59,6 @@ bool Has(LONG FEATURECAPS::*cap)
     return c && c->*cap;
 }
 
-SHORT GetSwitch(const DEVOPTION *d, const Switch &s)
-{
-    SHORT v;
-    memcpy(&v, (const BYTE *)d + s.offset, sizeof v);
-    return v;
-}
-
-void PutSwitch(DEVOPTION *d, const Switch &s, SHORT v)
-{
-    memcpy((BYTE *)d + s.offset, &v, sizeof v);
-}
-
-const Switch *FindSwitch(LONG id)
-{
-    for (const Switch &s : kSwitches)
-        if (s.nCtrlId == id)
-            return &s;
-    return NULL;
-}
-
-void SetBox(HWND hDlg, const Switch &s, const DEVOPTION *d)
-{
-    CheckDlgButton(hDlg, s.nCtrlId, GetSwitch(d, s) ? BST_CHECKED : BST_UNCHECKED);
-}
-
-SHORT BoxState(HWND hDlg, LONG id)
-{
-    return IsDlgButtonChecked(hDlg, id) == BST_CHECKED ? 1 : 0;
-}
-
 void InitSettingPage(HWND hDlg, PAGECTX *pCtx)
 {
     SubclassPreviewPane(IDD_SETTINGPAGE, hDlg, pCtx);
@@ -104,80 +78,37 @@ void RefreshSettingPage(HWND hDlg, PAGECTX *pCtx)
 {
     const DEVOPTION *d = GetPageDevOption(pCtx);
     if (d)
-        for (const Switch &s : kSwitches)
-            SetBox(hDlg, s, d);
+        for (const PAGECTRL *c = kSettingCtrls; c->nCtrlId; c++)
+            SetPageControl(hDlg, c, d);
     BOOL emf = Has(&FEATURECAPS::bEMFSpool);
     ShowDlgItem(hDlg, IDC_USE_EMF_SPOOLING_ICON, emf);
     ShowDlgItem(hDlg, IDC_USE_EMF_SPOOLING, emf);
     // Attestation at print time cannot run through an EMF-spooled printer
     // connection on systems before NT 6.
-    BOOL enable = !(emf && d && d->nEMFSpool == 1 && !IsWinNT6OrLater() && IsPrnConnection(GetPagePrinter(pCtx)));
+    BOOL enable = !(emf && d && d->nEMFSpool == 1 && !IsNt6OrLater() && IsPrnConnection(GetPagePrinter(pCtx)));
     EnableVisibleWnd(GetDlgItem(hDlg, IDC_VERIFIED_ATTESTATION_BEFORE_PRINT), enable);
     EnableVisibleWnd(GetDlgItem(hDlg, IDC_POPUP_ATTESTATION_DIALOG_IN_PRINT), enable);
 }
 
-extern const PAGEDEF kSettingPage;
-
-void AfterSwitch(HWND hDlg, PAGECTX *pCtx, BOOL changed)
-{
-    DispHintControl(hDlg, pCtx, IDD_SETTINGPAGE);
-    if (changed)
-        NotifyPageChanged(hDlg, &kSettingPage, pCtx);
-    RefreshPage(hDlg, &kSettingPage, pCtx);
-    InvalidateRect(hDlg, NULL, FALSE);
-}
-
 BOOL SettingCommand(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
 {
-    if (HIWORD(wParam) != BN_CLICKED)
+    if (HIWORD(wParam) != BN_CLICKED || LOWORD(wParam) != IDC_CUSTOM_PAPER_SETTING)
         return FALSE;
-    LONG id = LOWORD(wParam);
-    if (id == IDC_CUSTOM_PAPER_SETTING) {
-        // The dialog stores its papers itself: the sheet has nothing to
-        // apply for them.
-        PDUIMODEL *pUi = PdModule()->pUi;
-        MyDialogBox(pUi ? pUi->hDlgRes : NULL, hDlg, IDD_CUSTOMPAPERSETTING, CustomPaperDlgProc, (LPARAM)pCtx);
-        return TRUE;
-    }
-    const Switch *s = FindSwitch(id);
-    DEVOPTION *d = GetPageDevOption(pCtx);
-    if (!s)
-        return FALSE;
-    if (!d)
-        return TRUE;
-    SHORT old = GetSwitch(d, *s);
-    if (id == IDC_USE_EMF_SPOOLING) {
-        // The rules may change other printer-wide settings with it: a No
-        // to their question puts the whole record back.
-        DEVOPTION saved;
-        memcpy(&saved, d, sizeof saved);
-        PutSwitch(d, *s, BoxState(hDlg, id));
-        LONG r = CheckPageConstraints(hDlg, id);
-        if (r == CONSTR_RESULT_REFUSED)
-            memcpy(d, &saved, sizeof saved);
-        else if (r == CONSTR_RESULT_CONFLICT)
-            PutSwitch(d, *s, old);
-        if (IsConstraintUndone(r))
-            SetBox(hDlg, *s, d);
-    } else {
-        PutSwitch(d, *s, BoxState(hDlg, id));
-        LONG r = CheckPageConstraints(hDlg, id);
-        if (IsConstraintUndone(r)) {
-            PutSwitch(d, *s, old);
-            SetBox(hDlg, *s, d);
-        }
-    }
-    AfterSwitch(hDlg, pCtx, GetSwitch(d, *s) != old);
+    // The dialog stores its papers itself: the sheet has nothing to apply
+    // for them.
+    PDUIMODEL *pUi = PdModule()->pUi;
+    MyDialogBox(pUi ? pUi->hDlgRes : NULL, hDlg, IDD_CUSTOMPAPERSETTING, CustomPaperDlgProc, (LPARAM)pCtx);
     return TRUE;
 }
 
+// Leaving the page: every switch from its box, hidden or disabled ones too.
 BOOL SettingKillActive(HWND hDlg, PAGECTX *pCtx, LONG *)
 {
     DEVOPTION *d = GetPageDevOption(pCtx);
     if (d)
-        for (const Switch &s : kSwitches)
-            if (GetDlgItem(hDlg, s.nCtrlId))
-                PutSwitch(d, s, BoxState(hDlg, s.nCtrlId));
+        for (const PAGECTRL *c = kSettingCtrls; c->nCtrlId; c++)
+            if (GetDlgItem(hDlg, c->nCtrlId))
+                SetPageField(d, c, IsDlgButtonChecked(hDlg, c->nCtrlId) == BST_CHECKED ? 1 : 0);
     return TRUE;
 }
 
@@ -188,8 +119,6 @@ BOOL SettingDrawItem(HWND hDlg, PAGECTX *pCtx, const DRAWITEMSTRUCT *pdis)
     DrawPreviewPane(IDD_SETTINGPAGE, hDlg, pdis->hDC, &pdis->rcItem, pCtx);
     return TRUE;
 }
-
-const PAGECTRL kSettingCtrls[] = {{}};
 
 const PAGEDEF kSettingPage = {
     .nTemplateId = IDD_SETTINGPAGE, .nKind = PAGEKIND_PRINTER, .nTextTable = CTRLTEXT_SETTINGS,

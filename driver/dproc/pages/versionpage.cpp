@@ -245,6 +245,7 @@ INT_PTR CALLBACK Prc_DocVersionProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM 
     }
 }
 
+// A procedure of its own: it shows texts only: no setting, no rule, nothing stored.
 INT_PTR CALLBACK VersionInfoDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
     INT_PTR r = 0;

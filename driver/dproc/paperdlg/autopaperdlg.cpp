@@ -8,7 +8,6 @@
 #include "ui/dlgstate.h"
 #include "pageframe/dispstr.h"
 #include "pageframe/hints.h"
-#include "constraints/constrcheck.h"
 #include "model/uimodel.h"
 #include "res/pdresid.h"
 #include "pdmodule.h"
@@ -17,12 +16,42 @@
 
 namespace {
 
-const LONG kInfoBox = 1845, kDefault = 1032;
 
 const DWORD kHelpIds[] = {IDC_MEDIA_TYPE_INFO, 1600, IDC_TRAY_LIST, 1600, IDC_PAPER_SELECT_LABEL, 1610, IDC_PAPER_SELECT, 1610, IDC_BASIC_WEIGHT, 1620, IDC_BASIC_WEIGHT_COMBO, 1620, IDC_PAPER_COLOR, 1630,
                           IDC_PAPER_COLOR_COMBO, 1630, IDC_MEDIA_OPENING_LABEL, 1640, IDC_MEDIA_OPENING, 1640, IDC_SEPARATOR, (DWORD)-1, IDC_DEFAULT, 9510, 0, 0};
 const LONG kReadOnly[] = {IDC_MEDIA_TYPE_INFO, IDC_PAPER_SELECT_LABEL, IDC_PAPER_SELECT, IDC_BASIC_WEIGHT, IDC_BASIC_WEIGHT_COMBO, IDC_PAPER_COLOR, IDC_PAPER_COLOR_COMBO, IDC_MEDIA_OPENING_LABEL, IDC_MEDIA_OPENING, IDC_DEFAULT, 0};
-const PAGECTRL kNoCtrls[] = {{}};
+
+// The four settings of the automatic tray's paper, each a combo of the
+// model's option rows.
+const BYTE *TypeRows(HWND, const PAGECTX *, DWORD *pcb)
+{
+    return MediaSettingRows(MEDIASET_TYPE, pcb);
+}
+const BYTE *WeightRows(HWND, const PAGECTX *, DWORD *pcb)
+{
+    return MediaSettingRows(MEDIASET_WEIGHT, pcb);
+}
+const BYTE *ColorRows(HWND, const PAGECTX *, DWORD *pcb)
+{
+    return MediaSettingRows(MEDIASET_COLOR, pcb);
+}
+const BYTE *HoleRows(HWND, const PAGECTX *, DWORD *pcb)
+{
+    return MediaSettingRows(MEDIASET_HOLE, pcb);
+}
+
+#define AUTO(m) .wOffset = (WORD)(offsetof(OEMDEV, PTInfoAuto) + offsetof(PTINFO, m)), .cbField = (WORD)sizeof(PTINFO::m)
+const PAGECTRL kCtrls[] = {
+    {.nCtrlId = IDC_PAPER_SELECT, .nKind = PAGECTL_COMBO, AUTO(nPaperType2), .pfnRows = TypeRows, .nCapability = -1},
+    {.nCtrlId = IDC_BASIC_WEIGHT_COMBO, .nKind = PAGECTL_COMBO, AUTO(nPaperWeight), .pfnRows = WeightRows,
+     .nCapability = -1},
+    {.nCtrlId = IDC_PAPER_COLOR_COMBO, .nKind = PAGECTL_COMBO, AUTO(nPaperColor), .pfnRows = ColorRows,
+     .nCapability = -1},
+    {.nCtrlId = IDC_MEDIA_OPENING, .nKind = PAGECTL_COMBO, AUTO(nPaperPrePunched), .pfnRows = HoleRows,
+     .nCapability = -1},
+    {},
+};
+#undef AUTO
 
 // The column count of the information list's last fill, on the window.
 struct ListColumns {
@@ -33,11 +62,7 @@ extern const PAGEDEF kDialog;
 
 void Init(HWND hDlg, PAGECTX *pCtx)
 {
-    OEMDEV *o = GetPageOEMDev(pCtx);
     SubclassFullWidthList(GetDlgItem(hDlg, MEDIALIST_CTRL_ID));
-    FillMediaCombos(hDlg);
-    for (int s = 0; s < MEDIASET_COUNT; s++)
-        SelectMediaCombo(hDlg, s, o ? GetMediaSetting(&o->PTInfoAuto, s) : -1);
     const DEVACQINFO *acq = GetPageAcquireInfo(pCtx);
     DEVOPTION *dev = GetPageDevOption(pCtx);
     if (acq && dev && acq->bAcquired)
@@ -55,30 +80,11 @@ void Init(HWND hDlg, PAGECTX *pCtx)
     }
 }
 
-void OnSetting(HWND hDlg, PAGECTX *pCtx, int s)
-{
-    OEMDEV *o = GetPageOEMDev(pCtx);
-    LONG v;
-    if (!o || !GetMediaComboChoice(hDlg, s, &v))
-        return;
-    LONG old = GetMediaSetting(&o->PTInfoAuto, s);
-    SHORT oldType = o->nMediaType;
-    SetMediaSetting(&o->PTInfoAuto, s, v);
-    LONG r = CheckPageConstraints(hDlg, g_MediaSettings[s].nComboId);
-    if (IsConstraintUndone(r)) {
-        SetMediaSetting(&o->PTInfoAuto, s, old);
-        if (s == MEDIASET_TYPE)
-            o->nMediaType = oldType;
-        SelectMediaCombo(hDlg, s, GetMediaSetting(&o->PTInfoAuto, s));
-    }
-    DispHintControl(hDlg, pCtx, IDD_PAPERSETTINGSAUTOTRAY);
-}
-
 // Default: each setting that differs from the defaults takes the default
 // value; no check runs.
 void OnDefault(HWND hDlg, PAGECTX *pCtx)
 {
-    FocusDlgItem(hDlg, kDefault);
+    FocusDlgItem(hDlg, IDC_DEFAULT);
     OEMDEV *o = GetPageOEMDev(pCtx);
     const OEMDEV *d = GetDefaultOEMDev(pCtx);
     if (!o || !d)
@@ -96,14 +102,7 @@ void OnDefault(HWND hDlg, PAGECTX *pCtx)
 
 BOOL Command(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
 {
-    LONG id = LOWORD(wParam);
-    UINT code = HIWORD(wParam);
-    int s = MediaSettingOfCombo(id);
-    if (s >= 0 && code == CBN_SELENDOK) {
-        OnSetting(hDlg, pCtx, s);
-        return TRUE;
-    }
-    if (id == kDefault && code == BN_CLICKED) {
+    if (LOWORD(wParam) == IDC_DEFAULT && HIWORD(wParam) == BN_CLICKED) {
         OnDefault(hDlg, pCtx);
         return TRUE;
     }
@@ -118,7 +117,7 @@ BOOL DrawItem(HWND hDlg, PAGECTX *, const DRAWITEMSTRUCT *pdis)
 
 const PAGEDEF kDialog = {
     .nTemplateId = IDD_PAPERSETTINGSAUTOTRAY, .nKind = PAGEKIND_DIALOG, .nTextTable = CTRLTEXT_MEDIATYPEAUTO,
-    .dwHelpContext = 1560, .pHelpIds = kHelpIds, .pReadOnlyIds = kReadOnly, .pCtrls = kNoCtrls,
+    .dwHelpContext = 1560, .pHelpIds = kHelpIds, .pReadOnlyIds = kReadOnly, .pCtrls = kCtrls,
     .pszClipName = WSTR("Paper Settings - auto tray Dialog"), .pfnInit = Init, .pfnCommand = Command,
     .pfnDrawItem = DrawItem,
 };

@@ -15,7 +15,6 @@
 #include "res/pdresid.h"
 #include "pdmodule.h"
 #include "pdtext.h"
-#include "constraints/constrcheck.h"
 #include <initializer_list>
 
 namespace {
@@ -25,8 +24,6 @@ const DWORD kHelpIds[] = {IDC_SHIFT_MODE, 2340, IDC_BINDING_PICTURE, 2340, IDC_P
                           IDC_UNIT, 2330, IDC_MM, 2330, IDC_INCH, 2330, IDC_SEPARATOR, (DWORD)-1, IDC_DEFAULT, 9510, 0, 0};
 const LONG kReadOnly[] = {IDC_PREVIEW, IDC_SHIFT_MODE, IDC_PARALLEL, IDC_STRETCH, IDC_FRONT_SIDE_LABEL, IDC_UNIT_FRONT_SIDE, IDC_FRONT_SIDE_SPIN, IDC_FRONT_MARGIN, IDC_BACK_SIDE_LABEL, IDC_UNIT_BACK_SIDE,
                           IDC_BACK_SIDE_SPIN, IDC_BACK_MARGIN, IDC_SAME_AS_FRONT_SIDE, IDC_UNIT, IDC_MM, IDC_INCH, IDC_DEFAULT, 0};
-const PAGECTRL kNoCtrls[] = {{}};
-
 extern const PAGEDEF kDialog;
 
 // One margin: its controls, range and the two members.
@@ -297,30 +294,74 @@ void Default(HWND hDlg, PAGECTX *pCtx)
 
 void ClipTest(HWND hDlg, DWORD mode)
 {
-    static const LONG rows[][2] = {{1410, 5}, {1242, 4}, {1243, 4}, {1343, 2}, {1347, 2}, {1345, 2}, {1348, 2},
-                                   {1423, 3}, {1409, 5}, {1240, 4}, {1241, 4}, {1, 1},    {2, 1},    {1032, 1},
-                                   {9, 1}};
+    static const LONG rows[][2] = {{IDC_SHIFT_MODE, CLIPKIND_GROUP}, {IDC_PARALLEL, CLIPKIND_RADIO},
+                                   {IDC_STRETCH, CLIPKIND_RADIO}, {IDC_FRONT_SIDE_LABEL, CLIPKIND_STATIC},
+                                   {IDC_FRONT_MARGIN, CLIPKIND_STATIC}, {IDC_BACK_SIDE_LABEL, CLIPKIND_STATIC},
+                                   {IDC_BACK_MARGIN, CLIPKIND_STATIC}, {IDC_SAME_AS_FRONT_SIDE, CLIPKIND_CHECK},
+                                   {IDC_UNIT, CLIPKIND_GROUP}, {IDC_MM, CLIPKIND_RADIO}, {IDC_INCH, CLIPKIND_RADIO},
+                                   {IDOK, CLIPKIND_BUTTON}, {IDCANCEL, CLIPKIND_BUTTON},
+                                   {IDC_DEFAULT, CLIPKIND_BUTTON}, {IDC_HELPBUTTON, CLIPKIND_BUTTON}};
     ClipTestMarkDialog(kDialog.pszClipName, TRUE);
     for (const auto &r : rows)
         ClipTestCtrlText(hDlg, r[0], r[1], NULL, mode);
     ClipTestMarkDialog(kDialog.pszClipName, FALSE);
 }
 
-// A byte of the record set from a control: written, checked, undone on a
-// refusal.
-BOOL ChangeByte(HWND hDlg, PAGECTX *pCtx, BYTE *pField, BYTE v, LONG id)
+// The back side the same as the front takes the front's margin.
+BOOL TakeFrontMargin(HWND hDlg, PAGECTX *pCtx)
 {
-    BYTE old = *pField;
-    *pField = v;
-    LONG r = CheckPageConstraints(hDlg, id);
-    BOOL kept = !IsConstraintUndone(r);
-    if (!kept) {
-        *pField = old;
-        ShowChoices(hDlg, GetPageOEMDev(pCtx));
+    OEMDEV *o = GetPageOEMDev(pCtx);
+    if (o && o->bBindingSame) {
+        CopyFrontToBack(o);
+        ShowSide(hDlg, o, kBack);
     }
-    DispHintControl(hDlg, pCtx, IDD_BINDINGMARGINSETTING);
-    return kept;
+    return TRUE;
 }
+
+// A new unit: the margins typed are taken in the unit they were typed in
+// (kept in their ranges), then ranged, shown and taken again in the unit
+// chosen now.
+void TakeMargins(HWND hDlg, PAGECTX *pCtx)
+{
+    if (OEMDEV *o = GetPageOEMDev(pCtx)) {
+        StoreSide(hDlg, o, kFront, TRUE);
+        StoreSide(hDlg, o, kBack, TRUE);
+    }
+}
+
+void ShowMarginsInUnit(HWND hDlg, PAGECTX *pCtx)
+{
+    OEMDEV *o = GetPageOEMDev(pCtx);
+    if (!o)
+        return;
+    SetRanges(hDlg, o);
+    ShowSide(hDlg, o, kFront);
+    ShowSide(hDlg, o, kBack);
+    TakeMargins(hDlg, pCtx);
+    ShowSide(hDlg, o, kFront);
+    ShowSide(hDlg, o, kBack);
+}
+
+void RedrawPicture(HWND hDlg, PAGECTX *)
+{
+    InvalidateRect(GetDlgItem(hDlg, IDC_BINDING_PICTURE), NULL, TRUE);
+}
+
+#define FIELD(f) .wOffset = (WORD)offsetof(OEMDEV, f), .cbField = (WORD)sizeof(((OEMDEV *)0)->f)
+const PAGECTRL kCtrls[] = {
+    {.nCtrlId = IDC_SAME_AS_FRONT_SIDE, .nKind = PAGECTL_CHECK, FIELD(bBindingSame), .nCapability = -1,
+     .pfnAfterChange = TakeFrontMargin},
+    {.nCtrlId = IDC_MM, .nKind = PAGECTL_RADIO, FIELD(byBindingUnit), .nCapability = -1, .nValue = 0,
+     .pfnBeforeSet = TakeMargins, .pfnAfterRules = ShowMarginsInUnit},
+    {.nCtrlId = IDC_INCH, .nKind = PAGECTL_RADIO, FIELD(byBindingUnit), .nCapability = -1, .nValue = 1,
+     .pfnBeforeSet = TakeMargins, .pfnAfterRules = ShowMarginsInUnit},
+    {.nCtrlId = IDC_PARALLEL, .nKind = PAGECTL_RADIO, FIELD(nBindingMode), .nCapability = -1, .nValue = 0,
+     .pfnAfterRules = RedrawPicture},
+    {.nCtrlId = IDC_STRETCH, .nKind = PAGECTL_RADIO, FIELD(nBindingMode), .nCapability = -1, .nValue = 1,
+     .pfnAfterRules = RedrawPicture},
+    {},
+};
+#undef FIELD
 
 BOOL Command(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
 {
@@ -336,32 +377,6 @@ BOOL Command(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
     if (code != BN_CLICKED)
         return FALSE;
     switch (id) {
-    case IDC_SAME_AS_FRONT_SIDE:
-        if (ChangeByte(hDlg, pCtx, &o->bBindingSame, IsDlgButtonChecked(hDlg, IDC_SAME_AS_FRONT_SIDE) == BST_CHECKED, id) &&
-            o->bBindingSame) {
-            CopyFrontToBack(o);
-            ShowSide(hDlg, o, kBack);
-        }
-        break;
-    case IDC_MM:
-    case IDC_INCH: {
-        StoreSide(hDlg, o, kFront, TRUE);
-        StoreSide(hDlg, o, kBack, TRUE);
-        ChangeByte(hDlg, pCtx, &o->byBindingUnit, IsDlgButtonChecked(hDlg, IDC_MM) == BST_CHECKED ? 0 : 1, id);
-        SetRanges(hDlg, o);
-        ShowSide(hDlg, o, kFront);
-        ShowSide(hDlg, o, kBack);
-        StoreSide(hDlg, o, kFront, TRUE);
-        StoreSide(hDlg, o, kBack, TRUE);
-        ShowSide(hDlg, o, kFront);
-        ShowSide(hDlg, o, kBack);
-        break;
-    }
-    case IDC_PARALLEL:
-    case IDC_STRETCH:
-        ChangeByte(hDlg, pCtx, &o->nBindingMode, IsDlgButtonChecked(hDlg, IDC_PARALLEL) == BST_CHECKED ? 0 : 1, id);
-        InvalidateRect(GetDlgItem(hDlg, IDC_BINDING_PICTURE), NULL, TRUE);
-        break;
     case IDC_DEFAULT:
         Default(hDlg, pCtx);
         InvalidateRect(GetDlgItem(hDlg, IDC_BINDING_PICTURE), NULL, TRUE);
@@ -437,7 +452,7 @@ BOOL DrawItem(HWND, PAGECTX *pCtx, const DRAWITEMSTRUCT *pdis)
 
 const PAGEDEF kDialog = {
     .nTemplateId = IDD_BINDINGMARGINSETTING, .nKind = PAGEKIND_DIALOG, .nTextTable = CTRLTEXT_BINDSHIFT,
-    .dwHelpContext = 2290, .pHelpIds = kHelpIds, .pReadOnlyIds = kReadOnly, .pCtrls = kNoCtrls,
+    .dwHelpContext = 2290, .pHelpIds = kHelpIds, .pReadOnlyIds = kReadOnly, .pCtrls = kCtrls,
     .pszClipName = WSTR("Binding Margin Settings Dialog"), .pfnInit = Init, .pfnRefresh = Refresh,
     .pfnCommand = Command, .pfnDrawItem = DrawItem, .pfnOk = Ok,
 };

@@ -17,36 +17,40 @@
 
 namespace {
 
-const LONG kLayoutPageId = 101; // the preview is the Layout page's
+const LONG kLayoutPageId = IDD_LAYOUTPAGE; // the preview is the Layout page's
 
 const DWORD kHelpIds[] = {IDC_ICON_PLACE, 2810, IDC_DIRECTION_OPENING, 2810, IDC_OPENING_DIRECTION, 2810, IDC_BORDER_LINE, 2820, IDC_PREVIEW, (DWORD)-1,
                           IDC_SEPARATOR, (DWORD)-1, IDC_DEFAULT, 9510, 0, 0};
 const LONG kReadOnly[] = {IDC_PREVIEW, IDC_DIRECTION_OPENING, IDC_OPENING_DIRECTION, IDC_BORDER_LINE, IDC_DEFAULT, 0};
-const PAGECTRL kNoCtrls[] = {{}};
-
 extern const PAGEDEF kDialog;
 
 // The directions of the page orientation: option rows of the model.
-const BYTE *DirectionRows(const OEMDEV *o, DWORD *pcb)
+const BYTE *DirectionRows(HWND, const PAGECTX *pCtx, DWORD *pcb)
 {
     *pcb = 0;
     PDUIMODEL *pUi = PdModule()->pUi;
-    if (!pUi)
+    const OEMDEV *o = GetPageOEMDev(pCtx);
+    if (!pUi || !o)
         return NULL;
     const OPTLIST &l = pUi->OptList[o->nOrientation == 1 ? OPTLIST_BOOKLET_PORT : OPTLIST_BOOKLET_LAND];
     *pcb = l.cbRow;
     return l.pRows;
 }
 
-void SelectDirection(HWND hDlg, BYTE nOrder)
+// A direction of the other orientation moves to its variant.
+void KeepOrderForOrientation(OEMDEV *o)
 {
-    HWND h = GetDlgItem(hDlg, IDC_OPENING_DIRECTION);
-    int n = (int)SendMessageW(h, CB_GETCOUNT, 0, 0), at = -1;
-    for (int i = 0; i < n && at < 0; i++)
-        if (ItemDataOptionId(SendMessageW(h, CB_GETITEMDATA, i, 0)) == nOrder)
-            at = i;
-    SendMessageW(h, CB_SETCURSEL, (WPARAM)at, 0);
+    AdjustBookletOrder(o);
 }
+
+const PAGECTRL kCtrls[] = {
+    {.nCtrlId = IDC_OPENING_DIRECTION, .nKind = PAGECTL_COMBO, .wOffset = (WORD)offsetof(OEMDEV, nBookletOrder),
+     .cbField = 1, .pfnRows = DirectionRows, .nCapability = -1, .nItemHeight = 32,
+     .pfnAfterSet = KeepOrderForOrientation},
+    {.nCtrlId = IDC_BORDER_LINE, .nKind = PAGECTL_CHECK, .wOffset = (WORD)offsetof(OEMDEV, bBookletBorder),
+     .cbField = 1, .nCapability = -1},
+    {},
+};
 
 // The id of the chosen row; FALSE without a choice.
 BOOL ChosenDirection(HWND hDlg, BYTE *pOrder)
@@ -62,33 +66,17 @@ BOOL ChosenDirection(HWND hDlg, BYTE *pOrder)
     return TRUE;
 }
 
+// The list's rows are 32 pixels high, its selection field too; the
+// direction is put in step with the orientation before the list shows it.
 void Init(HWND hDlg, PAGECTX *pCtx)
 {
     OEMDEV *o = GetPageOEMDev(pCtx);
     if (!o)
         return;
     HWND h = GetDlgItem(hDlg, IDC_OPENING_DIRECTION);
-    SendMessageW(h, CB_RESETCONTENT, 0, 0);
-    DWORD cb = 0;
-    const BYTE *rows = DirectionRows(o, &cb);
-    for (const BYTE *r = rows; r && cb && r[offsetof(OPTIONITEM, szKeyword)]; r += cb) {
-        WCHAR name[49] = {};
-        memcpy(name, r + 48, 48 * sizeof(WCHAR));
-        name[48] = 0;
-        LRESULT at = SendMessageW(h, CB_ADDSTRING, 0, (LPARAM)name);
-        if (at >= 0)
-            SendMessageW(h, CB_SETITEMDATA, (WPARAM)at, (LPARAM)r);
-    }
     SendMessageW(h, CB_SETITEMHEIGHT, (WPARAM)-1, 32);
     SendMessageW(h, CB_SETITEMHEIGHT, 0, 32);
     AdjustBookletOrder(o);
-    SelectDirection(hDlg, o->nBookletOrder);
-    CheckDlgButton(hDlg, IDC_BORDER_LINE, o->bBookletBorder ? BST_CHECKED : BST_UNCHECKED);
-}
-
-void Repaint(HWND hDlg)
-{
-    InvalidateRect(hDlg, NULL, FALSE);
 }
 
 void ClipTest(HWND hDlg, DWORD mode)
@@ -102,69 +90,14 @@ void ClipTest(HWND hDlg, DWORD mode)
     ClipTestMarkDialog(kDialog.pszClipName, FALSE);
 }
 
+// The Help button opens the paper dialogs' help (or writes the text-fit
+// report).
 BOOL Command(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
 {
-    OEMDEV *o = GetPageOEMDev(pCtx);
-    if (!o)
+    if (LOWORD(wParam) != IDC_HELPBUTTON || HIWORD(wParam) != BN_CLICKED)
         return FALSE;
-    LONG id = LOWORD(wParam);
-    UINT code = HIWORD(wParam);
-    if (id == IDC_OPENING_DIRECTION && code == CBN_SELENDOK) {
-        BYTE old = o->nBookletOrder, v;
-        if (ChosenDirection(hDlg, &v)) {
-            o->nBookletOrder = v;
-            AdjustBookletOrder(o);
-        }
-        LONG r = CheckPageConstraints(hDlg, IDC_OPENING_DIRECTION);
-        if (IsConstraintUndone(r)) {
-            o->nBookletOrder = old;
-            SelectDirection(hDlg, old);
-        }
-        DispHintControl(hDlg, pCtx, IDD_BOOKLETSETTING);
-        if (o->nBookletOrder != old)
-            AdjustBookletOrder(o);
-        RefreshPage(hDlg, &kDialog, pCtx);
-        Repaint(hDlg);
-        return TRUE;
-    }
-    if (code != BN_CLICKED)
-        return FALSE;
-    if (id == IDC_BORDER_LINE) {
-        BYTE old = o->bBookletBorder;
-        o->bBookletBorder = IsDlgButtonChecked(hDlg, IDC_BORDER_LINE) == BST_CHECKED ? 1 : 0;
-        LONG r = CheckPageConstraints(hDlg, IDC_BORDER_LINE);
-        if (IsConstraintUndone(r)) {
-            o->bBookletBorder = old;
-            CheckDlgButton(hDlg, IDC_BORDER_LINE, old ? BST_CHECKED : BST_UNCHECKED);
-        }
-        DispHintControl(hDlg, pCtx, IDD_BOOKLETSETTING);
-        RefreshPage(hDlg, &kDialog, pCtx);
-        Repaint(hDlg);
-        return TRUE;
-    }
-    if (id == IDC_DEFAULT) {
-        FocusDlgItem(hDlg, IDC_DEFAULT);
-        const OEMDEV *d = GetDefaultOEMDev(pCtx);
-        if (d) {
-            if (o->nBookletOrder != d->nBookletOrder) {
-                o->nBookletOrder = d->nBookletOrder;
-                AdjustBookletOrder(o);
-            }
-            o->bBookletBorder = d->bBookletBorder;
-        }
-        SelectDirection(hDlg, o->nBookletOrder);
-        CheckDlgButton(hDlg, IDC_BORDER_LINE, o->bBookletBorder ? BST_CHECKED : BST_UNCHECKED);
-        CheckPageConstraints(hDlg, 0);
-        DispHintControl(hDlg, pCtx, IDD_BOOKLETSETTING);
-        RefreshPage(hDlg, &kDialog, pCtx);
-        Repaint(hDlg);
-        return TRUE;
-    }
-    if (id == IDC_HELPBUTTON) {
-        ShowPaperDlgHelp(hDlg, pCtx, kDialog.dwHelpContext, ClipTest);
-        return TRUE;
-    }
-    return FALSE;
+    ShowPaperDlgHelp(hDlg, pCtx, kDialog.dwHelpContext, ClipTest);
+    return TRUE;
 }
 
 BOOL Ok(HWND hDlg, PAGECTX *pCtx)
@@ -209,7 +142,7 @@ BOOL DrawItem(HWND hDlg, PAGECTX *pCtx, const DRAWITEMSTRUCT *pdis)
 
 const PAGEDEF kDialog = {
     .nTemplateId = IDD_BOOKLETSETTING, .nKind = PAGEKIND_DIALOG, .nTextTable = CTRLTEXT_BOOKLETSTYLE,
-    .dwHelpContext = 2800, .pHelpIds = kHelpIds, .pReadOnlyIds = kReadOnly, .pCtrls = kNoCtrls,
+    .dwHelpContext = 2800, .pHelpIds = kHelpIds, .pReadOnlyIds = kReadOnly, .pCtrls = kCtrls,
     .pszClipName = WSTR("Combination Details Dialog"), .pfnInit = Init, .pfnCommand = Command, .pfnDrawItem = DrawItem,
     .pfnOk = Ok,
 };
@@ -218,13 +151,6 @@ const PAGEDEF kDialog = {
 
 INT_PTR CALLBACK BookletStyleDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
-    if (uMsg == WM_MEASUREITEM && lParam) {
-        MEASUREITEMSTRUCT *mis = (MEASUREITEMSTRUCT *)lParam;
-        if (mis->CtlID == (UINT)IDC_OPENING_DIRECTION) {
-            mis->itemHeight = 32;
-            return TRUE;
-        }
-    }
     return RunPageProc(&kDialog, hDlg, uMsg, wParam, lParam);
 }
 

@@ -12,7 +12,6 @@
 #include "feature/featureset.h"
 #include "res/pdresid.h"
 #include "pdmodule.h"
-#include "constraints/constrcheck.h"
 #include <stddef.h>
 #include <initializer_list>
 
@@ -41,7 +40,6 @@ const LONG kReadOnly[] = {IDC_CHANGE_SETTING, IDC_USE_THE_DRIVER_S_SETTING, IDC_
                           IDC_FRONT_VERTICAL_AMOUNT, IDC_FRONT_VERTICAL_AMOUNT_UNIT, IDC_BACK_SIDE, IDC_BACK_LEFT_RIGHT_SHIFT, IDC_BACK_SHIFT_RIGHT, IDC_BACK_SIDE_EDIT, IDC_BACK_HORIZONTAL_AMOUNT_SPIN, IDC_BACK_HORIZONTAL_AMOUNT, IDC_BACK_UP_DOWN_SHIFT, IDC_BACK_SHIFT_DOWN, IDC_BACK_HORIZONTAL_AMOUNT_EDIT, IDC_BACK_VERTICAL_AMOUNT_SPIN, IDC_BACK_VERTICAL_AMOUNT, IDC_BACK_SIDE_AUTO_SETTING, IDC_DEFAULT, 0};
 const LONG kFrontCtrls[] = {IDC_UNIT, IDC_MM, IDC_INCH, IDC_FRONT_SIDE, IDC_FRONT_LEFT_RIGHT_SHIFT, IDC_FRONT_LEFT_RIGHT_SHIFT_RADIO, IDC_FRONT_SIDE_EDIT, IDC_FRONT_HORIZONTAL_AMOUNT_SPIN, IDC_FRONT_HORIZONTAL_AMOUNT, IDC_FRONT_UP_DOWN_SHIFT, IDC_FRONT_UP_DOWN_SHIFT_RADIO, IDC_FRONT_HORIZONTAL_AMOUNT_EDIT, IDC_FRONT_VERTICAL_AMOUNT, IDC_FRONT_VERTICAL_AMOUNT_UNIT, 0};
 const LONG kBackCtrls[] = {IDC_BACK_SIDE, IDC_BACK_LEFT_RIGHT_SHIFT, IDC_BACK_SHIFT_RIGHT, IDC_BACK_SIDE_EDIT, IDC_BACK_HORIZONTAL_AMOUNT_SPIN, IDC_BACK_HORIZONTAL_AMOUNT, IDC_BACK_UP_DOWN_SHIFT, IDC_BACK_SHIFT_DOWN, IDC_BACK_HORIZONTAL_AMOUNT_EDIT, IDC_BACK_VERTICAL_AMOUNT_SPIN, IDC_BACK_VERTICAL_AMOUNT, 0};
-const PAGECTRL kNoCtrls[] = {{}};
 
 extern const PAGEDEF kDialog;
 
@@ -157,40 +155,58 @@ void Init(HWND hDlg, PAGECTX *pCtx)
             ShowDlgItem(hDlg, id, FALSE);
 }
 
-// One setting of a radio pair or the auto box: written, checked, undone on
-// a refusal.
-void ChangeByte(HWND hDlg, PAGECTX *pCtx, BYTE *pField, BYTE nNew, LONG id)
+// The back side follows the front side (while the auto box is ticked)
+// whatever the rules answered.
+void MirrorAll(HWND hDlg, PAGECTX *pCtx)
 {
-    OEMDEV *o = GetPageOEMDev(pCtx);
-    BYTE old = *pField;
-    *pField = nNew;
-    LONG r = CheckPageConstraints(hDlg, id);
-    if (IsConstraintUndone(r)) {
-        *pField = old;
-        ShowRadios(hDlg, o);
-    }
-    DispHintControl(hDlg, pCtx, IDD_IMAGESHIFTSETTING_MFP);
+    Mirror(hDlg, pCtx, 0);
+}
+void MirrorHShift(HWND hDlg, PAGECTX *pCtx)
+{
+    Mirror(hDlg, pCtx, IDC_FRONT_LEFT_RIGHT_SHIFT);
+}
+void MirrorVShift(HWND hDlg, PAGECTX *pCtx)
+{
+    Mirror(hDlg, pCtx, IDC_FRONT_UP_DOWN_SHIFT);
 }
 
-void ChangeUnit(HWND hDlg, PAGECTX *pCtx, LONG id)
+// A new unit: the amounts typed are taken in the unit they were typed in
+// (kept in their ranges), then shown, ranged and taken again in the unit
+// chosen now.
+void TakeAmounts(HWND hDlg, PAGECTX *pCtx)
 {
-    OEMDEV *o = GetPageOEMDev(pCtx);
     for (const SHIFTFIELD &f : kFields)
         StoreShiftEditValue(hDlg, pCtx, &kShift, &f, TRUE);
-    BYTE old = o->byImageShiftUnit;
-    o->byImageShiftUnit = Checked(hDlg, IDC_MM) ? 0 : 1;
-    LONG r = CheckPageConstraints(hDlg, id);
-    if (IsConstraintUndone(r)) {
-        o->byImageShiftUnit = old;
-        ShowPair(hDlg, IDC_MM, IDC_INCH, old ? 1 : 0);
-    }
-    DispHintControl(hDlg, pCtx, IDD_IMAGESHIFTSETTING_MFP);
+}
+
+void ShowAmountsInUnit(HWND hDlg, PAGECTX *pCtx)
+{
     SetShiftEditRanges(hDlg, pCtx, &kShift);
     ShowAmounts(hDlg, pCtx);
-    for (const SHIFTFIELD &f : kFields)
-        StoreShiftEditValue(hDlg, pCtx, &kShift, &f, TRUE);
+    TakeAmounts(hDlg, pCtx);
     ShowAmounts(hDlg, pCtx);
 }
+
+#define FIELD(f) .wOffset = (WORD)offsetof(OEMDEV, f), .cbField = (WORD)sizeof(((OEMDEV *)0)->f)
+// The two buttons of a pair: the first stands for 0, the second for 1.
+#define PAIR(first, second, f, ...)                                                                             \
+    {.nCtrlId = first, .nKind = PAGECTL_RADIO, FIELD(f), .nCapability = -1, .nValue = 0 __VA_OPT__(, ) __VA_ARGS__}, \
+        {.nCtrlId = second, .nKind = PAGECTL_RADIO, FIELD(f), .nCapability = -1, .nValue = 1 __VA_OPT__(, ) __VA_ARGS__}
+const PAGECTRL kCtrls[] = {
+    PAIR(IDC_USE_THE_DRIVER_S_SETTING, IDC_USE_THE_PRINTER_S_SETTING, nImgShiftSetting),
+    PAIR(IDC_FRONT_LEFT_RIGHT_SHIFT, IDC_FRONT_LEFT_RIGHT_SHIFT_RADIO, ImgShiftFronSide.byHShift,
+         .pfnAfterRules = MirrorHShift),
+    PAIR(IDC_FRONT_UP_DOWN_SHIFT, IDC_FRONT_UP_DOWN_SHIFT_RADIO, ImgShiftFronSide.byVShift,
+         .pfnAfterRules = MirrorVShift),
+    PAIR(IDC_BACK_LEFT_RIGHT_SHIFT, IDC_BACK_SHIFT_RIGHT, ImgShiftBackSide.byHShift),
+    PAIR(IDC_BACK_UP_DOWN_SHIFT, IDC_BACK_SHIFT_DOWN, ImgShiftBackSide.byVShift),
+    {.nCtrlId = IDC_BACK_SIDE_AUTO_SETTING, .nKind = PAGECTL_CHECK, FIELD(bImgShiftBackAuto), .nCapability = -1,
+     .pfnAfterRules = MirrorAll},
+    PAIR(IDC_MM, IDC_INCH, byImageShiftUnit, .pfnBeforeSet = TakeAmounts, .pfnAfterRules = ShowAmountsInUnit),
+    {},
+};
+#undef PAIR
+#undef FIELD
 
 void Default(HWND hDlg, PAGECTX *pCtx)
 {
@@ -230,10 +246,18 @@ void ClipTest(HWND hDlg, DWORD mode)
 {
     static const struct {
         LONG id, kind;
-    } rows[] = {{1412, 5}, {1244, 4}, {1245, 4}, {1262, 5}, {1246, 4}, {1247, 4}, {1257, 2}, {1248, 4},
-                {1249, 4}, {1261, 2}, {1263, 5}, {1250, 4}, {1251, 4}, {1264, 2}, {1252, 4}, {1253, 4},
-                {1268, 2}, {1607, 3}, {1409, 5}, {1240, 4}, {1241, 4}, {1, 1},    {2, 1},    {1032, 1},
-                {9, 1}};
+    } rows[] = {{IDC_CHANGE_SETTING, CLIPKIND_GROUP}, {IDC_USE_THE_DRIVER_S_SETTING, CLIPKIND_RADIO},
+                {IDC_USE_THE_PRINTER_S_SETTING, CLIPKIND_RADIO}, {IDC_FRONT_SIDE, CLIPKIND_GROUP},
+                {IDC_FRONT_LEFT_RIGHT_SHIFT, CLIPKIND_RADIO}, {IDC_FRONT_LEFT_RIGHT_SHIFT_RADIO, CLIPKIND_RADIO},
+                {IDC_FRONT_HORIZONTAL_AMOUNT, CLIPKIND_STATIC}, {IDC_FRONT_UP_DOWN_SHIFT, CLIPKIND_RADIO},
+                {IDC_FRONT_UP_DOWN_SHIFT_RADIO, CLIPKIND_RADIO}, {IDC_FRONT_VERTICAL_AMOUNT_UNIT, CLIPKIND_STATIC},
+                {IDC_BACK_SIDE, CLIPKIND_GROUP}, {IDC_BACK_LEFT_RIGHT_SHIFT, CLIPKIND_RADIO},
+                {IDC_BACK_SHIFT_RIGHT, CLIPKIND_RADIO}, {IDC_BACK_HORIZONTAL_AMOUNT, CLIPKIND_STATIC},
+                {IDC_BACK_UP_DOWN_SHIFT, CLIPKIND_RADIO}, {IDC_BACK_SHIFT_DOWN, CLIPKIND_RADIO},
+                {IDC_BACK_VERTICAL_AMOUNT, CLIPKIND_STATIC}, {IDC_BACK_SIDE_AUTO_SETTING, CLIPKIND_CHECK},
+                {IDC_UNIT, CLIPKIND_GROUP}, {IDC_MM, CLIPKIND_RADIO}, {IDC_INCH, CLIPKIND_RADIO},
+                {IDOK, CLIPKIND_BUTTON}, {IDCANCEL, CLIPKIND_BUTTON}, {IDC_DEFAULT, CLIPKIND_BUTTON},
+                {IDC_HELPBUTTON, CLIPKIND_BUTTON}};
     ClipTestMarkDialog(kDialog.pszClipName, TRUE);
     for (const auto &r : rows)
         ClipTestCtrlText(hDlg, r.id, r.kind, NULL, mode);
@@ -261,36 +285,6 @@ BOOL Command(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
     if (code != BN_CLICKED)
         return FALSE;
     switch (id) {
-    case IDC_USE_THE_DRIVER_S_SETTING:
-    case IDC_USE_THE_PRINTER_S_SETTING:
-        ChangeByte(hDlg, pCtx, &o->nImgShiftSetting, Checked(hDlg, IDC_USE_THE_DRIVER_S_SETTING) ? 0 : 1, id);
-        break;
-    case IDC_FRONT_LEFT_RIGHT_SHIFT:
-    case IDC_FRONT_LEFT_RIGHT_SHIFT_RADIO:
-        ChangeByte(hDlg, pCtx, &o->ImgShiftFronSide.byHShift, Checked(hDlg, IDC_FRONT_LEFT_RIGHT_SHIFT) ? 0 : 1, id);
-        Mirror(hDlg, pCtx, id);
-        break;
-    case IDC_FRONT_UP_DOWN_SHIFT:
-    case IDC_FRONT_UP_DOWN_SHIFT_RADIO:
-        ChangeByte(hDlg, pCtx, &o->ImgShiftFronSide.byVShift, Checked(hDlg, IDC_FRONT_UP_DOWN_SHIFT) ? 0 : 1, id);
-        Mirror(hDlg, pCtx, id);
-        break;
-    case IDC_BACK_LEFT_RIGHT_SHIFT:
-    case IDC_BACK_SHIFT_RIGHT:
-        ChangeByte(hDlg, pCtx, &o->ImgShiftBackSide.byHShift, Checked(hDlg, IDC_BACK_LEFT_RIGHT_SHIFT) ? 0 : 1, id);
-        break;
-    case IDC_BACK_UP_DOWN_SHIFT:
-    case IDC_BACK_SHIFT_DOWN:
-        ChangeByte(hDlg, pCtx, &o->ImgShiftBackSide.byVShift, Checked(hDlg, IDC_BACK_UP_DOWN_SHIFT) ? 0 : 1, id);
-        break;
-    case IDC_BACK_SIDE_AUTO_SETTING:
-        ChangeByte(hDlg, pCtx, &o->bImgShiftBackAuto, Checked(hDlg, IDC_BACK_SIDE_AUTO_SETTING) ? 1 : 0, id);
-        Mirror(hDlg, pCtx, 0);
-        break;
-    case IDC_MM:
-    case IDC_INCH:
-        ChangeUnit(hDlg, pCtx, id);
-        break;
     case IDC_DEFAULT:
         Default(hDlg, pCtx);
         break;
@@ -311,7 +305,7 @@ BOOL Ok(HWND hDlg, PAGECTX *pCtx)
 
 const PAGEDEF kDialog = {
     .nTemplateId = IDD_IMAGESHIFTSETTING_MFP, .nKind = PAGEKIND_DIALOG, .nTextTable = CTRLTEXT_IMGSHIFTMFP,
-    .dwHelpContext = 2391, .pHelpIds = kHelpIds, .pReadOnlyIds = kReadOnly, .pCtrls = kNoCtrls,
+    .dwHelpContext = 2391, .pHelpIds = kHelpIds, .pReadOnlyIds = kReadOnly, .pCtrls = kCtrls,
     .pszClipName = WSTR("Image Shift Settings Dialog"), .pfnInit = Init, .pfnRefresh = Refresh, .pfnCommand = Command,
     .pfnOk = Ok,
 };

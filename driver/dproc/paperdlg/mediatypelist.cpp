@@ -452,6 +452,12 @@ void FillMediaCombos(HWND hDlg)
     }
 }
 
+const BYTE *MediaSettingRows(int s, DWORD *pcbRow)
+{
+    *pcbRow = sizeof(OPTROW240);
+    return (const BYTE *)SettingRows(s);
+}
+
 void SelectMediaCombo(HWND hDlg, int s, LONG v)
 {
     HWND h = GetDlgItem(hDlg, g_MediaSettings[s].nComboId);

@@ -19,14 +19,14 @@ BOOL IsMediaColumnShown(int nColumn);
  * type other than 1 to 3. */
 BOOL IsMediaSettingShown(LPCSTR pszKey);
 
-/* ---- the list view (control 1844 of its dialog) ------------------------------
+/* ---- the list view (control IDC_TRAY_LIST of its dialog) ------------------------------
  * Report list of every input tray but the automatic one with what the
  * sheet's device block says is loaded in it.  One tray table (at most ten
  * trays) serves every list of the module; the last fill wins. */
 #include "ui/pagectx.h"
 #include <commctrl.h>
 
-#define MEDIALIST_CTRL_ID 1844
+#define MEDIALIST_CTRL_ID IDC_TRAY_LIST
 
 /* The list's columns (those the model shows) and its image list (portrait,
  * landscape, warning); once per list before its first fill. */
@@ -68,6 +68,9 @@ LONG GetMediaSetting(const PTINFO *pInfo, int nSetting);
 void SetMediaSetting(PTINFO *pInfo, int nSetting, LONG nValue);
 /* Fills the four combos with the model's option rows (item data: the row). */
 void FillMediaCombos(HWND hDlg);
+/* A setting's option rows (OPTROW240) and their size, for its combo as a
+ * row of the page engine; null when the model has none. */
+const BYTE *MediaSettingRows(int nSetting, DWORD *pcbRow);
 /* Selects in a setting's combo the row whose id is the value; none when no
  * row has it. */
 void SelectMediaCombo(HWND hDlg, int nSetting, LONG nValue);

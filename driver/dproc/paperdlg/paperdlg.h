@@ -29,7 +29,7 @@ INT_PTR OpenPerfectBindingDlg(HWND hPage, PAGECTX *pCtx);
 INT_PTR CALLBACK PerfectBindingDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam);
 
 /* Binding Margin Setting (template 117), from the Layout page's button
- * 1052; margins in whole millimetres and hundredths of an inch. */
+ * IDC_MARGIN_SETTING; margins in whole millimetres and hundredths of an inch. */
 INT_PTR OpenBindShiftDlg(HWND hPage, PAGECTX *pCtx);
 INT_PTR CALLBACK BindShiftDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam);
 LONG BindMMToInch(LONG nMM);
@@ -38,7 +38,7 @@ LONG BindInchToMM(LONG nInch);
  * 1 stretch), a sheet (1 portrait) and an effective binding code. */
 WORD BindingPictureId(BYTE nMode, int nSheetOrient, int nEdge, WORD *pwMask);
 
-/* Booklet Setting (template 134), from the Layout page's button 1128; its
+/* Booklet Setting (template 134), from the Layout page's button IDC_BOOKLET_SETTING; its
  * checks use the tool tip of the page underneath. */
 INT_PTR OpenBookletStyleDlg(HWND hPage, PAGECTX *pCtx);
 INT_PTR CALLBACK BookletStyleDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam);
@@ -51,14 +51,14 @@ INT_PTR CALLBACK MediaTypeDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lP
 INT_PTR OpenAutoPaperSettingDlg(HWND hPage, PAGECTX *pCtx);
 INT_PTR CALLBACK MediaTypeAutoDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam);
 /* User Defined Paper (template 151), from the Basics page's paper combos
- * (1000: the input paper, bOutput FALSE; 1040: the output paper, TRUE); the
+ * (IDC_PAPERSIZE: the input paper, bOutput FALSE; IDC_OUTPAPERSIZE: the output paper, TRUE); the
  * page sets the spin flags of the sheet's work area before calling. */
 INT_PTR OpenUserPaperDlg(HWND hPage, PAGECTX *pCtx, BOOL bOutput);
 INT_PTR CALLBACK UserPaperDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam);
 /* Style Setting (template 116), from the Layout page's button 1124. */
 INT_PTR OpenStyleSettingDlg(HWND hPage, PAGECTX *pCtx);
 INT_PTR CALLBACK NupStyleDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam);
-/* The owner-drawn pages-per-sheet combo (1025) of the Layout page and the
+/* The owner-drawn pages-per-sheet combo (IDC_NUP) of the Layout page and the
  * Style dialog, and its selection from the record's N-up. */
 void DrawNupComboItem(HWND hWnd, const DRAWITEMSTRUCT *pdis);
 LRESULT SelectNupCombo(HWND hWnd, PAGECTX *pCtx);

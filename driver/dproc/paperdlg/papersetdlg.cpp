@@ -22,12 +22,12 @@
 
 namespace {
 
-enum : LONG { kPaperSourceId = 1006 };
+enum : LONG { kPaperSourceId = IDC_DEFAULTSOURCE };
 
-const DWORD kHelpIds[] = {IDC_MEDIA_TYPE_INFO, 1510, IDC_TRAY_LIST, 1510, IDC_FRAMES_THE_PER_TRAY_SETTINGS, 1520, IDC_FRAMES_THE_PER_TRAY_SETTINGS_LIST, 1520, IDC_PAPER_SELECT_LABEL, 1530, IDC_PAPER_SELECT, 1530, IDC_BASIC_WEIGHT, 1570,
+const DWORD kHelpIds[] = {IDC_MEDIA_TYPE_INFO, 1510, IDC_TRAY_LIST, 1510, IDC_TRAY_SETTINGS_GROUP, 1520, IDC_TRAY_SETTINGS_LIST, 1520, IDC_PAPER_SELECT_LABEL, 1530, IDC_PAPER_SELECT, 1530, IDC_BASIC_WEIGHT, 1570,
                           IDC_BASIC_WEIGHT_COMBO, 1570, IDC_PAPER_COLOR, 1535, IDC_PAPER_COLOR_COMBO, 1535, IDC_MEDIA_OPENING_LABEL, 1540, IDC_MEDIA_OPENING, 1540, IDC_COPY_THE_REPORTED_VALUES, 1550,
                           IDC_SEPARATOR, (DWORD)-1, IDC_DEFAULT, 9510, 0, 0};
-const LONG kReadOnly[] = {IDC_FRAMES_THE_PER_TRAY_SETTINGS, IDC_PAPER_SELECT_LABEL, IDC_PAPER_SELECT, IDC_BASIC_WEIGHT, IDC_BASIC_WEIGHT_COMBO, IDC_PAPER_COLOR, IDC_PAPER_COLOR_COMBO, IDC_MEDIA_OPENING_LABEL, IDC_MEDIA_OPENING, IDC_COPY_THE_REPORTED_VALUES, IDC_MEDIA_TYPE_INFO, 0};
+const LONG kReadOnly[] = {IDC_TRAY_SETTINGS_GROUP, IDC_PAPER_SELECT_LABEL, IDC_PAPER_SELECT, IDC_BASIC_WEIGHT, IDC_BASIC_WEIGHT_COMBO, IDC_PAPER_COLOR, IDC_PAPER_COLOR_COMBO, IDC_MEDIA_OPENING_LABEL, IDC_MEDIA_OPENING, IDC_COPY_THE_REPORTED_VALUES, IDC_MEDIA_TYPE_INFO, 0};
 const PAGECTRL kNoCtrls[] = {{}};
 
 extern const PAGEDEF kDialog;
@@ -90,7 +90,7 @@ void SettingName(int s, LONG v, WCHAR *out)
 
 HWND Trays(HWND hDlg)
 {
-    return GetDlgItem(hDlg, IDC_FRAMES_THE_PER_TRAY_SETTINGS_LIST);
+    return GetDlgItem(hDlg, IDC_TRAY_SETTINGS_LIST);
 }
 
 int SelectedRow(HWND hDlg)
@@ -271,10 +271,10 @@ void Init(HWND hDlg, PAGECTX *pCtx)
         // Without the printer's report the settings move up into its place.
         RECT info = {}, trays = {};
         GetWindowRect(GetDlgItem(hDlg, IDC_MEDIA_TYPE_INFO), &info);
-        GetWindowRect(GetDlgItem(hDlg, IDC_FRAMES_THE_PER_TRAY_SETTINGS), &trays);
+        GetWindowRect(GetDlgItem(hDlg, IDC_TRAY_SETTINGS_GROUP), &trays);
         int dy = trays.top - info.top;
         static const LONG kHidden[] = {IDC_MEDIA_TYPE_INFO, MEDIALIST_CTRL_ID, IDC_COPY_THE_REPORTED_VALUES};
-        static const LONG kMoved[] = {IDC_FRAMES_THE_PER_TRAY_SETTINGS, IDC_FRAMES_THE_PER_TRAY_SETTINGS_LIST, IDC_PAPER_SELECT_LABEL, IDC_PAPER_SELECT, IDC_PAPER_COLOR, IDC_PAPER_COLOR_COMBO, IDC_BASIC_WEIGHT, IDC_BASIC_WEIGHT_COMBO, IDC_MEDIA_OPENING_LABEL, IDC_MEDIA_OPENING,
+        static const LONG kMoved[] = {IDC_TRAY_SETTINGS_GROUP, IDC_TRAY_SETTINGS_LIST, IDC_PAPER_SELECT_LABEL, IDC_PAPER_SELECT, IDC_PAPER_COLOR, IDC_PAPER_COLOR_COMBO, IDC_BASIC_WEIGHT, IDC_BASIC_WEIGHT_COMBO, IDC_MEDIA_OPENING_LABEL, IDC_MEDIA_OPENING,
                                       IDOK,     IDCANCEL, IDC_HELPBUTTON, IDC_SEPARATOR};
         for (LONG id : kHidden)
             ShowDlgItem(hDlg, id, FALSE);
@@ -530,7 +530,7 @@ void DrawTrayItem(HWND hDlg, const DRAWITEMSTRUCT *pdis)
 
 BOOL DrawItem(HWND hDlg, PAGECTX *, const DRAWITEMSTRUCT *pdis)
 {
-    if (pdis->CtlID == (UINT)IDC_FRAMES_THE_PER_TRAY_SETTINGS_LIST) {
+    if (pdis->CtlID == (UINT)IDC_TRAY_SETTINGS_LIST) {
         DrawTrayItem(hDlg, pdis);
         return TRUE;
     }
@@ -544,13 +544,13 @@ BOOL OnNotify(HWND hDlg, const NMHDR *hdr)
         return FALSE;
     if (hdr->code == LVN_ITEMCHANGED) {
         const NMLISTVIEW *nm = (const NMLISTVIEW *)hdr;
-        if (hdr->idFrom == (UINT_PTR)IDC_FRAMES_THE_PER_TRAY_SETTINGS_LIST && (nm->uNewState & LVIS_SELECTED) && !(nm->uOldState & LVIS_SELECTED))
+        if (hdr->idFrom == (UINT_PTR)IDC_TRAY_SETTINGS_LIST && (nm->uNewState & LVIS_SELECTED) && !(nm->uOldState & LVIS_SELECTED))
             OnTrayChanged(hDlg, pCtx, nm->iItem);
         else if (hdr->idFrom == (UINT_PTR)MEDIALIST_CTRL_ID)
             RefreshSettings(hDlg, pCtx);
         return TRUE;
     }
-    if (hdr->code == LVN_KEYDOWN && (hdr->idFrom == (UINT_PTR)IDC_FRAMES_THE_PER_TRAY_SETTINGS_LIST || hdr->idFrom == (UINT_PTR)MEDIALIST_CTRL_ID)) {
+    if (hdr->code == LVN_KEYDOWN && (hdr->idFrom == (UINT_PTR)IDC_TRAY_SETTINGS_LIST || hdr->idFrom == (UINT_PTR)MEDIALIST_CTRL_ID)) {
         const NMLVKEYDOWN *k = (const NMLVKEYDOWN *)hdr;
         g.nRepeat = 0;
         g.bUpKey = GetFocus() == Trays(hDlg) && k->wVKey == VK_UP;

@@ -14,13 +14,12 @@
 #include "devmode/sheetrules.h"
 #include "res/pdresid.h"
 #include "pdmodule.h"
-#include "constraints/constrcheck.h"
 #include <initializer_list>
 #include <string.h>
 
 namespace {
 
-const LONG kIdDefault = 1032, kWarningIcon = 32515;
+const LONG kWarningIcon = 32515;
 
 struct FINISHDLG {
     LONG nTemplateId;
@@ -72,9 +71,9 @@ void Adjust(const FINISHDLG &d, PAGECTX *pCtx)
         AdjustPunchPos(Features(), pOem);
 }
 
-void Recheck(HWND hDlg, const FINISHDLG &d, PAGECTX *pCtx, LONG nCtrlId)
+void Recheck(HWND hDlg, const FINISHDLG &d, PAGECTX *pCtx)
 {
-    CheckPageConstraints(hDlg, nCtrlId);
+    CheckPageConstraints(hDlg, 0);
     UpdateStaplePunchPosFlags(hDlg, pCtx);
     DispHintControl(hDlg, pCtx, d.nTemplateId);
     InvalidateRect(GetDlgItem(hDlg, (int)d.nListId), nullptr, FALSE);
@@ -85,24 +84,15 @@ void Init(HWND hDlg, const FINISHDLG &d, PAGECTX *pCtx)
     OEMDEV *pOem = GetPageOEMDev(pCtx);
     for (OPTROW288 *r = (OPTROW288 *)Rows(d); r && r->szKeyword[0]; r++)
         r->nUnavailable = 0;
-    Recheck(hDlg, d, pCtx, 0);
+    Recheck(hDlg, d, pCtx);
     HWND cb = GetDlgItem(hDlg, (int)d.nListId);
-    SendMessageW(cb, CB_RESETCONTENT, 0, 0);
-    for (const OPTROW288 *r = Rows(d); r && r->szKeyword[0]; r++) {
-        WCHAR name[33] = {};
-        memcpy(name, r->szName, sizeof r->szName);
-        LRESULT at = SendMessageW(cb, CB_ADDSTRING, 0, (LPARAM)name);
-        if (at >= 0)
-            SendMessageW(cb, CB_SETITEMDATA, (WPARAM)at, (LPARAM)r);
-    }
     if (pOem) {
         Adjust(d, pCtx);
-        SelectValue(hDlg, d, pOem);
         if (OwnCopy *c = NewDlgState<OwnCopy>(hDlg))
             memcpy(&c->own, pOem, sizeof c->own);
     }
     if (!IsDocSheetEditable(pCtx))
-        for (LONG id : {d.nLabelId, d.nListId, kIdDefault})
+        for (LONG id : {d.nLabelId, d.nListId, (LONG)IDC_DEFAULT})
             EnableWindow(GetDlgItem(hDlg, (int)id), FALSE);
     // With the list disabled (read-only, or the rules) the first control
     // that takes the focus would be Default: OK takes it, with the default
@@ -111,37 +101,11 @@ void Init(HWND hDlg, const FINISHDLG &d, PAGECTX *pCtx)
         SendMessageW(hDlg, WM_NEXTDLGCTL, (WPARAM)GetDlgItem(hDlg, IDOK), TRUE);
 }
 
-void OnChosen(HWND hDlg, const FINISHDLG &d, PAGECTX *pCtx)
-{
-    OEMDEV *pOem = GetPageOEMDev(pCtx);
-    HWND cb = GetDlgItem(hDlg, (int)d.nListId);
-    LRESULT sel = SendMessageW(cb, CB_GETCURSEL, 0, 0);
-    if (!pOem || sel < 0)
-        return;
-    const OPTROW288 *r = (const OPTROW288 *)SendMessageW(cb, CB_GETITEMDATA, (WPARAM)sel, 0);
-    if (!r || (LRESULT)r == CB_ERR)
-        return;
-    BYTE *field = (BYTE *)pOem + d.nField;
-    BYTE old = *field;
-    *field = (BYTE)r->nId;
-    LONG res = CheckPageConstraints(hDlg, d.nListId);
-    UpdateStaplePunchPosFlags(hDlg, pCtx);
-    if (IsConstraintUndone(res)) {
-        *field = old;
-        Adjust(d, pCtx);
-        SelectValue(hDlg, d, pOem);
-    }
-    DispHintControl(hDlg, pCtx, d.nTemplateId);
-    if (d.bStaple && *field != old && g_PageFlowSteps.pfnSetEasySetUntitled)
-        g_PageFlowSteps.pfnSetEasySetUntitled(hDlg, pOem);
-    InvalidateRect(cb, nullptr, FALSE);
-}
-
 // Default: the staple position of the sheet's defaults; for the punch,
 // the option of the defaults when the list has it, else the first option.
 void OnDefault(HWND hDlg, const FINISHDLG &d, PAGECTX *pCtx)
 {
-    FocusDlgItem(hDlg, kIdDefault);
+    FocusDlgItem(hDlg, IDC_DEFAULT);
     OEMDEV *pOem = GetPageOEMDev(pCtx);
     const OEMDEV *pDef = GetDefaultOEMDev(pCtx);
     if (!pOem)
@@ -161,7 +125,7 @@ void OnDefault(HWND hDlg, const FINISHDLG &d, PAGECTX *pCtx)
             *field = (BYTE)pick->nId;
     }
     SelectValue(hDlg, d, pOem);
-    Recheck(hDlg, d, pCtx, 0);
+    Recheck(hDlg, d, pCtx);
 }
 
 BOOL DrawItem(const FINISHDLG &d, const DRAWITEMSTRUCT *pdis)
@@ -193,11 +157,7 @@ void PunchInit(HWND h, PAGECTX *c) { Init(h, kPunch, c); }
 void StapleInit(HWND h, PAGECTX *c) { Init(h, kStaple, c); }
 BOOL Command(HWND hDlg, const FINISHDLG &d, PAGECTX *pCtx, WPARAM wParam)
 {
-    if (wParam == MAKEWPARAM(d.nListId, CBN_SELENDOK)) {
-        OnChosen(hDlg, d, pCtx);
-        return TRUE;
-    }
-    if (wParam == (WPARAM)kIdDefault) {
+    if (wParam == (WPARAM)IDC_DEFAULT) {
         OnDefault(hDlg, d, pCtx);
         return TRUE;
     }
@@ -212,21 +172,64 @@ void StapleClip(HWND h, DWORD m) { ClipTest(h, kStaple, m); }
 
 const DWORD kPunchHelp[] = {IDC_HOLEPUNCH_LABEL, 3510, IDC_HOLEPUNCH, 3510, IDC_HINTICON, (DWORD)-1, IDC_HINTTEXT, (DWORD)-1, IDC_SEPARATOR, (DWORD)-1, IDC_DEFAULT, 9510, 0, 0};
 const DWORD kStapleHelp[] = {IDC_STAPLE_LABEL, 3710, IDC_STAPLE_POS, 3710, IDC_HINTICON, (DWORD)-1, IDC_HINTTEXT, (DWORD)-1, IDC_SEPARATOR, (DWORD)-1, IDC_DEFAULT, 9510, 0, 0};
-const PAGECTRL kNoCtrls[] = {{}};
+
+// The positions the binding edge does not suit are marked after every pass
+// of the rules (which clears the marks).
+void MarkPositions(HWND hDlg, PAGECTX *pCtx)
+{
+    UpdateStaplePunchPosFlags(hDlg, pCtx);
+}
+
+// The document's staple position is its own setting: a new one makes the
+// preset selection "Untitled" (the dialog has no sheet to tell).
+BOOL StapleChanged(HWND hDlg, PAGECTX *pCtx)
+{
+    if (g_PageFlowSteps.pfnSetEasySetUntitled)
+        g_PageFlowSteps.pfnSetEasySetUntitled(hDlg, GetPageOEMDev(pCtx));
+    return TRUE;
+}
+
+const BYTE *PunchRows(HWND, const PAGECTX *, DWORD *pcb)
+{
+    const FEATURESET *fs = Features();
+    *pcb = sizeof(OPTROW288);
+    return fs ? (const BYTE *)fs->pHolePunch : nullptr;
+}
+
+const BYTE *StapleRows(HWND, const PAGECTX *, DWORD *pcb)
+{
+    const FEATURESET *fs = Features();
+    *pcb = sizeof(OPTROW288);
+    return fs ? (const BYTE *)fs->pStaple : nullptr;
+}
+
+const PAGECTRL kPunchCtrls[] = {
+    {.nCtrlId = IDC_HOLEPUNCH, .nKind = PAGECTL_COMBO, .wOffset = (WORD)offsetof(OEMDEV, nPunchNum), .cbField = 1,
+     .pfnRows = PunchRows, .nCapability = -1, .nPictureId = IDC_HOLEPUNCH, .pfnAfterRules = MarkPositions},
+    {},
+};
+const PAGECTRL kStapleCtrls[] = {
+    {.nCtrlId = IDC_STAPLE_POS, .nKind = PAGECTL_COMBO, .wOffset = (WORD)offsetof(OEMDEV, nStapleMode), .cbField = 1,
+     .pfnRows = StapleRows, .nCapability = -1, .nPictureId = IDC_STAPLE_POS, .pfnAfterChange = StapleChanged,
+     .pfnAfterRules = MarkPositions},
+    {},
+};
 
 const PAGEDEF kPunchDef = {
     .nTemplateId = IDD_PUNCHSETTING, .nKind = PAGEKIND_DIALOG, .nTextTable = CTRLTEXT_PERPAGEPUNCH,
-    .dwHelpContext = 3500, .pHelpIds = kPunchHelp, .pCtrls = kNoCtrls,
+    .dwHelpContext = 3500, .pHelpIds = kPunchHelp, .pCtrls = kPunchCtrls,
     .pszClipName = WSTR("Hole-Punch Settings Dialog"), .pfnInit = PunchInit, .pfnCommand = PunchCommand,
     .pfnDrawItem = PunchDraw, .pfnClipTest = PunchClip,
 };
 const PAGEDEF kStapleDef = {
     .nTemplateId = IDD_STAPLESETTING, .nKind = PAGEKIND_DIALOG, .nTextTable = CTRLTEXT_PERPAGESTAPLE,
-    .dwHelpContext = 3700, .pHelpIds = kStapleHelp, .pCtrls = kNoCtrls, .pszClipName = WSTR("Staple Settings Dialog"),
+    .dwHelpContext = 3700, .pHelpIds = kStapleHelp, .pCtrls = kStapleCtrls, .pszClipName = WSTR("Staple Settings Dialog"),
     .pfnInit = StapleInit, .pfnCommand = StapleCommand, .pfnDrawItem = StapleDraw, .pfnClipTest = StapleClip,
 };
-const FINISHDLG kPunch = {IDD_PUNCHSETTING, 1628, 1050, offsetof(OEMDEV, nPunchNum), FALSE, &kPunchDef};
-const FINISHDLG kStaple = {IDD_STAPLESETTING, 1838, 1047, offsetof(OEMDEV, nStapleMode), TRUE, &kStapleDef};
+const FINISHDLG kPunch = {IDD_PUNCHSETTING, IDC_HOLEPUNCH_LABEL, IDC_HOLEPUNCH, offsetof(OEMDEV, nPunchNum), FALSE,
+                          &kPunchDef};
+const FINISHDLG kStaple = {IDD_STAPLESETTING, IDC_STAPLE_LABEL, IDC_STAPLE_POS, offsetof(OEMDEV, nStapleMode), TRUE,
+                           &kStapleDef};
 
 INT_PTR Run(const FINISHDLG &d, HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
 {

@@ -1,7 +1,7 @@
 // The List Name Edit dialog: renames the list that the Per Page Setting
 // dialog published as the one being edited.
 #include "paperdlg/perpagedlg.h"
-#include "paperdlg/perpagelist.h"
+#include "stores/perpagelist.h"
 #include "pageframe/pageskel.h"
 #include "ui/dlgstate.h"
 #include "model/helpers.h"
@@ -13,7 +13,7 @@
 
 namespace {
 
-const int kIdName = 1626, kIdDefault = 1032;
+const int kIdName = IDC_THE_LIST_NAME, kIdDefault = IDC_DEFAULT;
 const DWORD kHelpIds[] = {IDC_LABEL_OF_THE_NAME_FIELD, 3400, IDC_THE_LIST_NAME, 3400, IDC_SEPARATOR, (DWORD)-1, IDC_DEFAULT, 9510, 0, 0};
 const PAGECTRL kNoCtrls[] = {{}};
 

@@ -2,7 +2,7 @@
 // procedure frame, the list and entry that dialog published, the up-down
 // step of their number fields and the tab paper limits.
 #include "paperdlg/perpagedlg.h"
-#include "paperdlg/perpagelist.h"
+#include "stores/perpagelist.h"
 #include "pageframe/pageskel.h"
 #include "ui/dlgstate.h"
 #include "pdmodule.h"

@@ -3,7 +3,7 @@
 // below the tabs, the gap between them and the shift of the caption) with
 // a picture of a tab sheet.
 #include "paperdlg/perpagedlg.h"
-#include "paperdlg/perpagelist.h"
+#include "stores/perpagelist.h"
 #include "pageframe/pageskel.h"
 #include "ui/dlgstate.h"
 #include "pageframe/dispstr.h"
@@ -21,7 +21,8 @@
 
 namespace {
 
-const int kIdGroupName = 1631, kIdPicture = 1633, kIdPaper = 1000, kIdTabs = 1002, kIdDefault = 1032;
+const int kIdGroupName = IDC_TAB_PAPER_LIST_NAME, kIdPicture = IDC_TAB_PAPER_PICTURE, kIdPaper = IDC_PAPERSIZE,
+kIdTabs = IDC_NUMBER_OF_TABS, kIdDefault = IDC_DEFAULT;
 const LONG kWarningIcon = 32515;
 
 // The number fields: edit, up-down, range label, field, limits (a maximum
@@ -34,10 +35,13 @@ struct NUMFIELD {
     BOOL bMinus;
 };
 const NUMFIELD kFields[] = {
-    {IDC_SPACE_ABOVE_EDIT, IDC_SPACE_ABOVE_SPIN, 1647, offsetof(TABPAPER, nSpaceAbove), 0, 50, 60, FALSE},
-    {IDC_SPACE_BELOW_EDIT, IDC_SPACE_BELOW_SPIN, 1652, offsetof(TABPAPER, nSpaceBelow), 0, 50, 61, FALSE},
-    {IDC_GAP_EDIT, IDC_GAP_SPIN, 1655, offsetof(TABPAPER, nGap), 0, -1, 62, FALSE},
-    {IDC_TEXT_POSITION, IDC_TEXT_POSITION_SPIN, 1660, offsetof(TABPAPER, nTextPosition), -10, 10, 63, TRUE},
+    {IDC_SPACE_ABOVE_EDIT, IDC_SPACE_ABOVE_SPIN, IDC_SPACE_ABOVE_RANGE, offsetof(TABPAPER, nSpaceAbove), 0, 50, 60,
+     FALSE},
+    {IDC_SPACE_BELOW_EDIT, IDC_SPACE_BELOW_SPIN, IDC_SPACE_BELOW_RANGE, offsetof(TABPAPER, nSpaceBelow), 0, 50, 61,
+     FALSE},
+    {IDC_GAP_EDIT, IDC_GAP_SPIN, IDC_GAP_RANGE, offsetof(TABPAPER, nGap), 0, -1, 62, FALSE},
+    {IDC_TEXT_POSITION, IDC_TEXT_POSITION_SPIN, IDC_TEXT_POSITION_RANGE, offsetof(TABPAPER, nTextPosition), -10, 10, 63,
+     TRUE},
 };
 
 // The dialog's own state, on its window.
@@ -215,7 +219,7 @@ void Init(HWND hDlg, PAGECTX *pCtx)
     if (st)
         st->pView = (TABPAPERVIEW *)LocalAlloc(LPTR, sizeof(TABPAPERVIEW));
     if (!IsDocSheetEditable(pCtx))
-        for (int id : {IDC_S_S, IDC_PAPER, IDC_PAPER_SIZE, IDC_PAPERSIZE, IDC_NUMBER_OF_TABS_LABEL, IDC_NUMBER_OF_TABS, IDC_POSITIONING, IDC_SPACE_ABOVE, IDC_SPACE_ABOVE_EDIT, IDC_SPACE_ABOVE_SPIN, IDC_SPACE_ABOVE_RANGE, IDC_SPACE_BELOW, IDC_SPACE_BELOW_EDIT, IDC_SPACE_BELOW_SPIN, IDC_SPACE_BELOW_RANGE, IDC_GAP,
+        for (int id : {IDC_TAB_PAPER_LIST_NAME, IDC_PAPER, IDC_INDEX_PAPER_SIZE_LABEL, IDC_PAPERSIZE, IDC_NUMBER_OF_TABS_LABEL, IDC_NUMBER_OF_TABS, IDC_POSITIONING, IDC_SPACE_ABOVE, IDC_SPACE_ABOVE_EDIT, IDC_SPACE_ABOVE_SPIN, IDC_SPACE_ABOVE_RANGE, IDC_SPACE_BELOW, IDC_SPACE_BELOW_EDIT, IDC_SPACE_BELOW_SPIN, IDC_SPACE_BELOW_RANGE, IDC_GAP,
                        IDC_GAP_EDIT, IDC_GAP_SPIN, IDC_GAP_RANGE, IDC_TEXT_POSITION_LABEL, IDC_TEXT_POSITION, IDC_TEXT_POSITION_SPIN, IDC_TEXT_POSITION_RANGE, IDC_DEFAULT})
             EnableWindow(GetDlgItem(hDlg, id), FALSE);
     if (st)
@@ -385,19 +389,19 @@ BOOL DrawItem(HWND hDlg, PAGECTX *pCtx, const DRAWITEMSTRUCT *pdis)
 
 void ClipTest(HWND hDlg, DWORD m)
 {
-    for (int id : {IDC_S_S, IDC_PAPER, IDC_POSITIONING})
+    for (int id : {IDC_TAB_PAPER_LIST_NAME, IDC_PAPER, IDC_POSITIONING})
         ClipTestCtrlText(hDlg, id, CLIPKIND_GROUP, NULL, m);
-    ClipTestCtrlText(hDlg, 1637, CLIPKIND_STATIC, NULL, m);
-    ClipTestComboItems(hDlg, 1000, WSTR("TabPaperPaperSize Combo"), 20, m);
-    ClipTestCtrlText(hDlg, 1638, CLIPKIND_STATIC, NULL, m);
-    ClipTestComboItems(hDlg, 1002, WSTR("TabPaperNumofTab Combo"), 20, m);
+    ClipTestCtrlText(hDlg, IDC_INDEX_PAPER_SIZE_LABEL, CLIPKIND_STATIC, NULL, m);
+    ClipTestComboItems(hDlg, IDC_PAPERSIZE, WSTR("TabPaperPaperSize Combo"), 20, m);
+    ClipTestCtrlText(hDlg, IDC_NUMBER_OF_TABS_LABEL, CLIPKIND_STATIC, NULL, m);
+    ClipTestComboItems(hDlg, IDC_NUMBER_OF_TABS, WSTR("TabPaperNumofTab Combo"), 20, m);
     for (int id : {IDC_SPACE_ABOVE, IDC_SPACE_ABOVE_RANGE, IDC_SPACE_BELOW, IDC_SPACE_BELOW_RANGE, IDC_GAP, IDC_GAP_RANGE, IDC_TEXT_POSITION_LABEL, IDC_TEXT_POSITION_RANGE})
         ClipTestCtrlText(hDlg, id, CLIPKIND_STATIC, NULL, m);
     for (int id : {1, 2, IDC_DEFAULT, 9})
         ClipTestCtrlText(hDlg, id, CLIPKIND_BUTTON, NULL, m);
 }
 
-const DWORD kHelpIds[] = {IDC_S_S, 3800, IDC_THE_PICTURE, 3810, IDC_PAPER, 3820, IDC_PAPER_SIZE, 3830, IDC_PAPERSIZE, 3830, IDC_NUMBER_OF_TABS_LABEL, 3840, IDC_NUMBER_OF_TABS, 3840,
+const DWORD kHelpIds[] = {IDC_TAB_PAPER_LIST_NAME, 3800, IDC_TAB_PAPER_PICTURE, 3810, IDC_PAPER, 3820, IDC_INDEX_PAPER_SIZE_LABEL, 3830, IDC_PAPERSIZE, 3830, IDC_NUMBER_OF_TABS_LABEL, 3840, IDC_NUMBER_OF_TABS, 3840,
                           IDC_POSITIONING, 3850, IDC_SPACE_ABOVE, 3860, IDC_SPACE_ABOVE_EDIT, 3860, IDC_SPACE_ABOVE_SPIN, 3860, IDC_SPACE_ABOVE_RANGE, 3860, IDC_SPACE_BELOW, 3870, IDC_SPACE_BELOW_EDIT, 3870,
                           IDC_SPACE_BELOW_SPIN, 3870, IDC_SPACE_BELOW_RANGE, 3870, IDC_GAP, 3880, IDC_GAP_EDIT, 3880, IDC_GAP_SPIN, 3880, IDC_GAP_RANGE, 3880, IDC_TEXT_POSITION_LABEL, 3890,
                           IDC_TEXT_POSITION, 3890, IDC_TEXT_POSITION_SPIN, 3890, IDC_TEXT_POSITION_RANGE, 3890, IDC_HINTICON, (DWORD)-1, IDC_SEPARATOR, (DWORD)-1, IDC_DEFAULT, 9510, 0, 0};

@@ -11,13 +11,9 @@
 #include "model/uimodel.h"
 #include "res/pdresid.h"
 #include "pdmodule.h"
-#include "constraints/constrcheck.h"
 #include <initializer_list>
 
 namespace {
-
-const LONG kIdStop = 1891, kIdTop = 1892, kIdCentre = 1893, kIdBack = 1894, kIdDirection = 1895,
-           kIdPicture = 1896, kIdArrow = 1897, kIdDefault = 1032;
 
 // The picture of each position: image and mask of the image module.
 const WORD kPictures[3][2] = {{469, 470}, {1020, 1021}, {1022, 1023}};
@@ -25,98 +21,38 @@ const WORD kArrow[2] = {471, 472};
 
 const DWORD kHelpIds[] = {IDC_TOP_EDGE_ICON, 9310, IDC_TOP_EDGE, 9310, IDC_CENTRE, 9310, IDC_BACK_EDGE, 9310, IDC_PAPER_DIRECTION_LABEL, (DWORD)-1, IDC_PAPER_DIRECTION_ARROW, (DWORD)-1,
                           IDC_PICTURE_OF_THE_POSITION, (DWORD)-1, IDC_HINTICON, (DWORD)-1, IDC_HINTTEXT, (DWORD)-1, IDC_SEPARATOR, (DWORD)-1, IDC_DEFAULT, 9510, 0, 0};
-const LONG kReadOnly[] = {kIdTop, kIdCentre, kIdBack, kIdDirection, kIdDefault, 0};
-const PAGECTRL kNoCtrls[] = {{}};
+const LONG kReadOnly[] = {IDC_TOP_EDGE, IDC_CENTRE, IDC_BACK_EDGE, IDC_PAPER_DIRECTION_LABEL, IDC_DEFAULT, 0};
 
-void ShowPosition(HWND hDlg, BYTE nPos)
-{
-    if (nPos > 2)
-        return; // no button stands for another value
-    CheckDlgButton(hDlg, kIdTop, nPos == 0 ? BST_CHECKED : BST_UNCHECKED);
-    CheckDlgButton(hDlg, kIdCentre, nPos == 1 ? BST_CHECKED : BST_UNCHECKED);
-    CheckDlgButton(hDlg, kIdBack, nPos == 2 ? BST_CHECKED : BST_UNCHECKED);
-}
-
-BYTE ReadPosition(HWND hDlg, BYTE nKeep)
-{
-    if (IsDlgButtonChecked(hDlg, kIdTop) == BST_CHECKED)
-        return 0;
-    if (IsDlgButtonChecked(hDlg, kIdCentre) == BST_CHECKED)
-        return 1;
-    if (IsDlgButtonChecked(hDlg, kIdBack) == BST_CHECKED)
-        return 2;
-    return nKeep;
-}
-
-void Init(HWND hDlg, PAGECTX *pCtx)
-{
-    const OEMDEV *pOem = GetPageOEMDev(pCtx);
-    if (pOem)
-        ShowPosition(hDlg, pOem->nPrintPosition);
-}
+// One button a position; a value of no button checks none.
+#define POSITION(id, v)                                                                                          \
+    {.nCtrlId = id, .nKind = PAGECTL_RADIO, .wOffset = (WORD)offsetof(OEMDEV, nPrintPosition), .cbField = 1,      \
+     .nCapability = -1, .nPictureId = IDC_PICTURE_OF_THE_POSITION, .nValue = v}
+const PAGECTRL kCtrls[] = {POSITION(IDC_TOP_EDGE, 0), POSITION(IDC_CENTRE, 1), POSITION(IDC_BACK_EDGE, 2), {}};
+#undef POSITION
 
 void Refresh(HWND hDlg, PAGECTX *)
 {
     // The pictures draw as enabled ones.
-    EnableVisibleWnd(GetDlgItem(hDlg, kIdPicture), TRUE);
-    EnableVisibleWnd(GetDlgItem(hDlg, kIdArrow), TRUE);
+    EnableVisibleWnd(GetDlgItem(hDlg, IDC_PICTURE_OF_THE_POSITION), TRUE);
+    EnableVisibleWnd(GetDlgItem(hDlg, IDC_PAPER_DIRECTION_ARROW), TRUE);
 }
 
 extern const PAGEDEF kDialog;
 void ClipTest(HWND hDlg, DWORD dwMode);
 
+// With the text-fit keys held, Help writes the report of the dialog's texts.
 BOOL Command(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
 {
-    LONG id = LOWORD(wParam);
-    if (HIWORD(wParam) != BN_CLICKED)
+    if (LOWORD(wParam) != IDC_HELPBUTTON || HIWORD(wParam) != BN_CLICKED)
         return FALSE;
-    OEMDEV *pOem = GetPageOEMDev(pCtx);
-    if (!pOem)
-        return FALSE;
-    if (id == kIdTop || id == kIdCentre || id == kIdBack) {
-        BYTE old = pOem->nPrintPosition;
-        pOem->nPrintPosition = ReadPosition(hDlg, old);
-        LONG r = CheckPageConstraints(hDlg, id);
-        if (IsConstraintUndone(r))
-            pOem->nPrintPosition = old;
-        DispHintControl(hDlg, pCtx, IDD_PRINTPOSITIONSETTING);
-        ShowPosition(hDlg, pOem->nPrintPosition);
-        RefreshPage(hDlg, &kDialog, pCtx);
-        InvalidateRect(hDlg, NULL, FALSE);
-        return TRUE;
+    DWORD mode = IsClipTestOn(NULL, GetPagePrinter(pCtx));
+    if (!mode)
+        ShowDrvHelp(hDlg, HELP_CONTEXT, kDialog.dwHelpContext);
+    else {
+        ClipTestMarkDialog(kDialog.pszClipName, TRUE);
+        ClipTest(hDlg, mode);
+        ClipTestMarkDialog(kDialog.pszClipName, FALSE);
     }
-    if (id == IDC_HELPBUTTON) {
-        // With the text-fit keys held, the report of the dialog's texts.
-        DWORD mode = IsClipTestOn(NULL, GetPagePrinter(pCtx));
-        if (!mode)
-            ShowDrvHelp(hDlg, HELP_CONTEXT, kDialog.dwHelpContext);
-        else {
-            ClipTestMarkDialog(kDialog.pszClipName, TRUE);
-            ClipTest(hDlg, mode);
-            ClipTestMarkDialog(kDialog.pszClipName, FALSE);
-        }
-        return TRUE;
-    }
-    if (id == kIdDefault) {
-        FocusDlgItem(hDlg, kIdDefault);
-        const OEMDEV *pDef = GetDefaultOEMDev(pCtx);
-        if (pDef)
-            pOem->nPrintPosition = pDef->nPrintPosition;
-        CheckPageConstraints(hDlg, 0);
-        DispHintControl(hDlg, pCtx, IDD_PRINTPOSITIONSETTING);
-        ShowPosition(hDlg, pOem->nPrintPosition);
-        RefreshPage(hDlg, &kDialog, pCtx);
-        InvalidateRect(hDlg, NULL, FALSE);
-        return TRUE;
-    }
-    return FALSE;
-}
-
-BOOL Ok(HWND hDlg, PAGECTX *pCtx)
-{
-    OEMDEV *pOem = GetPageOEMDev(pCtx);
-    if (pOem)
-        pOem->nPrintPosition = ReadPosition(hDlg, pOem->nPrintPosition);
     return TRUE;
 }
 
@@ -154,13 +90,13 @@ void DrawMaskedBitmap(const DRAWITEMSTRUCT *pdis, WORD wImage, WORD wMask)
 
 BOOL DrawItem(HWND, PAGECTX *pCtx, const DRAWITEMSTRUCT *pdis)
 {
-    if (pdis->CtlID == (UINT)kIdPicture) {
+    if (pdis->CtlID == (UINT)IDC_PICTURE_OF_THE_POSITION) {
         const OEMDEV *pOem = GetPageOEMDev(pCtx);
         if (pOem && pOem->nPrintPosition <= 2)
             DrawMaskedBitmap(pdis, kPictures[pOem->nPrintPosition][0], kPictures[pOem->nPrintPosition][1]);
         return TRUE;
     }
-    if (pdis->CtlID == (UINT)kIdArrow) {
+    if (pdis->CtlID == (UINT)IDC_PAPER_DIRECTION_ARROW) {
         DrawMaskedBitmap(pdis, kArrow[0], kArrow[1]);
         return TRUE;
     }
@@ -169,18 +105,18 @@ BOOL DrawItem(HWND, PAGECTX *pCtx, const DRAWITEMSTRUCT *pdis)
 
 void ClipTest(HWND hDlg, DWORD dwMode)
 {
-    for (LONG id : {kIdTop, kIdCentre, kIdBack})
+    for (LONG id : {IDC_TOP_EDGE, IDC_CENTRE, IDC_BACK_EDGE})
         ClipTestCtrlText(hDlg, id, CLIPKIND_RADIO, NULL, dwMode);
-    ClipTestCtrlText(hDlg, kIdDirection, CLIPKIND_STATIC, NULL, dwMode);
-    for (LONG id : {(LONG)IDOK, (LONG)IDCANCEL, kIdDefault, (LONG)IDC_HELPBUTTON})
+    ClipTestCtrlText(hDlg, IDC_PAPER_DIRECTION_LABEL, CLIPKIND_STATIC, NULL, dwMode);
+    for (LONG id : {(LONG)IDOK, (LONG)IDCANCEL, (LONG)IDC_DEFAULT, (LONG)IDC_HELPBUTTON})
         ClipTestCtrlText(hDlg, id, CLIPKIND_BUTTON, NULL, dwMode);
 }
 
 const PAGEDEF kDialog = {
     .nTemplateId = IDD_PRINTPOSITIONSETTING, .nKind = PAGEKIND_DIALOG, .nTextTable = CTRLTEXT_PRINTPOSITION,
-    .dwHelpContext = 9300, .pHelpIds = kHelpIds, .pReadOnlyIds = kReadOnly, .pCtrls = kNoCtrls,
-    .pszClipName = WSTR("Print Position Settings Dialog"), .pfnInit = Init, .pfnRefresh = Refresh,
-    .pfnCommand = Command, .pfnDrawItem = DrawItem, .pfnOk = Ok, .pfnClipTest = ClipTest,
+    .dwHelpContext = 9300, .pHelpIds = kHelpIds, .pReadOnlyIds = kReadOnly, .pCtrls = kCtrls,
+    .pszClipName = WSTR("Print Position Settings Dialog"), .pfnRefresh = Refresh, .pfnCommand = Command,
+    .pfnDrawItem = DrawItem, .pfnClipTest = ClipTest,
 };
 
 } // namespace

@@ -10,7 +10,6 @@
 #include "pageframe/pagewnd.h"
 #include "pageframe/preview.h"
 #include "model/uimodel.h"
-#include "constraints/constrcheck.h"
 #include "model/pagesync.h"
 #include "devmode/sheetrules.h"
 #include "feature/featureset.h"
@@ -26,7 +25,6 @@ namespace {
 const DWORD kHelpIds[] = {IDC_ICON_PLACES, 2230, IDC_PAGES_PER_SHEET, 2230, IDC_NUP, 2230, IDC_PASTE_BORDER, 2240, IDC_PAGE_ORDER_LABEL, 2210, IDC_PAGE_ORDER, 2210,
                           IDC_ICON_PLACES_ICON, 2220, IDC_PASTE_BORDER_CHECK, 2220, IDC_BORDER_KIND, 2220, IDC_PREVIEW, (DWORD)-1, IDC_SEPARATOR, (DWORD)-1, IDC_DEFAULT, 9510, 0, 0};
 const LONG kReadOnly[] = {IDC_PREVIEW, IDC_PAGES_PER_SHEET, IDC_NUP, IDC_PASTE_BORDER, IDC_PAGE_ORDER_LABEL, IDC_PAGE_ORDER, IDC_PASTE_BORDER_CHECK, IDC_BORDER_KIND, IDC_DEFAULT, 0};
-const PAGECTRL kNoCtrls[] = {{}};
 
 extern const PAGEDEF kDialog;
 
@@ -132,6 +130,18 @@ const BYTE *BorderRows(DWORD *pcb)
     return pUi->OptList[OPTLIST_BORDERLINE].pRows;
 }
 
+const BYTE *OrderRowsOf(HWND, const PAGECTX *pCtx, DWORD *pcb)
+{
+    *pcb = 0;
+    const OEMDEV *o = GetPageOEMDev(pCtx);
+    return o ? OrderRows(o, pcb) : NULL;
+}
+
+const BYTE *BorderRowsOf(HWND, const PAGECTX *, DWORD *pcb)
+{
+    return BorderRows(pcb);
+}
+
 void FillCombo(HWND hDlg, LONG idCombo, const BYTE *rows, DWORD cb, BOOL (*keep)(LONG id))
 {
     HWND h = GetDlgItem(hDlg, idCombo);
@@ -232,27 +242,18 @@ void Repaint(HWND hDlg)
     InvalidateRect(hDlg, NULL, FALSE);
 }
 
+// The order is put in step with the pages per sheet before the lists show
+// it; what Cancel restores includes it.
 void Init(HWND hDlg, PAGECTX *pCtx)
 {
     OEMDEV *o = GetPageOEMDev(pCtx);
     if (!o)
         return;
-    FillNup(hDlg, pCtx);
-    FillOrder(hDlg, o);
-    DWORD cb = 0;
-    const BYTE *rows = BorderRows(&cb);
-    FillCombo(hDlg, IDC_BORDER_KIND, rows, cb, nullptr);
     AdjustNupLayout(o);
-    SelectById(hDlg, IDC_PAGE_ORDER, o->nPageLayout);
-    SelectById(hDlg, IDC_BORDER_KIND, o->bPageBorder);
-    CheckDlgButton(hDlg, IDC_PASTE_BORDER_CHECK, o->bNupBorder_ui ? BST_CHECKED : BST_UNCHECKED);
-    CheckDlgButton(hDlg, IDC_PASTE_BORDER, o->nPosterMarginLine ? BST_CHECKED : BST_UNCHECKED);
-    Visibility(hDlg, pCtx);
-    // What Cancel restores includes the order normalised above.
     OEMDEV *saved = GetPageSavedOEMDev(pCtx);
     if (saved)
         memcpy(saved, o, sizeof *saved);
-    Repaint(hDlg);
+    (void)hDlg;
 }
 
 void ClipTest(HWND hDlg, DWORD mode)
@@ -278,76 +279,65 @@ void AfterChange(HWND hDlg, PAGECTX *pCtx)
     Repaint(hDlg);
 }
 
-void OnNupChosen(HWND hDlg, PAGECTX *pCtx, OEMDEV *o)
+// A preview painted while the rules ask shows what was there before.
+void HoldNupPreview(HWND, PAGECTX *pCtx)
 {
-    BYTE oldNup = o->nNup, oldLayout = o->nPageLayout, oldPoster = o->byPosterPages;
-    // A preview painted during the check shows what was there before.
-    SetPaperViewPending(pCtx, PVPAP_NNUP, TRUE, oldNup);
-    SetPaperViewPending(pCtx, PVPAP_PAGELAYOUT, TRUE, oldLayout);
-    StoreNup(hDlg, o);
-    AdjustNupLayout(o);
-    LONG r = CheckPageConstraints(hDlg, IDC_NUP);
-    if (IsConstraintUndone(r)) {
-        o->nNup = oldNup;
-        o->nPageLayout = oldLayout;
-        o->byPosterPages = oldPoster;
-        SelectNupCombo(hDlg, pCtx);
-        FillOrder(hDlg, o);
-        SelectById(hDlg, IDC_PAGE_ORDER, o->nPageLayout);
-    }
+    const OEMDEV *o = GetPageOEMDev(pCtx);
+    if (!o)
+        return;
+    SetPaperViewPending(pCtx, PVPAP_NNUP, TRUE, o->nNup);
+    SetPaperViewPending(pCtx, PVPAP_PAGELAYOUT, TRUE, o->nPageLayout);
+}
+
+void HoldOrderPreview(HWND, PAGECTX *pCtx)
+{
+    const OEMDEV *o = GetPageOEMDev(pCtx);
+    if (o)
+        SetPaperViewPending(pCtx, PVPAP_PAGELAYOUT, TRUE, o->nPageLayout);
+}
+
+void ReleasePreview(HWND, PAGECTX *pCtx)
+{
     SetPaperViewPending(pCtx, PVPAP_NNUP, FALSE, 0);
     SetPaperViewPending(pCtx, PVPAP_PAGELAYOUT, FALSE, 0);
-    DispHintControl(hDlg, pCtx, IDD_STYLESETTING);
-    if (o->nNup != oldNup) {
-        UpdateBindingPos(pCtx);
-        AdjustNupLayout(o);
-        AdjustLayoutMode(Fs(), o);
-    }
-    Visibility(hDlg, pCtx);
-    Repaint(hDlg);
 }
 
-void OnOrderChosen(HWND hDlg, PAGECTX *pCtx, OEMDEV *o)
+// The poster's page count goes with the pages per sheet, the order with
+// their group.
+void KeepPosterAndOrder(OEMDEV *o)
 {
-    BYTE old = o->nPageLayout;
-    SetPaperViewPending(pCtx, PVPAP_PAGELAYOUT, TRUE, old);
-    LONG id;
-    if (Chosen(hDlg, IDC_PAGE_ORDER, &id))
-        o->nPageLayout = (BYTE)id;
-    LONG r = CheckPageConstraints(hDlg, IDC_PAGE_ORDER);
-    if (IsConstraintUndone(r)) {
-        o->nPageLayout = old;
-        SelectById(hDlg, IDC_PAGE_ORDER, old);
-    }
-    SetPaperViewPending(pCtx, PVPAP_PAGELAYOUT, FALSE, 0);
-    AfterChange(hDlg, pCtx);
+    o->byPosterPages = (BYTE)(o->nNup >= 7 && o->nNup <= 9 ? o->nNup - 5 : 1);
+    AdjustNupLayout(o);
 }
 
-void OnBorderKindChosen(HWND hDlg, PAGECTX *pCtx, OEMDEV *o)
+// New pages per sheet move the binding and the layout mode with them.
+BOOL FollowNup(HWND, PAGECTX *pCtx)
 {
-    BYTE old = o->bPageBorder;
-    LONG id;
-    if (Chosen(hDlg, IDC_BORDER_KIND, &id))
-        o->bPageBorder = (BYTE)id;
-    LONG r = CheckPageConstraints(hDlg, IDC_BORDER_KIND);
-    if (IsConstraintUndone(r)) {
-        o->bPageBorder = old;
-        SelectById(hDlg, IDC_BORDER_KIND, old);
-    }
-    AfterChange(hDlg, pCtx);
+    OEMDEV *o = GetPageOEMDev(pCtx);
+    if (!o)
+        return TRUE;
+    UpdateBindingPos(pCtx);
+    AdjustNupLayout(o);
+    AdjustLayoutMode(Fs(), o);
+    return TRUE;
 }
 
-void OnCheck(HWND hDlg, PAGECTX *pCtx, LONG id, BYTE *field)
-{
-    BYTE old = *field;
-    *field = IsDlgButtonChecked(hDlg, id) == BST_CHECKED ? 1 : 0;
-    LONG r = CheckPageConstraints(hDlg, id);
-    if (IsConstraintUndone(r)) {
-        *field = old;
-        CheckDlgButton(hDlg, id, old ? BST_CHECKED : BST_UNCHECKED);
-    }
-    AfterChange(hDlg, pCtx);
-}
+// The pages-per-sheet list leaves out the posters the model has not
+// (Visibility fills it so).
+#define FIELD(f) .wOffset = (WORD)offsetof(OEMDEV, f), .cbField = (WORD)sizeof(((OEMDEV *)0)->f)
+const PAGECTRL kCtrls[] = {
+    {.nCtrlId = IDC_NUP, .nKind = PAGECTL_COMBO, FIELD(nNup), .pfnRows = NupRows, .nCapability = -1,
+     .pfnAfterSet = KeepPosterAndOrder, .pfnAfterChange = FollowNup, .pfnBeforeSet = HoldNupPreview,
+     .pfnAfterRules = ReleasePreview},
+    {.nCtrlId = IDC_PAGE_ORDER, .nKind = PAGECTL_COMBO, FIELD(nPageLayout), .pfnRows = OrderRowsOf,
+     .nCapability = -1, .pfnBeforeSet = HoldOrderPreview, .pfnAfterRules = ReleasePreview},
+    {.nCtrlId = IDC_BORDER_KIND, .nKind = PAGECTL_COMBO, FIELD(bPageBorder), .pfnRows = BorderRowsOf,
+     .nCapability = -1},
+    {.nCtrlId = IDC_PASTE_BORDER_CHECK, .nKind = PAGECTL_CHECK, FIELD(bNupBorder_ui), .nCapability = -1},
+    {.nCtrlId = IDC_PASTE_BORDER, .nKind = PAGECTL_CHECK, FIELD(nPosterMarginLine), .nCapability = -1},
+    {},
+};
+#undef FIELD
 
 void OnDefault(HWND hDlg, PAGECTX *pCtx, OEMDEV *o)
 {
@@ -381,23 +371,9 @@ BOOL Command(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
     if (!o)
         return FALSE;
     LONG id = LOWORD(wParam);
-    UINT code = HIWORD(wParam);
-    if (code == CBN_SELENDOK) {
-        if (id == IDC_NUP)
-            OnNupChosen(hDlg, pCtx, o);
-        else if (id == IDC_PAGE_ORDER)
-            OnOrderChosen(hDlg, pCtx, o);
-        else if (id == IDC_BORDER_KIND)
-            OnBorderKindChosen(hDlg, pCtx, o);
-        else
-            return FALSE;
-        return TRUE;
-    }
-    if (code != BN_CLICKED)
+    if (HIWORD(wParam) != BN_CLICKED)
         return FALSE;
     switch (id) {
-    case IDC_PASTE_BORDER_CHECK: OnCheck(hDlg, pCtx, IDC_PASTE_BORDER_CHECK, &o->bNupBorder_ui); return TRUE;
-    case IDC_PASTE_BORDER: OnCheck(hDlg, pCtx, IDC_PASTE_BORDER, &o->nPosterMarginLine); return TRUE;
     case IDC_DEFAULT: OnDefault(hDlg, pCtx, o); return TRUE;
     case IDC_HELPBUTTON:
         ShowPaperDlgHelp(hDlg, pCtx, kDialog.dwHelpContext, ClipTest);
@@ -529,9 +505,9 @@ BOOL DrawItem(HWND hDlg, PAGECTX *pCtx, const DRAWITEMSTRUCT *pdis)
 
 const PAGEDEF kDialog = {
     .nTemplateId = IDD_STYLESETTING, .nKind = PAGEKIND_DIALOG, .nTextTable = CTRLTEXT_NUPSTYLE, .dwHelpContext = 2200,
-    .pHelpIds = kHelpIds, .pReadOnlyIds = kReadOnly, .pCtrls = kNoCtrls,
-    .pszClipName = WSTR("Combination Details Dialog"), .pfnInit = Init, .pfnCommand = Command, .pfnDrawItem = DrawItem,
-    .pfnOk = Ok,
+    .pHelpIds = kHelpIds, .pReadOnlyIds = kReadOnly, .pCtrls = kCtrls,
+    .pszClipName = WSTR("Combination Details Dialog"), .pfnInit = Init, .pfnRefresh = Visibility,
+    .pfnCommand = Command, .pfnDrawItem = DrawItem, .pfnOk = Ok,
 };
 
 } // namespace

@@ -13,7 +13,8 @@
 
 namespace {
 
-const LONG kIdEdit = 2325, kIdSpin = 2326, kIdRange = 2327, kIdLabel = 2324, kIdDefault = 1032;
+const LONG kIdEdit = IDC_THE_SHIFT_FIELD, kIdSpin = IDC_THE_SHIFT_FIELD_SPIN, kIdRange = IDC_TAB_SHIFT_RANGE,
+kIdLabel = IDC_SHIFT_LABEL, kIdDefault = IDC_DEFAULT;
 
 const SHIFTFIELD kFields[] = {
     {kIdEdit, kIdSpin, kIdRange, (WORD)offsetof(OEMDEV, nTabImageShift), (WORD)offsetof(OEMDEV, nTabImageShift_Inch),

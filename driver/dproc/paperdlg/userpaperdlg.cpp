@@ -17,7 +17,6 @@
 #include "res/pdresid.h"
 #include "pdmodule.h"
 #include "pdtext.h"
-#include "constraints/constrcheck.h"
 #include <commctrl.h>
 #include <initializer_list>
 #include <string.h>
@@ -27,7 +26,6 @@ namespace {
 const DWORD kHelpIds[] = {IDC_WIDTH_LABEL, 1200, IDC_WIDTH, 1200, IDC_WIDTH_STEPS, 1200, IDC_WIDTH_RANGE, 1200, IDC_LENGTH_LABEL, 1210, IDC_LENGTH, 1210, IDC_LENGTH_STEPS, 1210,
                           IDC_LENGTH_RANGE, 1210, IDC_UNIT, 1220, IDC_MM, 1220, IDC_INCH, 1220, IDC_SEPARATOR, (DWORD)-1, IDC_DEFAULT, 9510, 0, 0};
 const LONG kReadOnly[] = {0};
-const PAGECTRL kNoCtrls[] = {{}};
 
 extern const PAGEDEF kDialog;
 
@@ -442,29 +440,38 @@ BOOL OnSpinDelta(HWND hDlg, PAGECTX *pCtx, const NMUPDOWN *pnm)
     return TRUE;
 }
 
-void OnUnit(HWND hDlg, PAGECTX *pCtx, LONG id)
+// A new unit: the size typed is taken in the unit it was typed in (kept in
+// the limits), then ranged, shown and taken again in the unit chosen now,
+// so that the size keeps what the new unit shows.
+void TakeSize(HWND hDlg, PAGECTX *pCtx)
 {
-    const BOOL out = Output(hDlg);
+    if (OEMDEV *o = GetPageOEMDev(pCtx)) {
+        StoreField(hDlg, o, kWidthField, TRUE);
+        StoreField(hDlg, o, kLengthField, TRUE);
+    }
+}
+
+void ShowSizeInUnit(HWND hDlg, PAGECTX *pCtx)
+{
     OEMDEV *o = GetPageOEMDev(pCtx);
     if (!o)
         return;
-    StoreField(hDlg, o, kWidthField, TRUE);
-    StoreField(hDlg, o, kLengthField, TRUE);
-    BYTE old = Unit(out, o);
-    SetUnit(out, o, IsDlgButtonChecked(hDlg, IDC_MM) == BST_CHECKED ? 0 : 1);
-    LONG r = CheckPageConstraints(hDlg, id);
-    if (IsConstraintUndone(r)) {
-        SetUnit(out, o, old);
-        ShowUnit(hDlg, o);
-    }
-    DispHintControl(hDlg, pCtx, IDD_USERDEFINEDPAPER);
     SetRanges(hDlg, o);
     ShowFields(hDlg, o);
-    // The size keeps what the new unit shows.
-    StoreField(hDlg, o, kWidthField, TRUE);
-    StoreField(hDlg, o, kLengthField, TRUE);
+    TakeSize(hDlg, pCtx);
     ShowFields(hDlg, o);
 }
+
+// The unit of the input or of the output paper's size.
+#define UNITROWS(f)                                                                                              \
+    {.nCtrlId = IDC_MM, .nKind = PAGECTL_RADIO, .wOffset = (WORD)offsetof(OEMDEV, f), .cbField = 1,               \
+     .nCapability = -1, .nValue = 0, .pfnBeforeSet = TakeSize, .pfnAfterRules = ShowSizeInUnit},                 \
+        {.nCtrlId = IDC_INCH, .nKind = PAGECTL_RADIO, .wOffset = (WORD)offsetof(OEMDEV, f), .cbField = 1,         \
+         .nCapability = -1, .nValue = 1, .pfnBeforeSet = TakeSize, .pfnAfterRules = ShowSizeInUnit},             \
+    {}
+const PAGECTRL kInputCtrls[] = {UNITROWS(byUnitInUserDefPaper)};
+const PAGECTRL kOutputCtrls[] = {UNITROWS(byUnitOutUserDefPaper)};
+#undef UNITROWS
 
 void OnDefault(HWND hDlg, PAGECTX *pCtx)
 {
@@ -490,8 +497,11 @@ void OnDefault(HWND hDlg, PAGECTX *pCtx)
 
 void ClipTest(HWND hDlg, DWORD mode)
 {
-    static const LONG rows[][2] = {{1379, 2}, {1273, 2}, {1380, 2}, {1411, 2}, {1409, 5}, {1240, 4},
-                                   {1241, 4}, {1, 1},    {2, 1},    {1032, 1}, {9, 1}};
+    static const LONG rows[][2] = {{IDC_WIDTH_LABEL, CLIPKIND_STATIC}, {IDC_WIDTH_RANGE, CLIPKIND_STATIC},
+                                   {IDC_LENGTH_LABEL, CLIPKIND_STATIC}, {IDC_LENGTH_RANGE, CLIPKIND_STATIC},
+                                   {IDC_UNIT, CLIPKIND_GROUP}, {IDC_MM, CLIPKIND_RADIO}, {IDC_INCH, CLIPKIND_RADIO},
+                                   {IDOK, CLIPKIND_BUTTON}, {IDCANCEL, CLIPKIND_BUTTON},
+                                   {IDC_DEFAULT, CLIPKIND_BUTTON}, {IDC_HELPBUTTON, CLIPKIND_BUTTON}};
     ClipTestMarkDialog(kDialog.pszClipName, TRUE);
     for (const auto &r : rows)
         ClipTestCtrlText(hDlg, r[0], r[1], NULL, mode);
@@ -509,10 +519,6 @@ BOOL Command(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
     if (code != BN_CLICKED)
         return FALSE;
     switch (id) {
-    case IDC_MM:
-    case IDC_INCH:
-        OnUnit(hDlg, pCtx, id);
-        return TRUE;
     case IDC_DEFAULT:
         OnDefault(hDlg, pCtx);
         return TRUE;
@@ -558,7 +564,13 @@ BOOL Ok(HWND hDlg, PAGECTX *pCtx)
 
 const PAGEDEF kDialog = {
     .nTemplateId = IDD_USERDEFINEDPAPER, .nKind = PAGEKIND_DIALOG, .nTextTable = CTRLTEXT_USERPAPER,
-    .dwHelpContext = 1190, .pHelpIds = kHelpIds, .pReadOnlyIds = kReadOnly, .pCtrls = kNoCtrls,
+    .dwHelpContext = 1190, .pHelpIds = kHelpIds, .pReadOnlyIds = kReadOnly, .pCtrls = kInputCtrls,
+    .pszClipName = WSTR("Custom Size Settings Dialog"), .pfnInit = Init, .pfnCommand = Command, .pfnOk = Ok,
+};
+// The same dialog for the output paper's size.
+const PAGEDEF kOutputDialog = {
+    .nTemplateId = IDD_USERDEFINEDPAPER, .nKind = PAGEKIND_DIALOG, .nTextTable = CTRLTEXT_USERPAPER,
+    .dwHelpContext = 1190, .pHelpIds = kHelpIds, .pReadOnlyIds = kReadOnly, .pCtrls = kOutputCtrls,
     .pszClipName = WSTR("Custom Size Settings Dialog"), .pfnInit = Init, .pfnCommand = Command, .pfnOk = Ok,
 };
 
@@ -575,7 +587,7 @@ INT_PTR Run(BOOL bOutput, HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
                 return OnSpinDelta(hDlg, pCtx, (const NMUPDOWN *)lParam);
         }
     }
-    return RunPageProc(&kDialog, hDlg, uMsg, wParam, lParam);
+    return RunPageProc(bOutput ? &kOutputDialog : &kDialog, hDlg, uMsg, wParam, lParam);
 }
 
 INT_PTR CALLBACK OutputUserPaperDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)

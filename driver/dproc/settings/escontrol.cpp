@@ -1,8 +1,9 @@
 /* The preset group at the top right of every document page: the presets of
- * the sheet in combo 1132 (an "Untitled" entry last for settings that
- * belong to none), Save (1133) and Edit (1134). */
-#include "settings/eslists.h"
-#include "settings/essheet.h"
+ * the sheet in combo IDC_EASYSETLIST (an "Untitled" entry last for settings that
+ * belong to none), Save (IDC_EASYSETSAVE) and Edit (IDC_EASYSETEDIT). */
+#include "settings/escontrol.h"
+#include "stores/eslists.h"
+#include "stores/essheet.h"
 #include "settings/esdlg.h"
 #include "model/helpers.h"
 #include "model/uimodel.h"
@@ -337,8 +338,11 @@ void EasySetControlProc(HWND hPage, UINT uMsg, WPARAM wParam, LPARAM lParam)
             ApplySelectedEasySet(hPage, pCtx, l);
         break;
     case WM_DESTROY:
-        if (pCtx)
+        if (pCtx) {
+            if (l)
+                FreeEasySetComboItems(&l->Tip);
             FreeSheetLists(GetPageWork(pCtx));
+        }
         break;
     }
 }

@@ -7,44 +7,11 @@
 #include "model/helpers.h"
 #include "model/uimodel.h"
 #include "pdmodule.h"
-#include "system/prnquery.h"
 #include "res/pdresid.h"
 #include "res/pdimgid.h"
 
 #include <string.h>
 #include <wchar.h>
-
-BOOL GetEasySetPrinterName(const PAGECTX *pCtx, WCHAR szOut[260])
-{
-    szOut[0] = 0;
-    HANDLE h = GetPagePrinter(pCtx);
-    if (h && h != INVALID_HANDLE_VALUE && QueryPrnName(h, szOut, 260))
-        return TRUE;
-    LPCWSTR n = GetPagePrinterName(pCtx);
-    if (!n)
-        return FALSE;
-    while (*n == u'\\')
-        n++;
-    size_t i = 0;
-    for (; i < 259 && n[i]; i++)
-        szOut[i] = n[i];
-    szOut[i] = 0;
-    return szOut[0] != 0;
-}
-
-BOOL IsEasySetAdmin(const PAGECTX *pCtx)
-{
-    WCHAR name[260];
-    return GetEasySetPrinterName(pCtx, name) && HasPrinterAdminAccess(name);
-}
-
-void GetEasySetDriverName(const PAGECTX *pCtx, WCHAR szOut[260])
-{
-    szOut[0] = 0;
-    HANDLE h = GetPagePrinter(pCtx);
-    if (h && h != INVALID_HANDLE_VALUE)
-        QueryPrnDriverName(h, szOut);
-}
 
 namespace {
 
@@ -293,6 +260,7 @@ BOOL SaveEasySetConstrIcons(HWND, CONSTRCALL *c, STOPICONINFO *s)
 
 } // namespace
 
+// A procedure of its own: it keeps no saved copy of the record: it names and stores a preset made from it.
 INT_PTR CALLBACK SaveEasySetDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
     INT_PTR r = 0;

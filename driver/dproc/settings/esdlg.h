@@ -5,14 +5,7 @@
 #pragma once
 #include "pdbase.h"
 #include "ui/pagectx.h"
-#include "settings/easyset.h"
-
-/* The sheet's printer name (from its handle, else its name without leading
- * backslashes), FALSE when there is none; whether the user may change that
- * printer's shared presets; its driver name (empty without a handle). */
-BOOL GetEasySetPrinterName(const PAGECTX *pCtx, WCHAR szOut[260]);
-BOOL IsEasySetAdmin(const PAGECTX *pCtx);
-void GetEasySetDriverName(const PAGECTX *pCtx, WCHAR szOut[260]);
+#include "stores/easyset.h"
 
 /* The message row that says the presets could not be stored (caption row
  * 1), shown by Save and Edit when a store write fails. */

@@ -1,8 +1,8 @@
 /* Edit Easy Set: the sheet's presets edited on copies, stored at OK. */
 #include "settings/esdlg.h"
-#include "settings/essheet.h"
+#include "stores/essheet.h"
 #include "settings/esviewer.h"
-#include "settings/settingdoc.h"
+#include "stores/settingdoc.h"
 #include "pageframe/dispstr.h"
 #include "pageframe/editrule.h"
 #include "pageframe/hints.h"
@@ -919,6 +919,7 @@ BOOL EditEasySetConstrIcons(HWND hDlg, CONSTRCALL *c, STOPICONINFO *s)
 
 } // namespace
 
+// A procedure of its own: the preset editor works on copies of the sheet's presets in a list, stored at OK.
 INT_PTR CALLBACK EditEasySetDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
     if (uMsg == WM_INITDIALOG)

@@ -3,7 +3,8 @@
  * it (template 169), the chosen file's name and comment shown while the
  * user browses, and an import file checked before the dialog closes. */
 #include "settings/esdlg.h"
-#include "settings/easyset.h"
+#include "stores/easyset.h"
+#include "stores/sprinst.h"
 #include "model/helpers.h"
 #include "model/uimodel.h"
 #include "pageframe/dispstr.h"
@@ -223,6 +224,15 @@ BOOL CheckEasySetImportFile(HWND hChild, const OPENFILENAMEW *ofn)
     }
     if (lstrcmpW(h.szSystem, kSystem) != 0) {
         Say(hChild, 87, MB_ICONWARNING, h.szSystem, kSystem);
+        return Refuse(hChild);
+    }
+    // The settings themselves pass the gate every settings text passes:
+    // a favourite the printer would refuse is never stored.
+    char why[256] = {0};
+    if (CheckSettingFileAt(path, why, sizeof why) != 0) {
+        WCHAR text[256] = {0};
+        for (int i = 0; i < 255 && why[i]; i++) text[i] = (WCHAR)(unsigned char)why[i];
+        Say(hChild, 90, MB_ICONWARNING, text);
         return Refuse(hChild);
     }
     const PDUIMODEL *ui = Ui();

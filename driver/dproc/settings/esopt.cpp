@@ -106,6 +106,7 @@ BOOL EasySetOptCommand(HWND hDlg, WPARAM wParam)
 
 } // namespace
 
+// A procedure of its own: it edits the restore flags of one preset, nested in the preset editor, not the record.
 INT_PTR CALLBACK EasySetOptDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
     INT_PTR r = 0;

@@ -8,7 +8,7 @@
 #include "pdmodule.h"
 #include "pdtext.h"
 #include "res/pdresid.h"
-#include "formdlg/formlist.h"
+#include "stores/formlist.h"
 #include "pageframe/preview.h"
 #include "ui/pagehelp.h"
 #include "sheet/trayrules.h"
@@ -88,7 +88,7 @@ UINT NameCch(DWORD cbRow)
     case 146:
     case 272:
     case 440:
-    case IDC_CAPTION_TEXT_HORIZONTAL_POSITION:
+    case sizeof(PAPERSIZEITEM):
         return 48;
     default:
         return 32;

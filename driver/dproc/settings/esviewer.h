@@ -1,12 +1,13 @@
 /* The settings viewer of the Edit Easy Set dialog: a tab per document page
- * (1915) and a report list (1916) of the selected preset's settings, one row
- * per setting: a label of the description's "Easy_ShowSetting" entry, an
- * optional check-box picture and up to two value texts. */
+ * (IDC_SETTING_LIST_TAB) and a report list (IDC_COMMENT_LIST) of the selected
+ * preset's settings, one row per setting: a label of the description's
+ * "Easy_ShowSetting" entry, an optional check-box picture and up to two value
+ * texts. */
 #pragma once
 #include "pdbase.h"
 #include "zpd/zpdfile.h"
 #include "ui/pagectx.h"
-#include "settings/settingbundle.h"
+#include "stores/settingbundle.h"
 
 typedef struct tagEASYSETLABEL {
     char szKey[260];

@@ -317,6 +317,7 @@ INT_PTR Run(int nTarget, HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
     }
 }
 
+// A procedure of its own: the format is built from paired lists across groups and stored as one text at OK.
 INT_PTR CALLBACK CopyProtectDateTimeFormatDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
     return Run(DTFORMAT_TARGET_COPYPROTECT, hDlg, uMsg, wParam, lParam);
@@ -324,6 +325,7 @@ INT_PTR CALLBACK CopyProtectDateTimeFormatDlgProc(HWND hDlg, UINT uMsg, WPARAM w
 
 } // namespace
 
+// A procedure of its own: the format is built from paired lists across groups and stored as one text at OK.
 INT_PTR CALLBACK DateTimeFormatDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
     return Run(DTFORMAT_TARGET_DATEPAGE, hDlg, uMsg, wParam, lParam);

@@ -36,9 +36,14 @@ template <int L> const BYTE *ListRows(HWND, const PAGECTX *, DWORD *pcb)
     return *pcb ? pUi->OptList[L].pRows : NULL;
 }
 
-// The lists; the colour lists are kept hidden.  The short template has
-// only the date pages and the cover list.
+// The two switches carry the rules of the Overlay tab's boxes; the lists
+// (the colour lists are kept hidden; the short template has only the date
+// pages and the cover list).
 const PAGECTRL kCtrls[] = {
+    {.nCtrlId = IDC_DPE_DATETIME, .nKind = PAGECTL_CHECK, DTP(bDateTime), .nCapability = -1,
+     .nConstrCtrlId = IDC_DATE_TIME},
+    {.nCtrlId = IDC_DPE_PAGENUMBER, .nKind = PAGECTL_CHECK, DTP(bPageNo), .nCapability = -1,
+     .nConstrCtrlId = IDC_PAGENUMBER},
     {.nCtrlId = IDC_DPE_DATETIMEPAGETOPRINT, .nKind = PAGECTL_COMBO, DTP(nDT_PagetoPrint),
      .pfnRows = ListRows<OPTLIST_DPE_DT_PAGETOPRINT>, .nCapability = -1,
      .pszClipLabel = WSTR("DPE_DateTimePagetoPrint Combo")},
@@ -278,19 +283,6 @@ BOOL Command(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
     if (!pOem)
         return FALSE;
     DATETIMEPAGENO &s = pOem->DateTimePageNo;
-    if ((id == IDC_DPE_DATETIME || id == IDC_DPE_PAGENUMBER) && code == BN_CLICKED) {
-        // The switches carry the rules of the Overlay tab's boxes.
-        BYTE &field = id == IDC_DPE_DATETIME ? s.bDateTime : s.bPageNo;
-        BYTE old = field;
-        field = IsDlgButtonChecked(hDlg, id) == BST_CHECKED ? 1 : 0;
-        LONG r = DoConstraints(FALSE, hDlg, GetPageToolTip(hDlg), id == IDC_DPE_DATETIME ? IDC_DATE_TIME : IDC_PAGENUMBER, -1);
-        if (IsConstraintUndone(r)) {
-            field = old;
-            CheckDlgButton(hDlg, id, old ? BST_CHECKED : BST_UNCHECKED);
-        }
-        RefreshPage(hDlg, def, pCtx);
-        return TRUE;
-    }
     if (id == IDC_DPE_PAGENUMPRINTCOVER && code == BN_CLICKED) {
         LRESULT sel = SendDlgItemMessageW(hDlg, IDC_PAGE_NUMBER_PRINT_PAGE, CB_GETCURSEL, 0, 0);
         LRESULT d = sel == CB_ERR ? CB_ERR : SendDlgItemMessageW(hDlg, IDC_PAGE_NUMBER_PRINT_PAGE, CB_GETITEMDATA, (WPARAM)sel, 0);

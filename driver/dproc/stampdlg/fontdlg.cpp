@@ -105,6 +105,8 @@ const BYTE *DownloadRows(HWND hDlg, const PAGECTX *, DWORD *pcb)
 const PAGECTRL kCtrls[] = {
     {.nCtrlId = IDC_FONTDOWNLOAD, .nKind = PAGECTL_COMBO, FIELD(nFontDownLoad), .pfnRows = DownloadRows, .nCapability = -1,
      .nItemHeight = 16, .pszClipLabel = WSTR("FontDownload Combo")},
+    // Checked: TrueType faces are printed with the printer's fonts (0).
+    {.nCtrlId = IDC_SUBSTPRINTERFONT, .nKind = PAGECTL_CHECK, FIELD(nTTFont), .nCapability = -1, .bInverse = TRUE},
     {.nCtrlId = IDC_FONTDOWNLOAD_LABEL, .nKind = PAGECTL_LABEL, .nCapability = -1},
     {.nCtrlId = IDC_TTFONT_TITLE, .nKind = PAGECTL_LABEL, .nCapability = -1},
     {.nCtrlId = IDC_PRNFONT_TITLE, .nKind = PAGECTL_LABEL, .nCapability = -1},
@@ -338,17 +340,6 @@ BOOL Command(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
         Send(hDlg, IDC_TTFONT_LIST, LB_SETITEMDATA, (WPARAM)sel, data);
         InvalidateRect(GetDlgItem(hDlg, IDC_TTFONT_LIST), NULL, TRUE);
         RefreshPage(hDlg, &kDialog, pCtx);
-        return TRUE;
-    }
-    if (id == IDC_SUBSTPRINTERFONT && code == BN_CLICKED && pOem) {
-        BYTE old = pOem->nTTFont;
-        pOem->nTTFont = IsDlgButtonChecked(hDlg, IDC_SUBSTPRINTERFONT) == BST_CHECKED ? 0 : 1;
-        LONG r = CheckPageConstraints(hDlg, IDC_SUBSTPRINTERFONT);
-        if (IsConstraintUndone(r)) {
-            pOem->nTTFont = old;
-            CheckDlgButton(hDlg, IDC_SUBSTPRINTERFONT, old == 0 ? BST_CHECKED : BST_UNCHECKED);
-        }
-        Recheck(hDlg, pCtx);
         return TRUE;
     }
     if (id == IDC_DEFAULT && code == BN_CLICKED && pOem) {

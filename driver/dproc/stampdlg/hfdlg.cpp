@@ -44,6 +44,11 @@ const PAGECTRL kCtrls[] = {
     {.nCtrlId = IDC_PAGESTAMPMODE, .nKind = PAGECTL_LABEL, .nCapability = -1},
     {.nCtrlId = IDC_PAGESTAMPSTARTPAGE_LABEL, .nKind = PAGECTL_LABEL, .nCapability = -1},
     {.nCtrlId = IDC_PAGESTAMPSTARTNUM_LABEL, .nKind = PAGECTL_LABEL, .nCapability = -1},
+    // The three numbers are stored as they are typed; the rules are asked
+    // when one is left.
+    {.nCtrlId = IDC_PRINT_START_NUMBER, .nKind = PAGECTL_LEAVECHECK, .nCapability = -1},
+    {.nCtrlId = IDC_PAGESTAMPSTARTPAGE, .nKind = PAGECTL_LEAVECHECK, .nCapability = -1},
+    {.nCtrlId = IDC_PAGESTAMPSTARTNUM, .nKind = PAGECTL_LEAVECHECK, .nCapability = -1},
     {},
 };
 
@@ -135,14 +140,6 @@ BOOL Command(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
             SHORT v;
             if (ReadStampNumber(t, &v))
                 pOem->*f.field = v;
-            return TRUE;
-        }
-        if (code == EN_KILLFOCUS) {
-            if (CheckPageConstraints(hDlg, id) == CONSTR_RESULT_REFUSED) {
-                FocusDlgItem(hDlg, id);
-                SetWindowLongPtrW(hDlg, DWLP_MSGRESULT, 1);
-            } else
-                DispHintControl(hDlg, pCtx, kTemplate);
             return TRUE;
         }
         return FALSE;

@@ -69,18 +69,20 @@ const BYTE *DensityRows(HWND hDlg, const PAGECTX *, DWORD *pcb)
 #define CAP(f) (LONG)(offsetof(FEATURECAPS, f) / sizeof(LONG))
 
 const PAGECTRL kCtrls[] = {
-    {.nCtrlId = 1705, .nKind = PAGECTL_LABEL, .nCapability = CAP(bNumberDlg_Type)},
+    {.nCtrlId = IDC_NUMBERINGTYPE, .nKind = PAGECTL_LABEL, .nCapability = CAP(bNumberDlg_Type)},
     {.nCtrlId = IDC_TYPE, .nKind = PAGECTL_COMBO, FIELD(nNumberingType), .pszList = "NME_Type",
      .nCapability = CAP(bNumberDlg_Type), .nItemHeight = 16, .pszClipLabel = WSTR("NME_Type Combo")},
-    {.nCtrlId = 2539, .nKind = PAGECTL_LABEL, .nCapability = CAP(bNumberDlg_Type)},
+    {.nCtrlId = IDC_TYPE_ICON, .nKind = PAGECTL_LABEL, .nCapability = CAP(bNumberDlg_Type)},
     {.nCtrlId = IDC_NUMBERINGMODE, .nKind = PAGECTL_COMBO, FIELD(nNumberingMode), .pszList = "NME_PagetoPrint", .nCapability = -1,
      .nItemHeight = 16, .pszClipLabel = WSTR("NME_PagetoPrint Combo")},
-    {.nCtrlId = 2341, .nKind = PAGECTL_LABEL, .nCapability = CAP(bNumberDlg_Color)},
+    {.nCtrlId = IDC_NUMBERINGDENSITY, .nKind = PAGECTL_LABEL, .nCapability = CAP(bNumberDlg_Color)},
     {.nCtrlId = IDC_NUMBERINGDENSITY_COMBO, .nKind = PAGECTL_COMBO, FIELD(nNumberingDensity), .pfnRows = DensityRows,
      .nCapability = CAP(bNumberDlg_Color), .nItemHeight = 16, .pszClipLabel = WSTR("NME_Density Combo")},
-    {.nCtrlId = 2543, .nKind = PAGECTL_LABEL, .nCapability = CAP(bNumberDlg_Color)},
-    {.nCtrlId = 1710, .nKind = PAGECTL_LABEL, .nCapability = -1},
-    {.nCtrlId = 1712, .nKind = PAGECTL_LABEL, .nCapability = -1},
+    {.nCtrlId = IDC_DENSITY_ICON, .nKind = PAGECTL_LABEL, .nCapability = CAP(bNumberDlg_Color)},
+    {.nCtrlId = IDC_NUMBERINGMODE_LABEL, .nKind = PAGECTL_LABEL, .nCapability = -1},
+    {.nCtrlId = IDC_NUMBERINGSTARTNUM, .nKind = PAGECTL_LABEL, .nCapability = -1},
+    // The start number is taken at OK; the rules are asked when it is left.
+    {.nCtrlId = IDC_PRINT_START_NUMBER, .nKind = PAGECTL_LEAVECHECK, .nCapability = -1},
     {},
 };
 
@@ -174,14 +176,6 @@ BOOL Command(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
         memcpy(c, t, sizeof c);
         if (CutNumericText(c, FALSE, FALSE) != (int)PdTextLen(t, 16))
             FilterNumericEditText(hDlg, IDC_PRINT_START_NUMBER, t, FALSE, FALSE);
-        return TRUE;
-    }
-    if (id == IDC_PRINT_START_NUMBER && code == EN_KILLFOCUS) {
-        if (CheckPageConstraints(hDlg, IDC_PRINT_START_NUMBER) == CONSTR_RESULT_REFUSED) {
-            FocusDlgItem(hDlg, IDC_PRINT_START_NUMBER);
-            SetWindowLongPtrW(hDlg, DWLP_MSGRESULT, 1);
-        } else
-            DispHintControl(hDlg, pCtx, kTemplate);
         return TRUE;
     }
     if (id == IDC_DEFAULT && code == BN_CLICKED && pOem) {

@@ -1,6 +1,6 @@
 // The Watermark Setting dialog.
 #include "wmdlg/wmdlg.h"
-#include "wmdlg/wmstore.h"
+#include "stores/wmstore.h"
 #include "drawitem.h"
 #include "constraints/constrcheck.h"
 #include "model/helpers.h"
@@ -129,15 +129,15 @@ const PAGECTRL kCtrls[] = {
     {},
 };
 
-const LONG kReadOnly[] = {IDC_FRAME_OF_THE_LIST, IDC_DISPLAY_ORDER, IDC_DISPLAY_ORDER_BUTTON, IDC_DISPLAY_ORDER_BUTTON_BUTTON, IDC_WMKTITLE_LABEL, IDC_WMKTITLE, IDC_WMKSTR_LABEL, IDC_WMKSTR, IDC_ADD_A_WATERMARK, IDC_WATERMARK_LIST_DELETE, IDC_FONTNAME_LABEL, IDC_FONTNAME, IDC_STYLE_LABEL, IDC_STYLE,
+const LONG kReadOnly[] = {IDC_FRAME_OF_THE_LIST, IDC_DISPLAY_ORDER, IDC_DISPLAY_ORDER_UP, IDC_DISPLAY_ORDER_DOWN, IDC_WMKTITLE_LABEL, IDC_WMKTITLE, IDC_WMKSTR_LABEL, IDC_WMKSTR, IDC_ADD_A_WATERMARK, IDC_WATERMARK_LIST_DELETE, IDC_FONTNAME_LABEL, IDC_FONTNAME, IDC_STYLE_LABEL, IDC_STYLE,
                           IDC_COLOR, IDC_WM_COLOR_COMBO, IDC_LIGHT, IDC_SIZE_LABEL, IDC_SIZE_EDIT, IDC_SIZE, IDC_WATERMARK_SIZE_RANGE, IDC_ANGLE_LABEL, IDC_ANGLE, IDC_ANGLE_SPIN, IDC_WATERMARK_ANGLE_RANGE, IDC_FRAME, IDC_WATERMARK_FRAME, IDC_SHARING_SLIDER,
-                          IDC_WATERMARK_Y_MAX_LABEL, IDC_WATERMARK_Y_MIN_LABEL, IDC_HORIZONTAL_POSITION, IDC_WATERMARK_X_MIN_LABEL, IDC_WATERMARK_X_MAX_LABEL, IDC_POSITION_100_100, IDC_PTWMKPOS, IDC_WATERMARK_X, IDC_X_SPIN, IDC_X_UNIT, IDC_Y_LABEL, IDC_WATERMARK_Y, IDC_Y_SPIN, IDC_CENTER_LABEL,
+                          IDC_WATERMARK_Y_MAX_LABEL, IDC_WATERMARK_Y_MIN_LABEL, IDC_HORIZONTAL_POSITION, IDC_WATERMARK_X_MIN_LABEL, IDC_WATERMARK_X_MAX_LABEL, IDC_WATERMARK_POSITION_GROUP, IDC_PTWMKPOS, IDC_WATERMARK_X, IDC_X_SPIN, IDC_X_UNIT, IDC_Y_LABEL, IDC_WATERMARK_Y, IDC_Y_SPIN, IDC_CENTER_LABEL,
                           IDC_CENTER, IDC_CRCOLOR, IDC_LIGHT_LABEL, IDC_THICK_LABEL, IDC_PUBLIC, IDC_BKGRND, IDC_FSTPG, IDC_MULTISTAMP, IDC_DEFAULT, 0};
 
 const DWORD kHelpIds[] = {
-    IDC_FRAME_OF_THE_LIST, 5250, IDC_DISPLAY_ORDER, 5250, IDC_DISPLAY_ORDER_BUTTON, 5250, IDC_DISPLAY_ORDER_BUTTON_BUTTON, 5250, IDC_WMKTITLE_LABEL, 5110, IDC_WMKTITLE, 5110, IDC_WMKSTR_LABEL, 5120, IDC_WMKSTR, 5120,
+    IDC_FRAME_OF_THE_LIST, 5250, IDC_DISPLAY_ORDER, 5250, IDC_DISPLAY_ORDER_UP, 5250, IDC_DISPLAY_ORDER_DOWN, 5250, IDC_WMKTITLE_LABEL, 5110, IDC_WMKTITLE, 5110, IDC_WMKSTR_LABEL, 5120, IDC_WMKSTR, 5120,
     IDC_ADD_A_WATERMARK, 5260, IDC_WATERMARK_LIST_DELETE, 5270, IDC_HORIZONTAL_POSITION_ICON, 5190, IDC_SHARING_SLIDER, 5190, IDC_WATERMARK_Y_MAX_LABEL, 5190, IDC_WATERMARK_Y_MIN_LABEL, 5190, IDC_WATERMARK_LIST_HORIZONTAL_POSITION_ICON, 5190, IDC_HORIZONTAL_POSITION, 5190,
-    IDC_WATERMARK_X_MAX_LABEL, 5190, IDC_WATERMARK_X_MIN_LABEL, 5190, IDC_POSITION_100_100, 5200, IDC_PTWMKPOS, 5210, IDC_WATERMARK_X, 5210, IDC_X_SPIN, 5210, IDC_X_UNIT, 5210, IDC_Y_LABEL, 5220,
+    IDC_WATERMARK_X_MAX_LABEL, 5190, IDC_WATERMARK_X_MIN_LABEL, 5190, IDC_WATERMARK_POSITION_GROUP, 5200, IDC_PTWMKPOS, 5210, IDC_WATERMARK_X, 5210, IDC_X_SPIN, 5210, IDC_X_UNIT, 5210, IDC_Y_LABEL, 5220,
     IDC_WATERMARK_Y, 5220, IDC_Y_SPIN, 5220, IDC_CENTER_LABEL, 5220, IDC_CENTER, 5230, IDC_ANGLE_LABEL, 5160, IDC_ANGLE, 5160, IDC_ANGLE_SPIN, 5160, IDC_WATERMARK_ANGLE_RANGE, 5160,
     IDC_FONTNAME_LABEL, 5130, IDC_FONTNAME, 5130, IDC_STYLE_LABEL, 5150, IDC_STYLE, 5150, IDC_COLOR, 5170, IDC_WM_COLOR_COMBO, 5170, IDC_SIZE_LABEL, 5140, IDC_SIZE_EDIT, 5140,
     IDC_SIZE, 5140, IDC_WATERMARK_SIZE_RANGE, 5140, IDC_FRAME, 5180, IDC_WATERMARK_FRAME, 5180, IDC_CRCOLOR, 5280, IDC_CRCOLOR_ICON, 5280, IDC_LIGHT_LABEL, 5280, IDC_LIGHT, 5280,
@@ -667,8 +667,8 @@ void EnableRules(HWND hDlg, PAGECTX *pCtx)
            st.bAdmin ? (pub < WMARK_PUBLIC_MAX || priv < WMARK_PRIVATE_MAX) : priv < WMARK_PRIVATE_MAX);
     Enable(hDlg, IDC_WATERMARK_LIST_DELETE, any && (!st.bPublic || (st.bAdmin && !builtin)));
     int pos = pOem ? pOem->wWmkListPos : 0;
-    Enable(hDlg, IDC_DISPLAY_ORDER_BUTTON, any && pos > 0);
-    Enable(hDlg, IDC_DISPLAY_ORDER_BUTTON_BUTTON, pos + 1 < n);
+    Enable(hDlg, IDC_DISPLAY_ORDER_UP, any && pos > 0);
+    Enable(hDlg, IDC_DISPLAY_ORDER_DOWN, pos + 1 < n);
     for (int id : {(int)IDC_BKGRND, (int)IDC_FSTPG, (int)IDC_MULTISTAMP, (int)IDC_DEFAULT})
         Enable(hDlg, id, any);
     // A focus left on a disabled control moves on.
@@ -907,20 +907,6 @@ void OnDefault(HWND hDlg, PAGECTX *pCtx)
     RefreshAll(hDlg, pCtx);
 }
 
-// A value changed: checked, put back on a refusal.
-template <class T> void CheckedStore(HWND hDlg, PAGECTX *pCtx, LONG id, T &field, T value)
-{
-    T old = field;
-    field = value;
-    LONG r = Check(hDlg, id);
-    if (IsConstraintUndone(r)) {
-        field = old;
-        ShowRecord(hDlg, pCtx);
-    }
-    DispHintControl(hDlg, pCtx, kTemplate);
-    EnableRules(hDlg, pCtx);
-}
-
 // Digits and a minus only; the filter's own rewrite of the text is not
 // handled again.
 void FilterEdit(HWND hDlg, int id)
@@ -1056,11 +1042,11 @@ BOOL Command(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
             Repaint(hDlg, IDC_DISPLAY_ORDER);
         }
         return TRUE;
-    case IDC_DISPLAY_ORDER_BUTTON:
-    case IDC_DISPLAY_ORDER_BUTTON_BUTTON:
+    case IDC_DISPLAY_ORDER_UP:
+    case IDC_DISPLAY_ORDER_DOWN:
         if (code == BN_CLICKED) {
             int sel = Selection(hDlg);
-            int to = id == IDC_DISPLAY_ORDER_BUTTON ? sel - 1 : sel + 1;
+            int to = id == IDC_DISPLAY_ORDER_UP ? sel - 1 : sel + 1;
             if (sel < 0 || to < 0 || to >= ItemCount(hDlg))
                 return TRUE;
             WCHAR text[64] = {};
@@ -1234,30 +1220,36 @@ BOOL DrawItem(HWND hDlg, PAGECTX *pCtx, const DRAWITEMSTRUCT *pdis)
 
 void ClipTest(HWND hDlg, DWORD mode)
 {
-    ClipTestCtrlText(hDlg, 1450, 5, NULL, mode);
+    ClipTestCtrlText(hDlg, IDC_FRAME_OF_THE_LIST, CLIPKIND_GROUP, NULL, mode);
     LONG extra = 16 + (LOWORD(GetDialogBaseUnits()) & ~1);
     ClipTestListItems(hDlg, IDC_DISPLAY_ORDER, WSTR("Watermark List"), extra, mode);
     static const struct {
         int id, kind;
-    } rows1[] = {{1679, 1}, {1680, 1}, {1682, 2}, {1683, 2}, {1602, 1}, {1684, 1}, {1698, 2}, {1699, 2},
-                 {1700, 2}, {1701, 2}, {1441, 5}, {1442, 2}, {1445, 2}, {1446, 2}, {1449, 2}, {1342, 1},
-                 {1383, 2}, {1384, 2}, {1685, 2}};
+    } rows1[] = {{IDC_DISPLAY_ORDER_UP, CLIPKIND_BUTTON}, {IDC_DISPLAY_ORDER_DOWN, CLIPKIND_BUTTON},
+                 {IDC_WMKTITLE_LABEL, CLIPKIND_STATIC}, {IDC_WMKSTR_LABEL, CLIPKIND_STATIC},
+                 {IDC_ADD_A_WATERMARK, CLIPKIND_BUTTON}, {IDC_WATERMARK_LIST_DELETE, CLIPKIND_BUTTON},
+                 {IDC_WATERMARK_Y_MAX_LABEL, CLIPKIND_STATIC}, {IDC_WATERMARK_Y_MIN_LABEL, CLIPKIND_STATIC},
+                 {IDC_WATERMARK_X_MIN_LABEL, CLIPKIND_STATIC}, {IDC_WATERMARK_X_MAX_LABEL, CLIPKIND_STATIC},
+                 {IDC_WATERMARK_POSITION_GROUP, CLIPKIND_GROUP}, {IDC_PTWMKPOS, CLIPKIND_STATIC},
+                 {IDC_X_UNIT, CLIPKIND_STATIC}, {IDC_Y_LABEL, CLIPKIND_STATIC}, {IDC_CENTER_LABEL, CLIPKIND_STATIC},
+                 {IDC_CENTER, CLIPKIND_BUTTON}, {IDC_ANGLE_LABEL, CLIPKIND_STATIC},
+                 {IDC_WATERMARK_ANGLE_RANGE, CLIPKIND_STATIC}, {IDC_FONTNAME_LABEL, CLIPKIND_STATIC}};
     for (const auto &r : rows1)
         ClipTestCtrlText(hDlg, r.id, r.kind, NULL, mode);
     ClipTestComboItems(hDlg, IDC_FONTNAME, WSTR("WM_Font Combo"), 0, mode);
-    ClipTestCtrlText(hDlg, 1686, 2, NULL, mode);
+    ClipTestCtrlText(hDlg, IDC_STYLE_LABEL, CLIPKIND_STATIC, NULL, mode);
     ClipTestComboItems(hDlg, IDC_STYLE, WSTR("WM_Style Combo"), 20, mode);
-    ClipTestCtrlText(hDlg, 1687, 2, NULL, mode);
+    ClipTestCtrlText(hDlg, IDC_COLOR, CLIPKIND_STATIC, NULL, mode);
     ClipTestComboItems(hDlg, IDC_WM_COLOR_COMBO, WSTR("WM_Color Combo"), 20, mode);
     for (int id : {IDC_SIZE_LABEL, IDC_WATERMARK_SIZE_RANGE, IDC_FRAME})
-        ClipTestCtrlText(hDlg, id, 2, NULL, mode);
+        ClipTestCtrlText(hDlg, id, CLIPKIND_STATIC, NULL, mode);
     ClipTestComboItems(hDlg, IDC_WATERMARK_FRAME, WSTR("WM_Box Combo"), 20, mode);
     for (int id : {IDC_CRCOLOR, IDC_LIGHT_LABEL, IDC_THICK_LABEL})
-        ClipTestCtrlText(hDlg, id, 2, NULL, mode);
+        ClipTestCtrlText(hDlg, id, CLIPKIND_STATIC, NULL, mode);
     for (int id : {IDC_PUBLIC, IDC_BKGRND, IDC_FSTPG, IDC_MULTISTAMP})
-        ClipTestCtrlText(hDlg, id, 3, NULL, mode);
+        ClipTestCtrlText(hDlg, id, CLIPKIND_CHECK, NULL, mode);
     for (int id : {1, 2, IDC_DEFAULT, 9})
-        ClipTestCtrlText(hDlg, id, 1, NULL, mode);
+        ClipTestCtrlText(hDlg, id, CLIPKIND_BUTTON, NULL, mode);
 }
 
 } // namespace
@@ -1401,73 +1393,6 @@ INT_PTR OpenWatermarkDlg(HWND hPage, PAGECTX *pCtx)
 {
     PDUIMODEL *pUi = Ui();
     return MyDialogBox(pUi ? pUi->hDlgRes : NULL, hPage, kTemplate, WatermarkDlgProc, (LPARAM)pCtx);
-}
-
-// ---- the sheet's lists ------------------------------------------------------------------
-
-void FreeSheetWMarkLists(SHEETWORK *w)
-{
-    if (!w)
-        return;
-    if (w->pPublicWmarks)
-        LocalFree(w->pPublicWmarks);
-    if (w->pPrivateWmarks)
-        LocalFree(w->pPrivateWmarks);
-    if (w->pWmOrder)
-        LocalFree(w->pWmOrder);
-    w->pPublicWmarks = w->pPrivateWmarks = NULL;
-    w->pWmOrder = NULL;
-    w->nPublicWmarks = w->nPrivateWmarks = w->nWmOrder = 0;
-}
-
-void LoadSheetWMarkLists(PAGECTX *pCtx)
-{
-    SHEETWORK *w = GetPageWork(pCtx);
-    LPCWSTR printer = GetPagePrinterName(pCtx);
-    HANDLE hp = GetPagePrinter(pCtx);
-    if (!w || !printer)
-        return;
-    FreeSheetWMarkLists(w);
-    const WCHAR *drv = GetPrnDriverName(hp);
-    WCHAR driver[260];
-    PdCopyText(driver, 260, drv ? drv : WSTR(""));
-    const WCHAR *maker = PdModule() ? PdModule()->Model.szMakerName : NULL;
-    WMARKINFO *pub = NULL, *priv = NULL;
-    int np = hp && hp != (HANDLE)-1 ? LoadPublicWMarkList(hp, &pub) : 0;
-    int nq = LoadPrivateWMarkList(maker, printer, driver, &priv);
-    if (np > WMARK_PUBLIC_MAX)
-        np = WMARK_PUBLIC_MAX;
-    if (nq > WMARK_PRIVATE_MAX)
-        nq = WMARK_PRIVATE_MAX;
-    WMORDER *order = NULL;
-    int no = LoadWMarkOrder(maker, printer, driver, np, pub, nq, priv, &order);
-    if (no > WMARK_ORDER_MAX)
-        no = WMARK_ORDER_MAX;
-    w->pPublicWmarks = pub;
-    w->nPublicWmarks = pub ? np : 0;
-    w->pPrivateWmarks = priv;
-    w->nPrivateWmarks = priv ? nq : 0;
-    w->pWmOrder = (BYTE *)order;
-    w->nWmOrder = order ? no : 0;
-}
-
-BOOL SaveSheetWMarkLists(PAGECTX *pCtx)
-{
-    SHEETWORK *w = GetPageWork(pCtx);
-    LPCWSTR printer = GetPagePrinterName(pCtx);
-    if (!w || !printer)
-        return FALSE;
-    const WCHAR *drv = GetPrnDriverName(GetPagePrinter(pCtx));
-    WCHAR driver[260];
-    PdCopyText(driver, 260, drv ? drv : WSTR(""));
-    const WCHAR *maker = PdModule() ? PdModule()->Model.szMakerName : NULL;
-    static const WMARKINFO kNone = {};
-    BOOL ok = TRUE;
-    if (HasPrinterAdminAccess(printer))
-        ok = SavePublicWMarkList(printer, w->pPublicWmarks ? w->pPublicWmarks : &kNone, w->nPublicWmarks);
-    ok = SavePrivateWMarkList(maker, printer, driver, w->pPrivateWmarks, w->nPrivateWmarks) && ok;
-    ok = SaveWMarkOrder(maker, printer, driver, (const WMORDER *)w->pWmOrder, w->nWmOrder) && ok;
-    return ok;
 }
 
 void RegisterWatermarkConstrIcons(void)

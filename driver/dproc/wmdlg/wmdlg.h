@@ -23,15 +23,6 @@ LONG WatermarkIconRow(HWND hDlg, const PAGECTX *pCtx, LONG nIconId);
  * the background and chosen the text colour. */
 void DrawWmListRow(const DRAWITEMSTRUCT *pdis, BOOL bPublic);
 
-/* The sheet's lists from the store (public of the printer, private and
- * order of the user), cut to 30, 20 and 50; what was loaded before is
- * freed.  And their release. */
-void LoadSheetWMarkLists(PAGECTX *pCtx);
-void FreeSheetWMarkLists(SHEETWORK *pWork);
-/* The sheet's lists into the store; TRUE when all three were written (the
- * public list only when the user may administer the printer). */
-BOOL SaveSheetWMarkLists(PAGECTX *pCtx);
-
 /* Stored values of the style and frame combos by the rows' keywords:
  * "WM_Style_R" 1, "WM_Style_I" 2, "WM_Style_B" 3, "WM_Style_BI" 4;
  * "WM_NoBox" 1, "WM_Circle" 2, "WM_Square" 3; 0 for another keyword. */

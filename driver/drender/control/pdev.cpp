@@ -6,6 +6,7 @@
 #include "control/rendsettings.h"
 #include "control/xlcontrol.h"
 #include "pdtext.h"
+#include "system/sysquery.h"
 
 #include <string.h>
 #include <vector>
@@ -86,14 +87,6 @@ bool FontModulePath(HANDLE hPrinter, WCHAR *out, DWORD cch)
     memcpy(out, di->pDriverPath, cut * sizeof(WCHAR));
     memcpy(out + cut, kFontModule, (nameLen + 1) * sizeof(WCHAR));
     return true;
-}
-
-bool IsNt6OrLater()
-{
-    OSVERSIONINFOW vi;
-    memset(&vi, 0, sizeof vi);
-    vi.dwOSVersionInfoSize = sizeof vi;
-    return GetVersionExW(&vi) && vi.dwPlatformId == VER_PLATFORM_WIN32_NT && vi.dwMajorVersion > 5;
 }
 
 // Fails the enable: frees what exists and keeps the reason as last error.
@@ -226,6 +219,11 @@ DHPDEV APIENTRY DrvEnablePDEV(DEVMODEW *pdm, LPWSTR pwszLogAddress, ULONG cPat, 
     if (pwszLogAddress)
         PdCopyText(pdev->szLogAddress, kNameChars + 1, pwszLogAddress);
     pdev->hPrinter = hDriver;
+    // A page that leaves nothing to print inside the printer's margins
+    // has no surface: the settings are refused (the settings module
+    // refuses them with the same check before it stores them).
+    if (!CheckPrintablePage(run->pFeatureSet, PdevOem(pdev), pdev->nOrientation, NULL))
+        return FailEnable(pdev, ERROR_INVALID_PARAMETER);
     SetPdevGeometry(pdev, pdev->nOrientation);
     const OEMDEV *oem = PdevOem(pdev);
     LONG flags = pdev->nOrientation == OEMDEV_ORIENT_PORTRAIT ? XLBAND_PORTRAIT

@@ -15,6 +15,7 @@
 #include "devmode/oemdev.h"
 #include "feature/featureset.h"
 #include "feature/optiontable.h"
+#include "sheet/pagegeom.h"
 #include "jobcmd/jobcmd.h"
 #include "control/capstore.h"
 
@@ -225,8 +226,8 @@ BOOL IsDevOptionSelected(const DEVOPTION *pDevOption, LPCSTR pszOption, LPCSTR p
 
 /* ---- paper and page geometry ---------------------------------------------------- */
 
-/* 0.1 mm to dots: dpi x ((m x 1000 + 127) / 254) / 1000. */
-LONG TenthsToDots(LONG m, LONG dpi);
+/* TenthsToDots, GetResolutionMargins, CalcPageGeometry and the check of a
+ * page that leaves something to print are shared: sheet/pagegeom.h. */
 
 #pragma pack(push, 1)
 typedef struct _LAYOUTSHEETINFO {
@@ -239,10 +240,7 @@ typedef struct _LAYOUTSHEETINFO {
 /* The fields add up to 172 bytes. */
 static_assert(sizeof(LAYOUTSHEETINFO) == 172, "LAYOUTSHEETINFO");
 
-void GetResolutionMargins(const FEATURESET *pfs, RECT *prc, LONG dpi);
 LONG GetNupLayout(const OEMDEV *poem);
-void CalcPageGeometry(const FEATURESET *pfs, PAGEGEOMETRY *pg, BYTE abExtra[16], const OEMDEV *poem,
-                      LONG nOrientation);
 BOOL GetLayoutSheetInfo(const FEATURESET *pfs, LONG nId, BOOL bOutput, const OEMDEV *poem, LPCSTR *ppszKeyword,
                         WORD *pwId, LAYOUTSHEETINFO *pInfo, const BYTE **ppSheetData);
 BOOL GetDeviceLayoutSheet(const FEATURESET *pfs, const OEMDEV *poem, LPCSTR *ppszKeyword, WORD *pwId,

@@ -11,7 +11,7 @@
 #include "cipher/uicipher.h"
 #include "pdtext.h"
 #include "pagerange.h"
-#include "finishcodes.h"
+#include "devmode/finishcodes.h"
 
 #include <stdio.h>
 #include <string.h>
@@ -121,9 +121,9 @@ LPCSTR BindingWord(const JOBCMDCTX *c)
     LONG b = c->pOem->nBinding;
     if (b == OEMDEV_BIND_AUTO)
         b = c->nAutoBinding;
-    if (b == 1 || b == 5 || b == 16)
+    if (IsRightBinding(b))
         return "RIGHT";
-    if (b == 2 || b == 6 || b == 17)
+    if (IsTopBinding(b))
         return "TOP";
     return "LEFT";
 }

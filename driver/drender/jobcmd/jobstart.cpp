@@ -5,7 +5,7 @@
 #include "jobcmdint.h"
 #include "pdtext.h"
 #include "feature/paperid.h"
-#include "finishcodes.h"
+#include "devmode/finishcodes.h"
 
 #include <stdio.h>
 #include <string.h>
@@ -290,7 +290,7 @@ const GroupRule kRules[] = {
     {"Nup", R(static const char *const w[] = {NULL, "2up", "4up", "6up", "9up", "16up"};
               if (o->bNup) j.Emit(Pick(o->nNup, w, 6, NULL)))},
     {"BindingEdge", R(LONG b = o->nBinding == OEMDEV_BIND_AUTO ? j.c->nAutoBinding : o->nBinding;
-                      j.Emit(b == 1 || b == 5 || b == 16 ? "RightBinding" : b == 2 || b == 6 || b == 17 ? "TopBinding" : "LeftBinding"))},
+                      j.Emit(IsRightBinding(b) ? "RightBinding" : IsTopBinding(b) ? "TopBinding" : "LeftBinding"))},
     {"Duplex", R(bool off = o->nDuplex == 1 || (o->nDuplex == 3 && !Cap(j, &FEATURECAPS::bBookletPrint));
                  j.Emit(off ? "DuplexOFF" : "DuplexON"))},
     {"Layout", R(static const char *const w[] = {NULL, "LayoutRpt2in1", "TwoRepeatR_L", "TwoRepeatR_R", "TwoRepeatR_U", "TwoRepeatR_D"};

@@ -474,11 +474,31 @@ BOOL WriteJpegImage(XLENC *pe, SURFOBJ *pso, const POINTL *pptlSrc, const SIZEL 
             jp.bPixelOrder = (srcBpp == 16 || (dwConv & XLCONV_SWAPRB)) ? 1 : 0;
             if (pe->bStopBlankPaper && !(pe->dwContentFlags & XLPC_IMAGE) && HasNonWhiteJpegSource(pe, &jp, srcBpp))
                 pe->dwContentFlags |= XLPC_IMAGE;
-            if (pfn(&jp, JPEG_MODE_SIZE) == 0 && jp.cbDst) {
-                out = (BYTE *)XlAllocMem(jp.cbDst, FALSE);
-                if (out) {
-                    jp.pDst = out;
-                    done = pfn(&jp, JPEG_MODE_ENCODE) == 0 && jp.cbDst;
+            // A photo's stream is a small part of its pixels' bytes: it is
+            // encoded at once into a buffer of that many bytes, of which it
+            // touches only what it writes.  A stream that does not fit (noise
+            // at a high quality) fails at the buffer's end; it is then
+            // counted and encoded again into a buffer of its exact size, as
+            // is every other failure (which the count meets again).  The
+            // encoder writes the same bytes either way.
+            DWORD room = padded * height;
+            out = (BYTE *)XlAllocMem(room, FALSE);
+            if (out) {
+                jp.pDst = out;
+                jp.cbDst = room;
+                done = pfn(&jp, JPEG_MODE_ENCODE) == 0 && jp.cbDst;
+            }
+            if (!done) {
+                XlFreeMem(out);
+                out = NULL;
+                jp.pDst = NULL;
+                jp.cbDst = 0;
+                if (pfn(&jp, JPEG_MODE_SIZE) == 0 && jp.cbDst) {
+                    out = (BYTE *)XlAllocMem(jp.cbDst, FALSE);
+                    if (out) {
+                        jp.pDst = out;
+                        done = pfn(&jp, JPEG_MODE_ENCODE) == 0 && jp.cbDst;
+                    }
                 }
             }
         }

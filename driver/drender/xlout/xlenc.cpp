@@ -52,7 +52,7 @@ BOOL XlSeqFlush(XLSEQ *q)
     return n ? XlSinkWrite(q->pSink, q->ab, n) : TRUE;
 }
 
-void XlSeqBytes(XLSEQ *q, const void *pv, DWORD cb)
+void XlSeqBytesSpill(XLSEQ *q, const void *pv, DWORD cb)
 {
     const BYTE *pb = (const BYTE *)pv;
     while (cb) {
@@ -67,20 +67,6 @@ void XlSeqBytes(XLSEQ *q, const void *pv, DWORD cb)
         pb += n;
         cb -= n;
     }
-}
-
-void XlSeqByte(XLSEQ *q, BYTE b) { XlSeqBytes(q, &b, 1); }
-
-void XlSeqU16(XLSEQ *q, WORD v)
-{
-    BYTE b[2] = {(BYTE)v, (BYTE)(v >> 8)};
-    XlSeqBytes(q, b, 2);
-}
-
-void XlSeqU32(XLSEQ *q, DWORD v)
-{
-    BYTE b[4] = {(BYTE)v, (BYTE)(v >> 8), (BYTE)(v >> 16), (BYTE)(v >> 24)};
-    XlSeqBytes(q, b, 4);
 }
 
 void XlSeqUByte(XLSEQ *q, BYTE v) { XlSeqByte(q, g_abXLTypeTag[XLT_UBYTE]); XlSeqByte(q, v); }

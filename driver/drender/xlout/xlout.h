@@ -12,6 +12,8 @@
 #include "xlgscache.h"
 #include "jpegparam.h"
 
+#include <string.h>
+
 /* ---- data types: index into the tag table ------------------------------------ */
 enum {
     XLT_UBYTE = 0, XLT_UINT16, XLT_UINT32, XLT_SINT16, XLT_SINT32,
@@ -229,10 +231,39 @@ typedef struct _XLSEQ {
 } XLSEQ;
 
 void XlSeqInit(XLSEQ *q, XLENC *pe);
-void XlSeqBytes(XLSEQ *q, const void *pv, DWORD cb);
-void XlSeqByte(XLSEQ *q, BYTE b);
-void XlSeqU16(XLSEQ *q, WORD v);                 /* raw, no tag */
-void XlSeqU32(XLSEQ *q, DWORD v);                /* raw, no tag */
+/* Bytes that do not all fit the buffer: it is handed to the sink each time
+ * it is full, and the bytes go on in order. */
+void XlSeqBytesSpill(XLSEQ *q, const void *pv, DWORD cb);
+/* The writers below copy into the buffer while there is room (the common
+ * case, inline); only a sequence that fills the buffer goes through the
+ * spill. */
+inline void XlSeqBytes(XLSEQ *q, const void *pv, DWORD cb)
+{
+    if (cb <= sizeof(q->ab) - q->cb) {
+        if (cb)
+            memcpy(q->ab + q->cb, pv, cb);
+        q->cb += cb;
+    } else {
+        XlSeqBytesSpill(q, pv, cb);
+    }
+}
+inline void XlSeqByte(XLSEQ *q, BYTE b)
+{
+    if (q->cb < sizeof(q->ab))
+        q->ab[q->cb++] = b;
+    else
+        XlSeqBytesSpill(q, &b, 1);
+}
+inline void XlSeqU16(XLSEQ *q, WORD v)           /* raw, no tag */
+{
+    BYTE b[2] = {(BYTE)v, (BYTE)(v >> 8)};
+    XlSeqBytes(q, b, 2);
+}
+inline void XlSeqU32(XLSEQ *q, DWORD v)          /* raw, no tag */
+{
+    BYTE b[4] = {(BYTE)v, (BYTE)(v >> 8), (BYTE)(v >> 16), (BYTE)(v >> 24)};
+    XlSeqBytes(q, b, 4);
+}
 void XlSeqUByte(XLSEQ *q, BYTE v);               /* ubyte v */
 void XlSeqUInt16(XLSEQ *q, WORD v);
 void XlSeqUInt32(XLSEQ *q, DWORD v);

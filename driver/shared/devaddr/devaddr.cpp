@@ -2,6 +2,7 @@
 #include "settings/settingsvc.h"
 #include "pdbase.h"
 #include "devaddr/devaddr.h"
+#include "system/sysquery.h"
 #include "pdtext.h"
 #include <wininet.h>
 #include <string.h>

@@ -59,8 +59,12 @@
 #define OEMDEV_NUP_POSTER_FIRST 7      /* posters 2x2, 3x3, 4x4 */
 #define OEMDEV_NUP_POSTER_LAST 9
 #define OEMDEV_BIND_LONG_LEFT 0        /* nBinding: 0-3 long edge, 4-7 short edge */
+#define OEMDEV_BIND_LONG_RIGHT 1
+#define OEMDEV_BIND_LONG_TOP 2
 #define OEMDEV_BIND_LONG_BOTTOM 3
 #define OEMDEV_BIND_SHORT_LEFT 4
+#define OEMDEV_BIND_SHORT_RIGHT 5
+#define OEMDEV_BIND_SHORT_TOP 6
 #define OEMDEV_BIND_SHORT_BOTTOM 7
 #define OEMDEV_BIND_LONG 12
 #define OEMDEV_BIND_SHORT 13

@@ -2,6 +2,7 @@
 // interdependent settings.
 #include "pdbase.h"
 #include "devmode/sheetrules.h"
+#include "devmode/finishcodes.h"
 #include "feature/paperid.h"
 
 namespace {
@@ -221,20 +222,19 @@ int UpdateBindingPos(const FEATURESET *pfs, OEMDEV *p)
 namespace {
 
 // The variant of a staple or punch option for a left, right or top binding:
-// the option rows hold, from byte 240, a flag and a variant id for each of
-// the three edges, eight bytes apart.
+// the option rows hold, from byte 240, a group of four words for each of the
+// three edges (devmode/finishcodes.h) with a flag and the variant's id.
 int AdjustFinishPos(const FEATURESET *pfs, const OPTROW288 *rows, OEMDEV *p, BYTE &field)
 {
     int e = GetBindingEdge(pfs, p->nOrientation, p);
-    if (!rows || e < OEMDEV_BIND_LEFT || e > OEMDEV_BIND_TOP)
+    if (!rows || !FINISHPOS_HAS_GROUP(e))
         return 0;
     for (const OPTROW288 *r = rows; r->szKeyword[0]; r++) {
         if (r->nId != field)
             continue;
-        int k = (e - OEMDEV_BIND_LEFT) * 4;
-        if (!r->nPosition[k])
+        if (!r->nPosition[FINISHPOS_INDEX(e, FINISHPOS_HAS_VARIANT)])
             return 0;
-        return Set(field, r->nPosition[k + 2]);
+        return Set(field, r->nPosition[FINISHPOS_INDEX(e, FINISHPOS_VARIANT)]);
     }
     return 0;
 }

@@ -58,15 +58,6 @@ BOOL IsSpreadsheetAppName(const WCHAR *pszAppName16)
     return PdTextEqualI(pszAppName16, n, kSpreadsheet, kSpreadsheetLen);
 }
 
-BOOL GetSystemVersion(OSVERSIONINFOW *pvi)
-{
-    if (!pvi)
-        return FALSE;
-    memset(pvi, 0, sizeof *pvi);
-    pvi->dwOSVersionInfoSize = sizeof *pvi;
-    return GetVersionExW(pvi);
-}
-
 BYTE *ReadPrinterRecord(HANDLE hPrinter, DWORD level, DWORD cbMin, DWORD *pcb)
 {
     return ReadRecord([&](BYTE *b, DWORD cb, DWORD *pNeed) { return GetPrinterW(hPrinter, level, b, cb, pNeed); },

@@ -1,6 +1,5 @@
 /* The questions about the settings that every module asks the same way:
- * whether the calling program is the spreadsheet, the system's version,
- * and spooler records read with the two-call pattern under one size limit.
+ * whether the calling program is the spreadsheet and spooler records read with the two-call pattern under one size limit.
  * (The per-user spreadsheet job control is in userreg/credstore.h.) */
 #pragma once
 #include "pdbase.h"
@@ -10,9 +9,6 @@ BOOL IsSpreadsheetProgram(void);
 /* TRUE when a stored program name (16 characters, read up to the 15th)
  * is EXCEL.EXE (case ignored). */
 BOOL IsSpreadsheetAppName(const WCHAR *pszAppName16);
-
-/* The system's version (GetVersionExW); FALSE when it cannot be read. */
-BOOL GetSystemVersion(OSVERSIONINFOW *pvi);
 
 /* The largest spooler record read (1 MiB). */
 #define SPOOL_RECORD_MAX (1u << 20)

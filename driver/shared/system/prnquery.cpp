@@ -209,3 +209,14 @@ BOOL QueryPrnQueueState(HANDLE hPrinter, DWORD *pStatus, DWORD *pAttributes, DWO
     LocalFree(buf);
     return ok;
 }
+
+BOOL GetPrinterQueueState(HANDLE hPrinter, DWORD *pStatus, DWORD *pAttributes, BOOL *pbJobsWaiting)
+{
+    BOOL ok = QueryPrnQueueState(hPrinter, pStatus, pAttributes, NULL);
+    if (ok && pbJobsWaiting) {
+        DWORD needJobs = 0, returned = 0;
+        *pbJobsWaiting = !EnumJobsW(hPrinter, 0, 1, 1, NULL, 0, &needJobs, &returned) &&
+                         GetLastError() == ERROR_INSUFFICIENT_BUFFER;
+    }
+    return ok;
+}

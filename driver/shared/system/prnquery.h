@@ -43,3 +43,8 @@ BOOL IsUsbPrintPort(LPCWSTR pszPort);
 /* The printer's status, attributes and number of jobs (PRINTER_INFO_2);
  * a null pointer skips its value.  FALSE when it cannot be read. */
 BOOL QueryPrnQueueState(HANDLE hPrinter, DWORD *pStatus, DWORD *pAttributes, DWORD *pcJobs);
+/* The printer's status and attributes (PRINTER_INFO_2) and whether jobs wait
+ * in its queue, asked of the queue itself: the first job, when there is
+ * one, does not fit an empty buffer.  A null pointer skips its value; FALSE
+ * when the printer cannot be read. */
+BOOL GetPrinterQueueState(HANDLE hPrinter, DWORD *pStatus, DWORD *pAttributes, BOOL *pbJobsWaiting);

@@ -34,6 +34,21 @@ BOOL IsExcelProcess(void)
     return IsSpreadsheetProgram();
 }
 
+BOOL GetSystemVersion(OSVERSIONINFOW *pvi)
+{
+    if (!pvi)
+        return FALSE;
+    memset(pvi, 0, sizeof *pvi);
+    pvi->dwOSVersionInfoSize = sizeof *pvi;
+    return GetVersionExW(pvi);
+}
+
+BOOL IsNt6OrLater(void)
+{
+    OSVERSIONINFOW vi;
+    return GetSystemVersion(&vi) && vi.dwPlatformId == VER_PLATFORM_WIN32_NT && vi.dwMajorVersion > 5;
+}
+
 int GetOSVersionKind(void)
 {
     OSVERSIONINFOW vi;

@@ -16,6 +16,12 @@ LONG GetLocaleCountryCode(void);
 BOOL IsLocaleInchUnit(void);
 /* TRUE when the calling program is EXCEL.EXE (without regard to case). */
 BOOL IsExcelProcess(void);
+/* The system's version (GetVersionExW, the one place the driver asks it);
+ * FALSE when it cannot be read. */
+BOOL GetSystemVersion(OSVERSIONINFOW *pvi);
+/* TRUE on a Windows NT system of major version 6 or later (Vista on); FALSE
+ * on an older one or when the version cannot be read. */
+BOOL IsNt6OrLater(void);
 /* 0 Windows NT 4, 1 Windows 2000, 2 XP, 3 Server 2003 and XP x64, 4 later
  * versions, -1 anything else. */
 int GetOSVersionKind(void);

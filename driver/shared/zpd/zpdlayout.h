@@ -385,7 +385,9 @@ typedef struct _CONSTRACTION {
 #define CONSTR_OP_LT 1009
 #define CONSTR_OP_GT 1010
 #define CONSTR_OP_LE 1011
+#define CONSTR_OP_LE_ALT 1012 /* a second code of "at most" that rule files may carry */
 #define CONSTR_OP_GE 1013
+#define CONSTR_OP_GE_ALT 1014 /* a second code of "at least" */
 #define CONSTR_TOK_END 1017
 #define CONSTR_RULE_DEPEND 1022
 #define CONSTR_RULE_PROHIBIT 1023

@@ -16,9 +16,3 @@ void RegEnsureKey(HKEY root, const std::u16string &path);
 
 }  // namespace pdadv
 
-namespace pdadv {
-
-// Replaces the registry with the one kept in the open state folder.
-void RegLoadState();
-
-}  // namespace pdadv

@@ -340,6 +340,9 @@ void RegEnsureKey(HKEY root, const std::u16string &path)
     }
 }
 
+namespace {
+
+// Replaces the registry with the one kept in the open state folder.
 void RegLoadState()
 {
     std::vector<pdstate::RegKeyRow> keys;
@@ -383,6 +386,10 @@ void RegLoadState()
         v->data = row.data;
     }
 }
+
+const bool kRegistryLoads = pdstate::AddLoader(pdstate::kLoadRegistry, RegLoadState);
+
+}  // namespace
 
 }  // namespace pdadv
 

@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 
@@ -207,6 +208,53 @@ void FillCoverage(Face &f, const StyleInfo &regular, bool symbol)
     f.charsets = CharsetsOfRange(f.signature.fsCsb);
 }
 
+// The font folders and caches the system configuration names, without its
+// rules.  Reading the whole configuration (tens of files of rules for
+// matching and rendering, none of which the face map uses) costs many times
+// what reading the font sets from their caches costs.
+const char kFontFolders[] =
+    "<fontconfig>"
+    "<dir>/usr/share/fonts</dir><dir>/usr/local/share/fonts</dir><dir prefix=\"xdg\">fonts</dir><dir>~/.fonts</dir>"
+    "<cachedir>/var/cache/fontconfig</cachedir><cachedir prefix=\"xdg\">fontconfig</cachedir>"
+    "<cachedir>~/.fontconfig</cachedir>"
+    "</fontconfig>";
+
+FcConfig *FolderConfig()
+{
+    FcConfig *config = FcConfigCreate();
+    if (config && (!FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8 *>(kFontFolders), FcFalse) ||
+                   !FcConfigBuildFonts(config))) {
+        FcConfigDestroy(config);
+        config = nullptr;
+    }
+    return config;
+}
+
+// The files of the map's families: from the standard font folders when
+// every family is there, else (or when the environment names a
+// configuration of its own) from the whole system configuration.
+std::map<std::string, std::vector<std::pair<std::string, int>>> InstalledMapFiles()
+{
+    std::map<std::string, std::vector<std::pair<std::string, int>>> files;
+    bool own = getenv("FONTCONFIG_FILE") || getenv("FONTCONFIG_PATH") || getenv("FONTCONFIG_SYSROOT");
+    if (!own) {
+        if (FcConfig *config = FolderConfig()) {
+            files = MapFiles(config);
+            FcConfigDestroy(config);
+            bool all = std::all_of(std::begin(kFaceMap), std::end(kFaceMap),
+                                   [&](const MapRow &row) { return files.count(row.family) != 0; });
+            if (all)
+                return files;
+            files.clear();
+        }
+    }
+    if (FcConfig *config = FcInitLoadConfigAndFonts()) {
+        files = MapFiles(config);
+        FcConfigDestroy(config);
+    }
+    return files;
+}
+
 void Build(State &st)
 {
     if (st.built)
@@ -215,11 +263,7 @@ void Build(State &st)
     // The configuration lives while the fonts are listed: the faces copy the
     // file paths they keep.  A style's full tables are read when a font of it
     // is realized.
-    FcConfig *config = FcInitLoadConfigAndFonts();
-    if (!config)
-        return;
-    std::map<std::string, std::vector<std::pair<std::string, int>>> files = MapFiles(config);
-    FcConfigDestroy(config);
+    std::map<std::string, std::vector<std::pair<std::string, int>>> files = InstalledMapFiles();
     std::map<std::string, std::vector<ListedStyle>> styles;
     for (const MapRow &row : kFaceMap) {
         auto it = styles.find(row.family);

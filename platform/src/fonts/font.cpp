@@ -36,41 +36,41 @@ FIX To28_4(FT_Pos v)
     return (FIX)((v >= 0 ? v + 2 : v - 1) / 4);
 }
 
-// A flat table of 32-bit answers for keys below 65,536 (code points of the
-// basic plane, glyph indexes), in pages of 256 made as they are needed.  A
-// key already answered is read without a lock; answers are written under
-// the font lock, each entry once.
-class FlatCache {
+// A flat table of answers for keys below 65,536 (code points of the basic
+// plane, glyph indexes), in pages of 256 made as they are needed.  A key
+// already answered is read without a lock; answers are written under the
+// font lock, each entry once.
+template <typename V> class FlatTable {
 public:
-    static const uint32_t kUnknown = 0xFFFFFFFFu;
-    FlatCache()
+    static const V kUnknown = (V)~(V)0;
+    FlatTable()
     {
         for (auto &p : pages_)
             p.store(nullptr, std::memory_order_relaxed);
     }
-    ~FlatCache()
+    ~FlatTable()
     {
         for (auto &p : pages_)
             delete[] p.load(std::memory_order_relaxed);
     }
-    FlatCache(const FlatCache &) = delete;
-    FlatCache &operator=(const FlatCache &) = delete;
+    FlatTable(const FlatTable &) = delete;
+    FlatTable &operator=(const FlatTable &) = delete;
     // kUnknown when the key is not answered yet (or beyond the table).
-    uint32_t Get(uint32_t key) const
+    V Get(uint32_t key) const
     {
         if (key >= 65536)
             return kUnknown;
-        const std::atomic<uint32_t> *page = pages_[key >> 8].load(std::memory_order_acquire);
+        const std::atomic<V> *page = pages_[key >> 8].load(std::memory_order_acquire);
         return page ? page[key & 255].load(std::memory_order_relaxed) : kUnknown;
     }
     // Under the font lock.
-    void Put(uint32_t key, uint32_t value)
+    void Put(uint32_t key, V value)
     {
         if (key >= 65536)
             return;
-        std::atomic<uint32_t> *page = pages_[key >> 8].load(std::memory_order_relaxed);
+        std::atomic<V> *page = pages_[key >> 8].load(std::memory_order_relaxed);
         if (!page) {
-            page = new (std::nothrow) std::atomic<uint32_t>[256];
+            page = new (std::nothrow) std::atomic<V>[256];
             if (!page)
                 return;
             for (int i = 0; i < 256; ++i)
@@ -81,8 +81,9 @@ public:
     }
 
 private:
-    std::atomic<std::atomic<uint32_t> *> pages_[256];
+    std::atomic<std::atomic<V> *> pages_[256];
 };
+typedef FlatTable<uint32_t> FlatCache;
 
 // A glyph's outline, loaded and released under the lock.
 struct LoadedGlyph {
@@ -128,6 +129,7 @@ public:
         double a = r_.escapement * M_PI / 1800.0;
         cos_ = std::cos(a);
         sin_ = std::sin(a);
+        ComputeTextMetrics(tm_);
     }
 
     ~FontImpl() override
@@ -148,11 +150,13 @@ public:
     bool simulatedItalic() const override { return r_.simItalic; }
     LONG escapement() const override { return r_.escapement; }
 
-    void TextMetrics(TEXTMETRICW &tm) const override;
+    void TextMetrics(TEXTMETRICW &tm) const override { tm = tm_; }
     UINT OutlineMetrics(UINT cb, OUTLINETEXTMETRICW *otm) const override;
     UINT GlyphIndex(char32_t ch) const override;
     bool Metrics(UINT glyph, GlyphMetrics &out) const override;
     LONG Advance(UINT glyph) const override;
+    void LayOut(const WCHAR *text, size_t count, TextRun &run) const override;
+    LONG Width(const WCHAR *text, size_t count) const override;
     bool Bitmap(UINT glyph, int bpp, GlyphBitmap &out) const override;
     bool Outline(UINT glyph, GlyphOutline &out) const override;
     FontFileImage FileImage() const override;
@@ -163,6 +167,35 @@ public:
     UINT LookUpGlyph(char32_t ch) const;
 
 private:
+    // The text metrics of the realization (they never change).
+    void ComputeTextMetrics(TEXTMETRICW &tm) const;
+    // A code point's glyph and that glyph's advance: straight from the flat
+    // tables once both are known, through GlyphIndex and Advance otherwise.
+    __attribute__((always_inline)) void GlyphAdvance(char32_t ch, UINT &glyph, LONG &advance) const
+    {
+        uint64_t both = charOf_.Get((uint32_t)ch);
+        if (__builtin_expect(both != FlatTable<uint64_t>::kUnknown, 1)) {
+            glyph = (UINT)(both >> 32);
+            advance = (LONG)(int32_t)(uint32_t)both;
+            return;
+        }
+        FirstGlyphAdvance(ch, glyph, advance);
+    }
+    // A character met for the first time (or one beyond the basic plane).
+    __attribute__((noinline)) void FirstGlyphAdvance(char32_t ch, UINT &glyph, LONG &advance) const
+    {
+        uint32_t g = glyphOf_.Get((uint32_t)ch);
+        if (g == FlatCache::kUnknown)
+            g = FontImpl::GlyphIndex(ch);
+        uint32_t a = advanceOf_.Get(g);
+        glyph = g;
+        advance = a != FlatCache::kUnknown ? (LONG)(int32_t)a : FontImpl::Advance(g);
+        // Both known now: the pair goes into the table of characters.
+        if (glyphOf_.Get((uint32_t)ch) == g && advanceOf_.Get(g) != FlatCache::kUnknown) {
+            std::lock_guard<std::recursive_mutex> lock(Lock());
+            charOf_.Put((uint32_t)ch, (uint64_t)g << 32 | (uint32_t)advance);
+        }
+    }
     // A design value in font units to pixels.
     LONG Px(LONG v) const { return RoundHalfUp((double)v * r_.em / t_->unitsPerEm); }
     LONG PxX(LONG v) const { return RoundHalfUp((double)v * r_.em * widthScale_ / t_->unitsPerEm); }
@@ -176,11 +209,13 @@ private:
     double widthScale_ = 1.0;
     LONG boldStrength_ = 0;
     double cos_ = 1.0, sin_ = 0.0;
+    TEXTMETRICW tm_;
     mutable FT_Face ft_ = nullptr;
     mutable std::shared_ptr<const std::vector<BYTE>> bytes_;
     mutable std::map<UINT, LONG> advances_;  // glyphs past the flat table
     mutable FlatCache glyphOf_;    // code point to glyph index
     mutable FlatCache advanceOf_;  // glyph index to advance (as a 32-bit pattern)
+    mutable FlatTable<uint64_t> charOf_;  // code point to its glyph (high word) and advance (low word)
     mutable bool vertRead_ = false;
     mutable std::map<UINT, UINT> vertForms_;
 };
@@ -216,7 +251,7 @@ std::u16string FontImpl::StyleName() const
     return italic ? u"Italic" : u"Regular";
 }
 
-void FontImpl::TextMetrics(TEXTMETRICW &tm) const
+void FontImpl::ComputeTextMetrics(TEXTMETRICW &tm) const
 {
     const FaceTables &t = *t_;
     memset(&tm, 0, sizeof(tm));
@@ -424,6 +459,48 @@ LONG FontImpl::Advance(UINT glyph) const
     else
         advances_.emplace(glyph, advance);
     return advance;
+}
+
+// One entry a code unit: a surrogate pair is one character, its second unit
+// kNoGlyph with no advance.
+void FontImpl::LayOut(const WCHAR *text, size_t count, TextRun &run) const
+{
+    run.glyphs.resize(count);
+    run.advances.resize(count);
+    UINT *glyphs = run.glyphs.data();
+    LONG *advances = run.advances.data();
+    LONG width = 0;
+    for (size_t i = 0; i < count; ++i) {
+        char32_t ch = text[i];
+        bool pair = ch >= 0xD800 && ch < 0xDC00 && i + 1 < count && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000;
+        if (pair)
+            ch = 0x10000 + ((ch - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+        GlyphAdvance(ch, glyphs[i], advances[i]);
+        width += advances[i];
+        if (pair) {
+            ++i;
+            glyphs[i] = kNoGlyph;
+            advances[i] = 0;
+        }
+    }
+    run.width = width;
+}
+
+LONG FontImpl::Width(const WCHAR *text, size_t count) const
+{
+    LONG width = 0;
+    for (size_t i = 0; i < count; ++i) {
+        char32_t ch = text[i];
+        if (ch >= 0xD800 && ch < 0xDC00 && i + 1 < count && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) {
+            ch = 0x10000 + ((ch - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+            ++i;
+        }
+        UINT glyph;
+        LONG advance;
+        GlyphAdvance(ch, glyph, advance);
+        width += advance;
+    }
+    return width;
 }
 
 bool FontImpl::Bitmap(UINT glyph, int bpp, GlyphBitmap &out) const
@@ -733,25 +810,13 @@ std::shared_ptr<const Font> RealizeNew(const LOGFONTW &lf, LONG dpi)
 TextRun Layout(const Font &font, const WCHAR *text, size_t count)
 {
     TextRun run;
-    run.glyphs.reserve(count);
-    run.advances.reserve(count);
-    for (size_t i = 0; i < count; ++i) {
-        char32_t ch = text[i];
-        bool pair = ch >= 0xD800 && ch < 0xDC00 && i + 1 < count && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000;
-        if (pair)
-            ch = 0x10000 + ((ch - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-        UINT glyph = font.GlyphIndex(ch);
-        LONG advance = font.Advance(glyph);
-        run.glyphs.push_back(glyph);
-        run.advances.push_back(advance);
-        run.width += advance;
-        if (pair) {
-            run.glyphs.push_back(kNoGlyph);
-            run.advances.push_back(0);
-            ++i;
-        }
-    }
+    font.LayOut(text, count, run);
     return run;
+}
+
+LONG LayoutWidth(const Font &font, const WCHAR *text, size_t count)
+{
+    return font.Width(text, count);
 }
 
 std::vector<EnumEntry> Enumerate(const std::u16string &name, BYTE charset, LONG dpi)

@@ -119,6 +119,16 @@ struct GlyphOutline {
     std::vector<USHORT> contourEnds; // index of each contour's last point
 };
 
+// The glyphs and advances of UTF-16 text, one entry per code unit: the
+// second unit of a surrogate pair gets kNoGlyph and no advance; a character
+// the font lacks gets glyph 0 (the font's missing-glyph shape).
+const UINT kNoGlyph = 0xFFFFFFFF;
+struct TextRun {
+    std::vector<UINT> glyphs;
+    std::vector<LONG> advances;
+    LONG width = 0;  // sum of the advances
+};
+
 struct FontFileImage {
     std::shared_ptr<const std::vector<BYTE>> bytes;  // the whole file (a whole collection)
     ULONG faceIndex = 0;
@@ -152,6 +162,9 @@ public:
     // The glyph's advance along the baseline in whole pixels (kept once
     // asked); 0 for a glyph the font lacks.
     virtual LONG Advance(UINT glyph) const = 0;
+    // A line's glyphs and advances (Layout below) and its width alone.
+    virtual void LayOut(const WCHAR *text, size_t count, TextRun &run) const = 0;
+    virtual LONG Width(const WCHAR *text, size_t count) const = 0;
     // Glyph bitmap at 1 or 8 bits per pixel, turned by the escapement.
     virtual bool Bitmap(UINT glyph, int bpp, GlyphBitmap &out) const = 0;
     virtual bool Outline(UINT glyph, GlyphOutline &out) const = 0;
@@ -159,16 +172,9 @@ public:
     virtual FontFileImage FileImage() const = 0;
 };
 
-// The glyphs and advances of UTF-16 text, one entry per code unit: the
-// second unit of a surrogate pair gets kNoGlyph and no advance; a character
-// the font lacks gets glyph 0 (the font's missing-glyph shape).
-const UINT kNoGlyph = 0xFFFFFFFF;
-struct TextRun {
-    std::vector<UINT> glyphs;
-    std::vector<LONG> advances;
-    LONG width = 0;  // sum of the advances
-};
 PD_FONTSVC TextRun Layout(const Font &font, const WCHAR *text, size_t count);
+// The width of the same text: the sum of Layout's advances.
+PD_FONTSVC LONG LayoutWidth(const Font &font, const WCHAR *text, size_t count);
 
 // The font mapper: the installed face, style and size a logical font (in
 // device units) gets.  Null only when no face is installed at all.

@@ -165,6 +165,65 @@ pdfont::TextRun Glyphs(const pdfont::Font &font, const TextState &st, LPCWSTR s,
     return run;
 }
 
+// printf's %d and %#x.
+void AppendDecimal(std::string &out, int v)
+{
+    char digits[12];
+    int n = 0;
+    unsigned u = v < 0 ? 0u - (unsigned)v : (unsigned)v;
+    do {
+        digits[n++] = (char)('0' + u % 10);
+        u /= 10;
+    } while (u);
+    if (v < 0)
+        out += '-';
+    while (n)
+        out += digits[--n];
+}
+
+void AppendAltHex(std::string &out, unsigned v)
+{
+    if (!v) {
+        out += '0';
+        return;
+    }
+    char digits[8];
+    int n = 0;
+    for (; v; v >>= 4)
+        digits[n++] = "0123456789abcdef"[v & 15];
+    out += "0x";
+    while (n)
+        out += digits[--n];
+}
+
+// The call's log line, as LogCall would format "ExtTextOutW(%d, %d, %#x,
+// \"%s\")" with the text in UTF-8, put together without a format: every line
+// of text drawn is logged.  The text ends at its first NUL as %s would end
+// it, and its first kLogLineMax units give at least the bytes a line keeps.
+void LogTextOut(DcObj &dc, int x, int y, UINT options, LPCWSTR s, UINT c)
+{
+    size_t units = 0;
+    while (s && units < c && units < kLogLineMax && s[units])
+        ++units;
+    std::string line;
+    line.reserve(48 + units);
+    line += "ExtTextOutW(";
+    AppendDecimal(line, x);
+    line += ", ";
+    AppendDecimal(line, y);
+    line += ", ";
+    AppendAltHex(line, options);
+    line += ", \"";
+    size_t ascii = 0;
+    while (ascii < units && s[ascii] < 0x80)
+        ++ascii;
+    line.append(s, s + ascii);
+    if (ascii < units)
+        pdk::AppendUtf8(line, s + ascii, units - ascii);
+    line += "\")";
+    LogLine(dc, std::move(line));
+}
+
 // A solid brush of a colour for the device's fills.
 struct SolidUse {
     BrushObj obj;
@@ -204,6 +263,7 @@ BOOL DeviceText(DcObj &dc, const pdfont::Font &font, const TextState &st, LPCWST
     tc.count = c;
     tc.glyphIndexes = (options & ETO_GLYPH_INDEX) != 0;
     tc.dx = dx;
+    tc.glyphs = run.glyphs.data();
     tc.advances = run.advances.data();
     tc.origin = line.origin;
     tc.width = run.width;
@@ -355,10 +415,10 @@ PDAPI BOOL WINAPI GetTextExtentPoint32W(HDC hdc, LPCWSTR lpString, int c, LPSIZE
     const pdfont::Font *font = Begin(hdc, c >= 0 && (c == 0 || lpString) && psizl, dc, st);
     if (!font)
         return FALSE;
-    pdfont::TextRun run = pdfont::Layout(*font, lpString, (size_t)c);
+    LONG width = pdfont::LayoutWidth(*font, lpString, (size_t)c);
     TEXTMETRICW tm;
     font->TextMetrics(tm);
-    psizl->cx = Lx(*st, run.width);
+    psizl->cx = Lx(*st, width);
     psizl->cy = Ly(*st, tm.tmHeight);
     return TRUE;
 }
@@ -547,8 +607,7 @@ PDAPI BOOL WINAPI ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT *l
     const pdfont::Font *font = Begin(hdc, (c == 0 || lpString) && c <= 0x7FFFFFFF, dc, st);
     if (!font)
         return FALSE;
-    std::string text = pdk::ToUtf8(std::u16string(lpString ? lpString : u"", c));
-    LogCall(*dc, "ExtTextOutW(%d, %d, %#x, \"%s\")", x, y, options, text.c_str());
+    LogTextOut(*dc, x, y, options, lpString, c);
 
     raster::Region scratch;
     const raster::Region *clip = DrawClip(*dc, scratch);

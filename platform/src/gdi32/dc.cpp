@@ -136,16 +136,23 @@ DcObj *LookupDC(HDC hdc)
 
 void LogCall(DcObj &dc, const char *fmt, ...)
 {
-    char buf[512];
+    char buf[kLogLineMax + 1];
     va_list ap;
     va_start(ap, fmt);
     vsnprintf(buf, sizeof buf, fmt, ap);
     va_end(ap);
+    LogLine(dc, buf);
+}
+
+void LogLine(DcObj &dc, std::string line)
+{
+    if (line.size() > kLogLineMax)
+        line.resize(kLogLineMax);
     // A long-running DC keeps its latest calls, dropping one old call for
     // each new one (never a pause to drop many at once).
     if (dc.log.size() >= 16384)
         dc.log.pop_front();
-    dc.log.emplace_back(buf);
+    dc.log.push_back(std::move(line));
 }
 
 // ---- colours, brushes, pens ------------------------------------------------------------

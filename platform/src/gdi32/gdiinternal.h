@@ -220,6 +220,7 @@ struct TextCall {
     UINT count = 0;
     bool glyphIndexes = false;
     const INT *dx = nullptr;           // the caller's spacing array was given
+    const UINT *glyphs = nullptr;      // the realized font's glyph of each code unit (pdfont::Layout)
     const LONG *advances = nullptr;    // device advance after each code unit
     POINT origin = {0, 0};             // baseline origin of the first glyph
     LONG width = 0;                    // sum of the advances
@@ -388,8 +389,11 @@ PenUse MakePenUse(DcObj &dc);
 void Hold(HGDIOBJ h);
 void Release(HGDIOBJ h);
 
-// Adds a line to the DC's call log.
+// Adds a line to the DC's call log (at most kLogLineMax bytes of it).
+const size_t kLogLineMax = 511;
 void LogCall(DcObj &dc, const char *fmt, ...) __attribute__((format(printf, 2, 3)));
+// Adds a line made by the caller, cut as LogCall cuts its lines.
+void LogLine(DcObj &dc, std::string line);
 
 // ---- hooks for the text functions ----------------------------------------------------
 

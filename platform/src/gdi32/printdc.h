@@ -45,7 +45,7 @@ struct DeviceFace {
 
 // A font realized for the driver: a device font or a TrueType font.
 struct PrintFont {
-    std::vector<BYTE> key;            // the LOGFONTW and resolution it was made for
+    BYTE key[sizeof(LOGFONTW) + sizeof(LONG)] = {};  // the LOGFONTW and resolution it was made for
     FONTOBJ *pfo = nullptr;
     const DeviceFace *device = nullptr;
     double scale = 1;                 // device fonts: notional units to pixels

@@ -155,18 +155,18 @@ const DeviceFace *PrinterDevice::MapDeviceFont(const LOGFONTW &lf, FLONG &sims)
 
 const PrintFont *PrinterDevice::RealizeFont(const LOGFONTW &lf, LONG dpi)
 {
-    std::vector<BYTE> key(sizeof lf + sizeof dpi);
-    std::memcpy(key.data(), &lf, sizeof lf);
-    std::memcpy(key.data() + sizeof lf, &dpi, sizeof dpi);
+    BYTE key[sizeof(PrintFont::key)];
+    std::memcpy(key, &lf, sizeof lf);
+    std::memcpy(key + sizeof lf, &dpi, sizeof dpi);
     for (size_t i = 0; i < fonts_.size(); ++i) {
-        if (fonts_[i]->key == key) {
+        if (std::memcmp(fonts_[i]->key, key, sizeof key) == 0) {
             // The latest used goes last.
             std::rotate(fonts_.begin() + i, fonts_.begin() + i + 1, fonts_.end());
             return fonts_.back().get();
         }
     }
     auto pf = std::make_unique<PrintFont>();
-    pf->key = key;
+    std::memcpy(pf->key, key, sizeof key);
     FLONG sims = 0;
     if (const DeviceFace *dev = MapDeviceFont(lf, sims)) {
         const IFIMETRICS &ifi = dev->Ifi();
@@ -301,6 +301,10 @@ bool PrinterDevice::Text(const TextCall &c)
         if (c.lf.lfEscapement == 0)
             accel |= SO_HORIZONTAL;
         str.so = PdStrCreateGlyphs(pf->pfo, c.text, c.count, pos.data(), (ULONG)pos.size(), &bk, accel, 0, cp);
+    } else if (!c.dx && c.glyphs) {
+        // The line as gdi32 laid it out with the same realized font.
+        str.so = eng::NewStr(pf->pfo, c.text, c.count, c.origin.x, c.origin.y, c.glyphs, c.advances, nullptr, accel,
+                             cp);
     } else {
         str.so = PdStrCreate(pf->pfo, c.text, c.count, c.origin.x, c.origin.y, c.dx ? c.advances : nullptr, accel, cp);
     }

@@ -446,6 +446,14 @@ std::string ToUtf8(const std::u16string &s)
     return EncodeUtf8String(s.data(), s.size());
 }
 
+void AppendUtf8(std::string &out, const WCHAR *s, size_t n)
+{
+    bool ok;
+    size_t at = out.size();
+    out.resize(at + EncodeUtf8(s, n, nullptr, 0, false, &ok));
+    EncodeUtf8(s, n, &out[at], out.size() - at, false, &ok);
+}
+
 std::u16string MbToWide(UINT cp, const char *s, int cb)
 {
     std::u16string out;
@@ -608,8 +616,18 @@ PDAPI int WINAPI WideCharToMultiByte(UINT cp, DWORD flags, LPCWSTR src, int cchS
                 dst[at] = c;
             ++at;
         };
-        for (size_t i = 0; i < n; ++i) {
-            uint16_t m = p->fromWide[src[i]];
+        // The run of characters with a byte of their own that fits the
+        // buffer, one table read each; the rest below.
+        const uint16_t *table = p->fromWide.data();
+        size_t i = 0;
+        for (; i < n && at < cap; ++i) {
+            uint16_t m = table[src[i]];
+            if (m > 0xFF)
+                break;
+            dst[at++] = (char)m;
+        }
+        for (; i < n; ++i) {
+            uint16_t m = table[src[i]];
             if (m == kNoMap) {
                 used = true;
                 for (size_t k = 0; k < defLen; ++k)

@@ -15,6 +15,7 @@ namespace pdk {
 size_t WLen(LPCWSTR s);
 std::u16string WStr(LPCWSTR s);               // NULL gives ""
 std::string ToUtf8(const std::u16string &s);  // lone surrogates become U+FFFD
+void AppendUtf8(std::string &out, const WCHAR *s, size_t n);  // the same, added to out
 std::u16string FromUtf8(const std::string &s);
 WCHAR UpperW(WCHAR c);
 WCHAR LowerW(WCHAR c);

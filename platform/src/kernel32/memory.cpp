@@ -1,14 +1,17 @@
 // Global, local and heap memory.  Every block is known to the platform, so a
 // wrong handle is an error (ERROR_INVALID_HANDLE) and not a crash.
 #include "kinternal.h"
+#include "ptrtable.h"
 
 #include <stdlib.h>
 #include <string.h>
 
 #include <atomic>
+#include <cstdint>
 #include <mutex>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 using namespace pdk;
 
@@ -34,8 +37,46 @@ bool GlobalExhausted()
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return true;
 }
-std::unordered_map<void *, Block *> &g_fixed = *new std::unordered_map<void *, Block *>;     // data pointer -> block
-std::unordered_set<Block *> &g_moveable = *new std::unordered_set<Block *>;          // handle == record pointer
+// The fixed blocks by their data pointer, in a table whose changes take no
+// allocation of their own (a driver takes and frees small blocks for every
+// line of text it sends).
+struct FixedBlocks {
+    pdk::PtrTable<Block *> t;
+    Block *Find(const void *p) const
+    {
+        Block *const *b = t.Find(p);
+        return b ? *b : nullptr;
+    }
+    void Put(void *p, Block *b) { t.Put(p, b); }
+    void Erase(const void *p) { t.Erase(p); }
+};
+
+FixedBlocks &g_fixed = *new FixedBlocks;                                        // data pointer -> block
+std::unordered_set<Block *> &g_moveable = *new std::unordered_set<Block *>;     // handle == record pointer
+
+// Block records are kept for reuse once freed (caller holds the lock).
+std::vector<Block *> &g_spareBlocks = *new std::vector<Block *>;
+
+Block *NewBlock(void *data, SIZE_T n, bool moveable)
+{
+    Block *b;
+    if (!g_spareBlocks.empty()) {
+        b = g_spareBlocks.back();
+        g_spareBlocks.pop_back();
+    } else {
+        b = new Block;
+    }
+    *b = Block{data, n, moveable, 0};
+    return b;
+}
+
+void DropBlock(Block *b)
+{
+    if (g_spareBlocks.size() < 4096)
+        g_spareBlocks.push_back(b);
+    else
+        delete b;
+}
 
 void *AllocData(SIZE_T n, bool zero)
 {
@@ -49,9 +90,8 @@ void *AllocData(SIZE_T n, bool zero)
 Block *FindBlock(HGLOBAL h)
 {
     if (h) {
-        auto it = g_fixed.find(h);
-        if (it != g_fixed.end())
-            return it->second;
+        if (Block *f = g_fixed.Find(h))
+            return f;
         Block *b = (Block *)h;
         if (g_moveable.count(b))
             return b;
@@ -68,13 +108,13 @@ HGLOBAL MemAlloc(UINT flags, SIZE_T n)
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return NULL;
     }
-    Block *b = new Block{data, n, (flags & GMEM_MOVEABLE) != 0, 0};
     std::lock_guard<std::mutex> lock(g_memLock);
+    Block *b = NewBlock(data, n, (flags & GMEM_MOVEABLE) != 0);
     if (b->moveable) {
         g_moveable.insert(b);
         return (HGLOBAL)b;
     }
-    g_fixed[data] = b;
+    g_fixed.Put(data, b);
     return (HGLOBAL)data;
 }
 
@@ -82,19 +122,20 @@ HGLOBAL MemFree(HGLOBAL h)
 {
     if (!h)
         return NULL;
-    Block *b;
+    void *data;
     {
         std::lock_guard<std::mutex> lock(g_memLock);
-        b = FindBlock(h);
+        Block *b = FindBlock(h);
         if (!b)
             return h;
         if (b->moveable)
             g_moveable.erase(b);
         else
-            g_fixed.erase(b->data);
+            g_fixed.Erase(b->data);
+        data = b->data;
+        DropBlock(b);
     }
-    free(b->data);
-    delete b;
+    free(data);
     return NULL;
 }
 
@@ -107,7 +148,7 @@ HGLOBAL MemReAlloc(HGLOBAL h, SIZE_T n, UINT flags)
     if (flags & GMEM_MODIFY) {
         // Only the block's kind changes (fixed to moveable).
         if ((flags & GMEM_MOVEABLE) && !b->moveable) {
-            g_fixed.erase(b->data);
+            g_fixed.Erase(b->data);
             b->moveable = true;
             g_moveable.insert(b);
             return (HGLOBAL)b;
@@ -136,8 +177,8 @@ HGLOBAL MemReAlloc(HGLOBAL h, SIZE_T n, UINT flags)
     if (flags & GMEM_ZEROINIT)
         memset((char *)nd + b->size, 0, n - b->size);
     if (!b->moveable) {
-        g_fixed.erase(b->data);
-        g_fixed[nd] = b;
+        g_fixed.Erase(b->data);
+        g_fixed.Put(nd, b);
     }
     b->data = nd;
     b->size = n;
@@ -192,8 +233,7 @@ UINT MemFlags(HGLOBAL h)
 HGLOBAL MemHandle(LPCVOID p)
 {
     std::lock_guard<std::mutex> lock(g_memLock);
-    auto it = g_fixed.find((void *)p);
-    if (it != g_fixed.end())
+    if (g_fixed.Find(p))
         return (HGLOBAL)p;
     for (Block *b : g_moveable)
         if (b->data == p)

@@ -30,6 +30,9 @@ struct ResImage {
     const void *image = nullptr;
     size_t cb = 0;
     bool parsed = false;
+    // The entries by type and name, each group in image order: made at the
+    // first look-up of a name, so a look-up does not walk every entry.
+    std::vector<uint32_t> byId;
 };
 
 // Keeps a module's image to be read at its first look-up.

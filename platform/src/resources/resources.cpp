@@ -9,6 +9,7 @@
 #include "../kernel32/kinternal.h"
 #include "../kernel32/module.h"
 
+#include <algorithm>
 #include <string.h>
 
 using namespace pdk;
@@ -81,18 +82,53 @@ bool SameId(const ResId &a, const ResId &b)
     return a.isId == b.isId && (a.isId ? a.id == b.id : a.name == b.name);
 }
 
+// An order of ids: numbers before names.
+int CompareId(const ResId &a, const ResId &b)
+{
+    if (a.isId != b.isId)
+        return a.isId ? -1 : 1;
+    if (a.isId)
+        return a.id < b.id ? -1 : a.id > b.id ? 1 : 0;
+    return a.name.compare(b.name);
+}
+
+// The module's entries by type, then name, then place in the image.
+const std::vector<uint32_t> &IndexOf(ResImage &r)
+{
+    const std::vector<ResEntry> &entries = EntriesOf(r);
+    if (r.byId.size() != entries.size()) {
+        r.byId.resize(entries.size());
+        for (uint32_t i = 0; i < (uint32_t)entries.size(); ++i)
+            r.byId[i] = i;
+        std::sort(r.byId.begin(), r.byId.end(), [&](uint32_t a, uint32_t b) {
+            int t = CompareId(entries[a].type, entries[b].type);
+            if (t)
+                return t < 0;
+            int n = CompareId(entries[a].name, entries[b].name);
+            return n ? n < 0 : a < b;
+        });
+    }
+    return r.byId;
+}
+
 // Exact language, then the neutral form of its primary language, then the
-// neutral language, then any.
+// neutral language, then any; among entries of one kind the first in the
+// image.
 const ResEntry *Find(Module *m, const ResId &type, const ResId &name, WORD lang, DWORD *err)
 {
-    bool typeSeen = false;
+    const std::vector<ResEntry> &entries = EntriesOf(m->res);
+    const std::vector<uint32_t> &index = IndexOf(m->res);
+    auto typeFirst = std::lower_bound(index.begin(), index.end(), type, [&](uint32_t i, const ResId &t) {
+        return CompareId(entries[i].type, t) < 0;
+    });
+    bool typeSeen = typeFirst != index.end() && SameId(entries[*typeFirst].type, type);
+    auto first = std::lower_bound(typeFirst, index.end(), name, [&](uint32_t i, const ResId &n) {
+        return SameId(entries[i].type, type) && CompareId(entries[i].name, n) < 0;
+    });
     const ResEntry *exact = nullptr, *primary = nullptr, *neutral = nullptr, *any = nullptr;
-    for (const ResEntry &e : EntriesOf(m->res)) {
-        if (!SameId(e.type, type))
-            continue;
-        typeSeen = true;
-        if (!SameId(e.name, name))
-            continue;
+    for (auto it = first; it != index.end() && SameId(entries[*it].type, type) && SameId(entries[*it].name, name);
+         ++it) {
+        const ResEntry &e = entries[*it];
         if (e.language == lang && !exact)
             exact = &e;
         else if (e.language == MAKELANGID(PRIMARYLANGID(lang), SUBLANG_NEUTRAL) && !primary)
@@ -170,6 +206,7 @@ namespace pdk {
 bool ParseResImage(const void *image, size_t cb, ResImage &out)
 {
     out.entries.clear();
+    out.byId.clear();
     const BYTE *p = (const BYTE *)image, *end = p + cb;
     if (!image)
         return cb == 0;
@@ -210,6 +247,7 @@ bool ParseResImage(const void *image, size_t cb, ResImage &out)
 void SetResImage(const void *image, size_t cb, ResImage &out)
 {
     out.entries.clear();
+    out.byId.clear();
     out.image = image;
     out.cb = cb;
     out.present = cb != 0;

@@ -20,6 +20,15 @@ namespace pdstate {
 // Whether a state folder is open.
 bool Active();
 
+// What opening a state folder loads.  The families that keep their data in
+// the store (the registry, the spooler) register how they read it back, at
+// the platform's start; PdStateOpen runs the loaders after it has opened the
+// file, lowest order first.  The store itself knows none of its users.
+enum LoaderOrder { kLoadRegistry = 0, kLoadSpooler = 1 };
+typedef void (*Loader)();
+// Answers true so that a family can register from a static initialiser.
+bool AddLoader(LoaderOrder order, Loader load);
+
 // ---- the registry: keys by their full path ("HKEY_LOCAL_MACHINE\\A\\B") ----
 struct RegKeyRow {
     std::u16string path, cls;

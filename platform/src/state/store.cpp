@@ -1,12 +1,11 @@
 // The lasting state's SQLite file (see state.h).
 #include "state.h"
 #include "pdplat/testapi_spool.h"
-#include "../advapi32/advinternal.h"
 #include "../kernel32/kinternal.h"
-#include "../winspool/spoolint.h"
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <mutex>
@@ -22,6 +21,7 @@ struct Store {
     void (*commitHook)(void *) = nullptr;
     void *commitHookContext = nullptr;
     bool warned = false;
+    pdstate::Loader loaders[2] = {nullptr, nullptr};  // by pdstate::LoaderOrder
 };
 
 Store &St()
@@ -130,6 +130,14 @@ bool MakeDirs(const std::string &dir)
 }  // namespace
 
 namespace pdstate {
+
+bool AddLoader(LoaderOrder order, Loader load)
+{
+    Store &s = St();
+    std::lock_guard<std::mutex> lock(s.mu);
+    s.loaders[order] = load;
+    return true;
+}
 
 bool Active()
 {
@@ -314,8 +322,13 @@ PDAPI BOOL PdStateOpen(const char *dir)
         }
         s.db = db;
     }
-    pdadv::RegLoadState();
-    pdspool::LoadState();
+    pdstate::Loader loaders[2];
+    {
+        std::lock_guard<std::mutex> lock(s.mu);
+        std::copy(std::begin(s.loaders), std::end(s.loaders), loaders);
+    }
+    for (pdstate::Loader load : loaders)
+        if (load) load();
     return TRUE;
 }
 

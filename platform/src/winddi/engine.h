@@ -263,5 +263,11 @@ bool Rop3OfMix(MIX mix, bool background, ULONG &rop3);
 
 struct FontObj;
 const pdfont::Font *FontOf(FONTOBJ *pfo);
+// A STROBJ of a line already laid out with the FONTOBJ's realized font:
+// glyphs and the font's own advances one entry a code unit (kNoGlyph for
+// the second unit of a surrogate pair, which is skipped), placed from (x, y)
+// by those advances or by pdx.  PdStrCreate lays the line out itself.
+STROBJ *NewStr(FONTOBJ *pfo, LPCWSTR pwsz, ULONG cwc, LONG x, LONG y, const UINT *glyphs, const LONG *adv,
+               const LONG *pdx, FLONG flAccelExtra, DWORD codePage);
 
 }  // namespace eng

@@ -2,6 +2,7 @@
 // surfaces (engine bitmaps and device-managed surfaces).
 #include "winddi/engine.h"
 #include "pdplat/testapi_ddi.h"
+#include "kernel32/ptrtable.h"
 
 #include <atomic>
 #include <climits>
@@ -18,7 +19,9 @@ namespace {
 
 struct Registry {
     std::mutex mu;
-    std::unordered_map<const void *, std::pair<Kind, void *>> live;
+    // Objects come and go with every drawing call: a table whose changes
+    // take no allocation of their own.
+    pdk::PtrTable<std::pair<Kind, void *>> live;
     std::unordered_map<uint64_t, std::pair<Kind, void *>> handles;
     uint64_t nextHandle = 1;
     std::atomic<ULONG> uniq{0};
@@ -116,14 +119,14 @@ void Register(const void *pub, Kind kind, void *obj)
 {
     Registry &r = Reg();
     std::lock_guard<std::mutex> lk(r.mu);
-    r.live[pub] = std::make_pair(kind, obj);
+    r.live.Put(pub, std::make_pair(kind, obj));
 }
 
 void Unregister(const void *pub)
 {
     Registry &r = Reg();
     std::lock_guard<std::mutex> lk(r.mu);
-    r.live.erase(pub);
+    r.live.Erase(pub);
 }
 
 void *Find(const void *pub, Kind kind)
@@ -132,8 +135,8 @@ void *Find(const void *pub, Kind kind)
         return nullptr;
     Registry &r = Reg();
     std::lock_guard<std::mutex> lk(r.mu);
-    auto it = r.live.find(pub);
-    return (it != r.live.end() && it->second.first == kind) ? it->second.second : nullptr;
+    const std::pair<Kind, void *> *e = r.live.Find(pub);
+    return (e && e->first == kind) ? e->second : nullptr;
 }
 
 bool Stale(const void *pub)

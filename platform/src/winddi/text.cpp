@@ -546,6 +546,69 @@ PDAPI BOOL APIENTRY EngTextOut(SURFOBJ *pso, STROBJ *pstro, FONTOBJ *pfo, CLIPOB
     return t.End() ? TRUE : FALSE;
 }
 
+// ---- strings of laid-out lines -------------------------------------------------------
+
+STROBJ *eng::NewStr(FONTOBJ *pfo, LPCWSTR pwsz, ULONG cwc, LONG x, LONG y, const UINT *glyphs, const LONG *adv,
+               const LONG *pdx, FLONG flAccelExtra, DWORD codePage)
+{
+    FontObj *f = AsFont(pfo);
+    if (!f || !f->font || (cwc && (!pwsz || !glyphs || !adv)))
+        return nullptr;
+    StrObj *s = new (std::nothrow) StrObj();
+    if (!s)
+        return nullptr;
+    const pdfont::Font &font = *f->font;
+    s->font = pfo;
+    s->text.assign(pwsz ? pwsz : u"", cwc);
+    s->codePage = codePage;
+    s->pos.resize(cwc);
+    // Glyph i's origin: the advances before it along the baseline.  A level
+    // line moves along x alone (cos 1, sin 0: the same values as turned).
+    double a = font.escapement() * M_PI / 1800.0;
+    double ca = std::cos(a), sa = std::sin(a);
+    bool level = font.escapement() == 0;
+    int64_t along = 0;
+    bool sameAdvance = true;
+    const LONG *steps = pdx ? pdx : adv;
+    const LONG first = cwc ? adv[0] : 0;
+    GLYPHPOS *out = s->pos.data();
+    size_t k = 0;
+    for (size_t i = 0; i < cwc; ++i) {
+        const UINT glyph = glyphs[i];
+        if (glyph == pdfont::kNoGlyph)
+            continue;
+        GLYPHPOS &gp = out[k++];
+        gp.hg = glyph;
+        if (level)
+            gp.ptl = POINTL{Clamped(x + (double)along), y};
+        else
+            gp.ptl = POINTL{Clamped(x + std::round(along * ca)), Clamped(y - std::round(along * sa))};
+        const LONG step = steps[i];
+        sameAdvance = sameAdvance && step == first;
+        along += step;
+    }
+    s->pos.resize(k);
+    TEXTMETRICW tm;
+    font.TextMetrics(tm);
+    // The background box of the line, turned with the baseline.
+    double cx[4] = {0, (double)along, (double)along, 0}, cy[4] = {(double)-tm.tmAscent, (double)-tm.tmAscent,
+                                                                    (double)tm.tmDescent, (double)tm.tmDescent};
+    double l = 1e18, t = 1e18, r = -1e18, b = -1e18;
+    for (int c = 0; c < 4; ++c) {
+        double px = x + cx[c] * ca + cy[c] * sa, py = y - cx[c] * sa + cy[c] * ca;
+        l = std::min(l, px), t = std::min(t, py), r = std::max(r, px), b = std::max(b, py);
+    }
+    STROBJ &so = s->so;
+    so.cGlyphs = (ULONG)s->pos.size();
+    so.flAccel = flAccelExtra | (pdx ? 0 : SO_FLAG_DEFAULT_PLACEMENT) | (level ? SO_HORIZONTAL : 0);
+    so.ulCharInc = (!pdx && font.face().Fixed() && sameAdvance && cwc) ? (ULONG)adv[0] : 0;
+    so.rclBkGround = RECTL{Clamped(std::floor(l)), Clamped(std::floor(t)), Clamped(std::ceil(r)), Clamped(std::ceil(b))};
+    so.pgp = s->pos.empty() ? nullptr : s->pos.data();
+    so.pwszOrg = s->text.empty() ? nullptr : &s->text[0];
+    Register(&s->so, Kind::Str, s);
+    return &s->so;
+}
+
 // ---- test API ---------------------------------------------------------------------
 
 PDAPI FONTOBJ *PdFontCreate(const LOGFONTW *plf, LONG dpi, FLONG flFontTypeExtra)
@@ -671,62 +734,17 @@ PDAPI STROBJ *PdStrCreate(FONTOBJ *pfo, LPCWSTR pwsz, ULONG cwc, LONG x, LONG y,
     FontObj *f = AsFont(pfo);
     if (!f || !f->font || (cwc && !pwsz))
         return nullptr;
-    StrObj *s = new (std::nothrow) StrObj();
-    if (!s)
-        return nullptr;
     const pdfont::Font &font = *f->font;
-    s->font = pfo;
-    s->text.assign(pwsz ? pwsz : u"", cwc);
-    s->codePage = codePage;
-    bool glyphIndex = (flAccelExtra & SO_GLYPHINDEX_TEXTOUT) != 0;
-    std::vector<UINT> glyphs;
-    std::vector<LONG> adv;
-    if (glyphIndex) {
+    pdfont::TextRun run;
+    if (flAccelExtra & SO_GLYPHINDEX_TEXTOUT) {
         for (ULONG i = 0; i < cwc; ++i) {
-            glyphs.push_back(pwsz[i]);
-            adv.push_back(font.Advance(pwsz[i]));
+            run.glyphs.push_back(pwsz[i]);
+            run.advances.push_back(font.Advance(pwsz[i]));
         }
     } else {
-        pdfont::TextRun run = pdfont::Layout(font, s->text.data(), s->text.size());
-        glyphs = std::move(run.glyphs);
-        adv = std::move(run.advances);
+        font.LayOut(pwsz, cwc, run);
     }
-    s->pos.reserve(glyphs.size());
-    // Glyph i's origin: the advances before it along the baseline.
-    double a = font.escapement() * M_PI / 1800.0;
-    double ca = std::cos(a), sa = std::sin(a);
-    int64_t along = 0;
-    bool sameAdvance = true;
-    for (size_t i = 0; i < glyphs.size(); ++i) {
-        if (glyphs[i] == pdfont::kNoGlyph)
-            continue;
-        GLYPHPOS gp = {};
-        gp.hg = glyphs[i];
-        gp.ptl = POINTL{Clamped(x + std::round(along * ca)), Clamped(y - std::round(along * sa))};
-        s->pos.push_back(gp);
-        LONG step = pdx ? pdx[i] : adv[i];
-        sameAdvance = sameAdvance && step == adv[0];
-        along += step;
-    }
-    TEXTMETRICW tm;
-    font.TextMetrics(tm);
-    // The background box of the line, turned with the baseline.
-    double cx[4] = {0, (double)along, (double)along, 0}, cy[4] = {(double)-tm.tmAscent, (double)-tm.tmAscent,
-                                                                    (double)tm.tmDescent, (double)tm.tmDescent};
-    double l = 1e18, t = 1e18, r = -1e18, b = -1e18;
-    for (int k = 0; k < 4; ++k) {
-        double px = x + cx[k] * ca + cy[k] * sa, py = y - cx[k] * sa + cy[k] * ca;
-        l = std::min(l, px), t = std::min(t, py), r = std::max(r, px), b = std::max(b, py);
-    }
-    STROBJ &so = s->so;
-    so.cGlyphs = (ULONG)s->pos.size();
-    so.flAccel = flAccelExtra | (pdx ? 0 : SO_FLAG_DEFAULT_PLACEMENT) | (font.escapement() == 0 ? SO_HORIZONTAL : 0);
-    so.ulCharInc = (!pdx && font.face().Fixed() && sameAdvance && !adv.empty()) ? (ULONG)adv[0] : 0;
-    so.rclBkGround = RECTL{Clamped(std::floor(l)), Clamped(std::floor(t)), Clamped(std::ceil(r)), Clamped(std::ceil(b))};
-    so.pgp = s->pos.empty() ? nullptr : s->pos.data();
-    so.pwszOrg = s->text.empty() ? nullptr : &s->text[0];
-    Register(&s->so, Kind::Str, s);
-    return &s->so;
+    return NewStr(pfo, pwsz, cwc, x, y, run.glyphs.data(), run.advances.data(), pdx, flAccelExtra, codePage);
 }
 
 PDAPI BOOL PdStrSetEnumeration(STROBJ *pstro, ULONG cBatch, BOOL bGivePgp)

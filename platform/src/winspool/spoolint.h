@@ -265,6 +265,4 @@ const DriverFiles &DriverFor(Spooler &s, const std::u16string &driver);
 namespace pdspool {
 // Writes a printer's record (not its data) to the open state folder, if any.
 void SavePrinter(const Printer &p);
-// Replaces the printers and the user forms with those of the state folder.
-void LoadState();
 }  // namespace pdspool

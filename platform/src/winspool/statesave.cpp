@@ -23,6 +23,9 @@ void SavePrinter(const Printer &p)
     pdstate::PutPrinter(r);
 }
 
+namespace {
+
+// Replaces the printers and the user forms with those of the state folder.
 void LoadState()
 {
     std::vector<pdstate::PrinterRow> printers;
@@ -67,5 +70,9 @@ void LoadState()
         l.s.forms.push_back(form);
     }
 }
+
+const bool kSpoolerLoads = pdstate::AddLoader(pdstate::kLoadSpooler, LoadState);
+
+}  // namespace
 
 }  // namespace pdspool

@@ -28,7 +28,7 @@
 //   fileinfo R                  LAPIGetFileInfo's result (the block is filled all the same)
 #include "pdbase.h"
 #include "auth/lnkapi.h"
-#include "auth/lnkcache.h"
+#include "stores/lnkcache.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -40,7 +40,7 @@ INT_PTR CALLBACK AuthDlgProc(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam)
     switch (msg) {
     case WM_INITDIALOG:
         SetWindowLongPtrW(hDlg, DWLP_USER, lParam);
-        CheckRadioButton(hDlg, IDC_PUBLICUSER, 1872, 1872);
+        CheckRadioButton(hDlg, IDC_PUBLICUSER, IDC_RECIPIENTUSER, IDC_RECIPIENTUSER);
         return TRUE;
     case WM_COMMAND:
         if (LOWORD(wParam) == IDOK) {

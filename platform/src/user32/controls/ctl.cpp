@@ -156,6 +156,10 @@ DWORD Style(HWND h)
 
 void Restyle(Ctl *c, DWORD style)
 {
+    // Whether the control shows is the window manager's (ShowWindow changes
+    // it without telling the record): a change of the control's own bits
+    // keeps it as it is.
+    style = (style & ~WS_VISIBLE) | ((DWORD)GetWindowLongW(c->hwnd, GWL_STYLE) & WS_VISIBLE);
     c->style = style;
     if ((DWORD)GetWindowLongW(c->hwnd, GWL_STYLE) != style)
         SetWindowLongW(c->hwnd, GWL_STYLE, (LONG)style);

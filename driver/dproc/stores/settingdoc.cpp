@@ -1,6 +1,6 @@
 // The settings text document: parse, load, save, serialise, get and put.
 #include "pdbase.h"
-#include "settings/settingdoc.h"
+#include "stores/settingdoc.h"
 #include <string.h>
 #include <new>
 #include <string_view>
@@ -420,7 +420,19 @@ BOOL SaveSettingDoc(const SETTINGDOC *pDoc, const WCHAR *pszPath)
     if (!hText) return FALSE;
     const WCHAR *w = (const WCHAR *)hText;
     int cch = (int)(cb / sizeof(WCHAR));
-    HANDLE h = CreateFileW(pszPath, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    // The file is written beside its place and renamed when whole, so that
+    // a failed write leaves no part of a file behind.
+    WCHAR temp[MAX_PATH + 8];
+    size_t n = 0;
+    while (pszPath[n] && n < MAX_PATH) n++;
+    if (n >= MAX_PATH) {
+        GlobalFree(hText);
+        SetLastError(ERROR_FILENAME_EXCED_RANGE);
+        return FALSE;
+    }
+    memcpy(temp, pszPath, n * sizeof(WCHAR));
+    memcpy(temp + n, u".part", 6 * sizeof(WCHAR));
+    HANDLE h = CreateFileW(temp, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
         DWORD err = GetLastError();
         GlobalFree(hText);
@@ -448,9 +460,19 @@ BOOL SaveSettingDoc(const SETTINGDOC *pDoc, const WCHAR *pszPath)
     }
     DWORD err = GetLastError();
     if (u) LocalFree(u);
-    CloseHandle(h);
+    if (!CloseHandle(h) && ok) {
+        ok = FALSE;
+        err = GetLastError();
+    }
     GlobalFree(hText);
-    if (!ok) SetLastError(err);
+    if (ok && !MoveFileExW(temp, pszPath, MOVEFILE_REPLACE_EXISTING)) {
+        ok = FALSE;
+        err = GetLastError();
+    }
+    if (!ok) {
+        DeleteFileW(temp);
+        SetLastError(err);
+    }
     return ok;
 }
 

@@ -1,8 +1,8 @@
 /* Factory EasySet presets, installed once per printer. */
-#include "settings/esfactory.h"
-#include "settings/settingbundle.h"
-#include "settings/settingdoc.h"
-#include "settings/settingmeaning.h"
+#include "stores/esfactory.h"
+#include "stores/settingbundle.h"
+#include "stores/settingdoc.h"
+#include "stores/settingmeaning.h"
 #include "model/helpers.h"
 #include "model/dmservices.h"
 #include "model/uimodel.h"

@@ -18,7 +18,7 @@
 #include "devmode/perpage.h"
 #include "devmode/custompaper.h"
 #include "model/helpers.h" /* WMORDER */
-#include "settings/settingdoc.h"
+#include "stores/settingdoc.h"
 
 #define SETTING_DIR_READ 0
 #define SETTING_DIR_WRITE 1
@@ -168,6 +168,13 @@ typedef struct tagSETTINGCHECK {
  * second section or key of a name already given (the first is read).
  * bSoftOverlay chooses the keys of [Overlay]. */
 BOOL CheckSettingSections(const SETTINGDOC *pDoc, BOOL bSoftOverlay, SETTINGCHECK *pCheck);
+
+/* A new document of the base's sections with the file's lines over them:
+ * a key the file gives takes the file's value, a key it does not name keeps
+ * the base's, and a list the file gives (by its count key) replaces the
+ * base's list whole.  [DriverInfo] and [EasySetName] are the file's alone;
+ * sections nobody reads are left out.  Null when memory is short. */
+SETTINGDOC *MergeSettingDoc(const SETTINGDOC *pBase, const SETTINGDOC *pFile, BOOL bSoftOverlay);
 
 /* Loads a settings file for the strict check, reading it once: FALSE for
  * a file over 64 MiB (before reading it), with the line of the first

@@ -1,7 +1,7 @@
 // The strict check of a settings file from outside: every line is a known
 // key of its section with a value that fits its field.
 #include "pdbase.h"
-#include "settings/settingrows.h"
+#include "stores/settingrows.h"
 #include <stdarg.h>
 #include <stdio.h>
 #include <string.h>
@@ -288,7 +288,10 @@ BOOL CheckSection(const SETTINGSECT *s, BOOL bSoft, SETTINGCHECK *c)
         if (!found && lc.desc && Equals(l->pszKey, lc.desc->pszCountKey)) {
             found = true;
             if (!CheckValue(c, l, PDFK_LONG, 4, &lc.count)) return FALSE;
-            if (lc.count < 0 || (DWORD)lc.count > lc.desc->nMax)
+            if (lc.count < 0)
+                return Fail(c, l->nLineNo, "[%s]: %s %ld is no number of entries (0 to %u)", name.c_str(),
+                            key.c_str(), (long)lc.count, (unsigned)lc.desc->nMax);
+            if ((DWORD)lc.count > lc.desc->nMax)
                 return Fail(c, l->nLineNo, "[%s]: %s %ld is more than the %u entries the list can hold", name.c_str(),
                             key.c_str(), (long)lc.count, (unsigned)lc.desc->nMax);
             lc.countLine = l;
@@ -315,11 +318,113 @@ BOOL CheckSection(const SETTINGSECT *s, BOOL bSoft, SETTINGCHECK *c)
             if ((size_t)i >= lc.firstOfEntry.size() || !lc.firstOfEntry[(size_t)i])
                 return Fail(c, lc.countLine->nLineNo, "[%s]: %s says %ld entries but entry %ld has no keys",
                             name.c_str(), lc.desc->pszCountKey, (long)lc.count, (long)(i + 1));
+        // An entry is taken whole: a key it lacks has no stored value to
+        // keep (a file cut inside its last entry looks so).
+        for (LONG i = 0; i < lc.count; i++)
+            for (DWORD r = 0; r < lc.desc->nRows; r++) {
+                if (lc.desc->pRows[r].dwOffset == offsetof(FORMENTRY, Prn.nFormNumber) && lc.desc == &g_PrnFormListDesc)
+                    continue; // older files carry the form number in the name's key
+                char key[128];
+                FormatSettingKey(&lc.desc->pRows[r], (DWORD)(i + 1), key, sizeof key);
+                WCHAR wkey[128];
+                size_t k = 0;
+                for (; key[k] && k + 1 < 128; k++) wkey[k] = (WCHAR)(unsigned char)key[k];
+                wkey[k] = 0;
+                if (!FindSettingLine(s, wkey))
+                    return Fail(c, lc.firstOfEntry[(size_t)i]->nLineNo,
+                                "[%s]: entry %ld has no %s (a file cut short?): an entry is read whole",
+                                name.c_str(), (long)(i + 1), key);
+            }
     }
     return TRUE;
 }
 
+// Whether a key of the section belongs to its list (the count or an entry
+// row), by the rules of the section.
+bool IsListKey(const SectRules &r, const WCHAR *key)
+{
+    if (!r.list) return false;
+    if (Equals(key, r.list->pszCountKey)) return true;
+    for (DWORD i = 0; i < r.list->nRows; i++)
+        if (MatchIndexed(key, r.list->pRows[i].pszPre, r.list->pRows[i].pszPost)) return true;
+    return false;
+}
+
+// The key lines of a section, each key once (the first is read).
+template <class F> void EachKey(const SETTINGSECT *s, F f)
+{
+    std::unordered_set<std::u16string_view> seen;
+    for (const SETTINGLINE *l = s ? s->pFirstLine : nullptr; l; l = l->pNextLine)
+        if (l->nKind == SETTINGLINE_KEY && l->pszKey && seen.insert(std::u16string_view((const char16_t *)l->pszKey)).second)
+            f(l);
+}
+
 } // namespace
+
+SETTINGDOC *MergeSettingDoc(const SETTINGDOC *pBase, const SETTINGDOC *pFile, BOOL bSoftOverlay)
+{
+    if (!pBase || !pFile) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    SETTINGDOC *out = CreateSettingDoc();
+    if (!out) return nullptr;
+    bool ok = true;
+    auto put = [&](const WCHAR *sect, const SETTINGLINE *l) {
+        ok = ok && PutDocValue(out, sect, l->pszKey, l->pszValue);
+    };
+    std::unordered_set<std::u16string_view> done; // sections written
+    for (const SETTINGSECT *b = pBase->pFirstSect; b && ok; b = b->pNextSect) {
+        SectRules r;
+        if (!b->pszName[0] || !RulesFor(b->pszName, bSoftOverlay, &r)) continue;
+        if (!done.insert(std::u16string_view((const char16_t *)b->pszName)).second) continue;
+        const SETTINGSECT *f = FindSettingSect(pFile, b->pszName);
+        // The file's own identity: its header is its own, never the base's.
+        if (Equals(b->pszName, "DriverInfo") || Equals(b->pszName, "EasySetName")) {
+            EachKey(f, [&](const SETTINGLINE *l) { put(b->pszName, l); });
+            continue;
+        }
+        // A list the file gives (by its count) replaces the base's whole.
+        const bool listFromFile = r.list && f &&
+                                  [&] {
+                                      WCHAR key[64];
+                                      size_t k = 0;
+                                      for (; r.list->pszCountKey[k] && k + 1 < 64; k++)
+                                          key[k] = (WCHAR)(unsigned char)r.list->pszCountKey[k];
+                                      key[k] = 0;
+                                      return FindSettingLine(f, key) != nullptr;
+                                  }();
+        EachKey(b, [&](const SETTINGLINE *l) {
+            if (listFromFile && IsListKey(r, l->pszKey)) return;
+            const SETTINGLINE *mine = f ? FindSettingLine(f, l->pszKey) : nullptr;
+            put(b->pszName, mine ? mine : l);
+        });
+        if (listFromFile)
+            EachKey(f, [&](const SETTINGLINE *l) {
+                if (IsListKey(r, l->pszKey)) put(b->pszName, l);
+            });
+        else if (f)
+            // Keys of the file the base does not hold (a list's or a row's).
+            EachKey(f, [&](const SETTINGLINE *l) {
+                const SETTINGSECT *o = FindSettingSect(out, b->pszName);
+                if (!o || !FindSettingLine(o, l->pszKey)) put(b->pszName, l);
+            });
+    }
+    // Sections the file gives and the base does not.
+    for (const SETTINGSECT *f = pFile->pFirstSect; f && ok; f = f->pNextSect) {
+        SectRules r;
+        if (!f->pszName[0] || !RulesFor(f->pszName, bSoftOverlay, &r)) continue;
+        if (!done.insert(std::u16string_view((const char16_t *)f->pszName)).second) continue;
+        EachKey(f, [&](const SETTINGLINE *l) { put(f->pszName, l); });
+    }
+    if (!ok) {
+        DWORD err = GetLastError();
+        FreeSettingDoc(out);
+        SetLastError(err);
+        return nullptr;
+    }
+    return out;
+}
 
 BOOL CheckSettingSections(const SETTINGDOC *pDoc, BOOL bSoftOverlay, SETTINGCHECK *c)
 {

@@ -2,7 +2,7 @@
  * strict check.  A row's key is pre + index + post for a row of a list
  * entry (index from 1), or pre alone. */
 #pragma once
-#include "settings/settingbundle.h"
+#include "stores/settingbundle.h"
 #include "devmode/fielddesc.h"
 #include <type_traits>
 

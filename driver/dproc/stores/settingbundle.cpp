@@ -1,6 +1,6 @@
 // The section serialisers of a settings text and the two section sets.
 #include "pdbase.h"
-#include "settings/settingrows.h"
+#include "stores/settingrows.h"
 #include "system/prnquery.h"
 #include "pdmodule.h"
 #include "feature/featureset.h"

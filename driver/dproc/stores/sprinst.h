@@ -4,7 +4,7 @@
  * it allocated and returns a result code (SPRINST_*). */
 #pragma once
 #include "pdbase.h"
-#include "settings/settingbundle.h"
+#include "stores/settingbundle.h"
 #include "devmode/devdmode.h"
 #include "iface/pduiproc_iface.h"
 
@@ -36,3 +36,9 @@ DWORD GetPrinterDevOption(HANDLE hPrinter, DEVOPTION *pOut);
 DWORD CheckSettingFileHeader(HANDLE hPrinter, const SETTINGBUNDLE *pBundle);
 /* The message text of a result code; never null. */
 LPCSTR SprinstMessage(DWORD dwCode);
+/* The check every settings text that comes in passes (a settings file, a
+ * preset file imported as a favourite): read once, line by line, laid over
+ * the driver's defaults and checked by meaning as a printer DC checks it.
+ * 0 with pszMsg empty or "ignored: line N: ..." for what the reader
+ * ignores; 7 with "line N: ..." or a fault of the whole file. */
+DWORD CheckSettingFileAt(LPCWSTR pszPath, LPSTR pszMsg, DWORD cbMsg);

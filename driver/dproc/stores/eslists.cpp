@@ -1,18 +1,16 @@
 /* The companion lists of a document sheet (forms, watermarks and their
  * order, per-page lists, colour profiles, the stored credentials), the
  * sheet's preset list, and applying a preset to all of them. */
-#include "settings/eslists.h"
-#include "settings/essheet.h"
-#include "settings/esdlg.h"
-#include "formdlg/formlist.h"
-#include "wmdlg/wmdlg.h"
-#include "wmdlg/wmstore.h"
+#include "stores/eslists.h"
+#include "stores/essheet.h"
+#include "stores/formlist.h"
+#include "stores/wmstore.h"
 #include "model/helpers.h"
 #include "model/dmservices.h"
 #include "model/pagesync.h"
 #include "model/profiles.h"
 #include "model/uimodel.h"
-#include "paperdlg/perpagelist.h"
+#include "stores/perpagelist.h"
 #include "userreg/credstore.h"
 #include "userreg/perpagelist.h"
 #include "system/prnquery.h"
@@ -199,7 +197,6 @@ void FreeSheetLists(SHEETWORK *w)
         return;
     if (w->pEasySetList) {
         EASYSETLIST *l = (EASYSETLIST *)w->pEasySetList;
-        FreeEasySetComboItems(&l->Tip);
         ClearEasySetList(l);
         LocalFree(l);
         w->pEasySetList = NULL;

@@ -5,7 +5,7 @@
 #pragma once
 #include "pdbase.h"
 #include "zpd/zpdfile.h"
-#include "settings/easyset.h"
+#include "stores/easyset.h"
 
 /* One row per entry of "EasySet": the preset's key and the name and
  * comment of its "EasySetName_<key>" section. */

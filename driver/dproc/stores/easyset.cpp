@@ -1,11 +1,12 @@
 /* EasySet preset records, the preset list and their chunked stores. */
-#include "settings/easyset.h"
-#include "settings/eslists.h"
+#include "stores/easyset.h"
+#include "stores/eslists.h"
 #include "pdtext.h"
 #include "pdmodule.h"
 #include "model/helpers.h"
 #include "model/uimodel.h"
 #include "ui/pagectx.h"
+#include "system/prnquery.h"
 
 #include <winspool.h>
 
@@ -601,6 +602,38 @@ LPCWSTR GetEasySetVendor(void)
     for (size_t i = 0; i + 1 < PDMODEL_MAKER_CCH && PDMODEL_MAKER_NAME[i]; i++)
         maker[i] = (WCHAR)(BYTE)PDMODEL_MAKER_NAME[i];
     return maker;
+}
+
+BOOL GetEasySetPrinterName(const PAGECTX *pCtx, WCHAR szOut[260])
+{
+    szOut[0] = 0;
+    HANDLE h = GetPagePrinter(pCtx);
+    if (h && h != INVALID_HANDLE_VALUE && QueryPrnName(h, szOut, 260))
+        return TRUE;
+    LPCWSTR n = GetPagePrinterName(pCtx);
+    if (!n)
+        return FALSE;
+    while (*n == u'\\')
+        n++;
+    size_t i = 0;
+    for (; i < 259 && n[i]; i++)
+        szOut[i] = n[i];
+    szOut[i] = 0;
+    return szOut[0] != 0;
+}
+
+BOOL IsEasySetAdmin(const PAGECTX *pCtx)
+{
+    WCHAR name[260];
+    return GetEasySetPrinterName(pCtx, name) && HasPrinterAdminAccess(name);
+}
+
+void GetEasySetDriverName(const PAGECTX *pCtx, WCHAR szOut[260])
+{
+    szOut[0] = 0;
+    HANDLE h = GetPagePrinter(pCtx);
+    if (h && h != INVALID_HANDLE_VALUE)
+        QueryPrnDriverName(h, szOut);
 }
 
 void CountEasySets(const EASYSETLIST *pList, DWORD *pnShared, DWORD *pnPersonal)

@@ -1,13 +1,13 @@
 // The middle-server control items: the stored record, packed and unpacked,
 // and its registry value.
 #include "pdbase.h"
-#include "auth/lnkcache.h"
+#include "stores/lnkcache.h"
 #include "pdmodule.h"
 #include "pdtext.h"
 #include "system/prnquery.h"
 #include "cipher/uicipher.h"
 #include "userreg/userkey.h"
-#include "settings/easyset.h"
+#include "stores/easyset.h"
 
 #include <stdio.h>
 #include <stdlib.h>

@@ -1,12 +1,15 @@
-// The staple and punch codes and their words.
-#include "finishcodes.h"
+// The staple and punch codes and their words, and the binding codes.
+#include "devmode/finishcodes.h"
 
 namespace {
 
 // Mode 8 staples in the centre: the job's mode writes no staple word for it
 // (the centre staple is written from the fold setting), a per-page entry
-// writes "CENTER".
+// writes "CENTER".  Modes 1 and 2 (per-page codes 257 and 258) name no
+// option of the description and write no staple word.
 const STAPLECODE kStaples[] = {
+    {1, 257, NULL, "OFF", "OFF", "FinishNone"},
+    {2, 258, NULL, "OFF", "OFF", "FinishNone"},
     {3, 261, "OneStapleLeftTop", "LEFT1POINT", "LEFT1POINT", "FinishLeft1Point"},
     {4, 262, "OneStapleRightTop", "RIGHT1POINT", "RIGHT1POINT", "FinishRight1Point"},
     {5, 263, "TwoStaplesLeft", "ANY2POINT", "ANY2POINT", "FinishAny2Point"},
@@ -57,4 +60,14 @@ const PUNCHCODE *PunchByCode(LONG nCode)
         if (r.nCode == nCode)
             return &r;
     return NULL;
+}
+
+BOOL IsRightBinding(LONG nBinding)
+{
+    return nBinding == OEMDEV_BIND_LONG_RIGHT || nBinding == OEMDEV_BIND_SHORT_RIGHT || nBinding == OEMDEV_BIND_RIGHT;
+}
+
+BOOL IsTopBinding(LONG nBinding)
+{
+    return nBinding == OEMDEV_BIND_LONG_TOP || nBinding == OEMDEV_BIND_SHORT_TOP || nBinding == OEMDEV_BIND_TOP;
 }

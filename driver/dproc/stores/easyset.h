@@ -14,7 +14,7 @@
  * read; reading stops at the first record that is not. */
 #pragma once
 #include "pdbase.h"
-#include "settings/settingbundle.h"
+#include "stores/settingbundle.h"
 #include "ui/pagectx.h"
 
 #define EASYSET_CHUNK 16384
@@ -120,6 +120,12 @@ EASYSETPRESET *BuildEasySetPreset(LPCWSTR pszName, LPCWSTR pszComment, const BYT
 EASYSETPRESET *RewriteEasySetHeader(const EASYSETPRESET *pPreset);
 /* The vendor name of the per-user key. */
 LPCWSTR GetEasySetVendor(void);
+/* The sheet's printer name (from its handle, else its name without leading
+ * backslashes), FALSE when there is none; whether the user may change that
+ * printer's shared presets; its driver name (empty without a handle). */
+BOOL GetEasySetPrinterName(const PAGECTX *pCtx, WCHAR szOut[260]);
+BOOL IsEasySetAdmin(const PAGECTX *pCtx);
+void GetEasySetDriverName(const PAGECTX *pCtx, WCHAR szOut[260]);
 /* How many presets of the list are personal and how many are not (the
  * Default preset counts as not personal). */
 void CountEasySets(const EASYSETLIST *pList, DWORD *pnShared, DWORD *pnPersonal);

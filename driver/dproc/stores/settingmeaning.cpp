@@ -1,10 +1,12 @@
 // The meaning of a settings record's fields on this model.
 #include "pdbase.h"
-#include "settings/settingmeaning.h"
-#include "settings/settingbundle.h"
+#include "stores/settingmeaning.h"
+#include "stores/settingbundle.h"
+#include "feature/optiontable.h"
 #include "devmode/devmodecheck.h"
 #include "devmode/fielddesc.h"
 #include "feature/paperid.h"
+#include "sheet/pagegeom.h"
 #include "pdmodule.h"
 #include "model/uimodel.h"
 #include "model/profiles.h"
@@ -250,8 +252,12 @@ bool HasResolution(const FEATURESET *pfs, long long h, long long v, std::string 
         const RESOLUTIONITEM *row = (const RESOLUTIONITEM *)r;
         if (!row->szKeyword[0]) break;
         found = found || (row->nResoH == h && row->nResoV == v);
-        if (pairs->size() < 120) *pairs += (pairs->empty() ? "" : ", ") + std::to_string(row->nResoH) + " x " +
-                                           std::to_string(row->nResoV);
+        // Two rows may share their dots and differ in depth: each is named.
+        std::string name;
+        for (int k = 0; k < 32 && row->szName[k]; k++) name += row->szName[k] < 0x80 ? (char)row->szName[k] : '?';
+        std::string text = std::to_string(row->nResoH) + " x " + std::to_string(row->nResoV);
+        if (!name.empty()) text += " \"" + name + "\"";
+        if (pairs->size() + text.size() < 150) *pairs += (pairs->empty() ? "" : ", ") + text;
         if (row->cbSize < sizeof(OPTIONITEM)) break;
         r += row->cbSize;
     }
@@ -498,6 +504,35 @@ BOOL CheckOEMDevMeaning(const OEMDEV *p, const FEATURESET *pfs, SETTINGFAULT *f)
             return Fault(f, key, "%s: %lld x %lld dpi is no resolution of this printer (%s)", key, h, v, pairs.c_str());
         }
     }
+    // The page must leave something to print inside the printer's margins,
+    // as a printer DC asks of it.
+    if (!CheckPrintablePage(pfs, p, p->nOrientation, NULL)) {
+        PAGEGEOMETRY g;
+        CheckPrintablePage(pfs, p, p->nOrientation, &g);
+        const bool land = p->nOrientation == OEMDEV_ORIENT_LANDSCAPE;
+        // The side across the page (in its orientation) that has no room.
+        const bool across = g.cxPrintableDots <= 0;
+        const bool cx = across != land;
+        const char *key = cx ? "sizPaper.cx" : "sizPaper.cy";
+        const long long have = cx ? p->sizPaper.cx : p->sizPaper.cy;
+        // The smallest size of that side that leaves room, by the same check.
+        OEMDEV t;
+        memcpy(&t, p, sizeof t);
+        long long least = 0;
+        for (long long s2 = have > 0 ? have + 1 : 1; s2 <= 32767 && !least; s2++) {
+            if (cx)
+                t.sizPaper.cx = (SHORT)s2;
+            else
+                t.sizPaper.cy = (SHORT)s2;
+            PAGEGEOMETRY h;
+            CheckPrintablePage(pfs, &t, t.nOrientation, &h);
+            if ((across ? h.cxPrintableDots : h.cyPrintableDots) > 0) least = s2;
+        }
+        if (least)
+            return Fault(f, key, "%s: a paper %lld tenths of a millimetre %s leaves nothing to print inside the "
+                                 "printer's margins (%lld at least)", key, have, cx ? "wide" : "long", least);
+        return Fault(f, key, "%s: the paper leaves nothing to print inside the printer's margins", key);
+    }
     struct ListRule {
         const char *key;
         const void *rows;
@@ -520,4 +555,83 @@ BOOL CheckDevModeForPrinting(const DEVMODEW *pdm, SIZE_T cbAvail, const FEATURES
         return Fault(f, "", "the settings do not make a DEVMODE of this driver");
     if (pdm->dmCopies == 0) return Fault(f, "nCopies", "nCopies: a printer DC takes no settings without copies");
     return CheckOEMDevMeaning(&((const OEMDEVMODE *)pdm)->oem, pfs, f);
+}
+
+LONG PerPageListLimit(const FEATURESET *pfs)
+{
+    LONG n = pfs ? pfs->caps.nPPS_LVEditLines : 20;
+    return n < 20 ? 20 : n > 256 ? 256 : n;
+}
+
+BOOL CheckCompanionMeaning(const SETTINGBUNDLE *b, const FEATURESET *pfs, SETTINGFAULT *f)
+{
+    if (f) memset(f, 0, sizeof(*f));
+    if (!b) return Fault(f, "", "no settings");
+    auto fault = [&](const char *sect, const char *key, const char *fmt, auto... args) {
+        Fault(f, key, fmt, args...);
+        if (f) snprintf(f->szSection, sizeof f->szSection, "%s", sect);
+        return FALSE;
+    };
+    const LONG limit = PerPageListLimit(pfs);
+    for (int k = 0; k < SETTING_MAX_PERPAGE_LISTS; k++) {
+        const PERPAGELIST *pl = b->apPerPageList[k];
+        if (pl && (LONG)pl->nCount > limit) {
+            char sect[16];
+            snprintf(sect, sizeof sect, "InterSheet%d", k + 1);
+            return fault(sect, "ISPerPageNum", "ISPerPageNum: %lu entries are more than a per-page list holds on "
+                                               "this printer (%ld at most)", (unsigned long)pl->nCount, (long)limit);
+        }
+    }
+    const PDMODEL &m = PdModule()->Model;
+    // The installed options: the position of one of the option's choices.
+    const DEVOPTION &o = b->DevOption;
+    for (const DEVOPTIONITEM *row = m.pDevOptionTable; row && row->szKeyword[0]; row++) {
+        if (row->nIndex < 0 || (DWORD)row->nIndex >= DevOptionCountInUse(&o) || !row->pChoices) continue;
+        LONG n = 0;
+        while (row->pChoices[n].szKeyword[0]) n++;
+        const LONG v = o.nOptionValue[row->nIndex];
+        if ((v >= 0 && v < n) || v == -1 || v == 255) continue;
+        char key[16];
+        snprintf(key, sizeof key, "Option%ld", (long)row->nIndex + 1);
+        return fault("DeviceOption", key, "%s: %ld is no choice of this option (0 to %ld, or -1 not reported)", key,
+                     (long)v, (long)(n - 1));
+    }
+    // The trays: rows of the tray lists, their "unknown" rows included, or
+    // the model's own start.
+    const MEDIATYPELIST *lists = m.pMediaTypeLists;
+    if (!lists) return TRUE;
+    DEVOPTION builtin;
+    BuildBuiltinDevOption(&builtin);
+    for (int t = 0; t < DEVOPTION_TRAYS; t++) {
+        const TRAYINFO &ti = o.TrayInfo[t];
+        struct {
+            const char *pre;
+            LONG v, def1, def2;
+            const OPTROW144 *rows;
+        } const fields[] = {
+            {"PaperSize", ti.nPaperSize, m.DefaultDevOption.TrayInfo[t].nPaperSize, builtin.TrayInfo[t].nPaperSize,
+             lists->pPaperSize},
+            {"PaperDir", ti.nOrientation, m.DefaultDevOption.TrayInfo[t].nOrientation,
+             builtin.TrayInfo[t].nOrientation, lists->pOrientation},
+            {"PaperType", ti.nMediaType, m.DefaultDevOption.TrayInfo[t].nMediaType, builtin.TrayInfo[t].nMediaType,
+             lists->pMediaType},
+            {"PaperWeight", ti.nMediaWeight, m.DefaultDevOption.TrayInfo[t].nMediaWeight,
+             builtin.TrayInfo[t].nMediaWeight, lists->pMediaWeight},
+            {"PaperColor", ti.nMediaColor, m.DefaultDevOption.TrayInfo[t].nMediaColor,
+             builtin.TrayInfo[t].nMediaColor, lists->pMediaColor},
+            {"PaperPrePunched", ti.nPrePunched, m.DefaultDevOption.TrayInfo[t].nPrePunched,
+             builtin.TrayInfo[t].nPrePunched, lists->pPrePunched},
+        };
+        for (const auto &fd : fields) {
+            if (!fd.rows || fd.v == fd.def1 || fd.v == fd.def2 || HasRow(fd.rows, fd.v)) continue;
+            char key[32];
+            snprintf(key, sizeof key, "%s%d", fd.pre, t + 1);
+            std::string choices;
+            for (const OPTROW144 *r = fd.rows; r->szKeyword[0] && choices.size() < 120; r++)
+                choices += (choices.empty() ? "" : ", ") + std::to_string(r->nId);
+            return fault("SourceTraySetting", key, "%s: %ld is no row of this printer's tray list (%s)", key,
+                         (long)fd.v, choices.c_str());
+        }
+    }
+    return TRUE;
 }

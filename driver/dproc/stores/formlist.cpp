@@ -1,8 +1,8 @@
 // The overlay form lists: host form files and printer forms.
-#include "formdlg/formlist.h"
-#include "wmdlg/wmstore.h"
+#include "stores/formlist.h"
+#include "stores/wmstore.h"
 #include "pdtext.h"
-#include "settings/settingsvc.h"
+#include "system/sysquery.h"
 
 #include <stdlib.h>
 #include <string.h>

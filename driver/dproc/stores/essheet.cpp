@@ -1,7 +1,7 @@
 /* The sheet's EasySet selection and the [OEMDEV] part of a preset. */
-#include "settings/essheet.h"
-#include "settings/eslists.h"
-#include "settings/settingdoc.h"
+#include "stores/essheet.h"
+#include "stores/eslists.h"
+#include "stores/settingdoc.h"
 #include "model/pagesync.h"
 #include "model/uimodel.h"
 #include "pdmodule.h"
@@ -67,8 +67,11 @@ BOOL IsEasySetMatchingDMode(const PAGECTX *pCtx, const EASYSETPRESET *pPreset)
     memcpy(b.get(), live, sizeof(OEMDEV));
     if (!ApplyEasySetOEMDEV(pCtx, pPreset, b.get()))
         return FALSE;
+    // Both copies are brought inside the sheet's lists: a form or watermark
+    // the document chose and the sheet no longer holds is no difference.
     NormalizeOEMDev(pCtx, a.get());
     SyncWMarkInfo(pCtx, a.get());
+    ClampSheetListSelections(pCtx, a.get());
     return memcmp(a.get(), b.get(), sizeof(OEMDEV)) == 0;
 }
 

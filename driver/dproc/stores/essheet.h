@@ -4,7 +4,7 @@
  * selections kept inside the lists. */
 #pragma once
 #include "pdbase.h"
-#include "settings/easyset.h"
+#include "stores/easyset.h"
 #include "ui/pagectx.h"
 
 /* Reads the preset's [OEMDEV] part over pOem as its restore flags allow,

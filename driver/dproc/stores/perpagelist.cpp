@@ -1,5 +1,5 @@
 // The defaults of a per-page list and the numbering of its tab positions.
-#include "paperdlg/perpagelist.h"
+#include "stores/perpagelist.h"
 #include "model/uimodel.h"
 #include "pdmodule.h"
 #include "pdtext.h"

@@ -3,8 +3,8 @@
  * when the first page goes away; and a preset applied to the sheet. */
 #pragma once
 #include "pdbase.h"
-#include "settings/easyset.h"
-#include "settings/settingbundle.h"
+#include "stores/easyset.h"
+#include "stores/settingbundle.h"
 #include "ui/pagectx.h"
 
 /* Fills every empty list slot (forms, watermarks with their order, the ten
@@ -35,9 +35,3 @@ FORMENTRY *CopySheetForms(const PAGECTX *pCtx, DWORD *pnForms);
 void ApplyPresetWatermarkOrder(PAGECTX *pCtx, const WMORDER *pOrder, DWORD nOrder);
 /* The form and watermark selections of the record inside the sheet's lists. */
 void ClampSheetListSelections(const PAGECTX *pCtx, OEMDEV *pOem);
-
-/* ---- the preset group of every document page (combo 1132, Save 1133, Edit 1134) */
-void EasySetControlProc(HWND hPage, UINT uMsg, WPARAM wParam, LPARAM lParam);
-/* The sheet's settings belong to no preset any more ("Untitled"). */
-void SetEasySetUntitled(HWND hPage, OEMDEV *pOem);
-void FreeEasySetComboItems(EASYSETCOMBOTIP *pTip);

@@ -3,21 +3,21 @@
 // file, a settings file stored as the printer's default data, and the
 // texts of their result codes.
 #include "pdbase.h"
-#include "settings/sprinst.h"
+#include "stores/sprinst.h"
 #include "cipher/uicipher.h"
 #include "model/helpers.h"
 #include "model/uimodel.h"
-#include "pageframe/editrule.h"
+#include "model/editcheck.h"
 #include "pdmodule.h"
 #include "pdtext.h"
 #include "userreg/credstore.h"
 #include "userreg/perpagelist.h"
-#include "formdlg/formlist.h"
-#include "wmdlg/wmstore.h"
+#include "stores/formlist.h"
+#include "stores/wmstore.h"
 #include "model/profiles.h"
-#include "paperdlg/perpagelist.h"
-#include "settings/essheet.h"
-#include "settings/settingmeaning.h"
+#include "stores/perpagelist.h"
+#include "stores/essheet.h"
+#include "stores/settingmeaning.h"
 #include <stdio.h>
 #include <string.h>
 #include <string>
@@ -101,53 +101,73 @@ void BuildFileHeader(HANDLE hPrinter, EASYSETHEADER *h)
     CopyW(h->szLanguage, 8, GetUILangTag());
 }
 
-// The line of an [OEMDEV] key in the document (the first), or 0.
-DWORD LineOfRecordKey(const SETTINGDOC *doc, const char *key)
+// The line of a key of a section in the document (the first), or 0.
+DWORD LineOfKey(const SETTINGDOC *doc, const char *section, const char *key)
 {
-    WCHAR w[64] = {};
+    WCHAR s[64] = {}, w[64] = {};
+    for (int i = 0; i < 63 && section[i]; i++) s[i] = (WCHAR)(unsigned char)section[i];
     for (int i = 0; i < 63 && key[i]; i++) w[i] = (WCHAR)(unsigned char)key[i];
-    const SETTINGSECT *s = FindSettingSect(doc, WSTR("OEMDEV"));
-    const SETTINGLINE *l = s && w[0] ? FindSettingLine(s, w) : nullptr;
+    const SETTINGSECT *sect = FindSettingSect(doc, s);
+    const SETTINGLINE *l = sect && w[0] ? FindSettingLine(sect, w) : nullptr;
     return l ? l->nLineNo : 0;
 }
 
-// A record read from a file that a printer DC would not take: the fault
-// named by the key's line, or as a key the file lacks (which reads as 0).
-void MeaningFault(const SETTINGDOC *doc, const SETTINGFAULT &f, SETTINGCHECK *c)
+// Settings read from a file that a printer DC would not take: the fault
+// named by the key's line in the file, or as a key the file does not name
+// (whose value then came from what is stored).
+void MeaningFault(const SETTINGDOC *file, const SETTINGFAULT &f, SETTINGCHECK *c)
 {
-    c->nLine = LineOfRecordKey(doc, f.szKey);
+    const char *section = f.szSection[0] ? f.szSection : "OEMDEV";
+    c->nLine = LineOfKey(file, section, f.szKey);
     std::string msg = f.szMsg;
     if (!c->nLine && f.szKey[0])
-        msg = std::string("the file has no ") + f.szKey + " (a file cut short?), so it reads as " + msg;
+        msg = std::string("the file has no ") + f.szKey + " and the value it keeps is refused: " + msg;
     PdCopyText(c->szMsg, sizeof(c->szMsg), msg.c_str(), sizeof(c->szMsg) - 1);
 }
 
-// A loaded and checked settings file read into the bundle, its record
-// checked by meaning: 0 or 7.
-DWORD ReadSettingFile(const WCHAR *path, SETTINGBUNDLE *b, SETTINGDOC **ppDoc, SETTINGCHECK *pCheck)
+// A settings file loaded, checked line by line, laid over the base (the
+// settings it does not name keep the base's values), read into the bundle
+// and checked by meaning: 0 or 7.  The document read, when asked for, is
+// the merged one.
+DWORD ReadSettingFile(const WCHAR *path, const SETTINGDOC *base, SETTINGBUNDLE *b, SETTINGDOC **ppDoc,
+                      SETTINGCHECK *pCheck)
 {
     SETTINGCHECK dummy;
     if (!pCheck) pCheck = &dummy;
-    SETTINGDOC *doc = nullptr;
-    if (!LoadSettingDocChecked(path, &doc, pCheck) || !CheckSettingSections(doc, b->bSoftOverlay, pCheck)) {
-        FreeSettingDoc(doc);
+    SETTINGDOC *file = nullptr;
+    if (!LoadSettingDocChecked(path, &file, pCheck) || !CheckSettingSections(file, b->bSoftOverlay, pCheck)) {
+        FreeSettingDoc(file);
         return SPRINST_ERR_READFILE;
     }
+    // Without its header a file does not say which driver wrote it.
+    if (!FindSettingSect(file, WSTR("DriverInfo"))) {
+        FreeSettingDoc(file);
+        pCheck->nLine = 0;
+        snprintf(pCheck->szMsg, sizeof pCheck->szMsg,
+                 "the file has no [DriverInfo] section: it does not say which printer and driver it was made for");
+        return SPRINST_ERR_READFILE;
+    }
+    SETTINGDOC *doc = base ? MergeSettingDoc(base, file, b->bSoftOverlay) : file;
+    if (!doc) {
+        FreeSettingDoc(file);
+        snprintf(pCheck->szMsg, sizeof pCheck->szMsg, "not enough memory to read the file");
+        return SPRINST_ERR_MEMORY;
+    }
+    auto done = [&](DWORD rc) {
+        if (doc != file) FreeSettingDoc(file);
+        if (rc || !ppDoc)
+            FreeSettingDoc(doc);
+        else
+            *ppDoc = doc;
+        return rc;
+    };
+    if (!ExchangeAllSections(SETTING_DIR_READ, doc, b)) return done(SPRINST_ERR_READFILE);
     SETTINGFAULT fault;
-    if (!ExchangeAllSections(SETTING_DIR_READ, doc, b)) {
-        FreeSettingDoc(doc);
-        return SPRINST_ERR_READFILE;
+    if (!CheckOEMDevMeaning(b->pOEMDev, Features(), &fault) || !CheckCompanionMeaning(b, Features(), &fault)) {
+        MeaningFault(file, fault, pCheck);
+        return done(SPRINST_ERR_READFILE);
     }
-    if (!CheckOEMDevMeaning(b->pOEMDev, Features(), &fault)) {
-        MeaningFault(doc, fault, pCheck);
-        FreeSettingDoc(doc);
-        return SPRINST_ERR_READFILE;
-    }
-    if (ppDoc)
-        *ppDoc = doc;
-    else
-        FreeSettingDoc(doc);
-    return SPRINST_OK;
+    return done(SPRINST_OK);
 }
 
 // Everything a bundle owns, freed with it.
@@ -289,6 +309,11 @@ LONG ImportForms(const WCHAR *printer, const WCHAR *driver, const SETTINGBUNDLE 
     return added;
 }
 
+// The printer's stored settings as the export writes them: the user's
+// record, the per-page lists, forms, watermarks and their order, the
+// colour-profile lists, the installed options and the custom papers.
+DWORD StoredSettingDoc(HANDLE hPrinter, WCHAR *name, OEMDEV *pOem, SETTINGDOC **ppDoc);
+
 } // namespace
 
 // ---- shared services ---------------------------------------------------------------
@@ -318,6 +343,37 @@ DWORD GetPrinterDevOption(HANDLE hPrinter, DEVOPTION *pOut)
     Prc_ResetDevOption(pOut);
     return SPRINST_OK;
 }
+
+namespace {
+
+DWORD StoredSettingDoc(HANDLE hPrinter, WCHAR *name, OEMDEV *pOem, SETTINGDOC **ppDoc)
+{
+    *ppDoc = nullptr;
+    Bundle b;
+    b.bSoftOverlay = SoftOverlay();
+    BuildFileHeader(hPrinter, &b.Header);
+    b.pOEMDev = pOem;
+    const WCHAR *driver = GetPrnDriverName(hPrinter);
+    for (int k = 1; k <= SETTING_MAX_PERPAGE_LISTS; k++) {
+        b.apPerPageList[k - 1] = GetRegInterSheetList(nullptr, name, driver, k);
+        if (!b.apPerPageList[k - 1]) return SPRINST_ERR_MEMORY;
+        SetPerPageListDefaults(b.apPerPageList[k - 1], k);  // a list without a name gets them
+    }
+    if (!ExportForms(name, driver, &b) || !ExportLists(hPrinter, name, driver, &b)) return SPRINST_ERR_MEMORY;
+    DWORD rc = GetPrinterDevOption(hPrinter, &b.DevOption);
+    if (rc) return rc;
+    GetCustomPaperData(hPrinter, &b.CustomPaper);
+    SETTINGDOC *doc = CreateSettingDoc();
+    if (!doc) return SPRINST_ERR_MEMORY;
+    if (!ExchangeAllSections(SETTING_DIR_WRITE, doc, &b)) {
+        FreeSettingDoc(doc);
+        return SPRINST_ERR_MEMORY;
+    }
+    *ppDoc = doc;
+    return SPRINST_OK;
+}
+
+} // namespace
 
 DWORD CheckSettingFileHeader(HANDLE hPrinter, const SETTINGBUNDLE *b)
 {
@@ -349,27 +405,13 @@ PDEXPORT DWORD WINAPI SPRINST_SettingExport(LPCSTR pszPrinter, LPCSTR pszPath)
     Printer pr;
     if (!Widen(pszPrinter, name) || !pr.Open(name, 0)) return SPRINST_ERR_OPENPRINTER;
     if (!Widen(pszPath, path)) return SPRINST_ERR_WRITEFILE;
-    Bundle b;
-    b.bSoftOverlay = SoftOverlay();
-    BuildFileHeader(pr.h, &b.Header);
     UserDevMode dm;
     DWORD rc = dm.Fetch(pr.h, name);
     if (rc) return rc;
-    b.pOEMDev = dm.pOem;
-    const WCHAR *driver = GetPrnDriverName(pr.h);
-    for (int k = 1; k <= SETTING_MAX_PERPAGE_LISTS; k++) {
-        b.apPerPageList[k - 1] = GetRegInterSheetList(nullptr, name, driver, k);
-        if (!b.apPerPageList[k - 1]) return SPRINST_ERR_MEMORY;
-        SetPerPageListDefaults(b.apPerPageList[k - 1], k);  // a list without a name gets them
-    }
-    if (!ExportForms(name, driver, &b) || !ExportLists(pr.h, name, driver, &b)) return SPRINST_ERR_MEMORY;
-    rc = GetPrinterDevOption(pr.h, &b.DevOption);
+    SETTINGDOC *doc = nullptr;
+    rc = StoredSettingDoc(pr.h, name, dm.pOem, &doc);
     if (rc) return rc;
-    GetCustomPaperData(pr.h, &b.CustomPaper);
-    SETTINGDOC *doc = CreateSettingDoc();
-    if (!doc) return SPRINST_ERR_MEMORY;
-    rc = ExchangeAllSections(SETTING_DIR_WRITE, doc, &b) && SaveSettingDoc(doc, path) ? SPRINST_OK
-                                                                                      : SPRINST_ERR_WRITEFILE;
+    rc = SaveSettingDoc(doc, path) ? SPRINST_OK : SPRINST_ERR_WRITEFILE;
     FreeSettingDoc(doc);
     return rc;
 }
@@ -381,13 +423,35 @@ PDEXPORT DWORD WINAPI SPRINST_SettingExport(LPCSTR pszPrinter, LPCSTR pszPath)
 PDEXPORT DWORD WINAPI SPRINST_CheckSettingFile(LPCSTR pszPath, LPSTR pszMsg, DWORD cbMsg)
 {
     WCHAR path[MAX_PATH];
+    if (!Widen(pszPath, path)) {
+        if (pszMsg && cbMsg) snprintf(pszMsg, cbMsg, "the file cannot be read as settings");
+        return SPRINST_ERR_READFILE;
+    }
+    return CheckSettingFileAt(path, pszMsg, cbMsg);
+}
+
+DWORD CheckSettingFileAt(LPCWSTR path, LPSTR pszMsg, DWORD cbMsg)
+{
     Bundle b;
     OEMDEV oem;
     BuildOEMDevTemplate(&oem);
-    b.pOEMDev = &oem;
     b.bSoftOverlay = SoftOverlay();
+    // What the file does not name reads as the driver's own defaults.
+    SETTINGDOC *base = CreateSettingDoc();
+    {
+        Bundle d;
+        d.bSoftOverlay = b.bSoftOverlay;
+        d.pOEMDev = &oem;
+        memcpy(&d.DevOption, &PdModule()->Model.DefaultDevOption, sizeof(DEVOPTION));
+        if (base && !ExchangeAllSections(SETTING_DIR_WRITE, base, &d)) {
+            FreeSettingDoc(base);
+            base = nullptr;
+        }
+    }
+    b.pOEMDev = &oem;
     SETTINGCHECK check = {};
-    DWORD rc = Widen(pszPath, path) ? ReadSettingFile(path, &b, nullptr, &check) : SPRINST_ERR_READFILE;
+    DWORD rc = base ? ReadSettingFile(path, base, &b, nullptr, &check) : SPRINST_ERR_MEMORY;
+    FreeSettingDoc(base);
     if (pszMsg && cbMsg) {
         if (!rc && !check.nWarnings)
             pszMsg[0] = 0;
@@ -413,17 +477,28 @@ PDEXPORT DWORD WINAPI SPRINST_SettingImport(LPCSTR pszPrinter, LPCSTR pszPath)
     UserDevMode dm;
     DWORD rc = dm.Fetch(pr.h, name);
     if (rc) return rc;
+    // What the file does not name keeps its stored value: the file is laid
+    // over the printer's own settings as the export writes them.
+    SETTINGDOC *stored = nullptr;
+    rc = StoredSettingDoc(pr.h, name, dm.pOem, &stored);
+    if (rc) return rc;
     Bundle b;
     b.bSoftOverlay = SoftOverlay();
-    b.pOEMDev = dm.pOem;
+    // The printer-wide fields no settings text carries (the encryption key,
+    // the authentication switches) stay as stored.
     rc = GetPrinterDevOption(pr.h, &b.DevOption);
-    if (rc) return rc;
+    if (rc) {
+        FreeSettingDoc(stored);
+        return rc;
+    }
     GetCustomPaperData(pr.h, &b.CustomPaper);
     // The file is read into a copy: a file that is refused changes nothing.
     OEMDEV work;
     memcpy(&work, dm.pOem, sizeof(work));
     b.pOEMDev = &work;
-    if (!Widen(pszPath, path) || ReadSettingFile(path, &b, nullptr, nullptr)) return SPRINST_ERR_READFILE;
+    rc = Widen(pszPath, path) ? ReadSettingFile(path, stored, &b, nullptr, nullptr) : SPRINST_ERR_READFILE;
+    FreeSettingDoc(stored);
+    if (rc) return rc;
     rc = CheckSettingFileHeader(pr.h, &b);
     if (rc) return rc;
     // The printer-wide block the public part of the DEVMODE follows.
@@ -490,12 +565,17 @@ PDEXPORT DWORD WINAPI SPRINST_DefaultSetting(LPCSTR pszPrinter, LPCSTR pszPath)
     if (rc) return rc;
     OEMDEV work;
     memcpy(&work, dm.pOem, sizeof(work));
+    SETTINGDOC *stored = nullptr;
+    rc = StoredSettingDoc(pr.h, name, dm.pOem, &stored);
+    if (rc) return rc;
     Bundle b;
     b.bSoftOverlay = SoftOverlay();
     b.pOEMDev = &work;
     Prc_ResetDevOption(&b.DevOption);
     SETTINGDOC *doc = nullptr;
-    if (!Widen(pszPath, path) || ReadSettingFile(path, &b, &doc, nullptr)) return SPRINST_ERR_READFILE;
+    rc = Widen(pszPath, path) ? ReadSettingFile(path, stored, &b, &doc, nullptr) : SPRINST_ERR_READFILE;
+    FreeSettingDoc(stored);
+    if (rc) return rc;
     rc = CheckSettingFileHeader(pr.h, &b);
     if (!rc) {
         work.hPrinter = nullptr;

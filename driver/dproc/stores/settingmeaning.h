@@ -9,8 +9,9 @@
 #include "feature/featureset.h"
 
 typedef struct tagSETTINGFAULT {
-    CHAR szKey[64];  /* the [OEMDEV] key of the field at fault */
+    CHAR szKey[64];  /* the key of the field at fault ([OEMDEV] unless szSection says) */
     CHAR szMsg[224]; /* the value and what the model allows, in plain words */
+    CHAR szSection[32]; /* the section of the key; empty for [OEMDEV] */
 } SETTINGFAULT;
 
 /* TRUE when every checked field holds a value the model offers; else FALSE
@@ -22,3 +23,18 @@ BOOL CheckOEMDevMeaning(const OEMDEV *pOem, const FEATURESET *pfs, SETTINGFAULT 
  * the public part, the private record's header and checksum, a copy count)
  * and the record's meaning: TRUE when a DC would accept it. */
 BOOL CheckDevModeForPrinting(const DEVMODEW *pdm, SIZE_T cbAvail, const FEATURESET *pfs, SETTINGFAULT *pFault);
+
+struct tagSETTINGBUNDLE;
+
+/* The most entries one per-page list holds on this model ("PPS_LVEditLines",
+ * 20 to 256): the Per Page Setting dialog, the import and the job keep to
+ * it. */
+LONG PerPageListLimit(const FEATURESET *pfs);
+
+/* The companion lists of a settings text by meaning: the installed
+ * options are choices of their option (or -1 / 255, not reported by the
+ * device), the trays' paper, orientation and media are rows of the tray
+ * lists (their "unknown" rows included) or the model's own defaults, and
+ * no per-page list holds more entries than PerPageListLimit.  FALSE with
+ * the section and key at fault. */
+BOOL CheckCompanionMeaning(const struct tagSETTINGBUNDLE *pBundle, const FEATURESET *pfs, SETTINGFAULT *pFault);

@@ -1,0 +1,216 @@
+// The description's rules act in the dialog that holds their control: a
+// printer whose rules forbid one choice in each of the Style Setting,
+// Booklet Setting, Binding Margin Setting, per-page Staple Setting and
+// Authentication / Department Setting dialogs (a model with the Per Page
+// Setting dialog's staple button, on a device that authenticates its
+// users).  Each dialog is opened from its page of the printing preferences
+// as a person opens it, the forbidden choice is made, and the dialog warns
+// with the rule's text and takes the choice back, so the settings the
+// sheet hands back keep the old value.
+#include "prefsheet.h"
+#include "modelvariant.h"
+
+#include "devmode/oemdev.h"
+#include "pdplat/testapi_controls.h"
+#include "res/pdresid.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace dialogrules_test {
+
+const OEMDEV &Oem(const std::vector<BYTE> &dm)
+{
+    return ((const OEMDEVMODE *)dm.data())->oem;
+}
+
+void Click(HWND h, int id)
+{
+    PdTestClickControl(GetDlgItem(h, id));
+    PdTestPump();
+}
+
+bool Checked(HWND h, int id)
+{
+    return IsDlgButtonChecked(h, id) == BST_CHECKED;
+}
+
+std::u16string Selected(HWND h, int id)
+{
+    LRESULT sel = SendDlgItemMessageW(h, id, CB_GETCURSEL, 0, 0);
+    if (sel < 0)
+        return u"";
+    char16_t buf[256] = {};
+    SendDlgItemMessageW(h, id, CB_GETLBTEXT, (WPARAM)sel, (LPARAM)buf);
+    return buf;
+}
+
+// What the person saw and left in the dialog.
+struct Seen {
+    bool ran = false;
+    bool changeTaken = false;  // the control shows the forbidden choice afterwards
+    std::vector<std::u16string> boxes;
+    std::vector<UINT> types;
+};
+Seen g_seen;
+
+// Where a dialog lives and the forbidden choice in it.
+struct Case {
+    const char *dialog;
+    const char16_t *page;
+    std::function<void(HWND page)> ready;  // what the page needs before its button
+    std::vector<int> buttons;               // the page's button, then a button of each dialog on the way
+    int control;
+    const char16_t *choice;  // an entry to pick, or null to click the button
+    const char16_t *text;    // the rule's message
+    std::function<LONG(const OEMDEV &)> field;
+};
+
+// Makes the choice in the innermost dialog, records what it showed, and
+// closes every dialog on the way with OK.
+void ChooseThere(HWND dlg, const Case *c, size_t depth)
+{
+    if (depth + 1 < c->buttons.size()) {
+        struct Next {
+            const Case *c;
+            size_t depth;
+        } next{c, depth + 1};
+        PdTestOnNextDialog([](HWND h, void *p) { ChooseThere(h, ((Next *)p)->c, ((Next *)p)->depth); }, &next);
+        Click(dlg, c->buttons[depth + 1]);
+        PdTestClickControl(GetDlgItem(dlg, IDOK));
+        return;
+    }
+    g_seen.ran = true;
+    PdMessageBoxReset();
+    if (c->choice) {
+        // The pick answers whether the entry stayed chosen; the refusal is
+        // read from the control below.
+        PdTestPickComboText(GetDlgItem(dlg, c->control), (LPCWSTR)c->choice);
+        PdTestPump();
+        g_seen.changeTaken = Selected(dlg, c->control) == c->choice;
+    } else {
+        const bool was = Checked(dlg, c->control);
+        Click(dlg, c->control);
+        g_seen.changeTaken = Checked(dlg, c->control) != was;
+    }
+    for (DWORD i = 0; i < PdGetMessageBoxCount(); i++) {
+        PDMESSAGEBOXLOG box = {};
+        if (PdGetMessageBox(i, &box)) {
+            g_seen.boxes.push_back((const char16_t *)box.pText);
+            g_seen.types.push_back(box.uType);
+        }
+    }
+    // OK, or Cancel where the dialog wants more before it takes OK.
+    PdTestClickControl(GetDlgItem(dlg, IDOK));
+    if (IsWindow(dlg) && IsWindowVisible(dlg))
+        PdTestClickControl(GetDlgItem(dlg, IDCANCEL));
+}
+
+class DialogRules : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir_ = modelvariant::Install(
+            "dialog-rules",
+            [](std::string &line, std::ostream &after) {
+                // A model whose Per Page Setting dialog has its Staple
+                // Setting button, on a device that authenticates its users.
+                if (line == "PPS_Staple = Enable")
+                    after << "PPS_StapleSetting = Enable\n";
+                if (line.rfind("*DevUserAuthentic_Dis", 0) == 0)
+                    line = line.substr(1);
+                else if (line.rfind("DevUserAuthentic_Engin", 0) == 0)
+                    line = "*" + line;
+                if (line.rfind("Cst130 = ", 0) == 0)
+                    after << "Cst140 = \"Right to left cannot be used here.\"\n"
+                             "Cst141 = \"A booklet has no border line here.\"\n"
+                             "Cst142 = \"Different margins on the two sides cannot be used here.\"\n"
+                             "Cst143 = \"Two staples on the left cannot be used here.\"\n"
+                             "Cst144 = \"Printing for a recipient cannot be used here.\"\n";
+            },
+            "rule prohibit subject=NupStyle target=RightToLeft if Nup == NupON do prohibit(140)\n"
+            "rule prohibit subject=BookletBorder target=BookletBorderON if DoubleSides == Booklet do prohibit(141)\n"
+            "rule prohibit subject=BindShift_Same target=BindShift_SameOFF if BindingShift == BindingShiftON do "
+            "prohibit(142)\n"
+            "rule prohibit subject=PerPageStaple target=TwoStaplesLeft if DoubleSides != Booklet do prohibit(143)\n"
+            "rule prohibit subject=UserAuthentication_RB=RecipientUser target=UserAuthentication_RBON if "
+            "DoubleSides != Booklet do prohibit(144)\n");
+        ASSERT_FALSE(dir_.empty());
+        std::string why;
+        ASSERT_TRUE(prefsheet::InitialiseSamplePrinter(&why)) << why;
+        prefsheet::Result r = prefsheet::OpenPrintingPreferences([](HWND sheet) {
+            PdTestSheetPressButton(sheet, IDOK);
+        });
+        ASSERT_EQ(r.rc, IDOK);
+        base_ = r.devmode;
+    }
+    void TearDown() override
+    {
+        PdMessageBoxReset();
+        PdSpoolReset();
+        PdSetDriverDir(PD_BIN_DIR);
+    }
+    std::filesystem::path dir_;
+    std::vector<BYTE> base_;
+};
+
+TEST_F(DialogRules, AForbiddenChoiceInTheControlsOwnDialogIsWarnedOfAndTakenBack)
+{
+    const Case cases[] = {
+        {"Style Setting", u"Layout", [](HWND page) { Click(page, IDC_PAGES_PER_SHEET_N); }, {IDC_STYLE_SETTING},
+         IDC_PAGE_ORDER, u"Right to Left", u"Right to left cannot be used here.",
+         [](const OEMDEV &o) { return (LONG)o.nPageLayout; }},
+        {"Booklet Setting", u"Layout",
+         [](HWND page) { EXPECT_TRUE(PdTestPickComboText(GetDlgItem(page, IDC_DUPLEX), (LPCWSTR)u"Booklet")); },
+         {IDC_BOOKLET_SETTING}, IDC_BORDER_LINE, nullptr, u"A booklet has no border line here.",
+         [](const OEMDEV &o) { return (LONG)o.bBookletBorder; }},
+        {"Binding Margin Setting", u"Layout",
+         [](HWND page) {
+             EXPECT_TRUE(PdTestPickComboText(GetDlgItem(page, IDC_DUPLEX), (LPCWSTR)u"2-sided"));
+             Click(page, IDC_BINDING_MARGIN);
+         },
+         {IDC_MARGIN_SETTING}, IDC_SAME_AS_FRONT_SIDE, nullptr, u"Different margins on the two sides cannot be used here.",
+         [](const OEMDEV &o) { return (LONG)o.bBindingSame; }},
+        {"Staple Setting of Per Page Setting", u"Cover Page", [](HWND page) { Click(page, IDC_PER_PAGE_SETTING); },
+         {IDC_SET_LIST_EDIT, IDC_PPS_STAPLESETTING}, IDC_STAPLE_POS, u"2 Staples (Left)",
+         u"Two staples on the left cannot be used here.", [](const OEMDEV &o) { return (LONG)o.nStapleMode; }},
+        {"Authentication / Department Setting", u"Basic", [](HWND) {}, {IDC_AUTHENTICATION_DEPARTMENT},
+         IDC_RECIPIENTUSER, nullptr, u"Printing for a recipient cannot be used here.",
+         [](const OEMDEV &o) { return (LONG)o.nUserType; }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.dialog);
+        g_seen = Seen();
+        PdMessageBoxReset();
+        prefsheet::Result r = prefsheet::OpenPrintingPreferences(
+            [&](HWND sheet) {
+                HWND page = prefsheet::ShowPage(sheet, c.page);
+                ASSERT_NE(page, nullptr);
+                c.ready(page);
+                PdTestPump();
+                ASSERT_TRUE(IsWindowEnabled(GetDlgItem(page, c.buttons[0])));
+                PdTestOnNextDialog([](HWND dlg, void *p) { ChooseThere(dlg, (const Case *)p, 0); }, (void *)&c);
+                Click(page, c.buttons[0]);
+                PdTestSheetPressButton(sheet, IDOK);
+            },
+            &base_);
+        EXPECT_TRUE(g_seen.ran);
+        EXPECT_EQ(g_seen.boxes.size(), 1u) << "one warning for the forbidden choice";
+        if (!g_seen.boxes.empty()) {
+            EXPECT_NE(g_seen.boxes[0].find(c.text), std::u16string::npos)
+                << std::string(g_seen.boxes[0].begin(), g_seen.boxes[0].end());
+            EXPECT_EQ(g_seen.types[0] & MB_ICONMASK, (UINT)MB_ICONWARNING);
+        }
+        EXPECT_FALSE(g_seen.changeTaken) << "the dialog shows the old choice again";
+        EXPECT_EQ(r.rc, IDOK);
+        if (r.rc == IDOK) {
+            EXPECT_EQ(c.field(Oem(r.devmode)), c.field(Oem(base_))) << "the settings keep the old value";
+        }
+    }
+}
+
+}  // namespace dialogrules_test
