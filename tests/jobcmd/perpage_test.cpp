@@ -64,7 +64,8 @@ TEST(PageRanges, ItemsSplitAtCommasWithEmptyItemsSkipped)
     PAGERANGE *r = ParsePageRanges(&e, 5, &n);
     ASSERT_NE(r, nullptr);
     ASSERT_EQ(n, 5);
-    const LONG want[5][2] = {{3, 3}, {1, 2}, {7, 7}, {0, 0}, {-4, -4}};
+    // A leading hyphen is no sign: "-4" runs from page 0 (none) to 4.
+    const LONG want[5][2] = {{3, 3}, {1, 2}, {7, 7}, {0, 0}, {0, 4}};
     for (LONG i = 0; i < n; i++) {
         SCOPED_TRACE(i);
         EXPECT_EQ(r[i].nFirst, want[i][0]);
@@ -179,7 +180,8 @@ TEST(PageRanges, ChapterPagesRenumbered)
     EXPECT_EQ(Chapter({}, "5,2,2-3"), "2,3,5");
     EXPECT_EQ(Chapter({}, "5-3"), "");
     EXPECT_EQ(Chapter({}, ""), "");
-    EXPECT_EQ(Chapter({}, "0,-2,1"), "1");
+    EXPECT_EQ(Chapter({}, "0,-2,1"), "1,2");
+    EXPECT_EQ(Chapter({}, "-3,+5"), "1,2,3");
     // A huge range costs what is written: the text stops at the capacity.
     std::string big = Chapter({}, "1-2000000000", 32);
     EXPECT_EQ(big, "1,2,3,4,5,6,7,8,9,10,11,12,13");

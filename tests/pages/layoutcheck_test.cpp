@@ -222,6 +222,8 @@ TEST(LayoutCheck, EachRuleFindsItsFault)
         {"wide list view", false, nullptr},
         {"wide list view", true, "columns run past the list's right edge"},
         {"list view header", true, "\"Paper Feed Direction\" column header is cut"},
+        {"list view cell", false, nullptr},
+        {"list view cell", true, "\"Same as Document\" cell is cut"},
         {"check box", false, nullptr},
         {"check box", true, "\"Front Cover from Inserter\" text is cut"},
         {"side by side", false, nullptr},
@@ -262,6 +264,26 @@ TEST(LayoutCheck, EachRuleFindsItsFault)
             row.mask = LVIF_TEXT;
             row.pszText = (LPWSTR)u"Tray 1";
             SendMessageW(list, LVM_INSERTITEMW, 0, (LPARAM)&row);
+        } else if (what == "list view cell") {
+            // An owner-drawn report list whose cells are held by the list
+            // (LVM_SETITEMTEXT on the row's second column).
+            HWND list = Child(dlg, WC_LISTVIEWW, u"", LVS_REPORT | LVS_OWNERDRAWFIXED | WS_BORDER, 100, {7, 7, 140, 60});
+            const char16_t *titles[] = {u"Page", u"Tray"};
+            for (int k = 0; k < 2; ++k) {
+                LVCOLUMNW col = {};
+                col.mask = LVCF_TEXT | LVCF_WIDTH;
+                col.pszText = (LPWSTR)titles[k];
+                col.cx = k == 0 ? 50 : c.bad ? 50 : 160;
+                SendMessageW(list, LVM_INSERTCOLUMNW, (WPARAM)k, (LPARAM)&col);
+            }
+            LVITEMW row = {};
+            row.mask = LVIF_TEXT;
+            row.pszText = (LPWSTR)u"5-7";
+            SendMessageW(list, LVM_INSERTITEMW, 0, (LPARAM)&row);
+            LVITEMW cell = {};
+            cell.iSubItem = 1;
+            cell.pszText = (LPWSTR)u"Same as Document";
+            SendMessageW(list, LVM_SETITEMTEXTW, 0, (LPARAM)&cell);
         } else if (what == "check box") {
             Child(dlg, u"Button", u"Front Cover from Inserter", BS_AUTOCHECKBOX, 100, {7, 7, c.bad ? 60 : 120, 17});
         } else if (what == "side by side") {

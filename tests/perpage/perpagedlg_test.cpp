@@ -1419,4 +1419,57 @@ TEST_F(PerPageDialogTest, CaptionAndItsTabPositionHaveAColumnEach)
     });
 }
 
+// The list holds every cell it shows: the document rows' settings, an
+// entry's page text, print type and caption, and a cell a later change
+// rewrites (the caption typed, its tab position), so whatever reads the
+// list (a check of cut texts, a screen reader) reads what is painted.
+TEST_F(PerPageDialogTest, TheListHoldsTheCellsItShows)
+{
+    OEMDEV *o = sheet_->Oem();
+    o->nDuplex = OEMDEV_DUPLEX_DUPLEX;
+    o->nDefaultSource = 258;  // Tray 2
+    RunDialog([&](HWND hDlg) {
+        Add(hDlg, u"2");
+        Choose(hDlg, u"Tab Paper", 1);
+        PdTestClickControl(GetDlgItem(hDlg, IDC_CAPTION));
+        PdTestType(u"Part One");
+        PdTestPump();
+        HWND lv = GetDlgItem(hDlg, IDC_PERPAGE_LIST);
+        auto cells = [&](int row) {
+            std::vector<std::u16string> out;
+            for (int c = 0; c < 9; c++) {
+                WCHAR t[100] = {};
+                LVITEMW it = {};
+                it.iSubItem = c;
+                it.pszText = t;
+                it.cchTextMax = 100;
+                SendMessageW(lv, LVM_GETITEMTEXTW, (WPARAM)row, (LPARAM)&it);
+                out.push_back((const char16_t *)t);
+            }
+            return out;
+        };
+        ASSERT_EQ(Rows(hDlg), 3);
+        // Page, Print Type, Tab Paper, Paper Tray, Staple, Punch, Staple
+        // End, Caption, Position.
+        const std::vector<std::u16string> first = cells(0), entry = cells(1), last = cells(2);
+        EXPECT_EQ(first[1], u"2-sided");
+        EXPECT_EQ(first[3], u"Tray 2");
+        EXPECT_EQ(last[1], u"2-sided");
+        EXPECT_EQ(entry[0], u"2");
+        EXPECT_EQ(entry[2], u"On");
+        EXPECT_EQ(entry[7], u"Part One");
+        EXPECT_EQ(entry[8], u"*1/5");
+        // Every text painted is a cell the list holds.
+        const std::string calls = PaintedCalls(lv);
+        for (int r = 0; r < 3; r++)
+            for (const std::u16string &c : cells(r)) {
+                std::string u8(c.begin(), c.end());
+                if (!c.empty()) {
+                    EXPECT_NE(calls.find("\"" + u8 + "\""), std::string::npos) << u8 << "\n" << calls;
+                }
+            }
+        PdTestClickControl(GetDlgItem(hDlg, IDCANCEL));
+    });
+}
+
 } // namespace perpagedlg_test

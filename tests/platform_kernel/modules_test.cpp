@@ -49,6 +49,41 @@ protected:
     }
 };
 
+// Each LoadLibrary records the activation context active on its thread: the
+// module whose manifest made it, or none.
+TEST_F(KernelModules, ALoadRecordsTheActiveActivationContext)
+{
+    HMODULE ctxModule = (HMODULE)1;
+    EXPECT_FALSE(PdGetModuleLoadActCtx(u"KTMODB.DLL", &ctxModule));
+    HMODULE a = LoadLibraryW(kA);
+    ASSERT_NE(nullptr, a);
+    ASSERT_TRUE(PdGetModuleLoadActCtx(u"KTMODA.DLL", &ctxModule));
+    EXPECT_EQ(nullptr, ctxModule);
+
+    ACTCTXW ac = {};
+    ac.cbSize = sizeof ac;
+    ac.dwFlags = ACTCTX_FLAG_HMODULE_VALID;
+    ac.hModule = a;
+    HANDLE ctx = CreateActCtxW(&ac);
+    ASSERT_NE(INVALID_HANDLE_VALUE, ctx);
+    ULONG_PTR cookie;
+    ASSERT_TRUE(ActivateActCtx(ctx, &cookie));
+    HMODULE b = LoadLibraryW(kB);
+    EXPECT_TRUE(DeactivateActCtx(0, cookie));
+    ReleaseActCtx(ctx);
+    ASSERT_NE(nullptr, b);
+    ASSERT_TRUE(PdGetModuleLoadActCtx(u"c:\\ktest\\ktmodb.dll", &ctxModule));
+    EXPECT_EQ(a, ctxModule);
+    // A failed load is recorded as well; a reset forgets every record.
+    PdSetModuleAbsent(u"KTMODA.DLL", TRUE);
+    EXPECT_EQ(nullptr, LoadLibraryW(kA));
+    EXPECT_TRUE(PdGetModuleLoadActCtx(u"KTMODA.DLL", &ctxModule));
+    PdResetModuleCounts();
+    EXPECT_FALSE(PdGetModuleLoadActCtx(u"KTMODB.DLL", nullptr));
+    EXPECT_TRUE(FreeLibrary(b));
+    EXPECT_TRUE(FreeLibrary(a));
+}
+
 TEST_F(KernelModules, AttachOnceAndDetachAtLastFree)
 {
     HMODULE h1 = LoadLibraryW(kA);

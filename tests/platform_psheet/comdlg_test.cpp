@@ -127,7 +127,9 @@ TEST_F(FileDialog, HookDialogFromTheTemplateHearsTheDialogAndAsksIt)
     EXPECT_EQ(0u, CommDlgExtendedError());
 }
 
-// What OK does with a name, by the flags and the answers given.
+// What OK does with a name, by the flags and the answers given; the log
+// keeps what each dialog gave (a refused name gives nothing: the dialog
+// stays open and is then cancelled).
 TEST_F(FileDialog, OkChecksTheNameAsTheFlagsAsk)
 {
     struct Case {
@@ -139,14 +141,15 @@ TEST_F(FileDialog, OkChecksTheNameAsTheFlagsAsk)
         LRESULT fileOk;
         BOOL expect;
         DWORD expectBoxes;
+        const char16_t *logged;
     } cases[] = {
-        {"open existing", false, OFN_FILEMUSTEXIST, u"old.pds", 0, 0, TRUE, 0},
-        {"open missing", false, OFN_FILEMUSTEXIST, u"gone.pds", IDOK, 0, FALSE, 1},
-        {"missing folder", false, OFN_PATHMUSTEXIST, u"C:\\Nowhere\\a.pds", IDOK, 0, FALSE, 1},
-        {"overwrite yes", true, OFN_OVERWRITEPROMPT, u"old", IDYES, 0, TRUE, 1},
-        {"overwrite no", true, OFN_OVERWRITEPROMPT, u"old", IDNO, 0, FALSE, 1},
-        {"hook refuses", true, 0, u"other", 0, 1, FALSE, 0},
-        {"cancel", false, 0, nullptr, 0, 0, FALSE, 0},
+        {"open existing", false, OFN_FILEMUSTEXIST, u"old.pds", 0, 0, TRUE, 0, u"C:\\Data\\old.pds"},
+        {"open missing", false, OFN_FILEMUSTEXIST, u"gone.pds", IDOK, 0, FALSE, 1, u""},
+        {"missing folder", false, OFN_PATHMUSTEXIST, u"C:\\Nowhere\\a.pds", IDOK, 0, FALSE, 1, u""},
+        {"overwrite yes", true, OFN_OVERWRITEPROMPT, u"old", IDYES, 0, TRUE, 1, u"C:\\Data\\old.pds"},
+        {"overwrite no", true, OFN_OVERWRITEPROMPT, u"old", IDNO, 0, FALSE, 1, u""},
+        {"hook refuses", true, 0, u"other", 0, 1, FALSE, 0, u""},
+        {"cancel", false, 0, nullptr, 0, 0, FALSE, 0, u""},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -158,11 +161,21 @@ TEST_F(FileDialog, OkChecksTheNameAsTheFlagsAsk)
         if (c.messageBoxAnswer)
             PdQueueMessageBoxAnswer(c.messageBoxAnswer);
         PdTestQueueFileDialogAnswer(c.answer);
+        const DWORD logged = PdTestGetFileDialogCount();
         BOOL r = c.save ? GetSaveFileNameW(&ofn) : GetOpenFileNameW(&ofn);
         EXPECT_EQ(c.expect, r);
         EXPECT_EQ(c.expectBoxes, PdGetMessageBoxCount());
         EXPECT_EQ(0u, CommDlgExtendedError());
+        PDFILEDIALOGLOG d = {};
+        ASSERT_EQ(logged + 1, PdTestGetFileDialogCount());
+        ASSERT_TRUE(PdTestGetFileDialog(logged, &d));
+        EXPECT_EQ(std::u16string(c.logged), std::u16string(d.pPath));
+        EXPECT_EQ(c.save, d.bSave != FALSE);
+        EXPECT_EQ(std::u16string(c.save ? u"Save As" : u"Open"), std::u16string(d.pTitle));
     }
+    EXPECT_FALSE(PdTestGetFileDialog(PdTestGetFileDialogCount(), nullptr));
+    PdTestFileDialogReset();
+    EXPECT_EQ(0u, PdTestGetFileDialogCount());
 }
 
 TEST_F(FileDialog, Errors)

@@ -10,8 +10,13 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -32,6 +37,69 @@ void SetReg(HKEY root, const char16_t *key, const char16_t *name, DWORD type, co
     RegSetValueExW(k, name, 0, type, (const BYTE *)data, cb);
     RegCloseKey(k);
 }
+
+std::string StateFileBytes(const std::string &path)
+{
+    std::ifstream f(path, std::ios::binary);
+    std::stringstream ss;
+    ss << f.rdbuf();
+    return ss.str();
+}
+
+void PutStateFileBytes(const std::string &path, const std::string &bytes)
+{
+    std::ofstream f(path, std::ios::binary | std::ios::trunc);
+    f << bytes;
+}
+
+bool StateFileThere(const std::string &path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) == 0;
+}
+
+// Runs SQL on an SQLite file with Python's own sqlite3 (another program's
+// file, or one of an earlier build) and answers what its statements
+// return, one value a line.
+std::string ForeignSql(const std::string &file, const std::string &sql)
+{
+    static const char kRunner[] = R"(import sqlite3, sys
+c = sqlite3.connect(sys.argv[1], isolation_level=None)
+rows = []
+for statement in open(sys.argv[2]).read().split(";"):
+    if statement.strip():
+        rows += c.execute(statement).fetchall()
+c.close()
+print("\n".join(str(v) for r in rows for v in r))
+)";
+    PutStateFileBytes(file + ".py", kRunner);
+    PutStateFileBytes(file + ".sql", sql);
+    std::string cmd = std::string(PYTHON3) + " '" + file + ".py' '" + file + "' '" + file + ".sql'";
+    std::string out;
+    if (FILE *p = popen(cmd.c_str(), "r")) {
+        char buf[256];
+        while (fgets(buf, sizeof buf, p)) out += buf;
+        pclose(p);
+    }
+    unlink((file + ".py").c_str());
+    unlink((file + ".sql").c_str());
+    while (!out.empty() && out.back() == '\n') out.pop_back();
+    return out;
+}
+
+// The tables the earlier build made in its state files, which carry no mark.
+const char kEarlierStateTables[] =
+    "CREATE TABLE regkey(fold TEXT PRIMARY KEY, path TEXT NOT NULL, cls TEXT NOT NULL);"
+    "CREATE TABLE regvalue(id INTEGER PRIMARY KEY, keyfold TEXT NOT NULL, key TEXT NOT NULL,"
+    " namefold TEXT NOT NULL, name TEXT NOT NULL, type INTEGER NOT NULL, data BLOB, UNIQUE(keyfold, namefold));"
+    "CREATE TABLE printer(fold TEXT PRIMARY KEY, name TEXT NOT NULL, port TEXT, driver TEXT,"
+    " share TEXT, comment TEXT, location TEXT, attributes INTEGER, status INTEGER, admin INTEGER,"
+    " devmode BLOB, userdevmode BLOB);"
+    "CREATE TABLE printerdata(id INTEGER PRIMARY KEY, printer TEXT NOT NULL, keyfold TEXT NOT NULL,"
+    " key TEXT NOT NULL, namefold TEXT NOT NULL, name TEXT NOT NULL, type INTEGER NOT NULL, data BLOB,"
+    " UNIQUE(printer, keyfold, namefold));"
+    "CREATE TABLE form(fold TEXT PRIMARY KEY, name TEXT NOT NULL, flags INTEGER, cx INTEGER,"
+    " cy INTEGER, l INTEGER, t INTEGER, r INTEGER, b INTEGER);";
 
 class StateTest : public ::testing::Test {
 protected:
@@ -297,6 +365,17 @@ TEST_F(StateTest, KilledInAWriteLeavesThePreviousStateWhole)
             SetPrinterDataExW(h, u"PrinterDriverData", u"Big", REG_BINARY, other.data(), (DWORD)other.size());
         },
         [](int) { PdDeletePrinter(kKept); },
+        // All three in one batch, killed as it commits.
+        [](int) {
+            PdStateBeginBatch();
+            RegDeleteTreeW(HKEY_LOCAL_MACHINE, u"Software\\Tree");
+            HANDLE h = Open();
+            std::vector<BYTE> other(1 << 20, 0x5A);
+            SetPrinterDataExW(h, u"PrinterDriverData", u"Big", REG_BINARY, other.data(), (DWORD)other.size());
+            ClosePrinter(h);
+            PdDeletePrinter(kKept);
+            PdStateEndBatch();
+        },
     };
     for (size_t c = 0; c < sizeof kKilledWrites / sizeof *kKilledWrites; ++c) {
         SCOPED_TRACE("killed write " + std::to_string(c));
@@ -347,6 +426,336 @@ TEST_F(StateTest, KilledAtAnyMomentLeavesAWholeValue)
         if (RegValue(HKEY_CURRENT_USER, u"Software\\Churn", u"V", got)) {
             ASSERT_EQ(256u * 1024, got.size());
             EXPECT_EQ(std::vector<BYTE>(got.size(), got[0]), got) << "round " << round;
+        }
+        Forget();
+    }
+}
+
+// A write the file does not take (here no file may grow, as on a full
+// disk) fails the call that made it, as the registry's and the spooler's
+// calls fail theirs; the program reads on what was there before the call,
+// and so does the next run.
+TEST_F(StateTest, AWriteTheFileDoesNotTakeFailsItsCall)
+{
+    pid_t setup = Spawn(
+        [](int) {
+            PdAddPrinter(kKept, u"FILE:", u"PD Driver", TRUE);
+            HANDLE h = Open();
+            BYTE one = 1;
+            SetPrinterDataExW(h, u"PrinterDriverData", u"Kept", REG_BINARY, &one, 1);
+            DEVMODEW dm = {};
+            dm.dmSize = sizeof dm;
+            dm.dmSpecVersion = DM_SPECVERSION;
+            dm.dmFields = DM_COPIES;
+            dm.dmCopies = 3;
+            PRINTER_INFO_9W pi9 = {&dm};
+            SetPrinterW(h, 9, (LPBYTE)&pi9, 0);
+            FORM_INFO_1W form = {FORM_USER, KeptW(u"Kept Form"), {100000, 200000}, {0, 0, 100000, 200000}};
+            AddFormW(h, 1, (LPBYTE)&form);
+            ClosePrinter(h);
+            DWORD v = 1;
+            SetReg(HKEY_CURRENT_USER, u"Software\\Kept", u"Value", REG_DWORD, &v, sizeof v);
+        },
+        0);
+    Release();
+    ASSERT_EQ(0, Wait(setup));
+
+    // Each call's error (0: it succeeded), and whether what it would have
+    // changed reads as before.
+    static const struct {
+        const char *call;
+        DWORD (*write)();
+        bool (*asBefore)();
+    } kCalls[] = {
+        {"RegSetValueExW",
+         [] {
+             HKEY k = nullptr;
+             RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Kept", 0, KEY_ALL_ACCESS, &k);
+             DWORD v = 2;
+             DWORD e = (DWORD)RegSetValueExW(k, u"Value", 0, REG_DWORD, (const BYTE *)&v, sizeof v);
+             RegCloseKey(k);
+             return e;
+         },
+         [] { return Dword(HKEY_CURRENT_USER, u"Software\\Kept", u"Value") == 1; }},
+        {"RegCreateKeyExW",
+         [] {
+             HKEY k = nullptr;
+             DWORD e = (DWORD)RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\Kept\\New", 0, nullptr, 0,
+                                              KEY_ALL_ACCESS, nullptr, &k, nullptr);
+             if (e == ERROR_SUCCESS) RegCloseKey(k);
+             return e;
+         },
+         [] {
+             HKEY k = nullptr;
+             return RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Kept\\New", 0, KEY_READ, &k) == ERROR_FILE_NOT_FOUND;
+         }},
+        {"RegDeleteValueW",
+         [] {
+             HKEY k = nullptr;
+             RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Kept", 0, KEY_ALL_ACCESS, &k);
+             DWORD e = (DWORD)RegDeleteValueW(k, u"Value");
+             RegCloseKey(k);
+             return e;
+         },
+         [] { return Dword(HKEY_CURRENT_USER, u"Software\\Kept", u"Value") == 1; }},
+        {"RegDeleteTreeW", [] { return (DWORD)RegDeleteTreeW(HKEY_CURRENT_USER, u"Software\\Kept"); },
+         [] { return Dword(HKEY_CURRENT_USER, u"Software\\Kept", u"Value") == 1; }},
+        {"SetPrinterDataExW",
+         [] {
+             HANDLE h = Open();
+             BYTE two = 2;
+             DWORD e = SetPrinterDataExW(h, u"PrinterDriverData", u"Kept", REG_BINARY, &two, 1);
+             ClosePrinter(h);
+             return e;
+         },
+         [] { return Data(u"PrinterDriverData", u"Kept") == std::vector<BYTE>{1}; }},
+        {"DeletePrinterDataExW",
+         [] {
+             HANDLE h = Open();
+             DWORD e = DeletePrinterDataExW(h, u"PrinterDriverData", u"Kept");
+             ClosePrinter(h);
+             return e;
+         },
+         [] { return Data(u"PrinterDriverData", u"Kept") == std::vector<BYTE>{1}; }},
+        {"SetPrinterW",
+         [] {
+             HANDLE h = Open();
+             DEVMODEW dm = {};
+             dm.dmSize = sizeof dm;
+             dm.dmSpecVersion = DM_SPECVERSION;
+             dm.dmFields = DM_COPIES;
+             dm.dmCopies = 9;
+             PRINTER_INFO_9W pi9 = {&dm};
+             SetLastError(0);
+             DWORD e = SetPrinterW(h, 9, (LPBYTE)&pi9, 0) ? 0 : GetLastError();
+             ClosePrinter(h);
+             return e;
+         },
+         [] {
+             DEVMODEW dm = {};
+             return PdGetPrinterDevMode(kKept, TRUE, &dm, sizeof dm) == sizeof dm && dm.dmCopies == 3;
+         }},
+        {"AddFormW",
+         [] {
+             HANDLE h = Open();
+             FORM_INFO_1W form = {FORM_USER, KeptW(u"New Form"), {1000, 2000}, {0, 0, 1000, 2000}};
+             SetLastError(0);
+             DWORD e = AddFormW(h, 1, (LPBYTE)&form) ? 0 : GetLastError();
+             ClosePrinter(h);
+             return e;
+         },
+         [] {
+             HANDLE h = Open();
+             std::vector<BYTE> buf(4096);
+             DWORD need = 0;
+             bool absent = !GetFormW(h, KeptW(u"New Form"), 1, buf.data(), (DWORD)buf.size(), &need);
+             ClosePrinter(h);
+             return absent;
+         }},
+        {"DeleteFormW",
+         [] {
+             HANDLE h = Open();
+             SetLastError(0);
+             DWORD e = DeleteFormW(h, KeptW(u"Kept Form")) ? 0 : GetLastError();
+             ClosePrinter(h);
+             return e;
+         },
+         [] {
+             HANDLE h = Open();
+             std::vector<BYTE> buf(4096);
+             DWORD need = 0;
+             bool there = GetFormW(h, KeptW(u"Kept Form"), 1, buf.data(), (DWORD)buf.size(), &need);
+             ClosePrinter(h);
+             return there;
+         }},
+    };
+    for (size_t c = 0; c < sizeof kCalls / sizeof *kCalls; ++c) {
+        SCOPED_TRACE(kCalls[c].call);
+        pid_t pid = Spawn(
+            [](int c) {
+                signal(SIGXFSZ, SIG_IGN);
+                struct rlimit none = {0, RLIM_INFINITY};
+                setrlimit(RLIMIT_FSIZE, &none);
+                DWORD e = kCalls[c].write();
+                if (e == ERROR_SUCCESS) _exit(10);  // the call said the change was made
+                if (!kCalls[c].asBefore()) _exit(11);  // memory has a change the file has not
+                if (PdStateGetWriteError(nullptr, 0) != e) _exit(12);  // the program cannot tell
+                _exit(0);
+            },
+            (int)c);
+        Release();
+        int st = Wait(pid);
+        EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0)
+            << "status " << (WIFEXITED(st) ? WEXITSTATUS(st) : -1)
+            << " (10: the call succeeded; 11: it failed but its change is read back; 12: the store does not "
+               "report it)";
+        Reopen();
+        EXPECT_TRUE(kCalls[c].asBefore()) << "the next run reads a change that failed";
+        Forget();
+    }
+
+    // A batch the file does not take fails as a whole at its end, and the
+    // next run finds none of its changes.
+    pid_t batch = Spawn(
+        [](int) {
+            signal(SIGXFSZ, SIG_IGN);
+            struct rlimit none = {0, RLIM_INFINITY};
+            setrlimit(RLIMIT_FSIZE, &none);
+            if (!PdStateBeginBatch()) _exit(10);
+            DWORD v = 2;
+            SetReg(HKEY_CURRENT_USER, u"Software\\Kept", u"Value", REG_DWORD, &v, sizeof v);
+            HANDLE h = Open();
+            BYTE two = 2;
+            SetPrinterDataExW(h, u"PrinterDriverData", u"Kept", REG_BINARY, &two, 1);
+            ClosePrinter(h);
+            SetLastError(0);
+            if (PdStateEndBatch() || GetLastError() == ERROR_SUCCESS) _exit(11);
+            if (PdStateGetWriteError(nullptr, 0) == ERROR_SUCCESS) _exit(12);
+            _exit(0);
+        },
+        0);
+    Release();
+    int st = Wait(batch);
+    EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << "batch: status " << (WIFEXITED(st) ? WEXITSTATUS(st) : -1);
+    Reopen();
+    EXPECT_EQ(1u, Dword(HKEY_CURRENT_USER, u"Software\\Kept", u"Value"));
+    EXPECT_EQ(std::vector<BYTE>{1}, Data(u"PrinterDriverData", u"Kept"));
+}
+
+// Only a state file of this driver is opened: any other file in its place,
+// another program's SQLite database among them, is refused and left byte
+// for byte as it was (never given our tables).
+TEST_F(StateTest, AnotherProgramsFileIsNotTakenOver)
+{
+    static const struct {
+        const char *what;
+        std::string sql;  // empty: not a database at all
+    } kFiles[] = {
+        {"a database of tables of its own", "CREATE TABLE notes(x); INSERT INTO notes VALUES('mine');"},
+        {"a table of one of our names with columns of its own",
+         "CREATE TABLE printer(id, owner); INSERT INTO printer VALUES(1, 'me');"},
+        {"our tables beside one of its own", std::string(kEarlierStateTables) + "CREATE TABLE notes(x);"},
+        {"our tables under another program's mark", "PRAGMA application_id = 1234;" + std::string(kEarlierStateTables)},
+        {"a database of no tables", "PRAGMA user_version = 7;"},
+        {"a text file", ""},
+    };
+    for (size_t i = 0; i < sizeof kFiles / sizeof *kFiles; ++i) {
+        SCOPED_TRACE(kFiles[i].what);
+        std::string folder = dir_ + "/foreign" + std::to_string(i), file = folder + "/state.db";
+        ASSERT_EQ(0, mkdir(folder.c_str(), 0700));
+        if (kFiles[i].sql.empty())
+            PutStateFileBytes(file, std::string(300, '\n') + "notes of another program\n");
+        else
+            ForeignSql(file, kFiles[i].sql);
+        std::string before = StateFileBytes(file);
+        ASSERT_FALSE(before.empty());
+        EXPECT_FALSE(PdStateOpen(folder.c_str()));
+        char why[512] = {};
+        EXPECT_NE((DWORD)ERROR_SUCCESS, PdStateGetOpenError(why, sizeof why));
+        EXPECT_EQ(0u, std::string(why).find(file + " is not a state file of this driver")) << why;
+        Forget();
+        EXPECT_TRUE(before == StateFileBytes(file)) << "the file was changed";
+    }
+}
+
+// A new state file is marked as this driver's; one the earlier build made
+// (our five tables, no mark) is read as it is and marked.
+TEST_F(StateTest, StateFilesCarryTheDriversMark)
+{
+    std::string earlier = dir_ + "/earlier", fresh = dir_ + "/fresh";
+    ASSERT_EQ(0, mkdir(earlier.c_str(), 0700));
+    ForeignSql(earlier + "/state.db",
+               std::string(kEarlierStateTables) +
+                   "INSERT INTO regkey VALUES('HKEY_LOCAL_MACHINE\\SOFTWARE\\EARLIER',"
+                   " 'HKEY_LOCAL_MACHINE\\Software\\Earlier', '');"
+                   "INSERT INTO regvalue(keyfold, key, namefold, name, type, data) VALUES("
+                   "'HKEY_LOCAL_MACHINE\\SOFTWARE\\EARLIER', 'HKEY_LOCAL_MACHINE\\Software\\Earlier', 'FIVE', 'Five',"
+                   " 4, X'05000000');");
+    ASSERT_TRUE(PdStateOpen(earlier.c_str()));
+    EXPECT_EQ(5u, Dword(HKEY_LOCAL_MACHINE, u"Software\\Earlier", u"Five"));
+    Forget();
+    ASSERT_TRUE(PdStateOpen(fresh.c_str()));
+    Forget();
+    for (const std::string &folder : {earlier, fresh}) {
+        SCOPED_TRACE(folder);
+        EXPECT_EQ(std::to_string(0x50445354) + "\n1",
+                  ForeignSql(folder + "/state.db", "PRAGMA application_id; PRAGMA user_version"));
+    }
+}
+
+// What a run closed is in state.db alone, and a journal that a killed run
+// left is read with it.  A state whose file or journal was lost or damaged
+// is refused, never opened as a new, empty state (on which a program would
+// set its printer up afresh over what was lost), and is left as it was.
+TEST_F(StateTest, ALostOrDamagedStateIsRefused)
+{
+    pid_t closed = Spawn(
+        [](int) {
+            DWORD v = 1;
+            SetReg(HKEY_LOCAL_MACHINE, u"Software\\Kept", u"Closed", REG_DWORD, &v, sizeof v);
+            PdStateClose();
+        },
+        0);
+    Release();
+    ASSERT_EQ(0, Wait(closed));
+    pid_t killed = Spawn(
+        [](int) {
+            DWORD v = 2;
+            SetReg(HKEY_LOCAL_MACHINE, u"Software\\Kept", u"Killed", REG_DWORD, &v, sizeof v);
+            raise(SIGKILL);
+        },
+        0);
+    Release();
+    Wait(killed);
+    const std::string db = StateFileBytes(dir_ + "/state.db"), wal = StateFileBytes(dir_ + "/state.db-wal");
+    ASSERT_GT(db.size(), 0u);
+    ASSERT_GT(wal.size(), 0u);
+    std::string noise;
+    for (unsigned i = 0, x = 12345; i < 40000; ++i, x = x * 1103515245u + 12345u) noise += (char)(x >> 16);
+    // The third page (an index, which no load reads) overwritten.
+    ASSERT_GE(db.size(), 3u * 4096);
+    std::string damaged = db;
+    damaged.replace(2 * 4096, 4096, noise.substr(0, 4096));
+
+    const std::string kGone = "\x01gone";
+    const struct {
+        const char *what;
+        std::string db, wal;  // kGone: no such file
+        bool opens;
+        DWORD closedValue, killedValue;  // 0xFFFFFFFF: no such value
+    } kCases[] = {
+        {"as the killed run left it", db, wal, true, 1, 2},
+        {"state.db alone", db, kGone, true, 1, 0xFFFFFFFF},
+        {"the journal without its state.db", kGone, wal, false, 0, 0},
+        {"state.db emptied beside its journal", "", wal, false, 0, 0},
+        {"state.db emptied", "", kGone, false, 0, 0},
+        {"the journal overwritten", db, noise, false, 0, 0},
+        {"a page of state.db overwritten", damaged, kGone, false, 0, 0},
+    };
+    for (size_t i = 0; i < sizeof kCases / sizeof *kCases; ++i) {
+        const auto &c = kCases[i];
+        SCOPED_TRACE(c.what);
+        std::string folder = dir_ + "/case" + std::to_string(i);
+        ASSERT_EQ(0, mkdir(folder.c_str(), 0700));
+        if (c.db != kGone) PutStateFileBytes(folder + "/state.db", c.db);
+        if (c.wal != kGone) PutStateFileBytes(folder + "/state.db-wal", c.wal);
+        bool opened = PdStateOpen(folder.c_str()) != FALSE;
+        EXPECT_EQ(c.opens, opened);
+        if (c.opens && opened) {
+            EXPECT_EQ(c.closedValue, Dword(HKEY_LOCAL_MACHINE, u"Software\\Kept", u"Closed"));
+            EXPECT_EQ(c.killedValue, Dword(HKEY_LOCAL_MACHINE, u"Software\\Kept", u"Killed"));
+        } else if (!opened) {
+            char why[512] = {};
+            PdStateGetOpenError(why, sizeof why);
+            EXPECT_NE(std::string::npos, std::string(why).find(folder + "/state.db")) << why;
+            EXPECT_EQ(c.db != kGone, StateFileThere(folder + "/state.db"));
+            if (c.db != kGone) {
+                EXPECT_TRUE(c.db == StateFileBytes(folder + "/state.db")) << "state.db was changed";
+            }
+            EXPECT_EQ(c.wal != kGone, StateFileThere(folder + "/state.db-wal"));
+            if (c.wal != kGone) {
+                EXPECT_TRUE(c.wal == StateFileBytes(folder + "/state.db-wal")) << "the journal was changed";
+            }
         }
         Forget();
     }

@@ -575,3 +575,36 @@ TEST_F(Drawing, GlyphModeTable)
     EXPECT_EQ(mode((DHPDEV)notAPdev.data(), nullptr), (ULONG)FO_HGLYPHS);
     EXPECT_EQ(GetLastError(), (DWORD)ERROR_INVALID_PARAMETER);
 }
+
+// A photo's JPEG encoder module is loaded from beside the renderer inside
+// the renderer's own activation context, as every sibling it loads, and is
+// freed again once the image is written; the image goes out as JPEG.
+TEST_F(RenderHost, APhotosEncoderIsLoadedInTheRenderersContext)
+{
+    std::vector<BYTE> dm = AppDevMode(600, 600, 1);
+    OEMDEVMODE *odm = (OEMDEVMODE *)dm.data();
+    odm->oem.nColorMode = 0;
+    odm->oem.nCompressMode = OEMDEV_COMPRESS_JPEG;
+    SetOEMDevChecksum(&odm->oem);
+    Device d;
+    ASSERT_NO_FATAL_FAILURE(Open(d, hPrinter, dm));
+    ASSERT_TRUE(Fn<PFN_DrvStartPage>(INDEX_DrvStartPage)(d.so));
+    Bmp photo(1280, 16, BMF_24BPP, false);
+    photo.Randomize(1);
+    Xlate trivial(PdXlateCreateTrivial());
+    RECTL dst = {100, 100, 1380, 116}, srcRect = {0, 0, 1280, 16};
+    const int held = PdGetModuleRefCount(WSTR("PDJPEGLB.DLL"));
+    PdResetModuleCounts();
+    ASSERT_TRUE(Fn<PFN_DrvStretchBlt>(INDEX_DrvStretchBlt)(d.so, photo.so, nullptr, nullptr, trivial.p, nullptr,
+                                                           nullptr, &dst, &srcRect, nullptr, COLORONCOLOR));
+    HMODULE ctx = nullptr;
+    ASSERT_TRUE(PdGetModuleLoadActCtx(WSTR("PDJPEGLB.DLL"), &ctx));
+    EXPECT_EQ(ctx, dll) << "the renderer's own manifest was not the active context";
+    EXPECT_EQ(PdGetModuleRefCount(WSTR("PDJPEGLB.DLL")), held);
+    EXPECT_EQ(PdGetActCtxDepth(), 0);
+    EXPECT_TRUE(Fn<PFN_DrvSendPage>(INDEX_DrvSendPage)(d.so));
+    Close(d);
+    xlcheck::Result r = CheckedJob(d.jobId);
+    ASSERT_EQ(r.rasters.size(), 1u);
+    EXPECT_EQ(r.rasters[0].compressions, 1u << 2) << "JPEG";
+}

@@ -164,7 +164,8 @@ TEST(PageGeometry, OutputSheetAndDeviceLayoutSheet)
     EXPECT_FALSE(GetDeviceLayoutSheet(&m.fs, &o, nullptr, nullptr, nullptr, nullptr));
     m.fs.caps.bBookletPrint = 0;
 
-    // 358 always answers the document paper, also under a device booklet.
+    // 358 answers the document paper under a device booklet: the device
+    // puts the pages on the double-size sheet.
     o.nOutPaperSize = OEMDEV_OUTSIZE_DOUBLE;
     ASSERT_TRUE(GetOutPaperKey(&m.fs, &o, &key, &id, &info, &data));
     EXPECT_STREQ(key, "A4");
@@ -190,6 +191,55 @@ TEST(PageGeometry, OutputSheetAndDeviceLayoutSheet)
     o.nOutPaperSize = 99;
     EXPECT_FALSE(GetOutPaperKey(&m.fs, &o, &key, &id, nullptr, nullptr));
     EXPECT_FALSE(GetOutPaperExtentMargin(&m.fs, &o, &siz, mg));
+}
+
+// Output code 358 prints on the double-size sheet the preview shows: the
+// paper whose layout sheet is the document paper, or a size of the user's
+// turned with its length doubled while the custom range holds it; the
+// document paper when the device lays out the sheet or there is no double
+// sheet.
+TEST(PageGeometry, DoubleSizeSheet)
+{
+    Model m;
+    m.fs.nUserWidthMin = 900, m.fs.nUserWidthMax = 3200;
+    m.fs.nUserLengthMin = 1480, m.fs.nUserLengthMax = 4570;
+    struct Row {
+        const char *what;
+        LONG paper, cx, cy;   // the document paper and its size
+        bool layout;          // the device lays out the sheet (combination)
+        const char *key;
+        WORD id;
+        LONG sheetCx, sheetCy, margin;
+        bool sameAsDoc;
+    };
+    const Row rows[] = {
+        {"A4: its double sheet A3", 9, 2100, 2970, false, "A3", 8, 2970, 4200, 42, false},
+        {"A4 combined by the device", 9, 2100, 2970, true, "A4", 9, 2100, 2970, 0, true},
+        {"A3 has no double sheet", 8, 2970, 4200, false, "A3", 8, 2970, 4200, 0, true},
+        {"the user's size doubled", 256, 1000, 1400, false, "UserPaper", 256, 1400, 2000, 50, false},
+        {"a custom paper doubled", 513, 1000, 1400, false, "UserPaper", 256, 1400, 2000, 50, false},
+        {"doubled beyond the custom range", 256, 2500, 3000, false, "UserPaper", 256, 2500, 3000, 0, true},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.what);
+        OEMDEV o = Settings(r.paper, r.cx, r.cy, 1);
+        o.sizInUserDefPaperMM.cx = o.sizServerPaper.cx = (SHORT)r.cx;
+        o.sizInUserDefPaperMM.cy = o.sizServerPaper.cy = (SHORT)r.cy;
+        o.nOutPaperSize = OEMDEV_OUTSIZE_DOUBLE;
+        o.bLayout = r.layout;
+        LPCSTR key = nullptr;
+        WORD id = 0;
+        ASSERT_TRUE(GetOutPaperKey(&m.fs, &o, &key, &id, nullptr, nullptr));
+        EXPECT_STREQ(key, r.key);
+        EXPECT_EQ(id, r.id);
+        EXPECT_EQ(IsOutPaperSameAsDoc(&m.fs, &o) != FALSE, r.sameAsDoc);
+        SIZEL siz;
+        LONG mg[4];
+        ASSERT_TRUE(GetOutPaperExtentMargin(&m.fs, &o, &siz, mg));
+        EXPECT_EQ(siz.cx, r.sheetCx);
+        EXPECT_EQ(siz.cy, r.sheetCy);
+        EXPECT_EQ(mg[0], r.margin);
+    }
 }
 
 // The band layout over the sheet's printable area, and the halftone cells

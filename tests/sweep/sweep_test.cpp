@@ -88,6 +88,9 @@ const Exception kExceptions[] = {
      "a preset sets many controls at once; each of them is swept on its own and the presets have their own tests"},
     {u"Basic", IDC_OUTPAPERSIZE, "8half11",
      "the untouched settings print on Letter, so an output size of Letter prints the same job"},
+    {u"Basic", IDC_OUTPAPERSIZE, "DoubleSize",
+     "the untouched Letter's double-size sheet is Ledger, so Double Size prints the Ledger row's job; "
+     "pages/printedpaper_test.cpp holds each double-size sheet against the sheet chosen by its name"},
     {u"Layout", IDC_BINDING_MARGIN, nullptr, "ticked alone its width is 0, which moves nothing on the page"},
     {u"Layout", IDC_STOPBLANKPAPER, nullptr, "acts on blank pages only, and the short document has none"},
     {u"Layout", IDC_CHAPTERMODE, nullptr,

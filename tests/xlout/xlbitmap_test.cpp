@@ -13,7 +13,12 @@ using namespace imgtest;
 
 namespace {
 
-const char16_t kJpegModule[] = u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\PDJPEGLB.DLL";
+// The encoder's tests stand in for the rendering control's loader: the JPEG
+// encoder module of the build, from the driver folder.
+HMODULE LoadBuildJpegModule(void)
+{
+    return LoadLibraryW((LPCWSTR)u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\PDJPEGLB.DLL");
+}
 
 // The formats of the round trips: bitmap format, the palette the source's
 // pixels are in, and the translation's kind.
@@ -92,7 +97,7 @@ protected:
     {
         XlTest::SetUp();
         PdSetDriverDir(PD_BIN_DIR);
-        memcpy(pe->szJpegModule, kJpegModule, sizeof(kJpegModule));
+        pe->pfnLoadJpegModule = LoadBuildJpegModule;
         pe->bDeltaRowAllowed = TRUE;
         pe->nCompressMethod = eDeltaRowCompression;
     }
@@ -354,13 +359,13 @@ TEST_F(XlImageTest, JpegFallsBackToRows)
         {"no export", [] { PdSetExportAbsent(u"PDJPEGLB.DLL", "Jpeg_EncodeStart", TRUE); },
          [] { PdSetExportAbsent(u"PDJPEGLB.DLL", "Jpeg_EncodeStart", FALSE); }, false},
         {"encoder error (quality 0)", [this] { pe->nJpegQuality = 0; }, [] {}, false},
-        {"no path", [this] { pe->szJpegModule[0] = 0; }, [] {}, true},
+        {"no loader", [this] { pe->pfnLoadJpegModule = nullptr; }, [] {}, true},
         {"no memory for the output", [] { TestAllocFailAt(1, 2); }, [] { TestAllocFailAt(0); }, false},
     };
     for (const Row &r : rows) {
         SCOPED_TRACE(r.what);
         UseJpeg();
-        memcpy(pe->szJpegModule, kJpegModule, sizeof(kJpegModule));
+        pe->pfnLoadJpegModule = LoadBuildJpegModule;
         pe->bDeltaRowAllowed = !r.noDelta;
         r.arrange();
         SIZEL siz = {1280, 16};

@@ -109,8 +109,11 @@ TEST_F(XlPdevTest, BrushesAndImagesInAJob)
 {
     using namespace imgtest;
     PdSetDriverDir(PD_BIN_DIR);
-    const char16_t path[] = u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\PDJPEGLB.DLL";
-    memcpy(pe->szJpegModule, path, sizeof(path));
+    // The build's encoder module from the driver folder (the test program
+    // is not the rendering core, beside which the PDEV's own loader looks).
+    pe->pfnLoadJpegModule = [] {
+        return LoadLibraryW((LPCWSTR)u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\PDJPEGLB.DLL");
+    };
     pe->nCompressMethod = eJPEGCompression;
     pe->nJpegSampling = JPEG_SAMPLING_444;
     pe->nJpegQuality = 85;

@@ -215,6 +215,53 @@ TEST_F(XlPageTest, DefaultPaperAndMediaTypeFromTheTray)
     Take();
 }
 
+// Under "Same as Original Size" the default paper stands in for a model
+// paper the output list lacks; a size of the user's, a custom paper and a
+// paper the list has keep their own, and MediaSize names what is printed:
+// the user's size no paper (50), so the device takes the job's own size.
+// An output paper chosen by name is printed whatever the document paper.
+TEST_F(XlPageTest, DocumentPaperAgainstTheOutputList)
+{
+    papers.insert(papers.end() - 1, Paper("UserPaper", 256, 900, 1480));
+    fs.pPaperSize = papers.data();
+    outSize = {Var("A4", "eA4Paper"), Var("Letter", "eLetterPaper")};
+    UseGroups(false);
+    pdev->pRun->wDefaultPaperId = 1;
+    struct R {
+        LONG paper, out;
+        LONG printed, cx;      // the snapshot's paper and width after BeginPage
+        const char *size;      // MediaSize
+        LONG sheetCx;          // the output sheet's width, 0.1 mm
+    };
+    const R rows[] = {
+        {256, 357, 256, 1500, "C0 32", 1500},
+        {600, 357, 1, 2159, "C0 00", 2159},   // in no output row: Letter stands in
+        {513, 357, 513, 1500, "C0 32", 1500},
+        {9, 357, 9, 1500, "C0 02", 1500},
+        {256, 9, 256, 1500, "C0 02", 2100},
+    };
+    for (const R &r : rows) {
+        SCOPED_TRACE(std::to_string(r.paper) + " on " + std::to_string(r.out));
+        OEMDEV &o = *PdevOem(pdev);
+        o.nPaperSize = (SHORT)r.paper;
+        o.nOutPaperSize = (SHORT)r.out;
+        o.sizPaper.cx = o.sizInUserDefPaperMM.cx = o.sizServerPaper.cx = 1500;
+        o.sizPaper.cy = o.sizInUserDefPaperMM.cy = o.sizServerPaper.cy = 2000;
+        PAGESNAPSHOT s = Snap(999);
+        s.nPaperSize = r.paper;
+        s.cxPaper = 1500;
+        s.cyPaper = 2000;
+        pe->nLastMediaSource = 999;
+        XL_BeginPage(pdev, &s);
+        EXPECT_EQ(s.nPaperSize, r.printed);
+        EXPECT_EQ(s.cxPaper, r.cx);
+        EXPECT_EQ(TakeHex(), "C0 00 F8 28 " + std::string(r.size) + " F8 25 43");
+        PAGEGEOMETRY g = {};
+        GetPageGeometry(&fs, 1, &g, &o, 1);
+        EXPECT_EQ(g.cxPaper, r.sheetCx);
+    }
+}
+
 TEST_F(XlPageTest, TabPaperFromThePerPageList)
 {
     outSize = {Var("A4", "eA4Paper"), Var("A4TAB", "140"), Var("LetterTAB", "0")};
@@ -291,9 +338,8 @@ TEST_F(XlPdevTest, ImageAndBrushValuesReachTheEncoder)
         EXPECT_EQ(pe->nWmkDrawType, 2);
     }
 
-    std::u16string path(pe->szJpegModule);
-    ASSERT_GT(path.size(), 12u);
-    EXPECT_EQ(path.substr(path.size() - 12), u"PDJPEGLB.DLL");
+    // The JPEG encoder module is loaded through the control side's loader.
+    EXPECT_NE(pe->pfnLoadJpegModule, nullptr);
 }
 
 // The PDEV reset hands the encoder the image compression of the job's

@@ -177,8 +177,9 @@ int main(int argc, char **argv)
     XLENC enc;
     XL_EncInit(&enc, &cs.sink);
     enc.dwResX = enc.dwResY = 600;
-    const char16_t path[] = u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\PDJPEGLB.DLL";
-    memcpy(enc.szJpegModule, path, sizeof(path));
+    enc.pfnLoadJpegModule = [] {
+        return LoadLibraryW((LPCWSTR)u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\PDJPEGLB.DLL");
+    };
     enc.nJpegSampling = JPEG_SAMPLING_420;
     enc.nJpegQuality = quality;
 

@@ -113,11 +113,18 @@ void RemoveWork()
     g_work[0] = 0;
 }
 
-void OnSignal(int sig)
+// What an interruption removes: the job file being written and printhost's
+// temporary folder.
+void CleanUp()
 {
     if (g_temp[0])
         unlink(g_temp);
     RemoveWork();
+}
+
+void OnSignal(int sig)
+{
+    CleanUp();
     signal(sig, SIG_DFL);
     raise(sig);
     _exit(128 + sig);
@@ -500,6 +507,17 @@ struct Reporter : PageSink {
     }
 };
 
+// Makes a settings file the printer's settings as one change of the state
+// folder: a later run finds all of it or none (a disk that fills half-way
+// leaves the settings as they were).
+bool StoreSettingsFile(const Options &o, std::string &err, std::string &warning)
+{
+    PdStateBeginBatch();
+    bool ok = ImportSettingsFile(o.printer, o.settingsFile, err, warning);
+    PdStateEndBatch();
+    return ok;
+}
+
 void ListLine(HDC, const char *line, void *)
 {
     std::printf("  %s\n", line);
@@ -543,9 +561,11 @@ int Run(int argc, char **argv)
         return rc < 0 ? 0 : rc;
 
     std::string stateErr;
-    if (!sampleprinter::OpenState(sampleprinter::StateDir(o.stateDir), stateErr))
+    if (!sampleprinter::OpenState(sampleprinter::StateDir(o.stateDir), stateErr, o.resetPrinter, CleanUp))
         return Error(stateErr);
     KeptModule ui{sampleprinter::Install(o.driverDir, o.resetPrinter)};
+    if (!statefolder::Stored(stateErr))
+        return Error(stateErr);
     // What the driver reported while it set the printer up (a preset file
     // it skipped) is told: it is about the driver's own files.
     if (LPCWSTR said = PdGetDebugOutput()) {
@@ -582,10 +602,16 @@ int Run(int argc, char **argv)
     // A settings file becomes the printer's settings before anything is
     // printed; the printer's settings may then be written out.  The lines
     // the driver ignored are told even with --quiet: they are the file's.
-    if ((!o.settingsFile.empty() && !ImportSettingsFile(o.printer, o.settingsFile, err, warning)) ||
+    if ((!o.settingsFile.empty() && !StoreSettingsFile(o, err, warning)) ||
         (!o.exportSettingsFile.empty() && !ExportSettingsFile(o.printer, o.exportSettingsFile, err))) {
         ClosePrinter(printer);
-        return Error(err);
+        return Error(statefolder::Stored(stateErr) ? err : stateErr);
+    }
+    // A settings file whose settings did not reach the state folder is not
+    // printed with.
+    if (!statefolder::Stored(stateErr)) {
+        ClosePrinter(printer);
+        return Error(stateErr);
     }
     if (!warning.empty())
         std::fprintf(stderr, "printhost: warning: %s\n", warning.c_str());
@@ -696,6 +722,10 @@ int Run(int argc, char **argv)
     // create a form in place of printing: no empty job file is written.
     if (jst.st_size == 0)
         return fail("the driver sent nothing to print (are the settings those of a form being created?)");
+    // No job is written when a change of the run did not reach the state
+    // folder.
+    if (!statefolder::Stored(err))
+        return fail(err);
     if (std::rename(g_temp, o.output.c_str()) != 0)
         return fail("cannot write " + o.output + ": " + std::strerror(errno));
     g_temp[0] = 0;

@@ -11,15 +11,10 @@
 #include <windows.h>
 #include <winspool.h>
 #include "pdplat/testapi.h"
+#include "statefolder.h"
 
-#include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -48,42 +43,6 @@ inline std::string StateDir(const std::string &option)
     return dir == ":memory:" ? std::string() : dir;
 }
 
-// Opens the state folder; false (with the reason) when it cannot be used.
-// A run holds the folder's lock from before it reads the state to its end:
-// the driver reads a list (the favourites, the watermarks), adds to it and
-// writes it back, so two runs at once would each write back a list without
-// the other's addition.  A second run waits for the first, then reads what
-// it left.
-inline bool OpenState(const std::string &dir, std::string &err)
-{
-    if (dir.empty()) return true;
-    std::string cur;
-    for (size_t i = 0; i <= dir.size(); ++i) {
-        if ((i == dir.size() || dir[i] == '/') && !cur.empty()) mkdir(cur.c_str(), 0700);
-        if (i < dir.size()) cur.push_back(dir[i]);
-    }
-    int fd = open((dir + "/lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        err = "the state folder " + dir + " cannot be used (" + std::strerror(errno) + ")";
-        return false;
-    }
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        std::fprintf(stderr, "waiting for another program that uses the state folder %s\n", dir.c_str());
-        while (flock(fd, LOCK_EX) != 0 && errno == EINTR) {
-        }
-    }
-    // The descriptor stays open, and the lock held, until the process ends.
-    if (!PdStateOpen(dir.c_str())) {
-        err = "the state folder " + dir + " cannot be used (its state.db cannot be made or opened)";
-        return false;
-    }
-    // The store is closed when the run ends: its write-ahead log is then
-    // folded into state.db and removed.  Left open, the log grows with every
-    // run and the next run reads all of it before it reads anything.
-    std::atexit(PdStateClose);
-    return true;
-}
-
 // The mark of a whole installation, written last: a printer without it (an
 // installation stopped half-way) is installed again.
 inline const char16_t kMarkKey[] = u"HostSetup";
@@ -95,6 +54,46 @@ inline bool Installed()
     DWORD v = 0;
     return PdGetPrinterDataRaw(kPrinter, kMarkKey, kMarkValue, &type, (BYTE *)&v, sizeof v, &need) ==
                ERROR_SUCCESS && v == 1;
+}
+
+// Opens the state folder; false (with the reason) when it cannot be used.
+// A run holds the folder's lock from before it reads the state to its end:
+// the driver reads a list (the favourites, the watermarks), adds to it and
+// writes it back, so two runs at once would each write back a list without
+// the other's addition.  A second run waits for the first, then reads what
+// it left.  The store is closed however the run ends (its end, an exit, a
+// signal that can be caught; cleanup runs then too), which folds its
+// write-ahead log into state.db: state.db alone holds the state.
+// A state whose file or journal is lost or damaged, or that is another
+// program's, is refused: the printer is never installed afresh over it.
+// Nor is it when the journal of a run that did not end held changes and the
+// printer is still not whole (the installation is one transaction, so a
+// stopped one leaves nothing): what was stored is lost, unless reinstalling
+// is what the run is for.
+inline bool OpenState(const std::string &dir, std::string &err, bool reinstalling = false,
+                      void (*cleanup)() = nullptr)
+{
+    if (dir.empty()) return true;
+    if (!statefolder::LockFolder(dir, err)) return false;
+    if (!PdStateOpen(dir.c_str())) {
+        char why[1024] = {};
+        PdStateGetOpenError(why, sizeof why);
+        err = "the state folder " + dir + " cannot be used: " + why;
+        return false;
+    }
+    // Left open, the log would grow with every run and the next run would
+    // read all of it before it read anything.
+    std::atexit(PdStateClose);
+    statefolder::CloseStoreOnSignals(cleanup);
+    if (!reinstalling && PdStateRecovered() && !Installed()) {
+        err = "the state folder " + dir + " cannot be used: " + dir +
+              "/state.db holds no whole printer, though the journal of a run that did not end held changes: the "
+              "state is damaged (printhost --reset-printer --state " + dir +
+              " installs the printer afresh, dropping what is stored)";
+        PdStateCloseAsFound();
+        return false;
+    }
+    return true;
 }
 
 // A new printer's setup, as the spooler does it: the initialise event of the
@@ -183,6 +182,10 @@ inline HMODULE Install(const std::string &driverDir, bool reinstall = false)
 {
     PdSetDriverDir(driverDir.c_str());
     bool fresh = reinstall || !Installed();
+    // An installation is one transaction: the next run finds it whole or not
+    // begun (a failed one is reported by statefolder::Stored).
+    if (fresh)
+        PdStateBeginBatch();
     if (reinstall)
         ForgetUserKeys();
     if (fresh) {
@@ -195,6 +198,8 @@ inline HMODULE Install(const std::string &driverDir, bool reinstall = false)
         const DWORD one = 1;
         PdSetPrinterDataRaw(kPrinter, kMarkKey, kMarkValue, REG_DWORD, (const BYTE *)&one, sizeof one);
     }
+    if (fresh)
+        PdStateEndBatch();
     return ui;
 }
 

@@ -9,18 +9,24 @@
 // in the state folder (sampleprinter.h).  See README.md.
 #include <windows.h>
 #include <commctrl.h>
+#include <commdlg.h>
 #include <winspool.h>
 
 #include "pdplat/testapi.h"
+#include "pdplat/testapi_comdlg.h"
 #include "pdplat/testapi_controls.h"
 #include "sampleprinter.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -56,18 +62,20 @@ const char kUsage[] =
     "  -h, --help\n"
     "\n"
     "Actions (a control is named by its id or by its label as shown, e.g. \"Pages per Sheet\"):\n"
-    "  page \"Title\" | page N    click the tab of a page (by its title or 0-based index)\n"
-    "  check C | uncheck C      click a check box until it is (un)checked\n"
-    "  type C \"text\"            replace the text of an edit field\n"
-    "  select C \"text\"          choose an entry of a combo or list box\n"
-    "  click C                  click a control; IDOK, IDCANCEL, IDAPPLY, IDHELP name the sheet's\n"
-    "                           buttons.  A dialog the click opens becomes the current window:\n"
-    "                           the actions that follow apply to it until it closes\n"
+    "  page \"Title\" | page N    click the tab of a page (by its title or 0-based index); in a\n"
+    "                           dialog, the tab of the dialog's own tab control\n"
+    "  check C | uncheck C      click a check box to (un)check it\n"
+    "  type C \"text\"            replace the text of an edit field (in a file dialog's file name,\n"
+    "                           a file of this machine: /path, or relative to the current folder)\n"
+    "  select C \"text\"          choose an entry of a combo or list box, or a list view's row\n"
+    "  click C                  click a control; IDOK, IDCANCEL, IDHELP name the sheet's buttons.\n"
+    "                           A dialog an action opens becomes the current window: the\n"
+    "                           actions that follow apply to it until it closes\n"
     "  ok | cancel              close the current dialog (or the sheet) with OK or Cancel\n"
     "  answer yes|no|ok|cancel  the answer to a message box the action before shows\n"
     "                           (without one: the box's default button)\n"
     "  list                     print the controls of the current page or dialog: id, kind,\n"
-    "                           label, state, value, a list's entries\n";
+    "                           label, state, value, a list's entries, a list view's cells\n";
 
 struct Options {
     std::string script, inlineScript, output, devmode, pngDir = ".", driverDir = PD_BIN_DIR, stateDir;
@@ -187,6 +195,14 @@ bool Parse(const std::string &text, char sep, std::vector<Action> &out, std::str
     return true;
 }
 
+// An OK that left its window open: where, the script's line, and the
+// message boxes it showed.
+struct Refusal {
+    HWND hwnd = nullptr;
+    int line = 0;
+    std::string why;
+};
+
 // What the script run inside the sheet needs and reports.
 struct Run {
     std::vector<Action> actions;
@@ -195,7 +211,10 @@ struct Run {
     std::string error;
     int pngCount = 0;
     std::vector<std::string> pngs;
-    DWORD boxesSeen = 0;  // message boxes reported so far
+    DWORD boxesSeen = 0;        // message boxes reported so far
+    DWORD fileDialogsSeen = 0;  // file dialogs reported so far
+    Refusal refused;            // the last OK refused
+    LRESULT sheetResult = -1;   // how the sheet closed: 0 cancelled, else OK
 };
 
 Run *g_run;
@@ -285,6 +304,7 @@ std::string Kind(HWND w)
     if (is(u"msctls_trackbar32")) return "slider";
     if (is(u"msctls_updown32")) return "spin";
     if (is(u"SysListView32")) return "listview";
+    if (is(u"SysTabControl32")) return "tabs";
     return U8(cls);
 }
 
@@ -308,14 +328,65 @@ std::u16string Shown(const std::u16string &t)
     return out.substr(lead);
 }
 
-// A control's label: a button's own text; for the others, the text that
-// comes just before it among its siblings: a label (the one a dialog's
-// mnemonic gives the focus through), the check box that switches it on
-// ("Staple" and the staple list), or the frame it opens ("Favourite
-// Settings" and the favourites).
+// Whether a person sees the control: shown, and at a size (a hint area or
+// an icon with nothing to show is put away at 0 x 0).
+bool Seen(HWND w)
+{
+    RECT r = {};
+    GetWindowRect(w, &r);
+    return IsWindowVisible(w) && r.right > r.left && r.bottom > r.top;
+}
+
+BOOL CALLBACK CollectTips(HWND w, LPARAM lp)
+{
+    WCHAR cls[32] = {};
+    GetClassNameW(w, cls, 32);
+    if (lstrcmpiW(cls, TOOLTIPS_CLASSW) == 0)
+        ((std::vector<HWND> *)lp)->push_back(w);
+    return TRUE;
+}
+
+// The tool tip a control shows when the mouse rests on it: a tool of a tip
+// window that names the control itself (by its handle, or as the window
+// whose area it covers).
+std::u16string TooltipOf(HWND ctl)
+{
+    std::vector<HWND> tips;
+    EnumWindows(CollectTips, (LPARAM)&tips);
+    for (HWND tip : tips) {
+        LRESULT n = SendMessageW(tip, TTM_GETTOOLCOUNT, 0, 0);
+        for (LRESULT i = 0; i < n && i < 1000; ++i) {
+            TOOLINFOW ti = {};
+            ti.cbSize = sizeof ti;
+            if (!SendMessageW(tip, TTM_ENUMTOOLSW, (WPARAM)i, (LPARAM)&ti))
+                continue;
+            bool names = (ti.uFlags & TTF_IDISHWND) ? (HWND)ti.uId == ctl : ti.hwnd == ctl;
+            if (!names)
+                continue;
+            WCHAR text[512] = {};
+            ti.lpszText = text;
+            SendMessageW(tip, TTM_GETTEXTW, 512, (LPARAM)&ti);
+            std::u16string t = text;
+            for (char16_t &c : t)
+                if (c == u'\r' || c == u'\n' || c == u'\t')
+                    c = u' ';
+            if (!t.empty())
+                return t;
+        }
+    }
+    return std::u16string();
+}
+
+// A control's label: a button's own text (a picture button's, its tool
+// tip); for the others, the text that comes just before it among its
+// siblings: a label (the one a dialog's mnemonic gives the focus through),
+// the check box that switches it on ("Staple" and the staple list), or the
+// frame it opens ("Favourite Settings" and the favourites).
 std::u16string LabelOf(HWND w)
 {
     std::string kind = Kind(w);
+    if (kind == "button" && TextOf(w).empty())
+        return Shown(TooltipOf(w));
     if (kind == "check" || kind == "radio" || kind == "button" || kind == "group")
         return Shown(TextOf(w));
     if (kind == "label")
@@ -326,7 +397,7 @@ std::u16string LabelOf(HWND w)
     while (prev && Kind(prev) == "button" && TextOf(prev).empty())
         prev = GetWindow(prev, GW_HWNDPREV);
     std::string before = prev ? Kind(prev) : std::string();
-    if (prev && IsWindowVisible(prev) &&
+    if (prev && Seen(prev) &&
         (before == "label" || before == "check" || before == "radio" || before == "group"))
         return Shown(TextOf(prev));
     return std::u16string();
@@ -339,7 +410,7 @@ bool Takes(const std::string &verb, const std::string &kind)
     if (verb == "check" || verb == "uncheck")
         return kind == "check" || kind == "radio";
     if (verb == "select")
-        return kind == "combo" || kind == "list";
+        return kind == "combo" || kind == "list" || kind == "listview";
     if (verb == "type")
         return kind == "edit" || kind == "combo";
     return kind != "group";
@@ -351,6 +422,17 @@ BOOL CALLBACK Collect(HWND w, LPARAM lp)
     return TRUE;
 }
 
+// Parts of other controls and the pages that hold a dialog's controls
+// (a tab page, a file dialog's own panel): not controls of their own.
+bool Part(HWND w)
+{
+    std::u16string cls = ClassOf(w);
+    if (lstrcmpiW(cls.c_str(), u"#32770") == 0)
+        return true;
+    HWND parent = GetParent(w);
+    return lstrcmpiW(cls.c_str(), u"SysHeader32") == 0 && parent && Kind(parent) == "listview";
+}
+
 // The controls of a page or dialog a person can see, labels left out.
 std::vector<HWND> Controls(HWND container)
 {
@@ -358,9 +440,28 @@ std::vector<HWND> Controls(HWND container)
     if (container)
         EnumChildWindows(container, Collect, (LPARAM)&all);
     for (HWND w : all)
-        if (IsWindowVisible(w) && Kind(w) != "label")
+        if (Seen(w) && Kind(w) != "label" && !Part(w))
             out.push_back(w);
     return out;
+}
+
+// The control with that id among all of a container's descendants (a
+// dialog's tab pages included): the one a person can see, else any.
+HWND ById(HWND container, int id)
+{
+    std::vector<HWND> all;
+    if (container)
+        EnumChildWindows(container, Collect, (LPARAM)&all);
+    HWND hidden = nullptr;
+    for (HWND w : all) {
+        if (GetDlgCtrlID(w) != id || Part(w))
+            continue;
+        if (Seen(w))
+            return w;
+        if (!hidden)
+            hidden = w;
+    }
+    return hidden;
 }
 
 bool SameText(const std::u16string &a, const std::u16string &b)
@@ -389,8 +490,11 @@ bool FindControl(const Window &win, const std::string &name, const std::string &
     int id = 0;
     if (ControlId(name, id)) {
         bool sheetButton = win.sheet && (id == IDOK || id == IDCANCEL || id == PD_IDC_PSAPPLY || id == IDHELP);
-        ctl = sheetButton ? GetDlgItem(win.hwnd, id) : (container ? GetDlgItem(container, id) : nullptr);
-        if (!ctl)
+        ctl = sheetButton ? GetDlgItem(win.hwnd, id) : ById(container, id);
+        if (!ctl && sheetButton)
+            why = "the sheet has no " + name + " button" +
+                  (id == PD_IDC_PSAPPLY ? " (its settings take effect on OK)" : "");
+        else if (!ctl)
             why = std::string(win.Name()) + " has no control " + name;
         return ctl != nullptr;
     }
@@ -448,7 +552,89 @@ std::vector<std::u16string> Rows(HWND w, bool combo)
     return rows;
 }
 
-// One line a control, with a combo's or list's rows beneath it.
+// An edit's text as the sheet shows it: a password field's masked.
+std::u16string EditShows(HWND w)
+{
+    std::u16string t = TextOf(w);
+    if (GetWindowLongW(w, GWL_STYLE) & ES_PASSWORD) {
+        char16_t mask = (char16_t)SendMessageW(w, EM_GETPASSWORDCHAR, 0, 0);
+        t.assign(t.size(), mask ? mask : u'*');
+    }
+    return t;
+}
+
+// The columns of a list view in report view: their titles.
+std::vector<std::u16string> Columns(HWND lv)
+{
+    std::vector<std::u16string> out;
+    HWND hdr = (HWND)SendMessageW(lv, LVM_GETHEADER, 0, 0);
+    int n = hdr ? (int)SendMessageW(hdr, HDM_GETITEMCOUNT, 0, 0) : 0;
+    for (int c = 0; c < n && c < 64; ++c) {
+        WCHAR buf[256] = {};
+        LVCOLUMNW col = {};
+        col.mask = LVCF_TEXT;
+        col.pszText = buf;
+        col.cchTextMax = 256;
+        SendMessageW(lv, LVM_GETCOLUMNW, (WPARAM)c, (LPARAM)&col);
+        out.push_back(buf);
+    }
+    return out;
+}
+
+// One cell of a list view's row.
+std::u16string Cell(HWND lv, int row, int sub)
+{
+    WCHAR buf[512] = {};
+    LVITEMW it = {};
+    it.iSubItem = sub;
+    it.pszText = buf;
+    it.cchTextMax = 512;
+    SendMessageW(lv, LVM_GETITEMTEXTW, (WPARAM)row, (LPARAM)&it);
+    return buf;
+}
+
+// A list view's rows, each with its cells: the first cell names the row.
+std::vector<std::vector<std::u16string>> ViewRows(HWND lv)
+{
+    std::vector<std::vector<std::u16string>> rows;
+    int cols = std::max<int>(1, (int)Columns(lv).size());
+    int n = (int)SendMessageW(lv, LVM_GETITEMCOUNT, 0, 0);
+    for (int r = 0; r < n && r < 1000; ++r) {
+        std::vector<std::u16string> cells;
+        for (int c = 0; c < cols; ++c)
+            cells.push_back(Cell(lv, r, c));
+        rows.push_back(cells);
+    }
+    return rows;
+}
+
+// The titles of a tab control's tabs.
+std::vector<std::u16string> TabTitles(HWND tab)
+{
+    std::vector<std::u16string> out;
+    int n = (int)SendMessageW(tab, TCM_GETITEMCOUNT, 0, 0);
+    for (int i = 0; i < n && i < 100; ++i) {
+        WCHAR buf[256] = {};
+        TCITEMW it = {};
+        it.mask = TCIF_TEXT;
+        it.pszText = buf;
+        it.cchTextMax = 256;
+        SendMessageW(tab, TCM_GETITEMW, (WPARAM)i, (LPARAM)&it);
+        out.push_back(buf);
+    }
+    return out;
+}
+
+std::string Joined(const std::vector<std::u16string> &cells)
+{
+    std::string line;
+    for (size_t c = 0; c < cells.size(); ++c)
+        line += (c ? " | " : "") + Quoted(cells[c]);
+    return line;
+}
+
+// One line a control, with a combo's, list's or list view's rows and a tab
+// control's tabs beneath it.
 void List(const Window &win)
 {
     HWND container = win.Container();
@@ -472,7 +658,7 @@ void List(const Window &win)
             LRESULT st = SendMessageW(w, BM_GETCHECK, 0, 0);
             line += st == BST_CHECKED ? " checked" : st == BST_INDETERMINATE ? " indeterminate" : " unchecked";
         } else if (kind == "edit") {
-            line += " = " + Quoted(TextOf(w));
+            line += " = " + Quoted(EditShows(w));
         } else if (kind == "combo" || kind == "list") {
             bool combo = kind == "combo";
             std::vector<std::u16string> rows = Rows(w, combo);
@@ -482,6 +668,31 @@ void List(const Window &win)
             std::printf("%s\n", line.c_str());
             for (size_t i = 0; i < rows.size(); ++i)
                 std::printf("      %s %s\n", (LRESULT)i == cur ? "*" : "-", Quoted(rows[i]).c_str());
+            continue;
+        } else if (kind == "listview") {
+            // The columns' titles, then each row with its cells; * marks a
+            // chosen row.
+            auto rows = ViewRows(w);
+            LRESULT cur = SendMessageW(w, LVM_GETNEXTITEM, (WPARAM)-1, LVNI_SELECTED);
+            line += " = " + (cur >= 0 && (size_t)cur < rows.size() ? Quoted(rows[(size_t)cur][0]) : std::string("(none)"));
+            line += IsWindowEnabled(w) ? "" : " disabled";
+            std::printf("%s\n", line.c_str());
+            std::vector<std::u16string> cols = Columns(w);
+            if (!cols.empty())
+                std::printf("      columns %s\n", Joined(cols).c_str());
+            for (size_t i = 0; i < rows.size(); ++i) {
+                UINT st = (UINT)SendMessageW(w, LVM_GETITEMSTATE, (WPARAM)i, LVIS_SELECTED);
+                std::printf("      %s %s\n", (st & LVIS_SELECTED) ? "*" : "-", Joined(rows[i]).c_str());
+            }
+            continue;
+        } else if (kind == "tabs") {
+            std::vector<std::u16string> tabs = TabTitles(w);
+            LRESULT cur = SendMessageW(w, TCM_GETCURSEL, 0, 0);
+            line += " = " + (cur >= 0 && (size_t)cur < tabs.size() ? Quoted(tabs[(size_t)cur]) : std::string("(none)"));
+            line += IsWindowEnabled(w) ? "" : " disabled";
+            std::printf("%s\n", line.c_str());
+            for (size_t i = 0; i < tabs.size(); ++i)
+                std::printf("      %s %s\n", (LRESULT)i == cur ? "*" : "-", Quoted(tabs[i]).c_str());
             continue;
         } else if (kind == "slider") {
             line += " = " + std::to_string(SendMessageW(w, TBM_GETPOS, 0, 0));
@@ -520,55 +731,19 @@ const char *AnswerName(int id)
     }
 }
 
-// The platform answers message boxes without a window; printprefs draws
-// each one as it would stand on the screen (caption, text, its buttons, the
-// default one marked) and saves that as the box's PNG.
-void CaptureBox(const PDMESSAGEBOXLOG &box)
+// A box as printed: its caption and text.
+std::string BoxLine(DWORD index)
 {
-    std::u16string caption = box.pCaption ? box.pCaption : u"", text = box.pText ? box.pText : u"";
-    std::vector<std::u16string> labels;
-    switch (box.uType & MB_TYPEMASK) {
-    case MB_OKCANCEL: labels = {u"OK", u"Cancel"}; break;
-    case MB_ABORTRETRYIGNORE: labels = {u"&Abort", u"&Retry", u"&Ignore"}; break;
-    case MB_YESNOCANCEL: labels = {u"&Yes", u"&No", u"Cancel"}; break;
-    case MB_YESNO: labels = {u"&Yes", u"&No"}; break;
-    case MB_RETRYCANCEL: labels = {u"&Retry", u"Cancel"}; break;
-    default: labels = {u"OK"}; break;
-    }
-    size_t lines = 1, run = 0;
-    for (char16_t c : text) {
-        run = c == u'\n' ? 0 : run + 1;
-        if (c == u'\n' || run > 56) {
-            ++lines;
-            run = 0;
-        }
-    }
-    const int width = 380, textHeight = 14 * (int)std::min<size_t>(lines, 30);
-    const int height = textHeight + 100;
-    HWND w = CreateWindowExW(WS_EX_DLGMODALFRAME, u"#32770", caption.c_str(),
-                             WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, 40, 40, width, height, nullptr, nullptr,
-                             nullptr, nullptr);
-    if (!w)
-        return;
-    HGDIOBJ font = GetStockObject(DEFAULT_GUI_FONT);
-    RECT rc;
-    GetClientRect(w, &rc);
-    HWND t = CreateWindowExW(0, u"Static", text.c_str(), WS_CHILD | WS_VISIBLE, 16, 16, rc.right - 32, textHeight + 4,
-                             w, nullptr, nullptr, nullptr);
-    SendMessageW(t, WM_SETFONT, (WPARAM)font, 0);
-    size_t def = (box.uType & MB_DEFMASK) >> 8;
-    int x = rc.right - 12 - (int)labels.size() * 82;
-    for (size_t i = 0; i < labels.size(); ++i, x += 82) {
-        HWND b = CreateWindowExW(0, u"Button", labels[i].c_str(),
-                                 WS_CHILD | WS_VISIBLE | (i == def ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON), x,
-                                 rc.bottom - 36, 75, 24, w, nullptr, nullptr, nullptr);
-        SendMessageW(b, WM_SETFONT, (WPARAM)font, 0);
-    }
-    Capture(w, u"message-" + caption);
-    DestroyWindow(w);
+    PDMESSAGEBOXLOG box = {};
+    if (!PdGetMessageBox(index, &box))
+        return std::string();
+    return "message box \"" + U8(box.pCaption ? box.pCaption : u"") + "\": \"" + U8(box.pText ? box.pText : u"") +
+           "\"";
 }
 
-// Prints the message boxes shown since the last report, and saves their PNGs.
+// Prints the message boxes shown since the last report, and saves their
+// PNGs (the platform answers boxes without showing one, and draws a logged
+// box as it would stand on the screen).
 void ReportBoxes()
 {
     DWORD n = PdGetMessageBoxCount();
@@ -576,9 +751,122 @@ void ReportBoxes()
         PDMESSAGEBOXLOG box = {};
         if (!PdGetMessageBox(g_run->boxesSeen, &box))
             break;
-        std::printf("message box \"%s\": \"%s\" -> %s\n", U8(box.pCaption ? box.pCaption : u"").c_str(),
-                    U8(box.pText ? box.pText : u"").c_str(), AnswerName(box.nAnswer));
-        CaptureBox(box);
+        std::printf("%s -> %s\n", BoxLine(g_run->boxesSeen).c_str(), AnswerName(box.nAnswer));
+        char name[64];
+        std::snprintf(name, sizeof name, "%02d-", ++g_run->pngCount);
+        std::string path = g_run->pngDir + "/" + name + Safe(u"message-" + std::u16string(box.pCaption)) + ".png";
+        if (PdTestCaptureMessageBox(g_run->boxesSeen, path.c_str()))
+            g_run->pngs.push_back(path);
+        else if (g_run->error.empty())
+            g_run->error = path + ": the picture of the message box could not be written";
+    }
+    std::fflush(stdout);
+}
+
+// The boxes shown since the index-th, as the reason of a refusal.
+std::string BoxesSince(DWORD first)
+{
+    std::string out;
+    for (DWORD i = first; i < PdGetMessageBoxCount(); ++i)
+        out += (out.empty() ? "" : "; ") + BoxLine(i);
+    return out;
+}
+
+// ---- files ----
+
+// The host's files, seen by the platform under a drive of their own (as
+// printhost sees them).
+const char16_t kHostDrive[] = u"Z:\\";
+
+void MapHostFiles()
+{
+    PdMapPath(kHostDrive, "/");
+}
+
+// The window is one of the platform's file dialogs: its file-name field and
+// its list of types.
+bool IsFileDialog(HWND w)
+{
+    return GetDlgItem(w, edt1) && GetDlgItem(w, cmb1) && GetDlgItem(w, IDOK);
+}
+
+// What is typed into a file dialog's file-name field names a file of the
+// host, relative to the current folder unless it starts with '/': it is
+// typed as the platform sees it, under the host's drive.  A Windows path
+// (a drive letter, or \\server) is typed as it is.
+std::string DialogPath(const std::string &host)
+{
+    if (host.empty() || (host.size() >= 2 && host[1] == ':') || host.compare(0, 2, "\\\\") == 0)
+        return host;
+    std::string abs = host;
+    if (abs[0] != '/') {
+        char cwd[4096];
+        if (getcwd(cwd, sizeof cwd))
+            abs = std::string(cwd) + "/" + abs;
+    }
+    std::string out = "Z:";
+    for (char c : abs)
+        out += c == '/' ? '\\' : c;
+    return out;
+}
+
+// Where a path of the platform lies on the host, and whether it is in the
+// platform's own folder, which goes when printprefs ends.
+std::string HostPath(const std::u16string &path, bool &ownFolder)
+{
+    char out[4096];
+    ownFolder = false;
+    if (!PdToLinuxPath(path.c_str(), out, sizeof out))
+        return std::string();
+    std::string host;
+    for (const char *c = out; *c; ++c)
+        if (*c != '/' || host.empty() || host.back() != '/')
+            host += *c;
+    std::string root = PdSandboxRoot();
+    ownFolder = !root.empty() && host.compare(0, root.size(), root) == 0;
+    return host;
+}
+
+// Now, on the clock file times are kept by.
+struct timespec Now()
+{
+    struct timespec t = {};
+    clock_gettime(CLOCK_REALTIME_COARSE, &t);
+    return t;
+}
+
+bool NotBefore(const struct timespec &a, const struct timespec &b)
+{
+    return a.tv_sec > b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec >= b.tv_nsec);
+}
+
+// Prints the file dialogs closed since the last report: where the file
+// chosen is.  A file chosen to be saved that the action did not write is
+// an error.
+void ReportFileDialogs(const Action &a, const struct timespec &started)
+{
+    for (DWORD n = PdTestGetFileDialogCount(); g_run->fileDialogsSeen < n; ++g_run->fileDialogsSeen) {
+        PDFILEDIALOGLOG d = {};
+        if (!PdTestGetFileDialog(g_run->fileDialogsSeen, &d))
+            break;
+        std::string title = Quoted(d.pTitle), path = U8(d.pPath);
+        if (path.empty()) {
+            std::printf("file dialog %s: cancelled\n", title.c_str());
+            continue;
+        }
+        bool own = false;
+        std::string host = HostPath(d.pPath, own);
+        std::string where = own ? " (the platform's own folder, removed when printprefs ends: name a host path "
+                                  "to keep the file)"
+                                : host.empty() ? "" : " (" + host + ")";
+        std::printf("file dialog %s: %s %s%s\n", title.c_str(), d.bSave ? "saves as" : "opens", path.c_str(),
+                    where.c_str());
+        struct stat st;
+        if (d.bSave && g_run->error.empty() &&
+            (host.empty() || stat(host.c_str(), &st) != 0 || !NotBefore(st.st_mtim, started)))
+            g_run->error = "line " + std::to_string(a.line) + ": " + path + (host.empty() ? "" : " (" + host + ")") +
+                           ", chosen in " + title + ", was not written" +
+                           (PdGetMessageBoxCount() > g_run->boxesSeen ? " (the message box says why)" : "");
     }
     std::fflush(stdout);
 }
@@ -586,14 +874,24 @@ void ReportBoxes()
 // ---- running the script ----
 
 void RunFrom(const Window &win);
+bool Closed(const Window &win);
 
-// A dialog a click opened: saved as a PNG, then the current window of the
-// script until it closes.  What the script leaves open gets the dialog's
-// default answer.
+// A dialog an action opened: saved as a PNG, then the current window of the
+// script until it closes.  A dialog the script leaves open gets the
+// dialog's default answer; one whose OK it refused fails the run, since
+// what was done in it is lost.
 void OnNested(HWND dlg, void *)
 {
     Capture(dlg, u"dialog-" + TextOf(dlg));
-    RunFrom(Window{dlg, false});
+    Window win{dlg, false};
+    RunFrom(win);
+    if (g_run->error.empty() && !Closed(win) && g_run->refused.hwnd == dlg)
+        g_run->error = "line " + std::to_string(g_run->refused.line) + ": the dialog " + Quoted(TextOf(dlg)) +
+                       " did not close on OK" +
+                       (g_run->refused.why.empty() ? std::string() : " (" + g_run->refused.why + ")") +
+                       "; the script left it open, so it was cancelled and what was done in it is lost";
+    if (g_run->refused.hwnd == dlg)
+        g_run->refused = Refusal();
 }
 
 bool Closed(const Window &win)
@@ -603,15 +901,70 @@ bool Closed(const Window &win)
     return !IsWindow(win.hwnd) || !IsWindowVisible(win.hwnd);
 }
 
-// Clicks a control as a person does: a dialog it opens runs the actions that
-// follow.
-void Click(HWND ctl)
+// Does what a person does on the screen; a dialog that opens on it (a
+// click on a button, a choice of a list, a key) is the current window of
+// the actions that follow until it closes.
+void Acting(const std::function<void()> &input)
 {
     DWORD before = PdTestGetModalCount();
     PdTestOnNextDialog(OnNested, nullptr);
-    PdTestClickControl(ctl);
+    input();
     if (PdTestGetModalCount() == before)
         PdTestDialogReset();  // nothing opened: drop the handler
+}
+
+// Clicks a control as a person does.
+void Click(HWND ctl)
+{
+    Acting([&] { PdTestClickControl(ctl); });
+}
+
+// A dialog's own tab controls, the visible ones.
+std::vector<HWND> DialogTabs(HWND dlg)
+{
+    std::vector<HWND> out;
+    for (HWND w : Controls(dlg))
+        if (Kind(w) == "tabs")
+            out.push_back(w);
+    return out;
+}
+
+// Clicks the tab with that title (or 0-based index) of a dialog's tab
+// control; false with the reason.
+bool DialogTab(const Window &win, const std::string &p, std::string &why)
+{
+    std::vector<HWND> tabs = DialogTabs(win.hwnd);
+    if (tabs.empty()) {
+        why = "the dialog has no tabs: page works on the sheet and on a dialog's tabs";
+        return false;
+    }
+    bool number = !p.empty() && p.find_first_not_of("0123456789") == std::string::npos;
+    std::string titles;
+    for (HWND tab : tabs) {
+        std::vector<std::u16string> t = TabTitles(tab);
+        for (size_t i = 0; i < t.size(); ++i) {
+            titles += (titles.empty() ? "" : ", ") + Quoted(t[i]);
+            if (number ? (int)i != std::atoi(p.c_str()) : !SameText(Shown(t[i]), Shown(U16(p))))
+                continue;
+            if (!IsWindowEnabled(tab)) {
+                why = "the tabs of the dialog are disabled (greyed out): a person cannot use them";
+                return false;
+            }
+            RECT r;
+            if (!SendMessageW(tab, TCM_GETITEMRECT, (WPARAM)i, (LPARAM)&r)) {
+                why = "the tab " + Quoted(t[i]) + " cannot be clicked";
+                return false;
+            }
+            Acting([&] { PdTestClick(tab, (r.left + r.right) / 2, (r.top + r.bottom) / 2); });
+            if (SendMessageW(tab, TCM_GETCURSEL, 0, 0) != (LRESULT)i) {
+                why = "the dialog did not go to the tab " + Quoted(t[i]);
+                return false;
+            }
+            return true;
+        }
+    }
+    why = "the dialog has no tab \"" + p + "\" (its tabs: " + titles + ")";
+    return false;
 }
 
 bool Do(const Window &win, const Action &a)
@@ -622,12 +975,21 @@ bool Do(const Window &win, const Action &a)
         return false;
     };
     if (a.verb == "page") {
-        if (!win.sheet)
-            return fail("a dialog is open: page works on the sheet (ok or cancel the dialog first)");
         const std::string &p = a.args[0];
+        if (!win.sheet) {
+            std::string why;
+            if (!DialogTab(win, p, why))
+                return fail(why);
+            if (!Closed(win))
+                Capture(win.hwnd, u"dialog-" + TextOf(win.hwnd));
+            return true;
+        }
         bool number = !p.empty() && p.find_first_not_of("0123456789") == std::string::npos;
-        BOOL ok = number ? PdTestSheetClickTab(win.hwnd, std::atoi(p.c_str()))
-                         : PdTestSheetClickTabTitle(win.hwnd, U16(p).c_str());
+        BOOL ok = FALSE;
+        Acting([&] {
+            ok = number ? PdTestSheetClickTab(win.hwnd, std::atoi(p.c_str()))
+                        : PdTestSheetClickTabTitle(win.hwnd, U16(p).c_str());
+        });
         if (!ok)
             return fail("no page \"" + p + "\"");
         Capture(win.hwnd, CurrentTitle(win.hwnd));
@@ -641,19 +1003,22 @@ bool Do(const Window &win, const Action &a)
         return true;  // queued before the action that shows the box
     if (a.verb == "ok" || a.verb == "cancel") {
         int id = a.verb == "ok" ? IDOK : IDCANCEL;
+        DWORD boxes = PdGetMessageBoxCount();
         if (win.sheet) {
-            PdTestSheetPressButton(win.hwnd, id);
-            return true;
-        }
-        // Its button, as a person presses it; a dialog without one takes
-        // the command Enter or Escape would give.
-        HWND b = GetDlgItem(win.hwnd, id);
-        if (b && IsWindowVisible(b) && IsWindowEnabled(b)) {
+            Acting([&] { PdTestSheetPressButton(win.hwnd, id); });
+        } else if (HWND b = GetDlgItem(win.hwnd, id); b && IsWindowVisible(b) && IsWindowEnabled(b)) {
+            // Its button, as a person presses it.
             Click(b);
         } else {
-            PostMessageW(win.hwnd, WM_COMMAND, (WPARAM)id, 0);
-            PdTestPump();
+            // A dialog without one takes the command Enter or Escape would
+            // give.
+            Acting([&] {
+                PostMessageW(win.hwnd, WM_COMMAND, (WPARAM)id, 0);
+                PdTestPump();
+            });
         }
+        if (id == IDOK && !Closed(win))
+            g_run->refused = {win.hwnd, a.line, BoxesSince(boxes)};
         return true;
     }
     HWND ctl = nullptr;
@@ -662,7 +1027,7 @@ bool Do(const Window &win, const Action &a)
         return fail(why);
     const std::string &name = a.args[0];
     // What a person cannot reach, a script cannot either.
-    if (!IsWindowVisible(ctl))
+    if (!Seen(ctl))
         return fail("control " + name + " is hidden: a person cannot reach it");
     if (!IsWindowEnabled(ctl))
         return fail("control " + name + " is disabled (greyed out): a person cannot use it");
@@ -671,19 +1036,59 @@ bool Do(const Window &win, const Action &a)
         if (kind != "check" && kind != "radio")
             return fail("control " + name + " (" + kind + ") is not a check box");
         UINT want = a.verb == "check" ? BST_CHECKED : BST_UNCHECKED;
-        for (int i = 0; i < 3 && (UINT)SendMessageW(ctl, BM_GETCHECK, 0, 0) != want; ++i)
+        auto state = [&] { return (UINT)SendMessageW(ctl, BM_GETCHECK, 0, 0); };
+        // One click; a three-state box whose click moved it on to the state
+        // not wanted takes one more (it goes round its three states).  A box
+        // the product puts back is reported, not clicked again and again.
+        UINT was = state();
+        if (was != want) {
+            LONG type = GetWindowLongW(ctl, GWL_STYLE) & BS_TYPEMASK;
             Click(ctl);
-        if ((UINT)SendMessageW(ctl, BM_GETCHECK, 0, 0) != want)
-            return fail("control " + name + " does not take that state");
+            if (g_run->error.empty() && IsWindow(ctl) && IsWindowEnabled(ctl) && state() != want &&
+                state() != was && (type == BS_3STATE || type == BS_AUTO3STATE))
+                Click(ctl);
+        }
+        if (g_run->error.empty() && IsWindow(ctl) && state() != want)
+            return fail("control " + name + " does not take that state (a click leaves it " +
+                        (state() == BST_CHECKED ? "checked" : state() == BST_INDETERMINATE ? "indeterminate" : "unchecked") +
+                        ")");
     } else if (a.verb == "type") {
         if (kind != "edit" && kind != "combo")
             return fail("control " + name + " (" + kind + ") takes no typing");
         if (kind == "edit" && (GetWindowLongW(ctl, GWL_STYLE) & ES_READONLY))
             return fail("control " + name + " is read-only: a person cannot type into it");
-        SetFocus(ctl);
-        SendMessageW(ctl, EM_SETSEL, 0, -1);
-        PdTestKey(VK_DELETE, 0);
-        PdTestType(U16(a.args[1]).c_str());
+        std::string text = a.args[1];
+        if (!win.sheet && IsFileDialog(win.hwnd) && ctl == GetDlgItem(win.hwnd, edt1))
+            text = DialogPath(text);
+        Acting([&] {
+            SetFocus(ctl);
+            SendMessageW(ctl, EM_SETSEL, 0, -1);
+            PdTestKey(VK_DELETE, 0);
+            PdTestType(U16(text).c_str());
+        });
+    } else if (a.verb == "select" && kind == "listview") {
+        // A row of a list view, named by its first cell: clicked as a
+        // person clicks it.
+        std::u16string text = Shown(U16(a.args[1]));
+        auto rows = ViewRows(ctl);
+        size_t i = 0;
+        while (i < rows.size() && !SameText(Shown(rows[i][0]), text))
+            ++i;
+        if (i == rows.size()) {
+            std::string names;
+            for (const auto &r : rows)
+                names += (names.empty() ? "" : ", ") + Quoted(r[0]);
+            return fail("control " + name + " has no row \"" + a.args[1] + "\" (its rows: " + names + ")");
+        }
+        SendMessageW(ctl, LVM_ENSUREVISIBLE, (WPARAM)i, FALSE);
+        RECT r = {};
+        r.left = LVIR_LABEL;
+        if (!SendMessageW(ctl, LVM_GETITEMRECT, (WPARAM)i, (LPARAM)&r))
+            return fail("the row \"" + a.args[1] + "\" of control " + name + " cannot be clicked");
+        Acting([&] { PdTestClick(ctl, (r.left + r.right) / 2, (r.top + r.bottom) / 2); });
+        if (g_run->error.empty() && IsWindow(ctl) &&
+            !(SendMessageW(ctl, LVM_GETITEMSTATE, (WPARAM)i, LVIS_SELECTED) & LVIS_SELECTED))
+            return fail("control " + name + " did not take the row \"" + a.args[1] + "\"");
     } else if (a.verb == "select") {
         if (kind != "combo" && kind != "list")
             return fail("control " + name + " (" + kind + ") has no entries to choose from");
@@ -696,21 +1101,32 @@ bool Do(const Window &win, const Action &a)
                 rows += (rows.empty() ? "" : ", ") + Quoted(r);
             return fail("control " + name + " has no entry \"" + a.args[1] + "\" (its entries: " + rows + ")");
         }
-        SetFocus(ctl);
-        if (combo && SendMessageW(ctl, CB_GETEXTENDEDUI, 0, 0)) {
-            // Down opens the list of such a combo box: the entry is picked
-            // from the open list with the mouse.
-            PdTestPickComboIndex(ctl, (int)i);
-        } else {
-            // The choice a person makes with the keyboard: Home, then Down to it.
-            PdTestKey(VK_HOME, 0);
-            for (LRESULT k = 0; k < i; ++k)
-                PdTestKey(VK_DOWN, 0);
-        }
-        if (SendMessageW(ctl, combo ? CB_GETCURSEL : LB_GETCURSEL, 0, 0) != i)
+        Acting([&] {
+            SetFocus(ctl);
+            if (combo && SendMessageW(ctl, CB_GETEXTENDEDUI, 0, 0)) {
+                // Down opens the list of such a combo box: the entry is
+                // picked from the open list with the mouse.
+                PdTestPickComboIndex(ctl, (int)i);
+            } else {
+                // The choice a person makes with the keyboard: Home, then
+                // Down to it.
+                PdTestKey(VK_HOME, 0);
+                for (LRESULT k = 0; k < i; ++k)
+                    PdTestKey(VK_DOWN, 0);
+            }
+        });
+        // A dialog the choice opened may have sent it back (its Cancel).
+        if (g_run->error.empty() && IsWindow(ctl) &&
+            SendMessageW(ctl, combo ? CB_GETCURSEL : LB_GETCURSEL, 0, 0) != i)
             return fail("control " + name + " did not take the entry \"" + a.args[1] + "\"");
     } else {  // click
+        // The window's own OK button (a file dialog's Save or Open, the
+        // sheet's OK) is an OK like the action's.
+        bool okButton = GetDlgCtrlID(ctl) == IDOK && GetParent(ctl) == win.hwnd;
+        DWORD boxes = PdGetMessageBoxCount();
         Click(ctl);
+        if (okButton && !Closed(win))
+            g_run->refused = {win.hwnd, a.line, BoxesSince(boxes)};
     }
     return true;
 }
@@ -728,7 +1144,12 @@ void RunFrom(const Window &win)
         for (size_t k = first; k < g_run->actions.size() && g_run->actions[k].verb == "answer"; ++k, ++queued)
             PdQueueMessageBoxAnswer(AnswerId(g_run->actions[k].args[0]));
         DWORD boxes = PdGetMessageBoxCount();
+        struct timespec started = Now();
+        // A change after a refused OK: the script goes on in the window.
+        if (g_run->refused.hwnd == win.hwnd && a.verb != "list")
+            g_run->refused = Refusal();
         bool ok = Do(win, a);
+        ReportFileDialogs(a, started);
         ReportBoxes();
         if (g_run->next == first)
             g_run->next += queued;
@@ -748,6 +1169,13 @@ void RunFrom(const Window &win)
     }
 }
 
+// How the sheet closed: 0 cancelled, else OK (PSM_GETRESULT of the ended
+// sheet).
+void NoteResult(HWND sheet)
+{
+    g_run->sheetResult = SendMessageW(sheet, PSM_GETRESULT, 0, 0);
+}
+
 void OnSheet(HWND sheet, void *)
 {
     Capture(sheet, CurrentTitle(sheet));
@@ -756,20 +1184,43 @@ void OnSheet(HWND sheet, void *)
     if (!g_run->error.empty()) {
         if (!Closed(win))
             PdTestSheetPressButton(sheet, IDCANCEL);
+        NoteResult(sheet);
         return;
     }
     if (g_run->next < g_run->actions.size()) {
         g_run->error = "line " + std::to_string(g_run->actions[g_run->next].line) + ": the sheet is closed already";
+        NoteResult(sheet);
         return;
     }
-    if (!Closed(win))
-        PdTestSheetPressButton(sheet, IDOK);
+    if (!Closed(win) && g_run->refused.hwnd != sheet) {
+        // The script is done: OK, as a person ends.
+        DWORD boxes = PdGetMessageBoxCount();
+        Acting([&] { PdTestSheetPressButton(sheet, IDOK); });
+        ReportBoxes();
+        if (!Closed(win))
+            g_run->refused = {sheet, 0, BoxesSince(boxes)};
+    }
+    if (!Closed(win)) {
+        const Refusal &r = g_run->refused;
+        g_run->error = (r.line ? "line " + std::to_string(r.line) + ": " : std::string()) +
+                       "the sheet did not close on OK" + (r.why.empty() ? std::string() : " (" + r.why + ")") +
+                       "; it was cancelled and nothing was stored";
+        PdTestSheetPressButton(sheet, IDCANCEL);
+    }
+    NoteResult(sheet);
 }
 
 int Error(const std::string &msg)
 {
     std::fprintf(stderr, "printprefs: %s\n", msg.c_str());
     return 1;
+}
+
+// The sheet closed with Cancel: exit status 3.
+int Cancelled(const char *what)
+{
+    std::fprintf(stderr, "printprefs: the sheet was cancelled; %s\n", what);
+    return 3;
 }
 
 // A regular file of at most limit bytes; false with the reason.
@@ -865,12 +1316,15 @@ int main(int argc, char **argv)
 
     if (!sampleprinter::OpenState(sampleprinter::StateDir(o.stateDir), err))
         return Error(err);
+    MapHostFiles();
     // The printer-interface DLL stays loaded for the run, as printhost keeps it.
     HMODULE ui = sampleprinter::Install(o.driverDir);
     struct Unload {
         HMODULE h;
         ~Unload() { if (h) FreeLibrary(h); }
     } unload{ui};
+    if (!statefolder::Stored(err))
+        return Error(err);
     PRINTER_DEFAULTSW def = {nullptr, nullptr, PRINTER_ALL_ACCESS};
     HANDLE printer = nullptr;
     if (!OpenPrinterW(const_cast<LPWSTR>(kPrinter), &printer, &def))
@@ -916,6 +1370,8 @@ int main(int argc, char **argv)
     if (o.printerProps) {
         if (!PrinterPropertiesW(nullptr, printer))
             rc = Error("the printer properties could not be shown");
+        else if (run.sheetResult == 0 && run.error.empty())
+            rc = Cancelled("nothing stored");
     } else {
         LONG size = DocumentPropertiesW(nullptr, printer, const_cast<LPWSTR>(kPrinter), nullptr, nullptr, 0);
         if (size <= 0)
@@ -929,8 +1385,7 @@ int main(int argc, char **argv)
         } else if (r == IDCANCEL && !run.error.empty()) {
             rc = 1;  // the script's error is said below; the sheet was closed for it
         } else if (r == IDCANCEL) {
-            std::fprintf(stderr, "printprefs: the sheet was cancelled; no DEVMODE written\n");
-            rc = 3;
+            rc = Cancelled("no DEVMODE written");
         } else {
             const DEVMODEW *d = (const DEVMODEW *)out.data();
             size_t n = std::min<size_t>(out.size(), (size_t)d->dmSize + d->dmDriverExtra);
@@ -938,10 +1393,13 @@ int main(int argc, char **argv)
             // default for the printer, as the system's own preferences do.
             if (!o.document && run.error.empty()) {
                 PRINTER_INFO_9W pi9 = {(DEVMODEW *)out.data()};
-                if (!SetPrinterW(printer, 9, (LPBYTE)&pi9, 0))
+                if (!SetPrinterW(printer, 9, (LPBYTE)&pi9, 0) && statefolder::Stored(err))
                     rc = Error("the settings could not be stored as the printer's default");
             }
-            if (!o.output.empty() && run.error.empty()) {
+            // Nothing is written when a change did not reach the state folder.
+            if (!statefolder::Stored(err))
+                rc = Error(err);
+            if (!o.output.empty() && run.error.empty() && rc == 0) {
                 std::ofstream f(o.output, std::ios::binary);
                 if (!f.write((const char *)out.data(), (std::streamsize)n))
                     rc = Error(o.output + ": cannot be written");
@@ -949,6 +1407,8 @@ int main(int argc, char **argv)
         }
     }
     ClosePrinter(printer);
+    if (rc != 1 && !statefolder::Stored(err))
+        rc = Error(err);
     for (const std::string &p : run.pngs)
         std::printf("%s\n", p.c_str());
     if (!run.error.empty())

@@ -4,6 +4,7 @@
 #include "feature/localepaper.h"
 #include "model/dmservices.h"
 #include "model/paperindex.h"
+#include "model/paperlists.h"
 #include "model/uitexts.h"
 #include "devmode/sheetrules.h"
 #include "feature/paperid.h"
@@ -397,16 +398,31 @@ int CalcFitPaperZoom(const PDMODEL *m, const OEMDEV *poem)
     if (!fs || !GetPaperDimension(m, poem, poem->nPaperSize, FALSE, in, inM))
         return 100;
     LONG code = poem->nOutPaperSize;
-    if (code == OEMDEV_OUTSIZE_DOUBLE)
-        return 100;
     HALFSHEETAREA a;
     if (GetTwoPageArea(m, poem, &a)) {
+        // The device puts two pages on the double-size sheet at their size.
+        if (code == OEMDEV_OUTSIZE_DOUBLE)
+            return 100;
         out[0] = a.cx;
         out[1] = a.cy;
         outM[0] = a.left;
         outM[1] = a.top;
         outM[2] = a.right;
         outM[3] = a.bottom;
+    } else if (code == OEMDEV_OUTSIZE_DOUBLE) {
+        // The page is printed on the double-size sheet (the renderer's
+        // rule): the table's partner of the paper, or a size of the user's
+        // turned with its length doubled while the custom range holds it.
+        const LONG id = GetOutPaperId(fs, poem->nPaperSize, code);
+        const bool own = id == OEMDEV_PAPER_USER || IsCustomOrFormPaperId(id);
+        LONG unused[2];
+        if (id == poem->nPaperSize && !own)
+            return 100;
+        if (!GetOutPaperExtent(fs, poem, out) || !GetPaperDimension(m, poem, id, FALSE, unused, outM))
+            return 100;
+        if (own && (out[0] < fs->nUserWidthMin || out[0] > fs->nUserWidthMax || out[1] < fs->nUserLengthMin ||
+                    out[1] > fs->nUserLengthMax))
+            return 100;
     } else if (code == OEMDEV_OUTSIZE_SAME1 || code == OEMDEV_OUTSIZE_SAME2 ||
                !GetPaperDimension(m, poem, code, TRUE, out, outM)) {
         return 100;

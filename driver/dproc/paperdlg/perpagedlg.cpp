@@ -304,6 +304,24 @@ LONG ColumnKind(DlgState &st, HWND, int col)
     return col < st.nCols ? st.colKind[col] : -1;
 }
 
+// Writes every cell of a row into the list view, so that the list holds
+// the texts it shows (and whatever reads the list reads them).
+void SetRowTexts(DlgState &st, HWND lv, int row)
+{
+    PERPAGEENTRY *e = RowEntry(st, row);
+    for (int col = 0; col < st.nCols; col++) {
+        WCHAR text[200];
+        if (e)
+            CellText(st, e, row, st.colKind[col], text, 200);
+        else
+            DocCellText(st, row, st.colKind[col], text, 200);
+        LVITEMW it = {};
+        it.iSubItem = col;
+        it.pszText = text;
+        SendMessageW(lv, LVM_SETITEMTEXTW, (WPARAM)row, (LPARAM)&it);
+    }
+}
+
 void FillRows(HWND hDlg)
 {
     DlgState &st = *St(hDlg);
@@ -323,6 +341,7 @@ void FillRows(HWND hDlg)
         it.pszText = text;
         it.lParam = r;
         SendMessageW(lv, LVM_INSERTITEMW, 0, (LPARAM)&it);
+        SetRowTexts(st, lv, r);
     }
     st.filling = FALSE;
 }
@@ -427,11 +446,13 @@ void DrawListRow(DlgState &st, const DRAWITEMSTRUCT *d)
         if (kind < 0)
             break;
         int w = (int)SendMessageW(lv, LVM_GETCOLUMNWIDTH, (WPARAM)col, 0);
-        WCHAR text[200];
-        if (e)
-            CellText(st, e, row, kind, text, 200);
-        else
-            DocCellText(st, row, kind, text, 200);
+        // The cell's text as the list holds it.
+        WCHAR text[200] = {};
+        LVITEMW it = {};
+        it.iSubItem = col;
+        it.pszText = text;
+        it.cchTextMax = 200;
+        SendMessageW(lv, LVM_GETITEMTEXTW, (WPARAM)row, (LPARAM)&it);
         RECT cell = {x, d->rcItem.top, x + w, d->rcItem.bottom};
         const int indent = col ? 3 : e ? 39 : 23;
         ExtTextOutW(d->hDC, x + indent, d->rcItem.top + 2, ETO_CLIPPED, &cell, text,
@@ -578,7 +599,14 @@ void DrawPreview(HWND hDlg, const DRAWITEMSTRUCT *d)
 
 void RedrawList(HWND hDlg)
 {
-    InvalidateRect(GetDlgItem(hDlg, ID_LIST), nullptr, TRUE);
+    DlgState &st = *St(hDlg);
+    HWND lv = GetDlgItem(hDlg, ID_LIST);
+    const BOOL filling = st.filling;
+    st.filling = TRUE;
+    for (int r = 0, n = (int)SendMessageW(lv, LVM_GETITEMCOUNT, 0, 0); r < n; r++)
+        SetRowTexts(st, lv, r);
+    st.filling = filling;
+    InvalidateRect(lv, nullptr, TRUE);
     InvalidateRect(GetDlgItem(hDlg, IDC_PREVIEW), nullptr, FALSE);
 }
 

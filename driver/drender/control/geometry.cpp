@@ -58,6 +58,43 @@ void SetMargins(LAYOUTSHEETINFO *pInfo, Margins m)
 
 bool IsSameCode(LONG code) { return code == OEMDEV_OUTSIZE_SAME1 || code == OEMDEV_OUTSIZE_SAME2; }
 
+// The double-size sheet that output code 358 prints on, as the preview shows
+// it: the paper whose device layout sheet is the document paper (Ledger for
+// Letter), or, for a size of the user's, a custom paper or a form, that size
+// turned with its length doubled, while the model's custom range holds it.
+// The pages are drawn onto it at the fit zoom.  False, and the document
+// paper is printed, when the device lays out the sheet (it then puts two
+// pages on the double sheet itself), when the paper has no such sheet, or
+// when the code is another.
+bool DoubleSheet(const FEATURESET *pfs, const OEMDEV *poem, LONG *pId, SIZEL *psiz)
+{
+    if (poem->nOutPaperSize != OEMDEV_OUTSIZE_DOUBLE || GetDeviceLayoutSheet(pfs, poem, NULL, NULL, NULL, NULL))
+        return false;
+    LONG doc = poem->nPaperSize;
+    SIZEL siz;
+    if (IsCustomOrFormPaperId(doc) || doc == PAPERID_USER) {
+        const SIZE16 own = doc == PAPERID_USER ? poem->sizInUserDefPaperMM : poem->sizServerPaper;
+        siz.cx = own.cy;
+        siz.cy = 2 * (LONG)own.cx;
+        if (!pfs || !FindPaperRow(pfs, PAPERID_USER) || siz.cx < pfs->nUserWidthMin || siz.cx > pfs->nUserWidthMax ||
+            siz.cy < pfs->nUserLengthMin || siz.cy > pfs->nUserLengthMax)
+            return false;
+    } else {
+        LONG id = GetDoublePaperId(pfs, doc);
+        const PAPERSIZEITEM *row = id && id != doc ? FindPaperRow(pfs, id) : NULL;
+        if (!row)
+            return false;
+        doc = id;
+        siz.cx = row->nPaperWidth;
+        siz.cy = row->nPaperLength;
+    }
+    if (pId)
+        *pId = doc;
+    if (psiz)
+        *psiz = siz;
+    return true;
+}
+
 }  // namespace
 
 LONG GetNupLayout(const OEMDEV *poem)
@@ -129,9 +166,17 @@ BOOL GetOutPaperExtentMargin(const FEATURESET *pfs, const OEMDEV *poem, SIZEL *p
     LAYOUTSHEETINFO info;
     LONG cx, cy;
     Margins m;
+    LONG doubleId;
+    SIZEL doubleSiz;
     if (code != OEMDEV_OUTSIZE_DOUBLE && GetDeviceLayoutSheet(pfs, poem, NULL, NULL, &info, NULL)) {
         cx = info.cx, cy = info.cy;
         m.l = info.anMargin[0], m.t = info.anMargin[1], m.r = info.anMargin[2], m.b = info.anMargin[3];
+    } else if (DoubleSheet(pfs, poem, &doubleId, &doubleSiz)) {
+        // A paper of the table keeps its own margins; a size of the user's
+        // takes the user-size row's.
+        const PAPERSIZEITEM *row = FindPaperRow(pfs, IsCustomOrFormPaperId(doubleId) ? PAPERID_USER : doubleId);
+        cx = doubleSiz.cx, cy = doubleSiz.cy;
+        m = RowMargins(row);
     } else if (IsSameCode(code) || code == OEMDEV_OUTSIZE_DOUBLE) {
         cx = poem->sizPaper.cx, cy = poem->sizPaper.cy;
         m = OemMargins(poem);
@@ -163,9 +208,10 @@ BOOL GetOutPaperKey(const FEATURESET *pfs, const OEMDEV *poem, LPCSTR *ppszKeywo
 {
     LONG code = poem->nOutPaperSize;
     LONG id;
-    if (code == OEMDEV_OUTSIZE_DOUBLE)
-        id = poem->nPaperSize;
-    else if (GetDeviceLayoutSheet(pfs, poem, ppszKeyword, pwId, pInfo, ppSheetData))
+    if (code == OEMDEV_OUTSIZE_DOUBLE) {
+        if (!DoubleSheet(pfs, poem, &id, NULL))
+            id = poem->nPaperSize;
+    } else if (GetDeviceLayoutSheet(pfs, poem, ppszKeyword, pwId, pInfo, ppSheetData))
         return TRUE;
     else
         id = IsSameCode(code) ? poem->nPaperSize : code;
@@ -195,10 +241,17 @@ BOOL IsOutPaperSameAsDoc(const FEATURESET *pfs, const OEMDEV *poem)
 {
     LONG code = poem->nOutPaperSize;
     if (code == OEMDEV_OUTSIZE_DOUBLE)
-        return TRUE;
+        return !DoubleSheet(pfs, poem, NULL, NULL);
     if (IsSameCode(code))
         return !GetDeviceLayoutSheet(pfs, poem, NULL, NULL, NULL, NULL);
     return FALSE;
+}
+
+BOOL DefaultPaperStandsIn(const FEATURESET *pfs, const OEMDEV *poem, WORD wDefaultPaperId)
+{
+    LONG id = poem->nPaperSize;
+    return pfs && wDefaultPaperId != 0xFFFF && poem->nOutPaperSize == OEMDEV_OUTSIZE_SAME2 && id != PAPERID_USER &&
+           !IsCustomOrFormPaperId(id) && !XL_FindOptionRow(pfs->pOutPaperSize, id);
 }
 
 LONG GetPageGeometry(const FEATURESET *pfs, WORD wDefaultPaperId, PAGEGEOMETRY *pg, const OEMDEV *poem,
@@ -206,8 +259,7 @@ LONG GetPageGeometry(const FEATURESET *pfs, WORD wDefaultPaperId, PAGEGEOMETRY *
 {
     OEMDEV s;
     memcpy(&s, poem, sizeof s);
-    if (s.nOutPaperSize == OEMDEV_OUTSIZE_SAME2 && !IsCustomOrFormPaperId(s.nPaperSize) && pfs &&
-        !XL_FindOptionRow(pfs->pOutPaperSize, s.nPaperSize) && wDefaultPaperId != 0xFFFF)
+    if (DefaultPaperStandsIn(pfs, &s, wDefaultPaperId))
         s.nOutPaperSize = (SHORT)wDefaultPaperId;
 
     SIZEL siz;

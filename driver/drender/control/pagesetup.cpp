@@ -124,11 +124,10 @@ BOOL XL_BeginPage(XLPDEV *pdev, PAGESNAPSHOT *S)
     const FEATURESET *fs = pdev->pRun->pFeatureSet;
     const WORD defPaper = pdev->pRun->wDefaultPaperId;
 
-    // The default input paper stands in for a document paper that the
-    // output-paper list does not have, when the output follows the paper.
-    LONG ps = job.nPaperSize;
-    if (fs && job.nOutPaperSize == OEMDEV_OUTSIZE_SAME2 && !IsCustomOrFormPaperId(ps) &&
-        !XL_FindOptionRow(fs->pOutPaperSize, ps) && defPaper != 0xFFFF && defPaper != 0) {
+    // The default input paper stands in for a model paper that the
+    // output-paper list does not have, when the output follows the paper; a
+    // size of the user's keeps its own (MediaSize then names no paper).
+    if (DefaultPaperStandsIn(fs, &job, defPaper) && defPaper != 0) {
         S->nPaperSize = defPaper;
         if (const PAPERSIZEITEM *r = FindPaperRow(fs, defPaper)) {
             S->cxPaper = r->nPaperWidth;

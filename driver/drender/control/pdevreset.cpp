@@ -21,6 +21,13 @@ BOOL SinkWrite(XLSINK *s, const void *pv, DWORD cb)
 
 const XLSINKOPS kOutputSinkOps = {SinkWrite};
 
+// The JPEG encoder module of one image: the file beside this module, loaded
+// inside this module's activation context like every sibling it loads.
+HMODULE LoadJpegModule(void)
+{
+    return LoadSiblingLibrary(PdModuleHandle(), WSTR("PDJPEGLB.DLL"));
+}
+
 // Image compression code of the PDEV from the private setting.
 LONG CompressCode(BYTE nCompressMode)
 {
@@ -58,10 +65,7 @@ XLPDEV *NewPdevRecord(void)
     run->out.pfnWrite = WritePrinter;
     run->wDefaultPaperId = 0xFFFF;
     XL_EncInit(&run->enc, &run->out.sink);
-    // The JPEG encoder module lies beside this one (none when the path does
-    // not fit).
-    if (!BuildSiblingPath(PdModuleHandle(), WSTR("PDJPEGLB.DLL"), run->enc.szJpegModule, MAX_PATH))
-        run->enc.szJpegModule[0] = 0;
+    run->enc.pfnLoadJpegModule = LoadJpegModule;
     return pdev;
 }
 

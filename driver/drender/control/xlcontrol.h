@@ -249,9 +249,14 @@ BOOL GetOutPaperExtentMargin(const FEATURESET *pfs, const OEMDEV *poem, SIZEL *p
 BOOL GetOutPaperKey(const FEATURESET *pfs, const OEMDEV *poem, LPCSTR *ppszKeyword, WORD *pwId,
                     LAYOUTSHEETINFO *pInfo, const BYTE **ppSheetData);
 BOOL IsOutPaperSameAsDoc(const FEATURESET *pfs, const OEMDEV *poem);
+/* Whether the default input paper wDefaultPaperId (0xFFFF: none known)
+ * stands in for the document paper: under output code 357, for a paper of
+ * the model's table that the output-paper list does not hold.  A size of
+ * the user's (256), a custom paper and a form keep their own size. */
+BOOL DefaultPaperStandsIn(const FEATURESET *pfs, const OEMDEV *poem, WORD wDefaultPaperId);
 /* The output sheet's geometry for the settings and orientation; returns
- * its top margin in dots.  wDefaultPaperId stands in for a document paper
- * that the output-paper list does not hold under output code 357. */
+ * its top margin in dots.  wDefaultPaperId stands in for the document paper
+ * as DefaultPaperStandsIn says. */
 LONG GetPageGeometry(const FEATURESET *pfs, WORD wDefaultPaperId, PAGEGEOMETRY *pg, const OEMDEV *poem,
                      LONG nOrientation);
 /* The fit zoom of the document page on the output sheet, percent. */

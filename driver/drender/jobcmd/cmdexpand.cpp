@@ -40,10 +40,11 @@ DWORD Unquote(LPCSTR s, BYTE *out, DWORD cbOut, LPCSTR *pEnd)
         case 'n': out[n++] = '\n'; break;
         case 'r': out[n++] = '\r'; break;
         case 'x': {
-            // A missing or non-hex digit counts as 0.
-            int hi = 0, lo = 0;
-            if (*p) hi = PdHexDigit(*p++);
-            if (*p) lo = PdHexDigit(*p++);
+            // Two characters follow, both taken, a non-hex one counting as
+            // 0.  A text that ends inside the escape ends there: no byte.
+            if (!p[0] || !p[1])
+                return n;
+            int hi = PdHexDigit(*p++), lo = PdHexDigit(*p++);
             out[n++] = (BYTE)((hi < 0 ? 0 : hi) << 4 | (lo < 0 ? 0 : lo));
             break;
         }

@@ -172,9 +172,10 @@ const GroupRule kRules[] = {
     {"NonUI1", R(for (const char *w : {"StartJob", "Comment", "UserName", "VTCOE", "DriverJobId", "StringCodeSet", "DateStamp"}) j.Emit(w))},
     {"JobName", R(j.Emit("JobNameAuto"))},
     {"VtDriver", R(if (!j.V1()) j.Emit("VtDriver"))},
-    // The box methods are 7 and 8, as in the output-method words and the
-    // description's rows; 5 and 6 name no output method.
-    {"JobRetention", R(static const char *const w[] = {"NormalPrint", "StoreJob", "PrintHold", "SecurePrint", "ProofPrint", NULL, NULL, "SaveBox", "SaveBoxAndPrint"};
+    // The box methods are 7 and 8 in the output-method words and the
+    // description's rows, and 5 and 6 in settings of earlier versions: both
+    // hold the job in the box.
+    {"JobRetention", R(static const char *const w[] = {"NormalPrint", "StoreJob", "PrintHold", "SecurePrint", "ProofPrint", "SaveBox", "SaveBoxAndPrint", "SaveBox", "SaveBoxAndPrint"};
                        j.Emit(Pick(o->nOutputMethod, w, 9, NULL)))},
     {"OutputMethod", R(switch (o->nOutputMethod) {
                            case 0: j.Emit("NormalPrint"); break;
@@ -257,9 +258,12 @@ const GroupRule kRules[] = {
     {"Text_Edge", R(if (o->nColorMatch == 8) j.OnOff(o->nTextEdge); else if (!j.ColorMode()) j.OnOff(o->bTonerSave))},
     {"Graph_Edge", R(if (o->nColorMatch == 8) j.OnOff(o->nGraphEdge); else if (!j.ColorMode()) j.OnOff(o->bTonerSave))},
     {"EdgeType_op", R(if (Cap(j, &FEATURECAPS::bEdgeType_op)) j.Emit(!o->bEdgeType ? "EdgeA" : o->nEdgeType == 1 ? "EdgeC" : o->nEdgeType == 2 ? "EdgeD" : "EdgeB"))},
-    {"LowDensity", R(static const char *const w[] = {"LowDensityLevel1", "LowDensityLevel2", "LowDensityLevel3", "LowDensityLevel4", "LowDensityLevel5", "LowDensityLevel6", "LowDensityLevel7"};
-                     int d = (signed char)o->nMonoDensity;
-                     j.Emit(d >= -5 && d <= 1 ? w[d + 5] : w[5]))},
+    // Each density has its own level, density + 6: -5 is level 1, 0 level 6
+    // and 1 level 7, and the levels go on past them for a description whose
+    // range is wider (the sample's +2 and +3 are levels 8 and 9).
+    {"LowDensity", R(char name[32];
+                     snprintf(name, sizeof name, "LowDensityLevel%d", (signed char)o->nMonoDensity + 6);
+                     j.Emit(name))},
     {"Smoothing", R(static const char *const w[] = {NULL, "SmoothingType1", "SmoothingType2", "SmoothingType3"};
                     j.Emit(o->bSmoothing ? Pick(o->nSmoothing, w, 4, "SmoothingOFF") : "SmoothingOFF"))},
     {"GlossyMode", R(if (Cap(j, &FEATURECAPS::bGlossyMode)) j.OnOff(o->bGlossyMode))},

@@ -10,37 +10,30 @@ namespace {
 
 const LONG kMaxNumber = 0x7FFFFFFF;
 
-// The leading number of a text as the C library's decimal readers take it
-// (blanks, a sign, digits), held within the 32-bit range.
+// The page number at the start of a text: blanks, then decimal digits (0
+// when there are none), held within the 32-bit range.  A hyphen is never a
+// sign: it separates the two ends of a range.
 template <class CH> LONG ReadNumber(const CH *p, const CH *end)
 {
     while (p < end && (*p == ' ' || *p == '\t'))
         p++;
-    bool neg = false;
-    if (p < end && (*p == '+' || *p == '-'))
-        neg = *p++ == '-';
     LONGLONG v = 0;
     for (; p < end && *p >= '0' && *p <= '9'; p++) {
         v = v * 10 + (*p - '0');
         if (v > kMaxNumber)
             v = kMaxNumber;
     }
-    return (LONG)(neg ? -v : v);
+    return (LONG)v;
 }
 
-// Item [a, b) of a text split at commas as {first, last}.
+// Item [a, b) of a text split at commas as {first, last}: the numbers before
+// and after its first hyphen, or one number twice.  "-3" is the range 0-3,
+// which holds the pages 1 to 3.
 template <class CH> void ReadSpan(const CH *a, const CH *b, LONG *pFirst, LONG *pLast)
 {
     const CH *h = a;
     while (h < b && *h != '-')
         h++;
-    // A hyphen in first place is the sign of a single number.
-    if (h == a && h < b) {
-        const CH *g = h + 1;
-        while (g < b && *g != '-')
-            g++;
-        h = g;
-    }
     *pFirst = ReadNumber(a, h);
     *pLast = h < b ? ReadNumber(h + 1, b) : *pFirst;
 }

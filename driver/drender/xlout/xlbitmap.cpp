@@ -431,13 +431,13 @@ BOOL WriteImage(XLENC *pe, CLIPOBJ *pco, SURFOBJ *pso, const SIZEL *psiz, const 
 BOOL WriteJpegImage(XLENC *pe, SURFOBJ *pso, const POINTL *pptlSrc, const SIZEL *psiz, DWORD srcBpp,
                     ULONG fmtCode, BYTE mapping, const RECTL *prclDst, DWORD dwConv, BYTE quality, BYTE sampling)
 {
-    if (!pe->szJpegModule[0] || (srcBpp != 16 && srcBpp != 24 && srcBpp != 32))
+    if (!pe->pfnLoadJpegModule || (srcBpp != 16 && srcBpp != 24 && srcBpp != 32))
         return FALSE;
     DWORD width = (DWORD)psiz->cx, height = (DWORD)psiz->cy;
     DWORD padded = PaddedBytes(width, srcBpp);
     if ((ULONGLONG)padded * height > 0x7FFFFFFF)
         return FALSE;   // the encoder counts its source in 32 bits
-    pe->hJpegModule = LoadLibraryW(pe->szJpegModule);
+    pe->hJpegModule = pe->pfnLoadJpegModule();
     if (!pe->hJpegModule)
         return FALSE;
     PFN_JPEG_ENCODESTART pfn = (PFN_JPEG_ENCODESTART)(void *)GetProcAddress(pe->hJpegModule, "Jpeg_EncodeStart");

@@ -184,7 +184,10 @@ typedef struct _XLENC {
     LONG nJpegSampling;
     LONG nJpegQuality;
     BOOL bDeltaRowAllowed;      /* the device's protocol reads delta-row images */
-    WCHAR szJpegModule[MAX_PATH]; /* full path of the JPEG encoder module; empty: none */
+    /* Loads the JPEG encoder module for one image, as the control side
+     * binds it (beside the rendering core, inside its activation context);
+     * the image writer frees it with FreeLibrary.  Null: no encoder. */
+    HMODULE (*pfnLoadJpegModule)(void);
     /* pure black, forms, magnified patterns, the background watermark */
     BOOL bPrintBlack;           /* grey levels other than white print black */
     LONG nPrintBlack;           /* 1: the images too */

@@ -8,5 +8,17 @@
 #include <windows.h>
 
 PDAPI void PdTestQueueFileDialogAnswer(LPCWSTR path);
-/* Empties the queue. */
+/* Empties the queue and the log. */
 PDAPI void PdTestFileDialogReset(void);
+
+/* Every file dialog closed since the last reset, in order: its title as
+ * shown, whether it saves, and the full path its OK gave (empty when it
+ * was cancelled).  The texts stay valid until the next reset. */
+typedef struct _PDFILEDIALOGLOG {
+    LPCWSTR pTitle;
+    BOOL bSave;
+    LPCWSTR pPath;
+} PDFILEDIALOGLOG;
+PDAPI DWORD PdTestGetFileDialogCount(void);
+/* FALSE when fewer dialogs were closed. */
+PDAPI BOOL PdTestGetFileDialog(DWORD index, PDFILEDIALOGLOG *pOut);

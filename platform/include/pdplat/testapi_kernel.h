@@ -43,6 +43,12 @@ PDAPI void PdSetExportAbsent(LPCWSTR module, const char *exportName, BOOL absent
 PDAPI int PdGetModuleAttachCount(LPCWSTR name);
 PDAPI int PdGetModuleDetachCount(LPCWSTR name);
 PDAPI void PdResetModuleCounts(void);
+/* The activation context under which a module (by base name) was last
+ * named to LoadLibrary since the start or the last reset: TRUE, with the
+ * module whose manifest made the calling thread's innermost active context
+ * then (null: none was active, or one not made from a module); FALSE when
+ * no LoadLibrary named it. */
+PDAPI BOOL PdGetModuleLoadActCtx(LPCWSTR name, HMODULE *pCtxModule);
 /* Reference count of a loaded module (0: not loaded). */
 PDAPI int PdGetModuleRefCount(LPCWSTR name);
 /* The calling program's path as GetModuleFileNameW(NULL) gives it: a full

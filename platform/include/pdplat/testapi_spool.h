@@ -15,12 +15,49 @@ PDAPI void PdRegistryReset(void);
  * forms in dir/state.db (the folder is made when missing): loads what is
  * there, replacing the registry, the printers and the user forms in memory,
  * and from then on writes every change through, each as one transaction that
- * waits for other writers.  FALSE when the folder or the file cannot be
- * made or opened; nothing is kept then.  Without it (the tests' default)
- * everything lives in memory only. */
+ * waits for other writers.  A change the file does not take fails the call
+ * that made it, with the system's error (ERROR_DISK_FULL, ...), and leaves
+ * memory as it was.
+ * A new state.db is made whole (our tables, the application id "PDST" and
+ * the state format in the user version) beside its place and then put
+ * there; a file of the earlier build (our five tables with their columns
+ * and nothing else, no mark) is marked.  FALSE, with nothing kept and
+ * nothing written to the file, when the folder or the file cannot be made
+ * or opened, when state.db is not a state file of this driver (another
+ * program's database, or none), when it is damaged (a read fails, its
+ * tables are not ours), or when the state was lost: state.db empty, or
+ * missing or empty beside a journal (state.db-wal), or a journal whose
+ * header SQLite would drop; memory may then hold part of what was read.
+ * Without it (the tests' default) everything lives in memory only. */
 PDAPI BOOL PdStateOpen(const char *dir);
-/* Stops writing to the state folder; memory keeps what it holds. */
+/* Why the last PdStateOpen failed: its error and, in why (cch characters
+ * with the terminating zero), a sentence that names the file and says
+ * what to do.  ERROR_SUCCESS when it did not fail. */
+PDAPI DWORD PdStateGetOpenError(char *why, DWORD cch);
+/* The first change since PdStateOpen that the file did not take: its error
+ * (ERROR_SUCCESS: every change reached the file) and what SQLite said, after
+ * the file's name. */
+PDAPI DWORD PdStateGetWriteError(char *why, DWORD cch);
+/* Whether PdStateOpen found changes of whole transactions in the journal
+ * (state.db-wal): a run left them that did not close the store (killed, or
+ * stopped by a fault).  They are read with state.db and folded into it when
+ * the store is closed.  Only meaningful to a program that holds the folder
+ * alone. */
+PDAPI BOOL PdStateRecovered(void);
+/* Makes the changes until PdStateEndBatch one transaction: the next run
+ * finds all of them or none.  A change in it the file does not take fails
+ * its call and every later one of the batch, and PdStateEndBatch then rolls
+ * the whole batch back and fails with that error; memory keeps the calls
+ * that succeeded before it, so a program stops there.  TRUE when no state
+ * folder is open. */
+PDAPI BOOL PdStateBeginBatch(void);
+PDAPI BOOL PdStateEndBatch(void);
+/* Stops writing to the state folder (an unfinished batch is rolled back)
+ * and folds the write-ahead log into state.db; memory keeps what it holds. */
 PDAPI void PdStateClose(void);
+/* The same, but the files are left as they are, the journal not folded:
+ * for a program that refuses the state it opened. */
+PDAPI void PdStateCloseAsFound(void);
 /* Calls hook(context) inside every write transaction, after its changes and
  * before its commit (NULL: none).  A test kills the process there. */
 PDAPI void PdStateSetCommitHook(void (*hook)(void *context), void *context);

@@ -25,6 +25,12 @@ typedef struct _PDMESSAGEBOXLOG {
 /* The index-th box since the reset; its texts stay valid until the next
  * reset.  FALSE when there are not that many. */
 PDAPI BOOL PdGetMessageBox(DWORD index, PDMESSAGEBOXLOG *pOut);
+/* Writes the index-th box since the reset as a PNG, as it stands on the
+ * screen: its caption, the icon its type names (MB_ICONHAND, _QUESTION,
+ * _EXCLAMATION, _ASTERISK), its text and its buttons, the default one
+ * marked.  FALSE when there are not that many or the file cannot be
+ * written. */
+PDAPI BOOL PdTestCaptureMessageBox(DWORD index, const char *pngPath);
 
 /* ---- common-controls start-up ----
  * Calls of InitCommonControls and InitCommonControlsEx since the last

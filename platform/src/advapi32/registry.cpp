@@ -123,16 +123,25 @@ std::u16string FullPath(const Key *k)
     return path;
 }
 
-KeyPtr AddSub(Key *parent, const std::u16string &name)
+// Adds a subkey, written through to the lasting state first: when the file
+// does not take it, no key is added and the store's error is answered
+// (with keepAnyway, the key the registry itself needs is added all the
+// same; the store keeps the failure for the program to report).
+LSTATUS AddSub(Key *parent, const std::u16string &name, const std::u16string &cls, KeyPtr &out,
+               bool keepAnyway = false)
 {
+    LSTATUS st = ERROR_SUCCESS;
+    if (pdstate::Active()) st = (LSTATUS)pdstate::PutRegKey(FullPath(parent) + u"\\" + name, cls);
+    if (st != ERROR_SUCCESS && !keepAnyway) return st;
     KeyPtr k = std::make_shared<Key>();
     k->name = name;
+    k->cls = cls;
     k->parent = parent;
     k->lastWrite = Now();
     parent->subkeys.push_back(k);
     parent->lastWrite = k->lastWrite;
-    if (pdstate::Active()) pdstate::PutRegKey(FullPath(k.get()), k->cls);
-    return k;
+    out = k;
+    return st;
 }
 
 // Splits a subkey path; false for a path that starts with a backslash.
@@ -175,7 +184,7 @@ KeyPtr CurrentUserKey(Registry &r)
 {
     std::u16string sid = pdadv::CurrentUserSid();
     KeyPtr k = FindSubPtr(r.users.get(), sid);
-    if (!k) k = AddSub(r.users.get(), sid);
+    if (!k) AddSub(r.users.get(), sid, u"", k, true);
     return k;
 }
 
@@ -290,7 +299,10 @@ LSTATUS DeleteKeyLocked(Registry &r, HKEY hKey, LPCWSTR subKey, bool tree)
     if (!k->parent || (k == base && IsPredefined(hKey))) return ERROR_ACCESS_DENIED;
     if (!tree && !k->subkeys.empty()) return ERROR_ACCESS_DENIED;
     Key *parent = k->parent;
-    if (pdstate::Active()) pdstate::DeleteRegTree(FullPath(k.get()), false);
+    if (pdstate::Active()) {
+        st = (LSTATUS)pdstate::DeleteRegTree(FullPath(k.get()), false);
+        if (st != ERROR_SUCCESS) return st;
+    }
     for (auto it = parent->subkeys.begin(); it != parent->subkeys.end(); ++it) {
         if (it->get() == k.get()) {
             parent->subkeys.erase(it);
@@ -336,7 +348,8 @@ void RegEnsureKey(HKEY root, const std::u16string &path)
     if (!SplitPath(path.c_str(), parts)) return;
     for (auto &p : parts) {
         KeyPtr s = FindSubPtr(k.get(), p);
-        k = s ? s : AddSub(k.get(), p);
+        if (!s) AddSub(k.get(), p, u"", s, true);
+        k = s;
     }
 }
 
@@ -447,11 +460,8 @@ PDAPI LSTATUS WINAPI RegCreateKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD Reserved
             // way down are the caller's own.
             if (disposition == REG_OPENED_EXISTING_KEY && !(access & KEY_CREATE_SUB_KEY))
                 return ERROR_ACCESS_DENIED;
-            s = AddSub(k.get(), parts[i]);
-            if (i + 1 == parts.size() && lpClass) {
-                s->cls = lpClass;
-                if (pdstate::Active()) pdstate::PutRegKey(FullPath(s.get()), s->cls);
-            }
+            st = AddSub(k.get(), parts[i], i + 1 == parts.size() && lpClass ? lpClass : u"", s);
+            if (st != ERROR_SUCCESS) return st;
             disposition = REG_CREATED_NEW_KEY;
         }
         k = s;
@@ -514,14 +524,19 @@ PDAPI LSTATUS WINAPI RegSetValueExW(HKEY hKey, LPCWSTR lpValueName, DWORD Reserv
     if (st != ERROR_SUCCESS) return st;
     std::u16string name = pdk::WStr(lpValueName);
     Value *v = FindValue(k.get(), name);
+    std::vector<BYTE> data(lpData, lpData + cbData);
+    // Written through first: a value the file does not take is not set.
+    if (pdstate::Active()) {
+        st = (LSTATUS)pdstate::PutRegValue(FullPath(k.get()), v ? v->name : name, dwType, data);
+        if (st != ERROR_SUCCESS) return st;
+    }
     if (!v) {
         k->values.push_back(Value{name, dwType, {}});
         v = &k->values.back();
     }
     v->type = dwType;
-    v->data.assign(lpData, lpData + cbData);
+    v->data = std::move(data);
     Touch(k.get());
-    if (pdstate::Active()) pdstate::PutRegValue(FullPath(k.get()), v->name, v->type, v->data);
     return ERROR_SUCCESS;
 }
 
@@ -609,7 +624,10 @@ PDAPI LSTATUS WINAPI RegDeleteValueW(HKEY hKey, LPCWSTR lpValueName)
     std::u16string name = pdk::WStr(lpValueName);
     for (auto it = k->values.begin(); it != k->values.end(); ++it) {
         if (SameName(it->name, name)) {
-            if (pdstate::Active()) pdstate::DeleteRegValue(FullPath(k.get()), it->name);
+            if (pdstate::Active()) {
+                st = (LSTATUS)pdstate::DeleteRegValue(FullPath(k.get()), it->name);
+                if (st != ERROR_SUCCESS) return st;
+            }
             k->values.erase(it);
             Touch(k.get());
             return ERROR_SUCCESS;
@@ -642,7 +660,10 @@ PDAPI LSTATUS WINAPI RegDeleteTreeW(HKEY hKey, LPCWSTR lpSubKey)
     KeyPtr k;
     LSTATUS st = ResolveFor(r, hKey, KEY_SET_VALUE | KEY_ENUMERATE_SUB_KEYS | KEY_QUERY_VALUE, k);
     if (st != ERROR_SUCCESS) return st;
-    if (pdstate::Active()) pdstate::DeleteRegTree(FullPath(k.get()), true);
+    if (pdstate::Active()) {
+        st = (LSTATUS)pdstate::DeleteRegTree(FullPath(k.get()), true);
+        if (st != ERROR_SUCCESS) return st;
+    }
     for (auto &s : k->subkeys) MarkDeleted(s.get());
     k->subkeys.clear();
     k->values.clear();

@@ -4,7 +4,8 @@
 // which hears WM_INITDIALOG, CDN_INITDONE, CDN_SELCHANGE and CDN_FILEOK
 // and asks the dialog with CDM_*.  OK checks the name against the
 // platform's files as the flags ask (message boxes take their answers
-// from the message-box queue).
+// from the message-box queue).  Every dialog closed is logged with the
+// path its OK gave.
 #include <windows.h>
 #include <commdlg.h>
 
@@ -22,9 +23,15 @@ namespace {
 const UINT kAnswerMsg = WM_APP + 0x31;
 const WCHAR kFace[] = u"MS Shell Dlg";
 
+struct Closed {
+    std::u16string title, path;
+    bool save;
+};
+
 struct Answers {
     std::mutex mu;
     std::deque<std::pair<bool, std::u16string>> queue;  // (has a path, path)
+    std::deque<Closed> log;  // a deque: the logged texts never move
 };
 Answers &TheAnswers()
 {
@@ -397,6 +404,11 @@ BOOL Run(LPOPENFILENAMEW o, bool save)
     }
     INT_PTR r = PdRunModalLoop(hwnd, o->hwndOwner);
     DestroyWindow(hwnd);
+    {
+        Answers &a = TheAnswers();
+        std::lock_guard<std::mutex> g(a.mu);
+        a.log.push_back({title, r == IDOK && o->lpstrFile ? std::u16string(o->lpstrFile) : std::u16string(), save});
+    }
     if (r == IDOK)
         return TRUE;
     if (r == -1)
@@ -422,4 +434,25 @@ PDAPI void PdTestFileDialogReset(void)
     Answers &a = TheAnswers();
     std::lock_guard<std::mutex> g(a.mu);
     a.queue.clear();
+    a.log.clear();
+}
+
+PDAPI DWORD PdTestGetFileDialogCount(void)
+{
+    Answers &a = TheAnswers();
+    std::lock_guard<std::mutex> g(a.mu);
+    return (DWORD)a.log.size();
+}
+
+PDAPI BOOL PdTestGetFileDialog(DWORD index, PDFILEDIALOGLOG *pOut)
+{
+    Answers &a = TheAnswers();
+    std::lock_guard<std::mutex> g(a.mu);
+    if (!pOut || index >= a.log.size())
+        return FALSE;
+    const Closed &c = a.log[index];
+    pOut->pTitle = c.title.c_str();
+    pOut->bSave = c.save;
+    pOut->pPath = c.path.c_str();
+    return TRUE;
 }

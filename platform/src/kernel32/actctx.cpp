@@ -42,6 +42,16 @@ const HandleKind kActCtxKind = {"actctx", CloseCtx};
 
 }  // namespace
 
+HMODULE pdk::ActiveActCtxModule()
+{
+    if (!t_depth || !t_frames[t_depth - 1].ctx)
+        return nullptr;
+    DWORD err = GetLastError();  // a look that changes nothing for the caller
+    ActCtx *c = (ActCtx *)HandleGet(t_frames[t_depth - 1].ctx, &kActCtxKind);
+    SetLastError(err);
+    return c ? c->module : nullptr;
+}
+
 PDAPI void PdSetActCtxFails(BOOL fail) { g_actFails = fail != FALSE; }
 PDAPI int PdGetActCtxDepth(void) { return t_depth; }
 

@@ -76,4 +76,9 @@ UINT CopyOutSizedA(const std::string &s, LPSTR buf, UINT cch);
 // Errno to a system error code.
 DWORD ErrnoToError(int e);
 
+// The module whose manifest made the calling thread's innermost active
+// activation context; null when none is active or it was not made from a
+// module (actctx.cpp).
+HMODULE ActiveActCtxModule();
+
 }  // namespace pdk

@@ -34,6 +34,8 @@ struct Registration {
 struct Counts {
     int attach = 0;
     int detach = 0;
+    bool loaded = false;        // LoadLibrary named the module
+    HMODULE ctxModule = nullptr; // the module whose activation context was active then
 };
 
 std::recursive_mutex g_loaderLock;
@@ -332,6 +334,9 @@ PDAPI HMODULE WINAPI LoadLibraryExW(LPCWSTR lpLibFileName, HANDLE, DWORD dwFlags
     std::u16string dir;
     std::u16string file = FileNameOf(name, &dir);
     std::u16string base = UpperStr(file);
+    Counts &loads = g_counts[base];
+    loads.loaded = true;
+    loads.ctxModule = ActiveActCtxModule();
     if (g_absent.count(base)) {
         SetLastError(ERROR_MOD_NOT_FOUND);
         return NULL;
@@ -655,6 +660,17 @@ PDAPI int PdGetModuleDetachCount(LPCWSTR name)
     std::lock_guard<std::recursive_mutex> lock(g_loaderLock);
     auto it = g_counts.find(UpperStr(FileNameOf(WStr(name), nullptr)));
     return it == g_counts.end() ? 0 : it->second.detach;
+}
+
+PDAPI BOOL PdGetModuleLoadActCtx(LPCWSTR name, HMODULE *pCtxModule)
+{
+    std::lock_guard<std::recursive_mutex> lock(g_loaderLock);
+    auto it = g_counts.find(UpperStr(FileNameOf(WStr(name), nullptr)));
+    if (it == g_counts.end() || !it->second.loaded)
+        return FALSE;
+    if (pCtxModule)
+        *pCtxModule = it->second.ctxModule;
+    return TRUE;
 }
 
 PDAPI void PdResetModuleCounts(void)

@@ -8,7 +8,11 @@
 // (BEGIN IMMEDIATE): programs that write at the same time wait for each
 // other and lose nothing, and a program killed in a write leaves the last
 // committed state whole.  The in-memory registry and spooler stay the ones
-// read from; they are loaded from the file when it is opened.
+// read from; they are loaded from the file when it is opened.  A write
+// answers the system's error when the file does not take it (a full disk,
+// a file that cannot be written): the family then leaves its memory as it
+// was and fails the call that made the change, as the system's registry
+// and spooler do.
 #pragma once
 #include <windows.h>
 
@@ -38,11 +42,13 @@ struct RegValueRow {
     DWORD type;
     std::vector<BYTE> data;
 };
-void PutRegKey(const std::u16string &path, const std::u16string &cls);
-void PutRegValue(const std::u16string &key, const std::u16string &name, DWORD type, const std::vector<BYTE> &data);
-void DeleteRegValue(const std::u16string &key, const std::u16string &name);
+// Each write answers ERROR_SUCCESS when the file took it (or no state folder
+// is open), else the system's error.
+DWORD PutRegKey(const std::u16string &path, const std::u16string &cls);
+DWORD PutRegValue(const std::u16string &key, const std::u16string &name, DWORD type, const std::vector<BYTE> &data);
+DWORD DeleteRegValue(const std::u16string &key, const std::u16string &name);
 // The key with its subkeys and values; with keepKey the key itself stays, empty.
-void DeleteRegTree(const std::u16string &path, bool keepKey);
+DWORD DeleteRegTree(const std::u16string &path, bool keepKey);
 // Every key (parents before children, in the order made) and value.
 void LoadRegistry(std::vector<RegKeyRow> &keys, std::vector<RegValueRow> &values);
 
@@ -64,13 +70,13 @@ struct FormRow {
     DWORD flags;
     LONG cx, cy, left, top, right, bottom;
 };
-void PutPrinter(const PrinterRow &p);
-void DeletePrinter(const std::u16string &name);  // with its data
-void PutData(const std::u16string &printer, const std::u16string &key, const std::u16string &name, DWORD type,
-             const std::vector<BYTE> &data);
-void DeleteData(const std::u16string &printer, const std::u16string &key, const std::u16string &name);
-void PutForm(const FormRow &f);
-void DeleteForm(const std::u16string &name);
+DWORD PutPrinter(const PrinterRow &p);
+DWORD DeletePrinter(const std::u16string &name);  // with its data
+DWORD PutData(const std::u16string &printer, const std::u16string &key, const std::u16string &name, DWORD type,
+              const std::vector<BYTE> &data);
+DWORD DeleteData(const std::u16string &printer, const std::u16string &key, const std::u16string &name);
+DWORD PutForm(const FormRow &f);
+DWORD DeleteForm(const std::u16string &name);
 void LoadSpooler(std::vector<PrinterRow> &printers, std::vector<DataRow> &data, std::vector<FormRow> &forms);
 
 }  // namespace pdstate

@@ -8,9 +8,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <mutex>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -20,8 +24,25 @@ struct Store {
     std::string file;
     void (*commitHook)(void *) = nullptr;
     void *commitHookContext = nullptr;
-    bool warned = false;
     pdstate::Loader loaders[2] = {nullptr, nullptr};  // by pdstate::LoaderOrder
+    // Why the last open failed.
+    DWORD openError = ERROR_SUCCESS;
+    std::string openWhy;
+    // The first write since the open that the file did not take.
+    DWORD writeError = ERROR_SUCCESS;
+    std::string writeWhy;
+    // A read of the open that failed (the file is damaged).
+    std::string loadWhy;
+    // Whether the open took changes from a journal that a run which did not
+    // close the store left.
+    bool recovered = false;
+    // Whether the journal and the shared-memory file were there before the
+    // open: a refused open removes those it made.
+    bool logFound = false, shmFound = false;
+    // A batch: one transaction for the writes until it ends.
+    bool batch = false;
+    bool batchBegun = false;
+    DWORD batchError = ERROR_SUCCESS;
 };
 
 Store &St()
@@ -31,17 +52,35 @@ Store &St()
 }
 
 const char kSchema[] =
-    "CREATE TABLE IF NOT EXISTS regkey(fold TEXT PRIMARY KEY, path TEXT NOT NULL, cls TEXT NOT NULL);"
-    "CREATE TABLE IF NOT EXISTS regvalue(id INTEGER PRIMARY KEY, keyfold TEXT NOT NULL, key TEXT NOT NULL,"
+    "CREATE TABLE regkey(fold TEXT PRIMARY KEY, path TEXT NOT NULL, cls TEXT NOT NULL);"
+    "CREATE TABLE regvalue(id INTEGER PRIMARY KEY, keyfold TEXT NOT NULL, key TEXT NOT NULL,"
     " namefold TEXT NOT NULL, name TEXT NOT NULL, type INTEGER NOT NULL, data BLOB, UNIQUE(keyfold, namefold));"
-    "CREATE TABLE IF NOT EXISTS printer(fold TEXT PRIMARY KEY, name TEXT NOT NULL, port TEXT, driver TEXT,"
+    "CREATE TABLE printer(fold TEXT PRIMARY KEY, name TEXT NOT NULL, port TEXT, driver TEXT,"
     " share TEXT, comment TEXT, location TEXT, attributes INTEGER, status INTEGER, admin INTEGER,"
     " devmode BLOB, userdevmode BLOB);"
-    "CREATE TABLE IF NOT EXISTS printerdata(id INTEGER PRIMARY KEY, printer TEXT NOT NULL, keyfold TEXT NOT NULL,"
+    "CREATE TABLE printerdata(id INTEGER PRIMARY KEY, printer TEXT NOT NULL, keyfold TEXT NOT NULL,"
     " key TEXT NOT NULL, namefold TEXT NOT NULL, name TEXT NOT NULL, type INTEGER NOT NULL, data BLOB,"
     " UNIQUE(printer, keyfold, namefold));"
-    "CREATE TABLE IF NOT EXISTS form(fold TEXT PRIMARY KEY, name TEXT NOT NULL, flags INTEGER, cx INTEGER,"
+    "CREATE TABLE form(fold TEXT PRIMARY KEY, name TEXT NOT NULL, flags INTEGER, cx INTEGER,"
     " cy INTEGER, l INTEGER, t INTEGER, r INTEGER, b INTEGER);";
+
+// The tables of kSchema by their columns in order: what a state file holds,
+// and how a file of the earlier build, which carried no mark, is known.
+const struct {
+    const char *name;
+    const char *columns;
+} kTables[] = {
+    {"regkey", "fold,path,cls"},
+    {"regvalue", "id,keyfold,key,namefold,name,type,data"},
+    {"printer", "fold,name,port,driver,share,comment,location,attributes,status,admin,devmode,userdevmode"},
+    {"printerdata", "id,printer,keyfold,key,namefold,name,type,data"},
+    {"form", "fold,name,flags,cx,cy,l,t,r,b"},
+};
+
+// A state file of this driver carries this application id ("PDST") and its
+// format in the user version.
+const int kApplicationId = 0x50445354;
+const int kFormat = 1;
 
 std::u16string Fold(const std::u16string &s)
 {
@@ -51,7 +90,8 @@ std::u16string Fold(const std::u16string &s)
 // One prepared statement, finalised at the end of its scope.
 struct Stmt {
     sqlite3_stmt *st = nullptr;
-    Stmt(sqlite3 *db, const char *sql) { sqlite3_prepare_v2(db, sql, -1, &st, nullptr); }
+    int rc = SQLITE_OK;  // of the last step (or of the preparation)
+    Stmt(sqlite3 *db, const char *sql) { rc = sqlite3_prepare_v2(db, sql, -1, &st, nullptr); }
     ~Stmt() { sqlite3_finalize(st); }
     Stmt &Text(int i, const std::u16string &s)
     {
@@ -69,8 +109,10 @@ struct Stmt {
         return *this;
     }
     // Runs a statement that returns no rows.
-    bool Run() { return st && sqlite3_step(st) == SQLITE_DONE; }
-    bool Row() { return st && sqlite3_step(st) == SQLITE_ROW; }
+    bool Run() { return st && (rc = sqlite3_step(st)) == SQLITE_DONE; }
+    bool Row() { return st && (rc = sqlite3_step(st)) == SQLITE_ROW; }
+    // After the rows: whether they were all read (no error stopped them).
+    bool Whole() const { return rc == SQLITE_DONE; }
     std::u16string ColText(int i)
     {
         const void *p = sqlite3_column_text16(st, i);
@@ -86,32 +128,69 @@ struct Stmt {
     }
 };
 
-void Warn(Store &s, const char *what)
+// The system's error for what SQLite answered.
+DWORD Win32Error(int rc)
 {
-    if (s.warned) return;
-    s.warned = true;
-    std::fprintf(stderr, "platform: the state in %s could not be %s: %s\n", s.file.c_str(), what,
-                 s.db ? sqlite3_errmsg(s.db) : "not open");
+    switch (rc & 0xFF) {
+    case SQLITE_FULL: return ERROR_DISK_FULL;
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+    case SQLITE_CANTOPEN: return ERROR_ACCESS_DENIED;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED: return ERROR_BUSY;
+    case SQLITE_NOMEM: return ERROR_NOT_ENOUGH_MEMORY;
+    default: return ERROR_WRITE_FAULT;
+    }
+}
+
+// Notes a write the file did not take (the first one is kept for
+// PdStateGetWriteError) and answers its error.
+DWORD WriteFailed(Store &s, int rc, const char *what)
+{
+    DWORD e = Win32Error(rc);
+    if (s.writeError == ERROR_SUCCESS) {
+        s.writeError = e;
+        s.writeWhy = s.file + ": " + what;
+    }
+    return e;
+}
+
+DWORD WriteFailed(Store &s)
+{
+    return WriteFailed(s, sqlite3_extended_errcode(s.db), sqlite3_errmsg(s.db));
 }
 
 // Runs body(db) as one transaction that holds the file's write lock from the
-// start; a failed step rolls the whole of it back.
+// start; a failed step rolls the whole of it back.  Answers the system's
+// error of a write the file did not take (ERROR_SUCCESS: taken, or no state
+// folder is open and memory alone keeps the change).  Inside a batch the
+// body joins the batch's transaction.
 template <typename Body>
-void Write(Body body)
+DWORD Write(Body body)
 {
     Store &s = St();
     std::lock_guard<std::mutex> lock(s.mu);
-    if (!s.db) return;
-    if (sqlite3_exec(s.db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
-        Warn(s, "written");
-        return;
+    if (!s.db) return ERROR_SUCCESS;
+    if (s.batch) {
+        if (s.batchError != ERROR_SUCCESS) return s.batchError;
+        if (body(s.db)) return ERROR_SUCCESS;
+        s.batchError = WriteFailed(s);
+        return s.batchError;
     }
+    if (sqlite3_exec(s.db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return WriteFailed(s);
     bool ok = body(s.db);
     if (ok && s.commitHook) s.commitHook(s.commitHookContext);
-    if (!ok || sqlite3_exec(s.db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
-        Warn(s, "written");
-        sqlite3_exec(s.db, "ROLLBACK", nullptr, nullptr, nullptr);
-    }
+    if (ok && sqlite3_exec(s.db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK) return ERROR_SUCCESS;
+    DWORD e = WriteFailed(s);
+    sqlite3_exec(s.db, "ROLLBACK", nullptr, nullptr, nullptr);
+    return e;
+}
+
+// Notes a read of the open that failed: the file is damaged.
+void ReadFailed(Store &s)
+{
+    if (s.loadWhy.empty()) s.loadWhy = sqlite3_errmsg(s.db);
 }
 
 bool MakeDirs(const std::string &dir)
@@ -146,37 +225,37 @@ bool Active()
     return s.db != nullptr;
 }
 
-void PutRegKey(const std::u16string &path, const std::u16string &cls)
+DWORD PutRegKey(const std::u16string &path, const std::u16string &cls)
 {
-    Write([&](sqlite3 *db) {
+    return Write([&](sqlite3 *db) {
         return Stmt(db, "INSERT INTO regkey(fold, path, cls) VALUES(?1, ?2, ?3)"
                         " ON CONFLICT(fold) DO UPDATE SET cls = excluded.cls")
             .Text(1, Fold(path)).Text(2, path).Text(3, cls).Run();
     });
 }
 
-void PutRegValue(const std::u16string &key, const std::u16string &name, DWORD type, const std::vector<BYTE> &data)
+DWORD PutRegValue(const std::u16string &key, const std::u16string &name, DWORD type, const std::vector<BYTE> &data)
 {
-    Write([&](sqlite3 *db) {
+    return Write([&](sqlite3 *db) {
         return Stmt(db, "INSERT INTO regvalue(keyfold, key, namefold, name, type, data) VALUES(?1, ?2, ?3, ?4, ?5, ?6)"
                         " ON CONFLICT(keyfold, namefold) DO UPDATE SET type = excluded.type, data = excluded.data")
             .Text(1, Fold(key)).Text(2, key).Text(3, Fold(name)).Text(4, name).Int(5, type).Blob(6, data).Run();
     });
 }
 
-void DeleteRegValue(const std::u16string &key, const std::u16string &name)
+DWORD DeleteRegValue(const std::u16string &key, const std::u16string &name)
 {
-    Write([&](sqlite3 *db) {
+    return Write([&](sqlite3 *db) {
         return Stmt(db, "DELETE FROM regvalue WHERE keyfold = ?1 AND namefold = ?2")
             .Text(1, Fold(key)).Text(2, Fold(name)).Run();
     });
 }
 
-void DeleteRegTree(const std::u16string &path, bool keepKey)
+DWORD DeleteRegTree(const std::u16string &path, bool keepKey)
 {
     std::u16string fold = Fold(path);
     std::u16string below = fold + u"\\";
-    Write([&](sqlite3 *db) {
+    return Write([&](sqlite3 *db) {
         // "Below" by prefix: substr compares the first characters exactly.
         const char *keys = keepKey ? "DELETE FROM regkey WHERE substr(fold, 1, length(?2)) = ?2"
                                    : "DELETE FROM regkey WHERE fold = ?1 OR substr(fold, 1, length(?2)) = ?2";
@@ -193,13 +272,15 @@ void LoadRegistry(std::vector<RegKeyRow> &keys, std::vector<RegValueRow> &values
     if (!s.db) return;
     Stmt k(s.db, "SELECT path, cls FROM regkey ORDER BY rowid");
     while (k.Row()) keys.push_back({k.ColText(0), k.ColText(1)});
+    if (!k.Whole()) ReadFailed(s);
     Stmt v(s.db, "SELECT key, name, type, data FROM regvalue ORDER BY id");
     while (v.Row()) values.push_back({v.ColText(0), v.ColText(1), (DWORD)v.ColInt(2), v.ColBlob(3)});
+    if (!v.Whole()) ReadFailed(s);
 }
 
-void PutPrinter(const PrinterRow &p)
+DWORD PutPrinter(const PrinterRow &p)
 {
-    Write([&](sqlite3 *db) {
+    return Write([&](sqlite3 *db) {
         return Stmt(db, "INSERT INTO printer(fold, name, port, driver, share, comment, location, attributes, status,"
                         " admin, devmode, userdevmode) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12)"
                         " ON CONFLICT(fold) DO UPDATE SET name = excluded.name, port = excluded.port,"
@@ -213,18 +294,18 @@ void PutPrinter(const PrinterRow &p)
     });
 }
 
-void DeletePrinter(const std::u16string &name)
+DWORD DeletePrinter(const std::u16string &name)
 {
-    Write([&](sqlite3 *db) {
+    return Write([&](sqlite3 *db) {
         return Stmt(db, "DELETE FROM printer WHERE fold = ?1").Text(1, Fold(name)).Run() &&
                Stmt(db, "DELETE FROM printerdata WHERE printer = ?1").Text(1, Fold(name)).Run();
     });
 }
 
-void PutData(const std::u16string &printer, const std::u16string &key, const std::u16string &name, DWORD type,
+DWORD PutData(const std::u16string &printer, const std::u16string &key, const std::u16string &name, DWORD type,
              const std::vector<BYTE> &data)
 {
-    Write([&](sqlite3 *db) {
+    return Write([&](sqlite3 *db) {
         return Stmt(db, "INSERT INTO printerdata(printer, keyfold, key, namefold, name, type, data)"
                         " VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7) ON CONFLICT(printer, keyfold, namefold)"
                         " DO UPDATE SET type = excluded.type, data = excluded.data")
@@ -233,17 +314,17 @@ void PutData(const std::u16string &printer, const std::u16string &key, const std
     });
 }
 
-void DeleteData(const std::u16string &printer, const std::u16string &key, const std::u16string &name)
+DWORD DeleteData(const std::u16string &printer, const std::u16string &key, const std::u16string &name)
 {
-    Write([&](sqlite3 *db) {
+    return Write([&](sqlite3 *db) {
         return Stmt(db, "DELETE FROM printerdata WHERE printer = ?1 AND keyfold = ?2 AND namefold = ?3")
             .Text(1, Fold(printer)).Text(2, Fold(key)).Text(3, Fold(name)).Run();
     });
 }
 
-void PutForm(const FormRow &f)
+DWORD PutForm(const FormRow &f)
 {
-    Write([&](sqlite3 *db) {
+    return Write([&](sqlite3 *db) {
         return Stmt(db, "INSERT OR REPLACE INTO form(fold, name, flags, cx, cy, l, t, r, b)"
                         " VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)")
             .Text(1, Fold(f.name)).Text(2, f.name).Int(3, f.flags).Int(4, f.cx).Int(5, f.cy).Int(6, f.left)
@@ -251,9 +332,9 @@ void PutForm(const FormRow &f)
     });
 }
 
-void DeleteForm(const std::u16string &name)
+DWORD DeleteForm(const std::u16string &name)
 {
-    Write([&](sqlite3 *db) { return Stmt(db, "DELETE FROM form WHERE fold = ?1").Text(1, Fold(name)).Run(); });
+    return Write([&](sqlite3 *db) { return Stmt(db, "DELETE FROM form WHERE fold = ?1").Text(1, Fold(name)).Run(); });
 }
 
 void LoadSpooler(std::vector<PrinterRow> &printers, std::vector<DataRow> &data, std::vector<FormRow> &forms)
@@ -278,16 +359,305 @@ void LoadSpooler(std::vector<PrinterRow> &printers, std::vector<DataRow> &data, 
         r.userDevMode = p.ColBlob(10);
         printers.push_back(std::move(r));
     }
+    if (!p.Whole()) ReadFailed(s);
     Stmt d(s.db, "SELECT p.name, d.key, d.name, d.type, d.data FROM printerdata d JOIN printer p"
                  " ON p.fold = d.printer ORDER BY d.id");
     while (d.Row()) data.push_back({d.ColText(0), d.ColText(1), d.ColText(2), (DWORD)d.ColInt(3), d.ColBlob(4)});
+    if (!d.Whole()) ReadFailed(s);
     Stmt f(s.db, "SELECT name, flags, cx, cy, l, t, r, b FROM form ORDER BY rowid");
     while (f.Row())
         forms.push_back({f.ColText(0), (DWORD)f.ColInt(1), (LONG)f.ColInt(2), (LONG)f.ColInt(3),
                          (LONG)f.ColInt(4), (LONG)f.ColInt(5), (LONG)f.ColInt(6), (LONG)f.ColInt(7)});
+    if (!f.Whole()) ReadFailed(s);
 }
 
 }  // namespace pdstate
+
+namespace {
+
+// Closes a connection and leaves the files as they were: a journal is not
+// folded into the file it belongs to.
+void CloseAsFound(sqlite3 *db)
+{
+    if (!db) return;
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    sqlite3_close_v2(db);
+}
+
+// Closes the state file's connection leaving the files as they were found:
+// an empty journal and the shared-memory file that opening it made go.
+void CloseStateAsFound(Store &s, sqlite3 *db)
+{
+    if (!db) return;
+    CloseAsFound(db);
+    struct stat st;
+    std::string log = s.file + "-wal";
+    if (!s.logFound && stat(log.c_str(), &st) == 0 && st.st_size == 0) unlink(log.c_str());
+    if (!s.shmFound) unlink((s.file + "-shm").c_str());
+}
+
+// Refuses to open the state folder: why, for PdStateGetOpenError.  The
+// files stay as they were found.
+BOOL Refuse(Store &s, DWORD error, const std::string &why, sqlite3 *db = nullptr)
+{
+    CloseStateAsFound(s, db);
+    s.openError = error;
+    s.openWhy = why;
+    return FALSE;
+}
+
+// Adds 8-byte steps of p to a write-ahead log's running checksum: 32-bit
+// words read big-endian when big, else little-endian.
+void LogChecksum(const unsigned char *p, size_t n, bool big, uint32_t &s0, uint32_t &s1)
+{
+    auto word = [&](const unsigned char *w) {
+        return big ? (uint32_t)w[0] << 24 | (uint32_t)w[1] << 16 | (uint32_t)w[2] << 8 | (uint32_t)w[3]
+                   : (uint32_t)w[3] << 24 | (uint32_t)w[2] << 16 | (uint32_t)w[1] << 8 | (uint32_t)w[0];
+    };
+    for (size_t at = 0; at + 8 <= n; at += 8) {
+        s0 += word(p + at) + s1;
+        s1 += word(p + at + 4) + s0;
+    }
+}
+
+uint32_t Be32(const unsigned char *p)
+{
+    return (uint32_t)p[0] << 24 | (uint32_t)p[1] << 16 | (uint32_t)p[2] << 8 | (uint32_t)p[3];
+}
+
+// What a write-ahead log holds, read as SQLite reads it back: -1 when its
+// header (32 bytes) is not whole (SQLite's magic and format, a page size,
+// the checksum of its first 24 bytes), which SQLite drops silently with
+// every change in it; else how many of its frames belong to whole
+// transactions (frames that carry the header's salts and whose running
+// checksum holds, up to the last one that ends a transaction).
+long LogFrames(const std::string &path)
+{
+    FILE *f = std::fopen(path.c_str(), "rb");
+    if (!f) return errno == ENOENT ? 0 : -1;  // gone: another program closed the store meanwhile
+    unsigned char h[32];
+    long committed = -1;
+    if (std::fread(h, 1, sizeof h, f) == sizeof h) {
+        uint32_t magic = Be32(h), page = Be32(h + 8), s0 = 0, s1 = 0;
+        bool big = magic & 1;
+        LogChecksum(h, 24, big, s0, s1);
+        if ((magic & ~1u) == 0x377f0682u && Be32(h + 4) == 3007000u && page >= 512 && page <= 65536 &&
+            !(page & (page - 1)) && s0 == Be32(h + 24) && s1 == Be32(h + 28)) {
+            committed = 0;
+            std::vector<unsigned char> frame(24 + (size_t)page);
+            for (long n = 1; std::fread(frame.data(), 1, frame.size(), f) == frame.size(); ++n) {
+                if (std::memcmp(frame.data() + 8, h + 16, 8) != 0) break;
+                uint32_t a = s0, b = s1;
+                LogChecksum(frame.data(), 8, big, a, b);
+                LogChecksum(frame.data() + 24, page, big, a, b);
+                if (a != Be32(frame.data() + 16) || b != Be32(frame.data() + 20)) break;
+                s0 = a;
+                s1 = b;
+                if (Be32(frame.data() + 4) != 0) committed = n;
+            }
+        }
+    }
+    std::fclose(f);
+    return committed;
+}
+
+// Makes a new state file, whole (our tables and mark), beside its place and
+// then puts it there: a run stopped while making it leaves no state.db, and
+// of two runs making one at once the first one's stays.
+bool MakeStateFile(const std::string &file, std::string &why)
+{
+    std::string tmpl = file + ".new-XXXXXX";
+    std::vector<char> name(tmpl.begin(), tmpl.end());
+    name.push_back(0);
+    int fd = mkstemp(name.data());
+    if (fd < 0) {
+        why = std::strerror(errno);
+        return false;
+    }
+    close(fd);
+    const std::string made = name.data();
+    const std::string sql = std::string("PRAGMA journal_mode=WAL; BEGIN;") + kSchema +
+                            "PRAGMA application_id=" + std::to_string(kApplicationId) +
+                            "; PRAGMA user_version=" + std::to_string(kFormat) + "; COMMIT;";
+    sqlite3 *db = nullptr;
+    bool ok = sqlite3_open_v2(made.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
+              sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    if (!ok) why = db ? sqlite3_errmsg(db) : "out of memory";
+    // Closing folds the log into the file.
+    ok = sqlite3_close(db) == SQLITE_OK && ok;
+    if (ok && link(made.c_str(), file.c_str()) != 0 && errno != EEXIST) {
+        // A file system without hard links: renamed, unless one is there now.
+        struct stat st;
+        if (stat(file.c_str(), &st) != 0 && std::rename(made.c_str(), file.c_str()) != 0) {
+            why = std::strerror(errno);
+            ok = false;
+        }
+    }
+    unlink(made.c_str());
+    unlink((made + "-wal").c_str());
+    unlink((made + "-shm").c_str());
+    return ok;
+}
+
+// One integer a statement answers; false with SQLite's code in rc.
+bool QueryInt(sqlite3 *db, const char *sql, int &value, int &rc)
+{
+    Stmt q(db, sql);
+    if (!q.Row()) {
+        rc = q.rc == SQLITE_DONE ? SQLITE_ERROR : q.rc;
+        return false;
+    }
+    value = (int)q.ColInt(0);
+    return true;
+}
+
+// How the file's tables differ from ours: empty when all five are there
+// with their columns (and, with exact, nothing else is: the test of a file
+// of the earlier build, which carried no mark).
+std::string TablesDiffer(sqlite3 *db, bool exact)
+{
+    std::vector<std::string> objects;
+    {
+        Stmt q(db, "SELECT type, name FROM sqlite_master WHERE name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY rowid");
+        while (q.Row())
+            objects.push_back(std::string((const char *)sqlite3_column_text(q.st, 0)) + " " +
+                              (const char *)sqlite3_column_text(q.st, 1));
+        if (!q.Whole()) return std::string("its tables cannot be read: ") + sqlite3_errmsg(db);
+    }
+    if (objects.empty()) return "it holds no tables";
+    if (exact)
+        for (const std::string &o : objects)
+            if (std::none_of(std::begin(kTables), std::end(kTables),
+                             [&](const auto &t) { return o == std::string("table ") + t.name; }))
+                return "it holds the " + o + ", which is not one of this driver's";
+    std::string missing;
+    for (const auto &t : kTables) {
+        Stmt q(db, "SELECT name FROM pragma_table_info(?1) ORDER BY cid");
+        sqlite3_bind_text(q.st, 1, t.name, -1, SQLITE_STATIC);
+        std::string columns;
+        while (q.Row()) columns += std::string(columns.empty() ? "" : ",") + (const char *)sqlite3_column_text(q.st, 0);
+        if (columns.empty() && missing.empty()) missing = std::string("it has no table ") + t.name;
+        if (!columns.empty() && columns != t.columns)
+            return std::string("its table ") + t.name + " has the columns " + columns + ", not this driver's";
+    }
+    return missing;
+}
+
+// Opens the state file under the store's lock, after it has been checked
+// to be ours and whole; false (refused, with why) otherwise.  Nothing is
+// written to a file that is not ours.
+bool OpenStateFile(Store &s, sqlite3 *&out)
+{
+    const std::string &file = s.file;
+    const std::string log = file + "-wal";
+    struct stat dbSt, logSt;
+    bool dbThere = stat(file.c_str(), &dbSt) == 0;
+    struct stat shmSt;
+    s.logFound = stat(log.c_str(), &logSt) == 0;
+    s.shmFound = stat((file + "-shm").c_str(), &shmSt) == 0;
+    bool logThere = s.logFound && logSt.st_size > 0;
+    if (dbThere && !S_ISREG(dbSt.st_mode)) return Refuse(s, ERROR_ACCESS_DENIED, file + " is not a file");
+    // The state is in state.db, and in its journal the changes of a run
+    // that ended without closing it: a journal alone, or beside an empty
+    // state.db, is a state whose file was lost.
+    if (logThere && (!dbThere || dbSt.st_size == 0))
+        return Refuse(s, ERROR_FILE_NOT_FOUND,
+                      file + (dbThere ? " is empty" : " is missing") + " beside its journal " + log +
+                          ": the state is lost or damaged (put state.db back from a copy, or move both away to start "
+                          "afresh)");
+    if (dbThere && dbSt.st_size == 0)
+        return Refuse(s, ERROR_FILE_NOT_FOUND,
+                      file + " is empty: the state is lost or damaged (put it back from a copy, or move it away to "
+                             "start afresh)");
+    long logged = logThere ? LogFrames(log) : 0;
+    if (logged < 0)
+        return Refuse(s, ERROR_BADDB,
+                      "the journal " + log + " is damaged: the changes of the run that left it cannot be read (move "
+                      "it away to go on from " + file + " as the last run that ended left it)");
+    std::string why;
+    if (!dbThere && !MakeStateFile(file, why)) return Refuse(s, ERROR_CANNOT_MAKE, file + " cannot be made (" + why + ")");
+
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr) != SQLITE_OK)
+        return Refuse(s, ERROR_OPEN_FAILED, file + " cannot be opened (" + (db ? sqlite3_errmsg(db) : "") + ")", db);
+    // Writers queue for the file's lock (a minute at most); the write-ahead
+    // log lets readers go on meanwhile, and a commit is whole or absent
+    // whenever the process stops.
+    sqlite3_busy_timeout(db, 60000);
+
+    // What the file is, read before anything is written to it.
+    int application = 0, format = 0, rc = SQLITE_OK;
+    if (!QueryInt(db, "PRAGMA application_id", application, rc) || !QueryInt(db, "PRAGMA user_version", format, rc)) {
+        if (rc == SQLITE_NOTADB)
+            return Refuse(s, ERROR_BAD_FORMAT, file + " is not a state file of this driver (it is no SQLite file)", db);
+        return Refuse(s, ERROR_BADDB, file + " cannot be read (" + sqlite3_errmsg(db) + ")", db);
+    }
+    bool marked = application == kApplicationId;
+    if (application != 0 && !marked)
+        return Refuse(s, ERROR_BAD_FORMAT,
+                      file + " is not a state file of this driver (it carries the mark of another program, "
+                             "application id " + std::to_string(application) + ")",
+                      db);
+    if (marked && format > kFormat)
+        return Refuse(s, ERROR_BAD_FORMAT,
+                      file + " was written by a later version of this driver (state format " +
+                          std::to_string(format) + "; this one reads " + std::to_string(kFormat) + ")",
+                      db);
+    std::string differ = TablesDiffer(db, !marked);
+    if (marked && (format < 1 || !differ.empty()))
+        return Refuse(s, ERROR_BADDB,
+                      file + " is damaged (" + (differ.empty() ? "it has no state format" : differ) +
+                          "): move it away to start afresh, or put it back from a copy",
+                      db);
+    if (!marked && (format != 0 || !differ.empty()))
+        return Refuse(s, ERROR_BAD_FORMAT,
+                      file + " is not a state file of this driver (" +
+                          (differ.empty() ? "it carries the user version " + std::to_string(format) : differ) + ")",
+                      db);
+
+    // Every page of the file and its journal is read as SQLite reads it (a
+    // damaged index would otherwise show only at a later write).
+    std::string verdict;
+    {
+        Stmt check(db, "PRAGMA quick_check");
+        verdict = check.Row() ? (const char *)sqlite3_column_text(check.st, 0) : sqlite3_errmsg(db);
+    }
+    // The first fault it names, on one line.
+    const char kHead[] = "*** in database main ***\n";
+    if (verdict.compare(0, sizeof kHead - 1, kHead) == 0) verdict.erase(0, sizeof kHead - 1);
+    verdict = verdict.substr(0, verdict.find('\n'));
+    if (verdict != "ok")
+        return Refuse(s, ERROR_BADDB,
+                      file + " is damaged (" + verdict + "): move it away to start afresh, or put it back from a copy",
+                      db);
+    if (sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr, nullptr) !=
+        SQLITE_OK)
+        return Refuse(s, ERROR_OPEN_FAILED, file + " cannot be opened (" + sqlite3_errmsg(db) + ")", db);
+    // Changes a run left in the journal, which did not close the store: read
+    // with the file, and folded into it when this run closes the store.
+    s.recovered = logged > 0;
+    // A file of the earlier build gets the mark (when it can be written).
+    if (!marked && !sqlite3_db_readonly(db, "main")) {
+        const std::string mark = "BEGIN IMMEDIATE; PRAGMA application_id=" + std::to_string(kApplicationId) +
+                                 "; PRAGMA user_version=" + std::to_string(kFormat) + "; COMMIT;";
+        if (sqlite3_exec(db, mark.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    out = db;
+    return true;
+}
+
+size_t CopyOut(const std::string &text, char *buf, DWORD cch)
+{
+    if (buf && cch) {
+        size_t n = std::min<size_t>(text.size(), cch - 1);
+        std::memcpy(buf, text.data(), n);
+        buf[n] = 0;
+    }
+    return text.size();
+}
+
+}  // namespace
 
 PDAPI BOOL PdStateOpen(const char *dir)
 {
@@ -298,28 +668,18 @@ PDAPI BOOL PdStateOpen(const char *dir)
             sqlite3_close(s.db);
             s.db = nullptr;
         }
-        if (!dir || !*dir || !MakeDirs(dir)) return FALSE;
+        s.openError = s.writeError = s.batchError = ERROR_SUCCESS;
+        s.openWhy.clear();
+        s.writeWhy.clear();
+        s.loadWhy.clear();
+        s.recovered = s.batch = s.batchBegun = false;
+        if (!dir || !*dir) return Refuse(s, ERROR_INVALID_PARAMETER, "no state folder is named");
+        if (!MakeDirs(dir))
+            return Refuse(s, ERROR_PATH_NOT_FOUND, std::string(dir) + " cannot be made a folder (" +
+                                                       std::strerror(errno) + ")");
         s.file = std::string(dir) + "/state.db";
-        s.warned = false;
         sqlite3 *db = nullptr;
-        if (sqlite3_open_v2(s.file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
-                            nullptr) != SQLITE_OK) {
-            sqlite3_close(db);
-            return FALSE;
-        }
-        // Writers queue for the file's lock (a minute at most); the
-        // write-ahead log lets readers go on meanwhile, and a commit is whole
-        // or absent whenever the process stops.
-        sqlite3_busy_timeout(db, 60000);
-        bool ok = sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr,
-                               nullptr) == SQLITE_OK &&
-                  sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
-        ok = ok && sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr) == SQLITE_OK &&
-             sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
-        if (!ok) {
-            sqlite3_close(db);
-            return FALSE;
-        }
+        if (!OpenStateFile(s, db)) return FALSE;
         s.db = db;
     }
     pdstate::Loader loaders[2];
@@ -329,6 +689,75 @@ PDAPI BOOL PdStateOpen(const char *dir)
     }
     for (pdstate::Loader load : loaders)
         if (load) load();
+    std::lock_guard<std::mutex> lock(s.mu);
+    if (!s.loadWhy.empty()) {
+        sqlite3 *db = s.db;
+        s.db = nullptr;
+        return Refuse(s, ERROR_BADDB,
+                      s.file + " is damaged (" + s.loadWhy +
+                          "): move it away to start afresh, or put it back from a copy",
+                      db);
+    }
+    return TRUE;
+}
+
+PDAPI DWORD PdStateGetOpenError(char *why, DWORD cch)
+{
+    Store &s = St();
+    std::lock_guard<std::mutex> lock(s.mu);
+    CopyOut(s.openWhy, why, cch);
+    return s.openError;
+}
+
+PDAPI DWORD PdStateGetWriteError(char *why, DWORD cch)
+{
+    Store &s = St();
+    std::lock_guard<std::mutex> lock(s.mu);
+    CopyOut(s.writeWhy, why, cch);
+    return s.writeError;
+}
+
+PDAPI BOOL PdStateRecovered(void)
+{
+    Store &s = St();
+    std::lock_guard<std::mutex> lock(s.mu);
+    return s.db && s.recovered;
+}
+
+PDAPI BOOL PdStateBeginBatch(void)
+{
+    Store &s = St();
+    std::lock_guard<std::mutex> lock(s.mu);
+    if (!s.db || s.batch) return TRUE;
+    s.batch = true;
+    s.batchError = ERROR_SUCCESS;
+    s.batchBegun = sqlite3_exec(s.db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+    if (!s.batchBegun) {
+        s.batchError = WriteFailed(s);
+        SetLastError(s.batchError);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+PDAPI BOOL PdStateEndBatch(void)
+{
+    Store &s = St();
+    std::lock_guard<std::mutex> lock(s.mu);
+    if (!s.db || !s.batch) return TRUE;
+    s.batch = false;
+    DWORD e = s.batchError;
+    if (e == ERROR_SUCCESS) {
+        if (s.commitHook) s.commitHook(s.commitHookContext);
+        if (sqlite3_exec(s.db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) e = WriteFailed(s);
+    }
+    if (e != ERROR_SUCCESS && s.batchBegun) sqlite3_exec(s.db, "ROLLBACK", nullptr, nullptr, nullptr);
+    s.batchBegun = false;
+    s.batchError = ERROR_SUCCESS;
+    if (e != ERROR_SUCCESS) {
+        SetLastError(e);
+        return FALSE;
+    }
     return TRUE;
 }
 
@@ -336,8 +765,20 @@ PDAPI void PdStateClose(void)
 {
     Store &s = St();
     std::lock_guard<std::mutex> lock(s.mu);
+    // An unfinished batch is rolled back; the last connection's close folds
+    // the write-ahead log into state.db and removes it.
     if (s.db) sqlite3_close(s.db);
     s.db = nullptr;
+    s.batch = s.batchBegun = false;
+}
+
+PDAPI void PdStateCloseAsFound(void)
+{
+    Store &s = St();
+    std::lock_guard<std::mutex> lock(s.mu);
+    CloseStateAsFound(s, s.db);
+    s.db = nullptr;
+    s.batch = s.batchBegun = false;
 }
 
 PDAPI void PdStateSetCommitHook(void (*hook)(void *context), void *context)

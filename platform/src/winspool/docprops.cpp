@@ -106,8 +106,13 @@ LONG SpoolerDocumentProperties(HANDLE hPrinter, PDEVMODEW pDevModeOutput, PDEVMO
         memcpy(pDevModeOutput, dm.data(), dm.size());
     }
     if (fMode & DM_UPDATE) {
+        PrinterFields before = FieldsOf(*p);
         p->userDevMode = dm;
-        SavePrinter(*p);
+        DWORD e = SaveOrUndo(*p, before);
+        if (e != ERROR_SUCCESS) {
+            SetLastError(e);
+            return -1;
+        }
     }
     return IDOK;
 }

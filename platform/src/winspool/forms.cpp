@@ -84,10 +84,13 @@ DWORD CheckFormGeometry(const FORM_INFO_1W *f)
     return ERROR_SUCCESS;
 }
 
-void SaveForm(const Form &f)
+// Writes a form through to the lasting state: ERROR_SUCCESS, or the store's
+// error when the file does not take it.
+DWORD SaveForm(const Form &f)
 {
-    if (pdstate::Active())
-        pdstate::PutForm({f.name, f.flags, f.size.cx, f.size.cy, f.area.left, f.area.top, f.area.right, f.area.bottom});
+    if (!pdstate::Active()) return ERROR_SUCCESS;
+    return pdstate::PutForm({f.name, f.flags, f.size.cx, f.size.cy, f.area.left, f.area.top, f.area.right,
+                             f.area.bottom});
 }
 
 void FillForm(Packer &pk, BYTE *rec, const Form &f)
@@ -151,8 +154,9 @@ PDAPI BOOL WINAPI AddFormW(HANDLE hPrinter, DWORD Level, LPBYTE pForm)
     f.flags = (fi->Flags & FORM_PRINTER) ? FORM_PRINTER : FORM_USER;
     f.size = fi->Size;
     f.area = fi->ImageableArea;
+    st = SaveForm(f);
+    if (st != ERROR_SUCCESS) return Fail(st);
     l.s.forms.push_back(f);
-    SaveForm(f);
     return TRUE;
 }
 
@@ -170,9 +174,12 @@ PDAPI BOOL WINAPI SetFormW(HANDLE hPrinter, LPWSTR pFormName, DWORD Level, LPBYT
     const FORM_INFO_1W *fi = reinterpret_cast<const FORM_INFO_1W *>(pForm);
     DWORD st = CheckFormGeometry(fi);
     if (st != ERROR_SUCCESS) return Fail(st);
-    f->size = fi->Size;
-    f->area = fi->ImageableArea;
-    SaveForm(*f);
+    Form changed = *f;
+    changed.size = fi->Size;
+    changed.area = fi->ImageableArea;
+    st = SaveForm(changed);
+    if (st != ERROR_SUCCESS) return Fail(st);
+    *f = changed;
     return TRUE;
 }
 
@@ -186,7 +193,10 @@ PDAPI BOOL WINAPI DeleteFormW(HANDLE hPrinter, LPWSTR pFormName)
     for (auto it = l.s.forms.begin(); it != l.s.forms.end(); ++it) {
         if (Same(it->name, name)) {
             if (it->flags == FORM_BUILTIN) return Fail(ERROR_INVALID_PARAMETER);
-            if (pdstate::Active()) pdstate::DeleteForm(it->name);
+            if (pdstate::Active()) {
+                DWORD st = pdstate::DeleteForm(it->name);
+                if (st != ERROR_SUCCESS) return Fail(st);
+            }
             l.s.forms.erase(it);
             return TRUE;
         }

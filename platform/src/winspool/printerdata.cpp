@@ -40,18 +40,24 @@ DWORD ReadData(Printer &p, const std::u16string &key, const std::u16string &valu
     return ERROR_SUCCESS;
 }
 
-void WriteData(Printer &p, const std::u16string &key, const std::u16string &value, DWORD type, const BYTE *data,
-               DWORD cb, bool save)
+DWORD WriteData(Printer &p, const std::u16string &key, const std::u16string &value, DWORD type, const BYTE *data,
+                DWORD cb, bool save)
 {
-    DataKey *k = FindDataKey(p, key, true);
-    DataValue *v = FindDataValue(*k, value);
+    DataKey *k = FindDataKey(p, key, false);
+    DataValue *v = k ? FindDataValue(*k, value) : nullptr;
+    std::vector<BYTE> bytes(data, data + cb);
+    if (save && pdstate::Active()) {
+        DWORD e = pdstate::PutData(p.FullName(), k ? k->name : key, v ? v->name : value, type, bytes);
+        if (e != ERROR_SUCCESS) return e;
+    }
+    if (!k) k = FindDataKey(p, key, true);
     if (!v) {
         k->values.push_back(DataValue{value, type, {}});
         v = &k->values.back();
     }
     v->type = type;
-    v->data.assign(data, data + cb);
-    if (save && pdstate::Active()) pdstate::PutData(p.FullName(), k->name, v->name, type, v->data);
+    v->data = std::move(bytes);
+    return ERROR_SUCCESS;
 }
 
 }  // namespace pdspool
@@ -82,8 +88,7 @@ PDAPI DWORD WINAPI SetPrinterDataExW(HANDLE hPrinter, LPCWSTR pKeyName, LPCWSTR 
     PrinterHandle *ph = GetPrinterHandle(l.s, hPrinter);
     if (!ph) return ERROR_INVALID_HANDLE;
     if (!IsAdmin(*ph)) return ERROR_ACCESS_DENIED;
-    WriteData(*ph->printer, pKeyName, pdk::WStr(pValueName), Type, pData, cbData);
-    return ERROR_SUCCESS;
+    return WriteData(*ph->printer, pKeyName, pdk::WStr(pValueName), Type, pData, cbData);
 }
 
 PDAPI DWORD WINAPI SetPrinterDataW(HANDLE hPrinter, LPWSTR pValueName, DWORD Type, LPBYTE pData, DWORD cbData)
@@ -139,7 +144,10 @@ PDAPI DWORD WINAPI DeletePrinterDataExW(HANDLE hPrinter, LPCWSTR pKeyName, LPCWS
     std::u16string name = pdk::WStr(pValueName);
     for (auto it = k->values.begin(); it != k->values.end(); ++it) {
         if (Same(it->name, name)) {
-            if (pdstate::Active()) pdstate::DeleteData(ph->printer->FullName(), k->name, it->name);
+            if (pdstate::Active()) {
+                DWORD e = pdstate::DeleteData(ph->printer->FullName(), k->name, it->name);
+                if (e != ERROR_SUCCESS) return e;
+            }
             k->values.erase(it);
             return ERROR_SUCCESS;
         }

@@ -214,8 +214,15 @@ BOOL SetPrinterLocked(Locked &l, HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, 
 PDAPI BOOL WINAPI SetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD Command)
 {
     Locked l;
+    PrinterHandle *before = GetHandle(l.s, hPrinter);
+    PrinterFields fields;
+    if (before && before->printer) fields = FieldsOf(*before->printer);
     BOOL ok = SetPrinterLocked(l, hPrinter, Level, pPrinter, Command);
     PrinterHandle *ph = ok ? GetPrinterHandle(l.s, hPrinter) : nullptr;
-    if (ph && ph->printer) SavePrinter(*ph->printer);
+    // A change the lasting state does not take is not made.
+    if (ph && ph->printer) {
+        DWORD e = SaveOrUndo(*ph->printer, fields);
+        if (e != ERROR_SUCCESS) return Fail(e);
+    }
     return ok;
 }

@@ -237,9 +237,11 @@ inline BOOL PackOne(LPBYTE buf, DWORD cbBuf, LPDWORD pcbNeeded, Fill fill)
 // ---- printer data (printerdata.cpp) ----
 DWORD ReadData(Printer &p, const std::u16string &key, const std::u16string &value, LPDWORD pType, LPBYTE pData,
                DWORD nSize, LPDWORD pcbNeeded);
-// Writes a value; save also writes it to the state folder, when one is open.
-void WriteData(Printer &p, const std::u16string &key, const std::u16string &value, DWORD type, const BYTE *data,
-               DWORD cb, bool save = true);
+// Writes a value; save writes it to the state folder first, when one is
+// open: when the file does not take it, the value is not set and the
+// store's error is answered.
+DWORD WriteData(Printer &p, const std::u16string &key, const std::u16string &value, DWORD type, const BYTE *data,
+                DWORD cb, bool save = true);
 
 // ---- jobs (jobs.cpp) ----
 bool JobVisible(const Job &j);
@@ -263,6 +265,18 @@ const DriverFiles &DriverFor(Spooler &s, const std::u16string &driver);
 
 // ---- the lasting state (statesave.cpp) ----
 namespace pdspool {
-// Writes a printer's record (not its data) to the open state folder, if any.
-void SavePrinter(const Printer &p);
+// Writes a printer's record (not its data) to the open state folder, if
+// any: ERROR_SUCCESS, or the store's error when the file did not take it.
+DWORD SavePrinter(const Printer &p);
+// The fields of a printer's record, as they were before a change.
+struct PrinterFields {
+    std::u16string port, driver, share, comment, location;
+    DWORD attributes = 0, status = 0;
+    bool adminAllowed = false;
+    std::vector<BYTE> devMode, userDevMode;
+};
+PrinterFields FieldsOf(const Printer &p);
+// Writes a changed printer's record; when the file does not take it, the
+// printer's fields are put back as they were and the error is answered.
+DWORD SaveOrUndo(Printer &p, const PrinterFields &before);
 }  // namespace pdspool

@@ -5,9 +5,9 @@
 
 namespace pdspool {
 
-void SavePrinter(const Printer &p)
+DWORD SavePrinter(const Printer &p)
 {
-    if (!pdstate::Active()) return;
+    if (!pdstate::Active()) return ERROR_SUCCESS;
     pdstate::PrinterRow r;
     r.name = p.FullName();
     r.port = p.port;
@@ -20,7 +20,40 @@ void SavePrinter(const Printer &p)
     r.admin = p.adminAllowed;
     r.devMode = p.devMode;
     r.userDevMode = p.userDevMode;
-    pdstate::PutPrinter(r);
+    return pdstate::PutPrinter(r);
+}
+
+PrinterFields FieldsOf(const Printer &p)
+{
+    PrinterFields f;
+    f.port = p.port;
+    f.driver = p.driver;
+    f.share = p.share;
+    f.comment = p.comment;
+    f.location = p.location;
+    f.attributes = p.attributes;
+    f.status = p.status;
+    f.adminAllowed = p.adminAllowed;
+    f.devMode = p.devMode;
+    f.userDevMode = p.userDevMode;
+    return f;
+}
+
+DWORD SaveOrUndo(Printer &p, const PrinterFields &before)
+{
+    DWORD e = SavePrinter(p);
+    if (e == ERROR_SUCCESS) return e;
+    p.port = before.port;
+    p.driver = before.driver;
+    p.share = before.share;
+    p.comment = before.comment;
+    p.location = before.location;
+    p.attributes = before.attributes;
+    p.status = before.status;
+    p.adminAllowed = before.adminAllowed;
+    p.devMode = before.devMode;
+    p.userDevMode = before.userDevMode;
+    return e;
 }
 
 namespace {

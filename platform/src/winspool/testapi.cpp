@@ -58,8 +58,9 @@ PDAPI BOOL PdAddPrinterEx(const PDPRINTERSETUP *setup)
     {
         Locked l;
         if (FindPrinterLocked(l.s, p->FullName())) return Fail(ERROR_PRINTER_ALREADY_EXISTS);
+        DWORD e = SavePrinter(*p);
+        if (e != ERROR_SUCCESS) return Fail(e);
         l.s.printers.push_back(p);
-        SavePrinter(*p);
     }
     if (p->server.empty()) pdadv::RegEnsureKey(HKEY_LOCAL_MACHINE, kPrintersKey + p->name);
     return TRUE;
@@ -82,6 +83,10 @@ PDAPI BOOL PdDeletePrinter(LPCWSTR name)
         Locked l;
         PrinterPtr p = FindPrinterLocked(l.s, pdk::WStr(name));
         if (!p) return Fail(ERROR_INVALID_PRINTER_NAME);
+        if (pdstate::Active()) {
+            DWORD e = pdstate::DeletePrinter(p->FullName());
+            if (e != ERROR_SUCCESS) return Fail(e);
+        }
         for (auto it = l.s.handles.begin(); it != l.s.handles.end();)
             it = it->second.printer == p ? l.s.handles.erase(it) : std::next(it);
         for (auto it = l.s.printers.begin(); it != l.s.printers.end(); ++it)
@@ -89,7 +94,6 @@ PDAPI BOOL PdDeletePrinter(LPCWSTR name)
                 l.s.printers.erase(it);
                 break;
             }
-        if (pdstate::Active()) pdstate::DeletePrinter(p->FullName());
         if (p->server.empty()) local = p->name;
     }
     if (!local.empty()) RegDeleteTreeW(HKEY_LOCAL_MACHINE, (kPrintersKey + local).c_str());
@@ -101,9 +105,10 @@ PDAPI BOOL PdSetPrinterAdmin(LPCWSTR name, BOOL adminAllowed)
     Locked l;
     PrinterPtr p = FindPrinterLocked(l.s, pdk::WStr(name));
     if (!p) return Fail(ERROR_INVALID_PRINTER_NAME);
+    PrinterFields before = FieldsOf(*p);
     p->adminAllowed = adminAllowed != FALSE;
-    SavePrinter(*p);
-    return TRUE;
+    DWORD e = SaveOrUndo(*p, before);
+    return e == ERROR_SUCCESS ? TRUE : Fail(e);
 }
 
 PDAPI BOOL PdSetPrinterStatus(LPCWSTR name, DWORD status, DWORD attributes)
@@ -111,10 +116,11 @@ PDAPI BOOL PdSetPrinterStatus(LPCWSTR name, DWORD status, DWORD attributes)
     Locked l;
     PrinterPtr p = FindPrinterLocked(l.s, pdk::WStr(name));
     if (!p) return Fail(ERROR_INVALID_PRINTER_NAME);
+    PrinterFields before = FieldsOf(*p);
     p->status = status;
     p->attributes = attributes;
-    SavePrinter(*p);
-    return TRUE;
+    DWORD e = SaveOrUndo(*p, before);
+    return e == ERROR_SUCCESS ? TRUE : Fail(e);
 }
 
 namespace {
@@ -127,9 +133,10 @@ BOOL StoreDevMode(LPCWSTR name, bool user, const DEVMODEW *devMode, DWORD cb)
     PrinterPtr p = FindPrinterLocked(l.s, pdk::WStr(name));
     if (!p) return Fail(ERROR_INVALID_PRINTER_NAME);
     const BYTE *b = reinterpret_cast<const BYTE *>(devMode);
+    PrinterFields before = FieldsOf(*p);
     (user ? p->userDevMode : p->devMode).assign(b, devMode ? b + cb : b);
-    SavePrinter(*p);
-    return TRUE;
+    DWORD e = SaveOrUndo(*p, before);
+    return e == ERROR_SUCCESS ? TRUE : Fail(e);
 }
 
 }  // namespace
@@ -191,8 +198,7 @@ PDAPI DWORD PdSetPrinterDataRaw(LPCWSTR printer, LPCWSTR key, LPCWSTR value, DWO
     Locked l;
     PrinterPtr p = FindPrinterLocked(l.s, pdk::WStr(printer));
     if (!p) return ERROR_INVALID_PRINTER_NAME;
-    WriteData(*p, key ? key : kDriverData, pdk::WStr(value), type, data, cb);
-    return ERROR_SUCCESS;
+    return WriteData(*p, key ? key : kDriverData, pdk::WStr(value), type, data, cb);
 }
 
 PDAPI BOOL PdGetLastPrinterSetInfo(LPCWSTR printer, DWORD *pdwAction, DWORD *pcCalls)

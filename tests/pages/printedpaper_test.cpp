@@ -1,0 +1,250 @@
+// What the renderer prints for choices whose job once differed from what
+// the sheet showed: the density of monochrome printing over the whole range
+// the Color Adjustment dialog offers, the double-size output sheet the
+// preview shows, and a size typed in the Custom Size dialog.  Each choice is
+// made on the sample printer's printing preferences as a person makes it,
+// OK is pressed, a one-page document is printed through the build's modules
+// with the DEVMODE the sheet answered, and the job is read back.
+#include "prefsheet.h"
+#include "pdplat/testapi_controls.h"
+#include "pdplat/testapi_spool.h"
+#include "pdplat/testapi_user.h"
+#include "devmode/oemdev.h"
+#include "res/pdresid.h"
+#include "xlcheck.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace printedpaper_test {
+
+// A one-page document printed with the DEVMODE; the job's bytes.
+std::string PrintedJob(const std::vector<BYTE> &dm)
+{
+    HDC hdc = CreateDCW(nullptr, prefsheet::PrinterName(), nullptr, (const DEVMODEW *)dm.data());
+    EXPECT_NE(hdc, nullptr);
+    if (!hdc)
+        return "";
+    DOCINFOW di = {sizeof di, (LPCWSTR)u"paper", nullptr, nullptr, 0};
+    const int job = StartDocW(hdc, &di);
+    EXPECT_GT(job, 0);
+    StartPage(hdc);
+    Rectangle(hdc, 300, 300, 1500, 900);
+    TextOutW(hdc, 400, 500, (LPCWSTR)u"paper", 5);
+    EndPage(hdc);
+    EndDoc(hdc);
+    DeleteDC(hdc);
+    const BYTE *data = nullptr;
+    size_t cb = 0;
+    if (job <= 0 || !PdGetJobBytes((DWORD)job, &data, &cb))
+        return "";
+    return std::string((const char *)data, cb);
+}
+
+// The job's lines that start with the prefix, each without its CR LF.
+std::vector<std::string> Lines(const std::string &job, const std::string &prefix)
+{
+    std::vector<std::string> out;
+    for (size_t at = job.find(prefix); at != std::string::npos; at = job.find(prefix, at + 1))
+        out.push_back(job.substr(at, job.find('\r', at) - at));
+    return out;
+}
+
+// The page's BeginPage and SetPageScale as the checker reads them: the
+// MediaSize attribute (-1 without one) and the scale (1 without one).
+struct PageHeader {
+    int mediaSize = -1;
+    double scaleX = 1, scaleY = 1;
+};
+
+PageHeader FirstPage(const std::string &job)
+{
+    xlcheck::Result r = xlcheck::CheckJob((const uint8_t *)job.data(), job.size());
+    EXPECT_TRUE(r.errors.empty()) << (r.errors.empty() ? "" : r.errors.front());
+    EXPECT_EQ(r.pages, 1);
+    PageHeader h;
+    bool begun = false;
+    for (const xlcheck::Op &op : r.ops) {
+        if (op.name == "BeginPage") {
+            if (begun)
+                break;
+            begun = true;
+            for (const xlcheck::Attr &a : op.attrs)
+                if (a.id == 0x25)
+                    h.mediaSize = (int)a.v.integer(0);
+        } else if (begun && op.name == "SetPageScale") {
+            for (const xlcheck::Attr &a : op.attrs)
+                if (a.id == 0x2B && a.v.size() == 2)
+                    h.scaleX = a.v.at(0), h.scaleY = a.v.at(1);
+        }
+    }
+    EXPECT_TRUE(begun);
+    return h;
+}
+
+std::u16string Text(HWND h)
+{
+    WCHAR buf[64] = {};
+    GetWindowTextW(h, buf, 63);
+    return (const char16_t *)buf;
+}
+
+// Clears an edit field as a person does and types the text.
+void Retype(HWND dlg, int id, const char16_t *text)
+{
+    PdTestClickControl(GetDlgItem(dlg, id));
+    PdTestKey(VK_END, 0);
+    for (int i = 0; i < 12; i++)
+        PdTestKey(VK_BACK, 0);
+    PdTestType((LPCWSTR)text);
+    PdTestPump();
+}
+
+class PrintedPaper : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(prefsheet::InstallSamplePrinter()); }
+    void TearDown() override { PdSpoolReset(); }
+    // The Basic page worked by the script, then the sheet's OK; the DEVMODE.
+    std::vector<BYTE> OnBasic(std::function<void(HWND page)> script)
+    {
+        prefsheet::Result r = prefsheet::OpenPrintingPreferences([&](HWND sheet) {
+            HWND page = prefsheet::ShowPage(sheet, u"Basic");
+            ASSERT_NE(page, nullptr);
+            script(page);
+            PdTestSheetPressButton(sheet, IDOK);
+        });
+        EXPECT_EQ(r.rc, IDOK);
+        return r.devmode;
+    }
+};
+
+void Pick(HWND page, int id, const char16_t *text)
+{
+    ASSERT_TRUE(PdTestPickComboText(GetDlgItem(page, id), (LPCWSTR)text)) << id;
+    PdTestPump();
+}
+
+// ---- the density of monochrome printing --------------------------------------------
+
+// Each density the Color Adjustment dialog offers on the greyscale
+// favourite, set with its slider, prints its own value.
+TEST_F(PrintedPaper, EveryDensityOfTheDialogPrintsItsOwnValue)
+{
+    for (int density = -3; density <= 3; density++) {
+        SCOPED_TRACE(density);
+        static int steps;
+        static std::u16string low, high;
+        steps = density + 3;
+        prefsheet::Result r = prefsheet::OpenPrintingPreferences([&](HWND sheet) {
+            HWND basic = prefsheet::ShowPage(sheet, u"Basic");
+            ASSERT_NE(basic, nullptr);
+            Pick(basic, IDC_EASYSETLIST, u"Greyscale");
+            HWND quality = prefsheet::ShowPage(sheet, u"Quality");
+            ASSERT_NE(quality, nullptr);
+            PdTestOnNextDialog(
+                [](HWND dlg, void *) {
+                    low = Text(GetDlgItem(dlg, IDC_DENSITY_MIN_LABEL));
+                    high = Text(GetDlgItem(dlg, IDC_DENSITY_MAX_LABEL));
+                    // The lightest end, then one step to the right per level.
+                    PdTestClickControl(GetDlgItem(dlg, IDC_COLOR_ADJUSTMENT_DENSITY_SLIDER));
+                    PdTestKey(VK_HOME, 0);
+                    for (int i = 0; i < steps; i++)
+                        PdTestKey(VK_RIGHT, 0);
+                    PdTestClickControl(GetDlgItem(dlg, IDOK));
+                },
+                nullptr);
+            PdTestClickControl(GetDlgItem(quality, IDC_COLORADJUSTMENT));
+            PdTestSheetPressButton(sheet, IDOK);
+        });
+        ASSERT_EQ(r.rc, IDOK);
+        EXPECT_EQ(low, u"-3");
+        EXPECT_EQ(high, u"+3");
+        ASSERT_EQ(((const OEMDEVMODE *)r.devmode.data())->oem.nMonoDensity, density);
+        const std::string job = PrintedJob(r.devmode);
+        const std::vector<std::string> lines = Lines(job, "@PJL SET DENSITY=");
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0], "@PJL SET DENSITY=" + std::to_string(density));
+    }
+}
+
+// ---- the double-size sheet ---------------------------------------------------------
+
+// "Double Size" prints on the sheet the preview names, at the zoom that
+// fits the page onto it, as choosing that sheet by its name does; the zoom
+// field shows that zoom.  A paper without a double-size sheet prints on
+// itself.
+TEST_F(PrintedPaper, DoubleSizePrintsOnTheSheetThePreviewShows)
+{
+    struct Case {
+        const char16_t *original;
+        const char16_t *sameAs;   // the output sheet chosen by its name
+        const char *paper;        // the job's paper word
+        int mediaSize;
+    } cases[] = {
+        {u"Letter", u"Ledger", "LEDGER", 4},
+        {u"A4", u"A3", "A3", 5},
+        {u"A3", u"A3", "A3", 5},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.paper));
+        std::u16string doubleZoom, namedZoom;
+        std::vector<BYTE> doubled = OnBasic([&](HWND page) {
+            Pick(page, IDC_PAPERSIZE, c.original);
+            Pick(page, IDC_OUTPAPERSIZE, u"Double Size");
+            doubleZoom = Text(GetDlgItem(page, IDC_SCALE));
+        });
+        std::vector<BYTE> named = OnBasic([&](HWND page) {
+            Pick(page, IDC_PAPERSIZE, c.original);
+            Pick(page, IDC_OUTPAPERSIZE, c.sameAs);
+            namedZoom = Text(GetDlgItem(page, IDC_SCALE));
+        });
+        EXPECT_EQ(doubleZoom, namedZoom);
+        const std::string jobDoubled = PrintedJob(doubled), jobNamed = PrintedJob(named);
+        EXPECT_EQ(Lines(jobDoubled, "@PJL SET PAPER="), std::vector<std::string>{std::string("@PJL SET PAPER=") + c.paper});
+        const PageHeader d = FirstPage(jobDoubled), n = FirstPage(jobNamed);
+        EXPECT_EQ(d.mediaSize, c.mediaSize);
+        EXPECT_EQ(d.mediaSize, n.mediaSize);
+        EXPECT_EQ(d.scaleX, n.scaleX);
+        EXPECT_EQ(d.scaleY, n.scaleY);
+    }
+}
+
+// ---- a size of the user's ------------------------------------------------------------
+
+// A size typed in the Custom Size dialog prints on that size: the job header
+// gives it, and the page header names no paper (MediaSize 50) and draws the
+// page at its own size, not enlarged onto the default paper.
+TEST_F(PrintedPaper, ACustomSizePrintsAtItsOwnSize)
+{
+    static bool opened;
+    opened = false;
+    std::vector<BYTE> dm = OnBasic([&](HWND page) {
+        PdTestOnNextDialog(
+            [](HWND dlg, void *) {
+                opened = true;
+                PdTestClickControl(GetDlgItem(dlg, IDC_MM));
+                Retype(dlg, IDC_WIDTH, u"150");
+                Retype(dlg, IDC_LENGTH, u"200");
+                PdTestClickControl(GetDlgItem(dlg, IDOK));
+            },
+            nullptr);
+        Pick(page, IDC_PAPERSIZE, u"Custom Size");
+    });
+    ASSERT_TRUE(opened);
+    const OEMDEV &o = ((const OEMDEVMODE *)dm.data())->oem;
+    ASSERT_EQ(o.nPaperSize, OEMDEV_PAPER_USER);
+    ASSERT_EQ(o.sizInUserDefPaperMM.cx, 1500);
+    const std::string job = PrintedJob(dm);
+    for (const char *line : {"@PJL SET PAPER=CUSTOM", "@PJL SET PAPERWIDTH=1500", "@PJL SET PAPERLENGTH=2000",
+                             "@PJL SET PAPERUNIT=MM10"})
+        EXPECT_EQ(Lines(job, line).size(), 1u) << line;
+    const PageHeader h = FirstPage(job);
+    EXPECT_EQ(h.mediaSize, 50);
+    EXPECT_EQ(h.scaleX, 1.0);
+    EXPECT_EQ(h.scaleY, 1.0);
+}
+
+}  // namespace printedpaper_test
