@@ -11,11 +11,27 @@
 #
 # With -DPD_LIBFUZZER=ON (clang only) the targets are built for clang's
 # libFuzzer instead: its own main, coverage-guided, with the targets' seeds
-# (PdFuzzSeeds and the SEEDS files) written into a corpus folder at start
-# (tests/support/fuzz_driver_libfuzzer.cpp); the test runs ITERATIONS inputs.
+# (PdFuzzSeeds and the SEEDS files and folders) written into a corpus folder
+# at start (tests/support/fuzz_driver_libfuzzer.cpp); the test runs
+# ITERATIONS inputs.
+#
+# Every library, module and program of that build is compiled for coverage
+# (-fsanitize=fuzzer-no-link), so libFuzzer is guided by the code under test
+# and not by the harness alone.  With PD_SANITIZE the sanitizer runtime is
+# clang's shared one (the modules link with --no-undefined and each would
+# otherwise need its own copy), found through the programs' run path.
 option(PD_LIBFUZZER "Build the fuzz targets for clang's libFuzzer" OFF)
 if(PD_LIBFUZZER AND NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
   message(FATAL_ERROR "PD_LIBFUZZER needs clang (CXX=clang++)")
+endif()
+if(PD_LIBFUZZER)
+  add_compile_options($<$<COMPILE_LANGUAGE:C,CXX>:-fsanitize=fuzzer-no-link>)
+  if(PD_SANITIZE)
+    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libclang_rt.asan-x86_64.so
+                    OUTPUT_VARIABLE _pd_asan_rt OUTPUT_STRIP_TRAILING_WHITESPACE)
+    get_filename_component(_pd_asan_rt_dir "${_pd_asan_rt}" DIRECTORY)
+    add_link_options(-shared-libsan -Wl,-rpath,${_pd_asan_rt_dir})
+  endif()
 endif()
 
 function(pd_add_fuzz_test name)

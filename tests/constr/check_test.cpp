@@ -262,50 +262,76 @@ TEST_F(ConstraintCheck, AStapleThatDoesNotFitTheBindingEdgeIsRefused)
     EXPECT_EQ(ComboSel(h, IDC_STAPLE_POS), before);
 }
 
-// A rule whose conditions name another setting also holds when its own
-// subject is the one changed: a staple chosen while the booklet is set is
-// put back to Off (or refused on No) at once, as the sheet opened again
-// would show it, so that the job never prints a staple the sheet does not.
-TEST_F(ConstraintCheck, ASettingARuleMovesIsHeldAgainstItsOwnChange)
+// A rule whose conditions name other settings also holds when its own
+// subject is the one changed: the change would only put the setting back
+// where it was, so Yes and No could not differ.  Such a choice is refused
+// as a forbidden one is, with the rule's reason under the refusal's first
+// line, and the setting keeps its value, as the sheet opened again and the
+// job show it: a staple position or the Staple box while the booklet is
+// set, a booklet on transparencies.
+TEST_F(ConstraintCheck, AChoiceARuleWouldOnlyPutBackIsRefused)
 {
     struct Case {
         const char *name;
         const char *style;
-        int answer;
-        DWORD boxes;
-        LONG result;
-        bool stapled;
+        const char *media;  // null: plain paper
+        LONG tpl;
+        int ctrl;            // a check box clicked, or a list picked from
+        const char *pick;    // the list's option, null for a check box
+        int reason;          // the change row the refusal gives, 0: no box
     } cases[] = {
-        {"booklet, Yes: the rule's Off stands", "Booklet", IDYES, 1, CONSTR_RESULT_KEEP, false},
-        {"booklet, No: the choice is undone", "Booklet", IDNO, 1, CONSTR_RESULT_REFUSED, false},
-        {"one side: the staple stays", "Simplex", IDYES, 0, CONSTR_RESULT_KEEP, true},
+        {"booklet, a staple position", "Booklet", nullptr, IDD_FINISHPAGE, IDC_STAPLE_POS, "OneStapleLeftTop", 133},
+        {"booklet, the Staple box", "Booklet", nullptr, IDD_FINISHPAGE, IDC_STAPLE, nullptr, 133},
+        {"transparency, a booklet", "Simplex", "OHP", IDD_LAYOUTPAGE, IDC_DUPLEX, "Booklet", 131},
+        {"one side: the staple stays", "Simplex", nullptr, IDD_FINISHPAGE, IDC_STAPLE_POS, "OneStapleLeftTop", 0},
     };
-    const LONG off = IdOf("Staple_op", "StapleOFF"), corner = IdOf("Staple_op", "OneStapleLeftTop");
+    const LONG off = IdOf("Staple_op", "StapleOFF");
     ASSERT_NE(off, -1);
-    ASSERT_NE(corner, -1);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         PdMessageBoxReset();
         auto sheet = NewSheet();
         SetDevOptionChoice(sheet->Dev(), model_.pDevOptionTable, "OpOutTrayUnit", "EnaOpOutTrayUnit");
         sheet->Oem()->nDuplex = (short)IdOf("DoubleSides", c.style);
-        sheet->Oem()->bStaple = 1;
+        if (c.media)
+            SetMedia(*sheet, c.media);
+        sheet->Oem()->bStaple = c.ctrl == IDC_STAPLE ? 0 : 1;
         sheet->Oem()->nStapleMode = (BYTE)off;
-        HWND h = OpenPage(*sheet, IDD_FINISHPAGE);
+        HWND h = OpenPage(*sheet, c.tpl);
         ASSERT_NE(h, nullptr);
-        ASSERT_TRUE(IsWindowEnabled(GetDlgItem(h, IDC_STAPLE_POS)));
-        PdQueueMessageBoxAnswer(c.answer);
-        PdTestPickComboIndex(GetDlgItem(h, IDC_STAPLE_POS), ComboIndexOfId(h, IDC_STAPLE_POS, corner));
-        PdTestPump();
-        ASSERT_EQ(PdGetMessageBoxCount(), c.boxes);
-        if (c.boxes) {
-            EXPECT_EQ(BoxType(0), (UINT)(MB_YESNO | MB_ICONQUESTION));
-            EXPECT_EQ(BoxText(0), Converted(MsgRow(MSGTABLE_CHANGE, 1) + MsgRow(MSGTABLE_CHANGE, 133)));
+        ASSERT_EQ(PdGetMessageBoxCount(), 0u);
+        std::vector<BYTE> before((BYTE *)sheet->Oem(), (BYTE *)sheet->Oem() + sizeof(OEMDEV));
+        // Yes is queued: a question would be answered with it.
+        PdQueueMessageBoxAnswer(IDYES);
+        LONG chosen = 0;
+        if (c.pick) {
+            const char *kw = c.ctrl == IDC_DUPLEX ? "DoubleSides" : "Staple_op";
+            chosen = IdOf(kw, c.pick);
+            ASSERT_NE(chosen, -1);
+            PdTestPickComboIndex(GetDlgItem(h, c.ctrl), ComboIndexOfId(h, c.ctrl, chosen));
+        } else {
+            PdTestClickControl(GetDlgItem(h, c.ctrl));
         }
-        EXPECT_EQ(LastResult(h), c.result);
-        const LONG want = c.stapled ? corner : off;
-        EXPECT_EQ(sheet->Oem()->nStapleMode, want);
-        EXPECT_EQ(ComboSel(h, IDC_STAPLE_POS), ComboIndexOfId(h, IDC_STAPLE_POS, want)) << "the list shows what is kept";
+        PdTestPump();
+        if (!c.reason) {
+            EXPECT_EQ(PdGetMessageBoxCount(), 0u);
+            EXPECT_EQ(LastResult(h), CONSTR_RESULT_KEEP);
+            EXPECT_EQ(sheet->Oem()->nStapleMode, chosen);
+            DestroyWindow(h);
+            continue;
+        }
+        ASSERT_EQ(PdGetMessageBoxCount(), 1u);
+        EXPECT_EQ(BoxType(0), (UINT)MB_ICONWARNING) << "a refusal, not a question";
+        EXPECT_EQ(BoxCaption(0), MsgRow(MSGTABLE_CONFLICT, 0));
+        EXPECT_EQ(BoxText(0), Converted(MsgRow(MSGTABLE_CONFLICT, 1) + MsgRow(MSGTABLE_CHANGE, c.reason)));
+        EXPECT_EQ(LastResult(h), CONSTR_RESULT_CONFLICT);
+        std::vector<BYTE> after((BYTE *)sheet->Oem(), (BYTE *)sheet->Oem() + sizeof(OEMDEV));
+        EXPECT_TRUE(before == after) << "the settings keep their values";
+        if (c.pick) {
+            EXPECT_NE(ComboSel(h, c.ctrl), ComboIndexOfId(h, c.ctrl, chosen)) << "the list shows what is kept";
+        } else {
+            EXPECT_EQ(IsDlgButtonChecked(h, c.ctrl), (UINT)BST_UNCHECKED);
+        }
         DestroyWindow(h);
     }
 }

@@ -19,8 +19,17 @@
 
 namespace {
 
+// The device module loads modules beside it and frees them after use: the
+// font module while it attaches, the bidirectional library for each
+// question.  The harness holds a reference of its own to each for the whole
+// run, so the module's FreeLibrary never unmaps them: under libFuzzer an
+// instrumented module's coverage counters are registered when it is first
+// mapped and cleared before every input, and must stay mapped.
+const char16_t *const kHeld[] = {u"PDXLFONT.DLL", u"PDBIDICM.DLL"};
+
 struct Module {
     HMODULE h = nullptr;
+    bool held = true;
     PddevdepApi api = {};
     std::string script;
     Module()
@@ -30,6 +39,8 @@ struct Module {
         setenv("PDBIDICM_SCRIPT", script.c_str(), 1);
         unsetenv("PDBIDICM_LOG");
         PdSetDriverDir(DDPROC2_DRV);
+        for (const char16_t *name : kHeld)
+            held = LoadLibraryW(name) && held;
         h = LoadLibraryW(u"PDDEVDEP.DLL");
         if (h)
             api.missing = PdBindExports(h, PddevdepApi::Names(), PddevdepApi::kCount, &api);
@@ -42,8 +53,8 @@ struct Module {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     static Module &m = *new Module;
-    if (!m.h || !m.api.DDProc_OptionRequest || !m.api.DDProc_InputTrayStatus) {
-        std::fprintf(stderr, "fuzz_bidi_answers: PDDEVDEP.DLL of %s cannot be loaded\n", DDPROC2_DRV);
+    if (!m.h || !m.api.DDProc_OptionRequest || !m.api.DDProc_InputTrayStatus || !m.held) {
+        std::fprintf(stderr, "fuzz_bidi_answers: PDDEVDEP.DLL, PDXLFONT.DLL or PDBIDICM.DLL of %s cannot be loaded\n", DDPROC2_DRV);
         std::abort();
     }
     if (size > 1 << 14)

@@ -1,9 +1,11 @@
-// Fuzz target: overlay form files, which any user may put in a form folder:
-// each module's reader of the header (versions 1 and 2) over the same
-// bytes, and the renderer's load of the body behind it.  No reader may read
-// outside the file or take a header size beyond what its buffer holds.
+// Fuzz target: overlay form files, which any user may put in a form folder,
+// as the renderer reads them: the header (versions 1 and 2) and the body
+// behind it, in pieces of 64 KiB.  The reader may not read outside the file
+// or take a header size beyond what its buffer holds; the header it takes
+// and the body it loads are the file's bytes.
 #include "pdbase.h"
 #include "control/overlay.h"
+#include "formseeds.h"
 #include "pdplat/testapi_kernel.h"
 
 #include <cstdint>
@@ -63,11 +65,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                 __builtin_trap();
         WORD cbHeader;
         memcpy(&cbHeader, header + 6, 2);
-        if (cbHeader > FORMFILE_HEADER_MAX || cbHeader > size)
+        if (cbHeader > FORMFILE_HEADER_MAX || cbHeader > size || memcmp(header, data, cbHeader) != 0)
             __builtin_trap();
         Store s;
-        if (LoadFormBody(WSTR("C:\\Forms\\f.zfo"), cbHeader, &s) && s.bytes.size() != size - cbHeader)
+        if (LoadFormBody(WSTR("C:\\Forms\\f.zfo"), cbHeader, &s) &&
+            (s.bytes.size() != size - cbHeader ||
+             (!s.bytes.empty() && memcmp(s.bytes.data(), data + cbHeader, s.bytes.size()) != 0)))
             __builtin_trap();
     }
     return 0;
+}
+
+// The headers each reader tells apart, and bodies of one read piece and of
+// more than one.
+extern "C" void PdFuzzSeeds(std::vector<std::vector<uint8_t>> *seeds)
+{
+    formseeds::AddHeaderSeeds(seeds);
+    seeds->push_back(formseeds::FormFile(2, FORMFILE_HEADER_V2, FORMFILE_HEADER_V2, FORMFILE_PIECE));
+    seeds->push_back(formseeds::FormFile(1, FORMFILE_HEADER_V1, FORMFILE_HEADER_V1, FORMFILE_PIECE + 40));
 }

@@ -360,6 +360,29 @@ TEST_F(DispStrTest, PaletteFollowsTheColourTable)
         DeleteObject(pal);
     }
     EXPECT_EQ(CreateDIBPalette(nullptr), nullptr);
+
+    // A table shorter than the depth allows (an image module's picture may
+    // carry one): the palette keeps its 256 entries, the colours the table
+    // has and black after them, and nothing past the table is read (the
+    // block ends with it).
+    std::vector<BYTE> shortTable(sizeof(BITMAPINFOHEADER) + 3 * sizeof(RGBQUAD));
+    BITMAPINFOHEADER h = {};
+    h.biSize = sizeof h;
+    h.biBitCount = 8;
+    h.biClrUsed = 3;
+    memcpy(shortTable.data(), &h, sizeof h);
+    const RGBQUAD three[3] = {{10, 20, 30, 0}, {40, 50, 60, 0}, {70, 80, 90, 0}};
+    memcpy(shortTable.data() + sizeof h, three, sizeof three);
+    HPALETTE pal = CreateDIBPalette((const BITMAPINFO *)shortTable.data());
+    ASSERT_NE(pal, nullptr);
+    PALETTEENTRY e[256];
+    ASSERT_EQ(GetPaletteEntries(pal, 0, 256, e), 256u);
+    EXPECT_EQ(e[2].peRed, 90);
+    EXPECT_EQ(e[2].peGreen, 80);
+    EXPECT_EQ(e[2].peBlue, 70);
+    for (int i = 3; i < 256; i++)
+        EXPECT_TRUE(!e[i].peRed && !e[i].peGreen && !e[i].peBlue) << i;
+    DeleteObject(pal);
 }
 
 TEST_F(DispStrTest, WindowHelpers)

@@ -4,8 +4,10 @@
 // lines are read back.  Each case names a choice whose job words once
 // differed from what the page showed.
 #include "prefsheet.h"
+#include "uifixture.h"
 #include "modelvariant.h"
 #include "pdplat/testapi_controls.h"
+#include "pdplat/testapi_gdi.h"
 #include "pdplat/testapi_spool.h"
 #include "pdplat/testapi_user.h"
 #include "devmode/oemdev.h"
@@ -16,6 +18,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string.h>
 #include <string>
 #include <vector>
@@ -376,7 +379,9 @@ TEST_F(ChoiceJob, ManualZoomEndsAPosterChosenOnTheLayoutPage)
 // ---- Fold ---------------------------------------------------------------------------------
 
 // Fold ticked with its list on "Off" folds nothing, as staple ticked on
-// "Off" staples nothing; a fold picked in the list is printed.
+// "Off" staples nothing; a fold picked in the list is printed.  The
+// settings icon panel says the same as the job: ticked on "Off" it shows
+// what it shows with Fold cleared, and a fold picked shows in it.
 TEST_F(ChoiceJob, FoldTickedOnOffPrintsNoFold)
 {
     struct Row {
@@ -385,11 +390,22 @@ TEST_F(ChoiceJob, FoldTickedOnOffPrintsNoFold)
     } const rows[] = {{u"Off", false}, {u"Half Fold", true}};
     for (const Row &row : rows) {
         SCOPED_TRACE(Narrow(row.fold));
+        long panelChange = -1;
         prefsheet::Result r = OnPage(u"Finishing", [&](HWND sheet, HWND page) {
+            HWND panel = GetDlgItem(page, IDC_SETTING_ICON_PANEL);
+            ASSERT_TRUE(panel && IsWindowVisible(panel));
+            const std::string before = PAGES_PICTURE_DIR "/fold-panel-cleared.png",
+                              after = std::string(PAGES_PICTURE_DIR "/fold-panel-") + (row.folded ? "half" : "off") +
+                                      ".png";
+            ASSERT_TRUE(PdTestCaptureWindow(sheet, before.c_str()));
             Click(page, IDC_FOLD);
             ASSERT_TRUE(IsChecked(page, IDC_FOLD));
             Pick(page, IDC_FOLDING, row.fold);
             EXPECT_EQ(ComboShows(page, IDC_FOLDING), row.fold);
+            ASSERT_TRUE(PdTestCaptureWindow(sheet, after.c_str()));
+            const uifx::PngRegion a(before, sheet, panel), b(after, sheet, panel);
+            ASSERT_TRUE(a.Loaded() && b.Loaded());
+            panelChange = a.Differing(b);
             PdTestSheetPressButton(sheet, IDOK);
         });
         ASSERT_EQ(r.rc, IDOK);
@@ -397,10 +413,466 @@ TEST_F(ChoiceJob, FoldTickedOnOffPrintsNoFold)
         const std::string fold = JobValue(PrintedJob(r.devmode), "FOLD");
         if (row.folded) {
             EXPECT_NE(fold, "OFF");
+            EXPECT_GT(panelChange, 0) << "the icon panel shows no fold";
         } else {
             EXPECT_EQ(fold, "OFF");
+            EXPECT_EQ(panelChange, 0) << "the icon panel shows a fold the job does not make";
         }
     }
+}
+
+// ---- Staple under a booklet -----------------------------------------------------------------
+
+// The text of message box i and its buttons ("" when there is none).
+std::u16string BoxText(DWORD i)
+{
+    PDMESSAGEBOXLOG b = {};
+    return PdGetMessageBox(i, &b) && b.pText ? std::u16string((const char16_t *)b.pText) : u"";
+}
+UINT BoxType(DWORD i)
+{
+    PDMESSAGEBOXLOG b = {};
+    return PdGetMessageBox(i, &b) ? b.uType : 0;
+}
+
+// A staple chosen on the Finishing page, then Booklet on the Layout page:
+// the question says the staple is switched off, and Yes clears the Staple
+// box with its position, so the page shows what the job prints (no
+// staple); No keeps both as they were.  Under the booklet, ticking Staple
+// again cannot stand: it is refused with the booklet's reason, not asked
+// with a Yes and a No that would both put it back.
+TEST_F(ChoiceJob, ABookletClearsTheStapleAndAStapleUnderItIsRefused)
+{
+    struct Row {
+        int answer;
+        bool booklet;
+    } const rows[] = {{IDYES, true}, {IDNO, false}};
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.answer == IDYES ? "Yes" : "No");
+        PdMessageBoxReset();
+        bool ticked = true;
+        std::u16string staple;
+        prefsheet::Result r = OnPage(u"Finishing", [&](HWND sheet, HWND page) {
+            Click(page, IDC_STAPLE);
+            Pick(page, IDC_STAPLE_POS, u"1 Staple (Top Left)");
+            HWND layout = prefsheet::ShowPage(sheet, u"Layout");
+            ASSERT_NE(layout, nullptr);
+            PdQueueMessageBoxAnswer(row.answer);
+            PdTestPickComboText(GetDlgItem(layout, IDC_DUPLEX), (LPCWSTR)u"Booklet");
+            PdTestPump();
+            ASSERT_EQ(PdGetMessageBoxCount(), 1u);
+            EXPECT_EQ(BoxType(0) & MB_YESNO, (UINT)MB_YESNO);
+            EXPECT_NE(BoxText(0).find(u"Staple is switched off"), std::u16string::npos) << Narrow(BoxText(0));
+            page = prefsheet::ShowPage(sheet, u"Finishing");
+            ASSERT_NE(page, nullptr);
+            ticked = IsChecked(page, IDC_STAPLE);
+            staple = ComboShows(page, IDC_STAPLE_POS);
+            PdTestSheetPressButton(sheet, IDOK);
+        });
+        ASSERT_EQ(r.rc, IDOK);
+        const std::string job = PrintedJob(r.devmode);
+        if (row.booklet) {
+            EXPECT_FALSE(ticked) << "Staple stays ticked beside \"" << Narrow(staple) << "\"";
+            EXPECT_EQ(Oem(r.devmode)->bStaple, 0);
+            EXPECT_EQ(JobValue(job, "STAPLE"), "OFF");
+        } else {
+            EXPECT_TRUE(ticked);
+            EXPECT_EQ(Narrow(staple), "1 Staple (Top Left)");
+            EXPECT_EQ(JobValue(job, "STAPLE"), "LEFT1POINT");
+        }
+    }
+
+    // Under the booklet the person ticks Staple: one refusal box, which
+    // gives the booklet's reason; the box stays clear and nothing staples.
+    PdMessageBoxReset();
+    bool ticked = true;
+    prefsheet::Result r = OnPage(u"Layout", [&](HWND sheet, HWND layout) {
+        Pick(layout, IDC_DUPLEX, u"Booklet");
+        HWND page = prefsheet::ShowPage(sheet, u"Finishing");
+        ASSERT_NE(page, nullptr);
+        PdMessageBoxReset();
+        PdQueueMessageBoxAnswer(IDYES);
+        Click(page, IDC_STAPLE);
+        ticked = IsChecked(page, IDC_STAPLE);
+        PdTestSheetPressButton(sheet, IDOK);
+    });
+    ASSERT_EQ(r.rc, IDOK);
+    ASSERT_EQ(PdGetMessageBoxCount(), 1u);
+    EXPECT_EQ(BoxType(0) & (MB_YESNO | MB_ICONMASK), (UINT)MB_ICONWARNING) << "a refusal, not a question";
+    EXPECT_NE(BoxText(0).find(u"booklet is not stapled"), std::u16string::npos) << Narrow(BoxText(0));
+    EXPECT_FALSE(ticked);
+    EXPECT_EQ(Oem(r.devmode)->bStaple, 0);
+    EXPECT_EQ(JobValue(PrintedJob(r.devmode), "STAPLE"), "OFF");
+}
+
+// ---- Per Page Setting ----------------------------------------------------------------------
+
+// The setting item of the Per Page Setting dialog whose text starts with
+// the label: its index in the setting list, or -1.
+int PerPageItem(HWND pps, const std::u16string &label)
+{
+    HWND lb = GetDlgItem(pps, IDC_PERPAGEADDEDIT_LIST);
+    for (int i = 0, n = (int)SendMessageW(lb, LB_GETCOUNT, 0, 0); i < n; i++) {
+        WCHAR t[128] = {};
+        SendMessageW(lb, LB_GETTEXT, (WPARAM)i, (LPARAM)t);
+        if (std::u16string((const char16_t *)t).rfind(label, 0) == 0)
+            return i;
+    }
+    return -1;
+}
+
+std::u16string ListText(HWND lb, int i)
+{
+    WCHAR t[128] = {};
+    SendMessageW(lb, LB_GETTEXT, (WPARAM)i, (LPARAM)t);
+    return (const char16_t *)t;
+}
+
+// A new entry of a per-page list (a blank sheet for page 2) given a staple
+// of its own: the rule asks whether to switch it off, as a blank sheet is
+// not stapled at a place of its own.  After Yes the Setting Change list
+// shows what the entry keeps ("Off"), as its line in the setting list
+// does and the job prints; after No the entry keeps the staple chosen.
+TEST_F(ChoiceJob, APerPageStapleTheRuleSwitchesOffShowsOffInTheSettingChangeList)
+{
+    struct Row {
+        int answer;
+        const char16_t *kept;
+    } const rows[] = {{IDYES, u"Off"}, {IDNO, u"Same as Job"}};
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.answer == IDYES ? "Yes" : "No");
+        static const Row *s_row;
+        static std::u16string s_item, s_combo;
+        static int s_boxes;
+        s_row = &row;
+        s_item.clear();
+        s_combo.clear();
+        s_boxes = -1;
+        prefsheet::Result r = OnPage(u"Cover Page", [&](HWND sheet, HWND page) {
+            Click(page, IDC_PER_PAGE_SETTING);
+            PdTestOnNextDialog(
+                [](HWND pps, void *) {
+                    Click(pps, IDC_LIST_ADD);
+                    Click(pps, IDC_PAGE_NUMBERS);
+                    PdTestType((LPCWSTR)u"2");
+                    PdTestPump();
+                    HWND lb = GetDlgItem(pps, IDC_PERPAGEADDEDIT_LIST);
+                    const int item = PerPageItem(pps, u"Staple\t");
+                    ASSERT_GE(item, 0);
+                    ASSERT_TRUE(PdTestPickListIndex(lb, item));
+                    PdTestPump();
+                    PdMessageBoxReset();
+                    PdQueueMessageBoxAnswer(s_row->answer);
+                    PdTestPickComboText(GetDlgItem(pps, IDC_PERPAGESETTINGCHANGE_COMBO),
+                                        (LPCWSTR)u"1 Staple (Top Left)");
+                    PdTestPump();
+                    s_boxes = (int)PdGetMessageBoxCount();
+                    s_item = ListText(lb, PerPageItem(pps, u"Staple\t"));
+                    s_combo = ComboShows(pps, IDC_PERPAGESETTINGCHANGE_COMBO);
+                    Click(pps, IDOK);
+                },
+                nullptr);
+            Click(page, IDC_SET_LIST_EDIT);
+            PdTestSheetPressButton(sheet, IDOK);
+        });
+        ASSERT_EQ(r.rc, IDOK);
+        EXPECT_EQ(s_boxes, 1) << "the rule's question";
+        EXPECT_EQ(Narrow(s_item), "Staple\t" + Narrow(row.kept));
+        EXPECT_EQ(Narrow(s_combo), Narrow(row.kept)) << "the Setting Change list shows what the entry keeps";
+        const std::string perPage = JobValue(PrintedJob(r.devmode), "PERPAGE");
+        EXPECT_FALSE(perPage.empty());
+        EXPECT_EQ(perPage.find("LEFT1POINT"), std::string::npos) << perPage;
+    }
+}
+
+// Which entries of a combo box's list are drawn with an icon: the list
+// dropped and painted (into a picture at png), and each entry's icon
+// square compared with its own background; the list closed again.
+std::vector<bool> ItemIcons(HWND combo, const char *png)
+{
+    COMBOBOXINFO info = {};
+    info.cbSize = sizeof info;
+    SendMessageW(combo, CB_GETCOMBOBOXINFO, 0, (LPARAM)&info);
+    PdTestClickControl(combo);
+    std::vector<bool> icons;
+    RECT rc = {};
+    GetClientRect(info.hwndList, &rc);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP bmp = CreateBitmap(rc.right, rc.bottom, 1, 32, nullptr);
+    HGDIOBJ old = SelectObject(dc, bmp);
+    SendMessageW(info.hwndList, WM_PRINTCLIENT, (WPARAM)dc, PRF_CLIENT);
+    for (int i = 0, n = (int)SendMessageW(combo, CB_GETCOUNT, 0, 0); i < n; i++) {
+        RECT r = {};
+        SendMessageW(info.hwndList, LB_GETITEMRECT, i, (LPARAM)&r);
+        if (r.top < 0 || r.bottom > rc.bottom) {
+            SendMessageW(info.hwndList, LB_SETTOPINDEX, i, 0);
+            SendMessageW(info.hwndList, WM_PRINTCLIENT, (WPARAM)dc, PRF_CLIENT);
+            SendMessageW(info.hwndList, LB_GETITEMRECT, i, (LPARAM)&r);
+        }
+        const int side = r.bottom - r.top;
+        const COLORREF bg = PdGdiGetPixel(dc, r.left + 18, r.top + side / 2);
+        int marked = 0;
+        for (int y = r.top + 2; y < r.bottom - 2; y++)
+            for (int x = r.left + 2; x < r.left + side - 2; x++)
+                marked += PdGdiGetPixel(dc, x, y) != bg;
+        icons.push_back(marked > 8);
+    }
+    EXPECT_TRUE(PdGdiWritePng(dc, png));
+    SelectObject(dc, old);
+    DeleteObject(bmp);
+    DeleteDC(dc);
+    PdTestClickControl(combo);
+    PdTestPump();
+    return icons;
+}
+
+// ---- Optional trays ----------------------------------------------------------------------
+
+// The text of the tool tip shown now ("" when none is).
+std::u16string ShownTipText()
+{
+    struct Find {
+        HWND found;
+    } f = {nullptr};
+    EnumWindows(
+        [](HWND h, LPARAM lp) -> BOOL {
+            WCHAR cls[64] = {};
+            GetClassNameW(h, cls, 64);
+            if (std::u16string((const char16_t *)cls) == u"tooltips_class32" && IsWindowVisible(h)) {
+                ((Find *)lp)->found = h;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        (LPARAM)&f);
+    if (!f.found)
+        return u"";
+    WCHAR text[4200] = {};
+    TOOLINFOW ti = {};
+    ti.cbSize = sizeof ti;
+    ti.lpszText = text;
+    return SendMessageW(f.found, TTM_GETCURRENTTOOLW, 0, (LPARAM)&ti) ? std::u16string((const char16_t *)text) : u"";
+}
+
+// A document set to Tray 4 while it is installed prints from it; with
+// Tray 3 then set Not Installed on the printer's Configure page (Tray 4
+// follows it), the printing preferences opened on that document show
+// Auto; in the dropped Paper Tray list the two trays carry the warning
+// icon and a tip that says why; neither can be chosen (each is refused
+// with its own reason), and the job feeds from Auto.
+TEST_F(ChoiceJob, ATrayNotInstalledCannotBeChosenAndNeverPrints)
+{
+    prefsheet::Result tray4 = OnPage(u"Basic", [](HWND sheet, HWND page) {
+        Pick(page, IDC_DEFAULTSOURCE, u"Tray 4");
+        PdTestSheetPressButton(sheet, IDOK);
+    });
+    ASSERT_EQ(tray4.rc, IDOK);
+    EXPECT_EQ(JobValue(PrintedJob(tray4.devmode), "MEDIASOURCE"), "TRAY4");
+
+    prefsheet::Result props = prefsheet::OpenPrinterProperties([](HWND sheet) {
+        HWND page = prefsheet::ShowPage(sheet, u"Configure");
+        ASSERT_NE(page, nullptr);
+        HWND list = GetDlgItem(page, IDC_DEVICE_OPTION_LIST);
+        int tray3 = -1;
+        for (int i = 0, n = (int)SendMessageW(list, LB_GETCOUNT, 0, 0); i < n && tray3 < 0; i++)
+            if (ListText(list, i).rfind(u"Tray 3\t", 0) == 0)
+                tray3 = i;
+        ASSERT_GE(tray3, 0);
+        ASSERT_TRUE(PdTestPickListIndex(list, tray3));
+        PdTestPump();
+        Pick(page, IDC_SETTING_COMBO, u"Not Installed");
+        PdTestSheetPressButton(sheet, IDOK);
+    });
+    ASSERT_EQ(props.rc, 1);
+
+    std::u16string shown;
+    std::map<std::u16string, std::u16string> tips;  // tray: the tip of its entry
+    std::map<std::u16string, bool> icons;           // tray: drawn with the warning icon
+    std::vector<std::u16string> refusals;
+    prefsheet::Result r = OnPage(
+        u"Basic",
+        [&](HWND sheet, HWND page) {
+            HWND combo = GetDlgItem(page, IDC_DEFAULTSOURCE);
+            shown = ComboShows(page, IDC_DEFAULTSOURCE);
+            // The list dropped and each entry visited with the keys: the
+            // tip of the entry under the selection, a moment later.
+            RECT rc;
+            GetClientRect(combo, &rc);
+            PdTestClick(combo, rc.right - 5, rc.bottom / 2);
+            ASSERT_TRUE(SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0));
+            PdTestKey(VK_HOME, 0);
+            for (int i = 0, n = (int)SendMessageW(combo, CB_GETCOUNT, 0, 0); i < n; i++) {
+                if (i)
+                    PdTestKey(VK_DOWN, 0);
+                PdTestAdvanceClock(100);
+                PdTestPump();
+                tips[ComboShows(page, IDC_DEFAULTSOURCE)] = ShownTipText();
+            }
+            PdTestKey(VK_ESCAPE, 0);
+            PdTestPump();
+            EXPECT_EQ(Narrow(ComboShows(page, IDC_DEFAULTSOURCE)), "Auto") << "Escape keeps the choice";
+            const std::vector<bool> drawn = ItemIcons(combo, PAGES_PICTURE_DIR "/basic-trays-not-installed.png");
+            for (size_t i = 0; i < drawn.size(); i++) {
+                WCHAR t[64] = {};
+                SendMessageW(combo, CB_GETLBTEXT, (WPARAM)i, (LPARAM)t);
+                icons[(const char16_t *)t] = drawn[i];
+            }
+            for (const char16_t *tray : {u"Tray 4", u"Tray 3"}) {
+                PdMessageBoxReset();
+                PdTestPickComboText(combo, (LPCWSTR)tray);
+                PdTestPump();
+                refusals.push_back(PdGetMessageBoxCount() == 1 && (BoxType(0) & MB_ICONMASK) == MB_ICONWARNING
+                                       ? BoxText(0)
+                                       : u"<no single refusal box>");
+                EXPECT_EQ(Narrow(ComboShows(page, IDC_DEFAULTSOURCE)), "Auto") << Narrow(tray) << " is not taken";
+            }
+            PdTestSheetPressButton(sheet, IDOK);
+        },
+        &tray4.devmode);
+    ASSERT_EQ(r.rc, IDOK);
+    EXPECT_EQ(Narrow(shown), "Auto") << "the document's Tray 4 is not installed";
+    for (const auto &t : tips) {
+        SCOPED_TRACE(Narrow(t.first));
+        const bool out = t.first == u"Tray 3" || t.first == u"Tray 4";
+        if (out) {
+            EXPECT_EQ(Narrow(t.second), Narrow(t.first) + " is not installed.");
+        } else {
+            EXPECT_EQ(Narrow(t.second), "") << "an installed tray has no tip";
+        }
+        EXPECT_EQ(icons[t.first], out);
+    }
+    EXPECT_EQ(tips.size(), 6u);
+    ASSERT_EQ(refusals.size(), 2u);
+    EXPECT_NE(refusals[0].find(u"Tray 4 is not installed"), std::u16string::npos) << Narrow(refusals[0]);
+    EXPECT_NE(refusals[1].find(u"Tray 3 is not installed"), std::u16string::npos) << Narrow(refusals[1]);
+    EXPECT_EQ(JobValue(PrintedJob(r.devmode), "MEDIASOURCE"), "AUTO");
+}
+
+// ---- The colour profiles -----------------------------------------------------------------
+
+// The job's header lines as a list, without the two that every job makes
+// anew (its id and date).
+std::vector<std::string> HeaderLines(const std::string &job)
+{
+    std::vector<std::string> out;
+    const size_t end = job.find("@PJL ENTER LANGUAGE");
+    for (size_t at = 0; at < end && at < job.size();) {
+        const size_t nl = job.find("\r\n", at);
+        if (nl == std::string::npos || nl > end)
+            break;
+        const std::string line = job.substr(at, nl - at);
+        if (line.rfind("@PJL SET DRIVERJOBID=", 0) != 0 && line.rfind("@PJL SET JOBDATE=", 0) != 0)
+            out.push_back(line);
+        at = nl + 2;
+    }
+    return out;
+}
+
+// A model with the colour frame's ICC Profile tab, and a document whose
+// photos take downloaded profiles (an RGB source and a destination) that a
+// sheet of the normal layout does not list: its lists show their first
+// choice in their place.  The frame opened from the Quality page and left
+// with OK or Cancel, its Profile tab shown or not, leaves the document's
+// profiles as they were: the sheet hands back the same settings and they
+// print the same job.
+TEST(ColourProfiles, AnUntouchedFrameKeepsAProfileItsListsDoNotOffer)
+{
+    const std::filesystem::path dir =
+        modelvariant::Install("icc-profile-tab", [](std::string &line, std::ostream &after) {
+            if (line == "ColorSeparation = Disable")
+                after << "ColorAdjustIccProf = Enable\n";
+        });
+    ASSERT_FALSE(dir.empty());
+    std::string why;
+    ASSERT_TRUE(prefsheet::InitialiseSamplePrinter(&why)) << why;
+    prefsheet::Result first = prefsheet::OpenPrintingPreferences([](HWND sheet) { PdTestSheetPressButton(sheet, IDOK); });
+    ASSERT_EQ(first.rc, IDOK);
+    std::vector<BYTE> in = first.devmode;
+    OEMDEV &o = ((OEMDEVMODE *)in.data())->oem;
+    ASSERT_EQ(o.nColorMode, 0) << "the document prints in colour";
+    o.ColorAdjustMFP.nMatchSettings = 1;  // per object
+    o.ColorAdjustMFP.nMatchType = 1;      // photos
+    const SHORT rgb = 256, dest = 130;    // the first downloaded RGB source, the third destination
+    memcpy(&o.nImageRGBColor, &rgb, sizeof rgb);
+    memcpy(&o.nImageDestColor, &dest, sizeof dest);
+    memset(&o.ImageRGBSc, 0, sizeof o.ImageRGBSc);
+    memset(&o.ImageDestSc, 0, sizeof o.ImageDestSc);
+    memcpy(o.ImageRGBSc.szProfileName, u"Studio RGB", 11 * 2);
+    memcpy(o.ImageRGBSc.szDownloadName, u"DL01", 5 * 2);
+    memcpy(o.ImageDestSc.szProfileName, u"Coated Proof", 13 * 2);
+    SetOEMDevChecksum(&o);
+    const std::vector<std::string> before = HeaderLines(PrintedJob(in));
+    ASSERT_FALSE(before.empty());
+
+    struct Row {
+        bool tab;
+        int button;
+    } const rows[] = {{true, IDOK}, {false, IDOK}, {true, IDCANCEL}};
+    for (const Row &row : rows) {
+        SCOPED_TRACE(std::string(row.tab ? "Profile tab shown, " : "Profile tab not shown, ") +
+                     (row.button == IDOK ? "OK" : "Cancel"));
+        static const Row *s_row;
+        static std::u16string s_shown;
+        static bool s_ran;
+        s_row = &row;
+        s_shown.clear();
+        s_ran = false;
+        prefsheet::Result r = prefsheet::OpenPrintingPreferences(
+            [](HWND sheet) {
+                HWND page = prefsheet::ShowPage(sheet, u"Quality");
+                ASSERT_NE(page, nullptr);
+                PdTestOnNextDialog(
+                    [](HWND frame, void *) {
+                        s_ran = true;
+                        if (s_row->tab) {
+                            HWND tab = GetDlgItem(frame, IDC_DOWNLOAD_MANAGER_TAB);
+                            ASSERT_EQ(SendMessageW(tab, TCM_GETITEMCOUNT, 0, 0), 4) << "the ICC Profile tab";
+                            RECT rc = {};
+                            SendMessageW(tab, TCM_GETITEMRECT, 3, (LPARAM)&rc);
+                            PdTestClick(tab, (rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
+                            PdTestPump();
+                            // The RGB source list of the panel in sight.
+                            HWND shown = nullptr;
+                            for (HWND c = GetWindow(frame, GW_CHILD); c && !shown; c = GetWindow(c, GW_HWNDNEXT))
+                                if (IsWindowVisible(c) && GetDlgItem(c, IDC_RGB_SOURCE_PROFILE))
+                                    shown = GetDlgItem(c, IDC_RGB_SOURCE_PROFILE);
+                            ASSERT_NE(shown, nullptr) << "the Profile panel";
+                            const LRESULT sel = SendMessageW(shown, CB_GETCURSEL, 0, 0);
+                            WCHAR t[128] = {};
+                            SendMessageW(shown, CB_GETLBTEXT, (WPARAM)sel, (LPARAM)t);
+                            s_shown = (const char16_t *)t;
+                        }
+                        ASSERT_TRUE(PdTestClickControl(GetDlgItem(frame, s_row->button)));
+                        PdTestPump();
+                    },
+                    nullptr);
+                ASSERT_TRUE(PdTestClickControl(GetDlgItem(page, IDC_COLORADJUSTMENT)));
+                PdTestPump();
+                PdTestSheetPressButton(sheet, IDOK);
+            },
+            &in);
+        ASSERT_EQ(r.rc, IDOK);
+        EXPECT_TRUE(s_ran);
+        if (row.tab) {
+            EXPECT_FALSE(s_shown.empty()) << "the list shows its first choice in the profile's place";
+        }
+        const OEMDEV &out = *Oem(r.devmode);
+        SHORT gotRgb = 0, gotDest = 0;
+        memcpy(&gotRgb, &out.nImageRGBColor, sizeof gotRgb);
+        memcpy(&gotDest, &out.nImageDestColor, sizeof gotDest);
+        EXPECT_EQ(gotRgb, rgb);
+        EXPECT_EQ(gotDest, dest);
+        EXPECT_EQ(memcmp(&out.ImageRGBSc, &o.ImageRGBSc, sizeof o.ImageRGBSc), 0) << "the RGB source's record";
+        EXPECT_EQ(memcmp(&out.ImageDestSc, &o.ImageDestSc, sizeof o.ImageDestSc), 0) << "the destination's record";
+        std::string changed;
+        // The checksum follows the sheet's printer handle of the moment.
+        for (const std::string &f : prefsheet::ChangedOemFields(o, out))
+            changed += f == "dwCheckSum" ? "" : f + " ";
+        EXPECT_EQ(changed, "") << "the settings the sheet hands back";
+        EXPECT_EQ(HeaderLines(PrintedJob(r.devmode)), before);
+    }
+    PdSpoolReset();
+    PdSetDriverDir(PD_BIN_DIR);
 }
 
 // ---- Secure print -------------------------------------------------------------------------

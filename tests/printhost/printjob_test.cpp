@@ -357,18 +357,63 @@ TEST_F(PrintJob, TheSampleDocumentArranged)
     }
 }
 
-// Settings that make the driver create a form send nothing to the printer:
-// printhost says so and writes no job file.
-TEST_F(PrintJob, AFormBeingCreatedMakesNoJob)
+// An overlay form made by printing, as a person makes it with the tools:
+// "Create..." ticked on the Overlay page with printprefs; printhost prints
+// a document with those settings, answering the file and name the driver
+// asks for (--form-file, --form-name), so the document's first page goes
+// into the form file and nothing to the printer.  The next printprefs
+// lists the form on the Overlay page, where Overlay is chosen in place of
+// Create..., and a later job carries the form's page as a stream run on
+// each page.  Without the answer nothing is made, and printhost says how
+// to give it.
+TEST_F(PrintJob, AnOverlayFormMadeByPrintingIsListedAndPrintedUnderALaterJob)
 {
-    Spit(Path("a.txt"), "text\n");
-    std::string dm = DevModeFile(false, false, [](OEMDEV &o) { o.bCreateForm = 1; });
-    std::string cmd = std::string("'") + PRINTHOST_PATH + "' -q -o '" + Path("form.prn") + "' --devmode '" + dm +
-                      "' '" + Path("a.txt") + "' 2>'" + Path("stderr") + "'";
-    EXPECT_EQ(Run(cmd), 1);
-    EXPECT_NE(Slurp(Path("stderr")).find("the driver sent nothing to print"), std::string::npos)
-        << Slurp(Path("stderr"));
-    EXPECT_NE(access(Path("form.prn").c_str(), F_OK), 0);
+    const std::string state = " --state '" + Path("state") + "'";
+    const std::string prefs = std::string("'") + PRINTPREFS_PATH + "'" + state + " --png-dir '" + dir + "'";
+    const std::string host = std::string("'") + PRINTHOST_PATH + "'" + state;
+    ASSERT_EQ(Run(prefs + " -e 'page \"Watermark/Overlay\"; check \"Create...\"' >/dev/null 2>'" + Path("err") + "'"),
+              0)
+        << Slurp(Path("err"));
+
+    // Not answered: no form, no job, and the way to answer.
+    EXPECT_EQ(Run(host + " -q -o '" + Path("none.prn") + "' '" + SAMPLE_PAGE + "' 2>'" + Path("err") + "'"), 1);
+    EXPECT_NE(Slurp(Path("err")).find("--form-file FILE --form-name NAME"), std::string::npos) << Slurp(Path("err"));
+    EXPECT_NE(access(Path("none.prn").c_str(), F_OK), 0);
+
+    // A name without a file, and a file in a folder that is not there, are
+    // refused before anything is printed.
+    EXPECT_EQ(Run(host + " --form-name Letterhead '" + std::string(SAMPLE_PAGE) + "' 2>/dev/null"), 2);
+    EXPECT_EQ(Run(host + " --form-file '" + Path("no/such/letter.zfo") + "' --form-name Letterhead '" + SAMPLE_PAGE +
+                  "' 2>'" + Path("err") + "'"),
+              1);
+    EXPECT_NE(Slurp(Path("err")).find("is not there"), std::string::npos) << Slurp(Path("err"));
+
+    // Answered: the form file with its header and the page behind it.
+    ASSERT_EQ(Run(host + " --form-file '" + Path("letter.zfo") + "' --form-name Letterhead '" + SAMPLE_PAGE + "' 2>'" +
+                  Path("err") + "'"),
+              0)
+        << Slurp(Path("err"));
+    EXPECT_NE(Slurp(Path("err")).find("overlay form \"Letterhead\""), std::string::npos) << Slurp(Path("err"));
+    const std::string form = Slurp(Path("letter.zfo"));
+    ASSERT_GT(form.size(), 224u);
+    EXPECT_EQ(form.substr(0, 4), "ZFO1");
+    EXPECT_EQ(std::string(form.c_str() + 16), "Letterhead");
+
+    // Listed on the Overlay page; Overlay chosen there in place of Create....
+    ASSERT_EQ(Run(prefs + " --list -e 'page \"Watermark/Overlay\"; uncheck \"Create...\"; check \"Overlay\"' >'" +
+                  Path("list") + "' 2>'" + Path("err") + "'"),
+              0)
+        << Slurp(Path("err"));
+    const std::string list = Slurp(Path("list"));
+    EXPECT_NE(list.find("check \"Overlay\" checked\n"), std::string::npos) << list;
+    EXPECT_NE(list.find("list \"Overlay\" = \"letter.zfo (Letterhead)\"\n"), std::string::npos) << list;
+
+    // A later job: the form defined once as a stream and run on each page.
+    Print(state + " '" + SAMPLE_PAGE + "'");
+    xlcheck::Result r = Check();
+    EXPECT_EQ(CountOps(r, "BeginStream"), 1u);
+    EXPECT_EQ(CountOps(r, "ExecStream"), (size_t)r.pages);
+    EXPECT_EQ(r.pages, 2);
 }
 
 namespace {

@@ -284,4 +284,51 @@ TEST(SettingDoc, LongSectionsFindTheFirstLineOfAKeyAfterReplacesAndAppends)
     EXPECT_EQ(W((const char16_t *)buf), u"other");
 }
 
+// A document of many sections finds a section through an index from name to
+// section: the first section of a name, as a walk of the sections finds it,
+// also for names given twice, the unnamed section, a name cut to 255
+// characters, and sections appended after the index was made.
+TEST(SettingDoc, ManySectionsFindTheFirstSectionOfANameAfterAppends)
+{
+    const std::string longName(300, 'L');
+    std::string text = "lead=0\r\n";
+    for (int i = 0; i < 30; i++) text += "[s" + std::to_string(i) + "]\r\nk=" + std::to_string(i) + "\r\n";
+    text += "[s3]\r\nk=again\r\n[" + longName + "]\r\nk=long\r\n";
+    DocPtr d(Parse(U(text.c_str())));
+    ASSERT_NE(d.p, nullptr);
+    auto walk = [&](const W &name) -> const SETTINGSECT * {
+        for (const SETTINGSECT *s = d->pFirstSect; s; s = s->pNextSect)
+            if (W((const char16_t *)s->pszName) == name) return s;
+        return nullptr;
+    };
+    auto checkAll = [&](const char *when) {
+        std::vector<W> names = {u"", u"s", u"s3 ", u"New", U(longName.c_str()), U(longName.substr(0, 255).c_str())};
+        for (int i = 0; i < 32; i++) names.push_back(U(("s" + std::to_string(i)).c_str()));
+        for (const W &n : names)
+            EXPECT_EQ(FindSettingSect(d, (const WCHAR *)n.c_str()), walk(n))
+                << when << " " << std::string(n.begin(), n.begin() + std::min<size_t>(n.size(), 8));
+    };
+    auto get = [&](const WCHAR *sect) {
+        WCHAR buf[16];
+        EXPECT_TRUE(GetDocValue(d, sect, WSTR("k"), WSTR("-"), buf, 16));
+        return W((const char16_t *)buf);
+    };
+    EXPECT_EQ(get(WSTR("s29")), u"29");
+    EXPECT_EQ(get(WSTR("s3")), u"3");
+    EXPECT_EQ(get(WSTR("s30")), u"-");
+    checkAll("parsed");
+
+    ASSERT_TRUE(PutDocValue(d, WSTR("s30"), WSTR("k"), WSTR("new"))); // a section appended
+    ASSERT_TRUE(PutDocValue(d, WSTR("s3"), WSTR("k"), WSTR("put")));  // the first of the two
+    ASSERT_TRUE(PutDocValue(d, WSTR("s31"), WSTR("k"), WSTR("newer")));
+    EXPECT_EQ(get(WSTR("s30")), u"new");
+    EXPECT_EQ(get(WSTR("s31")), u"newer");
+    EXPECT_EQ(get(WSTR("s3")), u"put");
+    checkAll("appended");
+    const W out = Text(d);
+    EXPECT_NE(out.find(U("[s3]\r\nk=put\r\n\r\n[s4]")), W::npos);
+    EXPECT_NE(out.find(U("[s3]\r\nk=again\r\n")), W::npos);
+    EXPECT_NE(out.find(U("[s30]\r\nk=new\r\n\r\n[s31]\r\nk=newer\r\n")), W::npos);
+}
+
 } // namespace

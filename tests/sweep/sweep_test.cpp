@@ -1793,4 +1793,314 @@ TEST_F(Sweep, EveryRowOfThePerPageStapleAndPunchDialogsReachesTheEntryInTheJob)
     RunPerPageEntrySweep("per-page finishing dialogs");
 }
 
+// ---- paired choices in the dialogs ----------------------------------------------
+
+// A rule on a control of a dialog acts in that dialog, where the control
+// lives: the rule file's rules that tie a list of a page to a list of a
+// dialog a page's button opens (or one dialog's list to another's) are
+// chosen as a person chooses them, each list in its own page or dialog.
+// A forbidden row chosen in its dialog after the condition's row is
+// refused there with the rule's reason and not kept; a row the rule moves
+// is moved (after Yes to its question), in either order.  The sheet
+// opened again shows what the job prints, as for the pages' pairs.
+
+// What a pair session saw: its outcome (shown: the first row was taken),
+// whether the second row was taken, and the texts of the boxes shown.
+struct PairSession {
+    Outcome o;
+    bool secondTaken = false;
+    std::vector<std::u16string> boxes;
+};
+
+// The choice made where the control lives: in its page, or in the dialog
+// its page's button opens (that dialog left with OK, or Cancel when it
+// keeps itself open).
+bool ActWhereItLives(HWND sheet, const Control &c, int row, Outcome &o)
+{
+    HWND page = prefsheet::ShowPage(sheet, c.page.c_str());
+    if (!page)
+        return false;
+    if (!c.button)
+        return Act(page, c, row, o);
+    if (c.buttonGate)
+        Tick(page, c.buttonGate, true);
+    bool took = false;
+    ClickIntoDialog(page, c.button, [&](HWND dlg) {
+        took = Act(dlg, c, row, o);
+        PdTestClickControl(GetDlgItem(dlg, IDOK));
+        PdTestPump();
+        if (IsWindow(dlg) && IsWindowVisible(dlg)) {
+            PdTestClickControl(GetDlgItem(dlg, IDCANCEL));
+            PdTestPump();
+        }
+    });
+    return took;
+}
+
+// Two rows chosen one after the other in one session of the sheet, each
+// where its control lives; every question answered Yes; OK and the print.
+PairSession ChoosePairAnywhere(const Control &a, int ra, const Control &b, int rb)
+{
+    PairSession p;
+    PdMessageBoxReset();
+    for (int i = 0; i < 8; i++)
+        PdQueueMessageBoxAnswer(IDYES);
+    prefsheet::Result r = prefsheet::OpenPrintingPreferences([&](HWND sheet) {
+        Outcome ignored;
+        p.o.shown = ActWhereItLives(sheet, a, ra, ignored);
+        p.secondTaken = ActWhereItLives(sheet, b, rb, ignored);
+        PdTestSheetPressButton(sheet, IDOK);
+    });
+    for (DWORD i = 0; i < PdGetMessageBoxCount(); i++) {
+        PDMESSAGEBOXLOG box = {};
+        if (PdGetMessageBox(i, &box) && box.pText)
+            p.boxes.push_back((const char16_t *)box.pText);
+    }
+    PdMessageBoxReset();
+    Printed(p.o, r);
+    return p;
+}
+
+// The row a list shows in the sheet opened on the settings, in its page or
+// in its dialog (-1: none, or its check box is clear), and that row's
+// keyword (a list whose rows follow another setting may hold other rows
+// then than when it was read).
+int ShownRowAnywhere(const std::vector<BYTE> &devmode, const Control &c, std::string *keyword = nullptr)
+{
+    int shown = -1;
+    if (keyword)
+        keyword->clear();
+    prefsheet::OpenPrintingPreferences(
+        [&](HWND sheet) {
+            HWND page = prefsheet::ShowPage(sheet, c.page.c_str());
+            auto read = [&](HWND w) {
+                HWND h = FindControl(w, c.id);
+                HWND g = c.gate ? FindControl(w, c.gate) : nullptr;
+                if (h && (!c.gate || (g && SendMessageW(g, BM_GETCHECK, 0, 0) == BST_CHECKED))) {
+                    shown = (int)SendMessageW(h, CB_GETCURSEL, 0, 0);
+                    if (keyword && shown >= 0)
+                        *keyword = RowKeyword(h, shown);
+                }
+            };
+            if (page && !c.button) {
+                read(page);
+            } else if (page) {
+                if (c.buttonGate)
+                    Tick(page, c.buttonGate, true);
+                ClickIntoDialog(page, c.button, [&](HWND dlg) {
+                    read(dlg);
+                    PdTestClickControl(GetDlgItem(dlg, IDCANCEL));
+                    PdTestPump();
+                });
+            }
+            PdTestSheetPressButton(sheet, IDCANCEL);
+        },
+        &devmode);
+    return shown;
+}
+
+// A rule's message rows as its actions name them: "Chg131" for change(131),
+// "Cst30" for prohibit(30).
+std::vector<std::string> RuleRows(const std::string &text)
+{
+    std::vector<std::string> rows;
+    for (const auto &act : {std::make_pair("change(", "Chg"), std::make_pair("prohibit(", "Cst")})
+        for (size_t at = text.find(act.first); at != std::string::npos; at = text.find(act.first, at + 1))
+            rows.push_back(act.second + std::to_string(atoi(text.c_str() + at + strlen(act.first))));
+    return rows;
+}
+
+// The change and refusal rows of a description's messages ("Chg131" its
+// text up to a line break).
+std::map<std::string, std::u16string> ReadRuleRowTexts(const std::string &path)
+{
+    std::map<std::string, std::u16string> out;
+    std::ifstream f(path);
+    for (std::string line; std::getline(f, line);) {
+        if (line.size() < 4 || (line.compare(0, 3, "Chg") != 0 && line.compare(0, 3, "Cst") != 0))
+            continue;
+        const size_t eq = line.find(" = \""), end = line.rfind('"');
+        if (eq == std::string::npos || end <= eq + 4)
+            continue;
+        std::string text = line.substr(eq + 4, end - eq - 4);
+        text = text.substr(0, text.find('\\'));
+        out[line.substr(0, 3) + std::to_string(atoi(line.c_str() + 3))] = std::u16string(text.begin(), text.end());
+    }
+    return out;
+}
+
+// A list the dialog pairs leave out: the exceptions' lists, and the lists
+// of Paper Settings per Tray, which set the media of the tray the dialog's
+// own list selects while the rules read the media of the tray the
+// document feeds from; but the automatic tray's dialog is in, whose lists
+// set the media Auto Select feeds from, which the rules read.
+bool LeftOutOfDialogPairs(const Control &c, const std::string &keyword)
+{
+    if (c.button && c.dialog == u"Paper Settings - auto tray")
+        return false;
+    if (c.button && c.dialog == u"Paper Settings per Tray")
+        return true;
+    return FindException(c.page, c.id, keyword) != nullptr;
+}
+
+// The pairs of the rule file at rulesPath that have a list in a dialog, on
+// the printer installed now; the message texts of the rules' rows from
+// the description folder's messages.
+void RunDialogPairs(const CmdWords &words, const std::map<std::string, DeviceWord> &devWords,
+                    const std::string &rulesPath, const std::string &messagesPath)
+{
+    const std::map<std::string, std::u16string> rowTexts = ReadRuleRowTexts(messagesPath);
+    const auto t0 = std::chrono::steady_clock::now();
+    const bool verbose = getenv("PD_SWEEP_VERBOSE") != nullptr;
+    std::vector<std::u16string> titles;
+    std::vector<Control> dialogList;
+    const std::vector<Control> controls = ReadPages(titles, nullptr, dialogList);
+    ASSERT_FALSE(controls.empty());
+    if (verbose)
+        for (const Control &c : controls)
+            if (c.combo) {
+                std::string keys;
+                for (const Row &r : c.rows)
+                    keys += " " + (r.keyword.empty() ? "-" : r.keyword);
+                printf("sweep: dialog pairs: list %s:%s\n", Describe(c, -1).c_str(), keys.c_str());
+            }
+    Outcome base;
+    {
+        prefsheet::Result r = prefsheet::OpenPrintingPreferences([](HWND sheet) { PdTestSheetPressButton(sheet, IDOK); });
+        ASSERT_EQ(r.rc, IDOK);
+        Printed(base, r);
+    }
+    size_t pairs = 0;
+    std::set<std::string> rulesSeen;
+    std::set<std::u16string> dialogsUsed;
+    std::vector<std::string> failures;
+    for (const PairRule &rule : ReadPairRules(rulesPath)) {
+        const bool prohibit = rule.text.rfind("rule prohibit", 0) == 0;
+        const std::vector<std::string> msgRows = RuleRows(rule.text);
+        for (const std::string &cond : rule.condRows)
+            for (const Control &a : controls) {
+                const int ra = a.combo ? RowOf(a, cond) : -1;
+                if (ra < 0 || LeftOutOfDialogPairs(a, cond))
+                    continue;
+                for (const Control &b : controls) {
+                    if (!b.combo || (b.page == a.page && b.id == a.id && b.button == a.button) ||
+                        (!a.button && !b.button))
+                        continue;
+                    const int target = RowOf(b, rule.target);
+                    if (target < 0)
+                        continue;
+                    // The subject's row: the forbidden one, or for a rule
+                    // that moves the list, a row other than the rule's own.
+                    int rb = prohibit ? target : -1;
+                    for (size_t i = 0; rb < 0 && i < b.rows.size(); i++)
+                        if ((int)i != target)
+                            rb = (int)i;
+                    if (rb < 0 || LeftOutOfDialogPairs(b, b.rows[rb].keyword))
+                        continue;
+                    rulesSeen.insert(rule.text);
+                    for (const Control *x : {&a, &b})
+                        if (x->button)
+                            dialogsUsed.insert(x->page + u"#" + x->dialog);
+                    // A forbidden row is tried after the condition only: a
+                    // prohibition holds against a choice, not against the
+                    // setting already made.
+                    for (bool condFirst : prohibit ? std::vector<bool>{true} : std::vector<bool>{true, false}) {
+                        pairs++;
+                        const PairSession ps = condFirst ? ChoosePairAnywhere(a, ra, b, rb) : ChoosePairAnywhere(b, rb, a, ra);
+                        const std::string what = "dialog pair: " +
+                                                 (condFirst ? Describe(a, ra) + " then " + Describe(b, rb)
+                                                            : Describe(b, rb) + " then " + Describe(a, ra)) +
+                                                 " (" + rule.text + ")";
+                        std::vector<std::string> faults;
+                        // The second row is refused when it is the forbidden
+                        // one, or a row the rule would only move back: in its
+                        // own dialog, as the choice is made.
+                        if (!ps.o.shown || (!condFirst && !ps.secondTaken))
+                            faults.push_back("a control did not take its row");
+                        if (condFirst && ps.secondTaken)
+                            faults.push_back("the list took the row the rule refuses: the rule did not act where the "
+                                             "list lives");
+                        if (!ps.o.ok || ps.o.job.empty()) {
+                            faults.push_back("the sheet did not end with OK or nothing printed");
+                        } else {
+                            std::string shownKey;
+                            const int shownB = ShownRowAnywhere(ps.o.devmode, b, &shownKey);
+                            // The rule acted where its list lives.
+                            if (prohibit && shownKey == rule.target)
+                                faults.push_back("the forbidden row is kept: the rule did not act in its dialog");
+                            if (!prohibit && shownKey != rule.target)
+                                faults.push_back("the list shows " + (shownKey.empty() ? std::string("no row") : shownKey) +
+                                                 ", not the rule's row: the rule did not act where the list lives");
+                            // The rule's own reason, where the rule decides; a
+                            // row the rule would move back may be refused
+                            // first by another rule on the same list.
+                            bool said = !prohibit && condFirst && !ps.boxes.empty();
+                            for (const std::u16string &box : ps.boxes)
+                                for (const std::string &row : msgRows)
+                                    said = said || (rowTexts.count(row) && box.find(rowTexts.at(row)) != std::u16string::npos);
+                            if (!said)
+                                faults.push_back("no box gave the rule's reason (" + std::to_string(ps.boxes.size()) +
+                                                 " boxes)");
+                            // The sheet shows what prints.
+                            for (const Control *x : {&a, &b}) {
+                                std::string key;
+                                const int shown = x == &b ? shownB : ShownRowAnywhere(ps.o.devmode, *x, &key);
+                                if (x == &b)
+                                    key = shownKey;
+                                // A list that now holds other rows than when it
+                                // was read is held to its row by keyword.
+                                if (shown < 0 || shown >= (int)x->rows.size() || x->rows[shown].keyword != key)
+                                    continue;
+                                for (const std::string &f : Check(words, devWords, *x, shown, false, ps.o, base, &base).faults)
+                                    faults.push_back("the sheet shows " + Describe(*x, shown) + ", but " + f);
+                            }
+                        }
+                        if (verbose)
+                            printf("sweep: %s: %s\n", what.c_str(),
+                                   faults.empty() ? JoinLines(Added(ps.o.lines, base.lines)).c_str() : faults[0].c_str());
+                        for (const std::string &f : faults)
+                            failures.push_back(what + ": " + f);
+                    }
+                }
+            }
+    }
+    const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    printf("sweep: dialog pairs: %zu rules with a list in a dialog, %zu paired choices, %zu dialogs, %.1f s\n",
+           rulesSeen.size(), pairs, dialogsUsed.size(), secs);
+    for (const std::u16string &d : dialogsUsed)
+        printf("sweep: dialog pairs: dialog %s\n", Narrow(d).c_str());
+    for (const std::string &f : failures)
+        ADD_FAILURE() << f;
+    EXPECT_GT(pairs, 0u);
+}
+
+// The rules of the sample (the automatic tray's media) and of one list in
+// each dialog whose constraint rows name that dialog (Page Layout,
+// Watermarks, Header / Footer Detail), tied to the lists of the pages:
+// each acts in the dialog that holds its list, and the Page Layout
+// dialog's own pages-per-sheet list is the one the rules read.
+TEST_F(Sweep, EveryRuleOnADialogsListActsInThatDialog)
+{
+    const std::filesystem::path dir = modelvariant::Install(
+        "sweep-dialog-rules",
+        [](std::string &line, std::ostream &after) {
+            if (line.rfind("Cst130 = ", 0) == 0)
+                after << "Cst140 = \"Right to left cannot be used with 2 pages per sheet.\"\n"
+                         "Cst141 = \"A circle cannot frame a watermark in a booklet.\"\n"
+                         "Cst142 = \"The date on the front cover only cannot be used with 2-sided printing.\"\n";
+            if (line.rfind("Chg133 = ", 0) == 0)
+                after << "Chg143 = \"The border becomes a line for 6 pages per sheet.\"\n"
+                         "Chg144 = \"Page numbers leave out the front cover of a booklet.\"\n";
+        },
+        "rule prohibit subject=NupStyle target=RightToLeft if Nup_op == 2up do prohibit(140)\n"
+        "rule prohibit subject=WM_Box target=WM_Circle if DoubleSides == Booklet do prohibit(141)\n"
+        "rule prohibit subject=HF_DatePagetoPrint target=DateFCoverOnly if DoubleSides == Duplex do prohibit(142)\n"
+        "rule depend subject=BorderLine_op target=BorderLine_Line if Nup_op == 6up do change(143)\n"
+        "rule depend subject=HF_PrintPage target=PageNotFCover if DoubleSides == Booklet do change(144)\n");
+    ASSERT_FALSE(dir.empty());
+    std::string err;
+    ASSERT_TRUE(prefsheet::InitialiseSamplePrinter(&err)) << err;
+    RunDialogPairs(words, devWords, (dir / "pduicore.zpds").string(), (dir / "messages.zpds").string());
+}
+
 }  // namespace

@@ -61,6 +61,9 @@ const char kUsage[] =
     "      --devmode FILE       a DEVMODE record (with the driver's private settings) to start from\n"
     "      --settings FILE      a settings file of the driver: made the printer's settings, then printed with\n"
     "      --export-settings FILE  write the printer's settings to a settings file (no FILE to print needed)\n"
+    "  Overlay forms (settings with Create... ticked on the Overlay page):\n"
+    "      --form-file FILE     the form file the driver asks for: the pages make this overlay form\n"
+    "      --form-name NAME     the overlay's name the driver asks for (at most 31 characters)\n"
     "  Text files:\n"
     "      --font FACE          the typeface (default \"Courier New\")\n"
     "      --size POINTS        the size (default 10)\n"
@@ -170,11 +173,18 @@ struct Options {
     bool resetPrinter = false;
     std::string devmodeFile;
     std::string settingsFile, exportSettingsFile;
+    std::string formFile;
+    std::u16string formName;
+    bool formNameGiven = false;
     DWORD fields = 0;
     SHORT paper = 0, orientation = 0, copies = 0, collate = 0, duplex = 0, color = 0, resX = 0, resY = 0;
     TextStyle style;
     std::vector<std::string> files;
 };
+
+// The overlay name field of the driver's form file dialog takes this many
+// characters.
+const size_t kFormNameMax = 31;
 
 bool ParseNumber(const std::string &s, double lo, double hi, double &v)
 {
@@ -216,7 +226,8 @@ int ParseOptions(int argc, char **argv, Options &o)
         static const char *withValue[] = {"-o", "--output", "-p", "--printer", "--title", "--driver-dir",
                                           "--paper", "--orientation", "--copies", "--collate", "--duplex",
                                           "--color", "--resolution", "--devmode", "--font", "--size", "--margins",
-                                          "--settings", "--export-settings", "--state"};
+                                          "--settings", "--export-settings", "--state", "--form-file",
+                                          "--form-name"};
         bool known = false;
         for (const char *k : withValue)
             known = known || a == k;
@@ -245,6 +256,16 @@ int ParseOptions(int argc, char **argv, Options &o)
             o.settingsFile = v;
         } else if (a == "--export-settings") {
             o.exportSettingsFile = v;
+        } else if (a == "--form-file") {
+            if (v.empty())
+                return bad();
+            o.formFile = v;
+        } else if (a == "--form-name") {
+            o.formName = Wide(v);
+            o.formNameGiven = true;
+            if (o.formName.size() > kFormNameMax)
+                return UsageError("--form-name: the overlay's name takes at most " + std::to_string(kFormNameMax) +
+                                  " characters");
         } else if (a == "--paper") {
             static const struct {
                 const char *name;
@@ -325,7 +346,10 @@ int ParseOptions(int argc, char **argv, Options &o)
         return UsageError("--settings and --devmode both give the driver's settings: choose one");
     if (o.files.empty() && o.exportSettingsFile.empty() && !o.resetPrinter)
         return UsageError("no file to print");
-    if (o.output.empty() && !o.list && !o.files.empty())
+    if (o.formFile.empty() != !o.formNameGiven)
+        return UsageError("--form-file and --form-name answer one question together: give both");
+    // A form made by printing sends nothing to the printer: no job file.
+    if (o.output.empty() && !o.list && !o.files.empty() && o.formFile.empty())
         return UsageError("no job file given (-o FILE)");
     return 0;
 }
@@ -523,6 +547,81 @@ void ListLine(HDC, const char *line, void *)
     std::printf("  %s\n", line);
 }
 
+// ---- the overlay form's file and name ----
+
+// What printhost answers when the driver asks, at the start of a document
+// whose settings create an overlay form, for the form's file and name: as
+// a person does, the name typed into the dialog's name field, the file
+// into its file name field, then Save (Yes when asked whether to replace
+// a file that is there).
+struct FormAnswer {
+    std::u16string file;  // the form file as the driver sees it
+    std::u16string name;
+    bool asked = false;
+};
+
+std::vector<HWND> ChildrenOf(HWND w)
+{
+    std::vector<HWND> out;
+    for (HWND c = GetWindow(w, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+        out.push_back(c);
+    return out;
+}
+
+bool IsEdit(HWND w)
+{
+    WCHAR cls[32] = {};
+    GetClassNameW(w, cls, 32);
+    return std::u16string(cls) == u"Edit";
+}
+
+void AnswerFormDialog(HWND dlg, void *p)
+{
+    FormAnswer *a = (FormAnswer *)p;
+    // The dialog's own file name field, and the name field of the part the
+    // driver adds to it.
+    HWND fileField = nullptr, nameField = nullptr;
+    for (HWND c : ChildrenOf(dlg)) {
+        if (IsEdit(c) && IsWindowVisible(c))
+            fileField = fileField ? fileField : c;
+        else
+            for (HWND cc : ChildrenOf(c))
+                if (IsEdit(cc) && IsWindowVisible(cc) && IsWindowEnabled(cc))
+                    nameField = nameField ? nameField : cc;
+    }
+    HWND save = GetDlgItem(dlg, IDOK);
+    if (!fileField || !nameField || !save) {
+        // Another dialog asked first (it takes its default answer): the
+        // form's dialog is the next one.
+        PdTestOnNextDialog(AnswerFormDialog, a);
+        return;
+    }
+    a->asked = true;
+    auto typeInto = [](HWND field, const std::u16string &text) {
+        PdTestClickControl(field);
+        SendMessageW(field, EM_SETSEL, 0, -1);
+        PdTestKey(VK_DELETE, 0);
+        if (!text.empty())
+            PdTestType(text.c_str());
+        PdTestPump();
+    };
+    typeInto(nameField, a->name);
+    typeInto(fileField, a->file);
+    PdQueueMessageBoxAnswer(IDYES);
+    PdTestClickControl(save);
+    PdTestPump();
+}
+
+// What is in the overlay form file made by the job: true when it has the
+// form header ("ZFO1") and a page behind it.
+bool FormFileMade(const std::string &file)
+{
+    std::string bytes, err;
+    if (!ReadFile(file, bytes, err))
+        return false;
+    return bytes.size() > 224 && bytes.compare(0, 4, "ZFO1") == 0;
+}
+
 }  // namespace
 
 int Run(int argc, char **argv);
@@ -625,6 +724,25 @@ int Run(int argc, char **argv)
     }
     ClosePrinter(printer);
 
+    // The form file's answer: the file as the driver sees it, in a folder
+    // that is there.
+    static FormAnswer form;
+    if (!o.formFile.empty()) {
+        std::string winPath;
+        if (!HostFileForDriver(o.formFile, winPath, err))
+            return Error("--form-file: " + err);
+        const size_t slash = o.formFile.rfind('/');
+        const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : o.formFile.substr(0, slash);
+        struct stat fst;
+        if (stat(folder.c_str(), &fst) != 0 || !S_ISDIR(fst.st_mode))
+            return Error("--form-file: " + o.formFile + ": its folder " + folder + " is not there");
+        if (stat(o.formFile.c_str(), &fst) == 0 && !S_ISREG(fst.st_mode))
+            return Error("--form-file: " + o.formFile + ": is not a regular file");
+        form.file = Wide(winPath);
+        form.name = o.formName;
+        PdTestOnNextDialog(AnswerFormDialog, &form);
+    }
+
     // The job file is written beside its place and renamed when whole.
     if (!o.output.empty()) {
         struct stat st;
@@ -709,6 +827,32 @@ int Run(int argc, char **argv)
         return fail("the job was aborted by the printer's driver");
     if (reporter.shown)
         std::fprintf(stderr, "printhost: %d pages\n", job.Pages());
+    if (!o.formFile.empty() && !form.asked) {
+        // The settings made no form: the answer was not asked for.
+        PdTestDialogReset();
+        if (o.output.empty())
+            return fail("--form-file: the settings create no overlay form (Create... on the Overlay page is not "
+                        "ticked), and no job file is given (-o FILE)");
+        std::fprintf(stderr,
+                     "printhost: warning: --form-file: the settings create no overlay form (Create... on the "
+                     "Overlay page is not ticked): the document is printed\n");
+    }
+    if (form.asked) {
+        // A document that makes an overlay form sends nothing to the
+        // printer: its first page is the form.
+        if (!FormFileMade(o.formFile))
+            return fail("the driver made no overlay form in " + o.formFile);
+        // The form's registration is in the state folder.
+        if (!statefolder::Stored(err))
+            return fail(err);
+        if (g_temp[0])
+            unlink(g_temp);
+        g_temp[0] = 0;
+        if (!o.quiet)
+            std::fprintf(stderr, "printhost: the first page is the overlay form \"%s\" in %s (nothing was sent to the printer)\n",
+                         Narrow(o.formName.c_str()).c_str(), o.formFile.c_str());
+        return 0;
+    }
     if (o.output.empty())
         return 0;
 
@@ -721,7 +865,8 @@ int Run(int argc, char **argv)
     // A driver may print nothing, as when the private settings ask it to
     // create a form in place of printing: no empty job file is written.
     if (jst.st_size == 0)
-        return fail("the driver sent nothing to print (are the settings those of a form being created?)");
+        return fail("the driver sent nothing to print (settings that create an overlay form make the document the "
+                    "form: give its file and name with --form-file FILE --form-name NAME)");
     // No job is written when a change of the run did not reach the state
     // folder.
     if (!statefolder::Stored(err))

@@ -23,6 +23,20 @@ namespace sampleprinter {
 inline const char16_t kPrinter[] = u"XL Sample";
 inline const char16_t kDriver[] = u"PCL XL Driver";
 inline const char16_t kUiModule[] = u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\PDUICORE.DLL";
+// The host's own files, as the platform and the driver see them: under a
+// drive of their own, "Z:\home\...\file" for /home/.../file.  Settings
+// files and overlay form files are given to the driver so, and a form file
+// the driver registered in one run is found there by the next.
+inline const char16_t kHostDrive[] = u"Z:\\";
+
+inline void MapHostDrive()
+{
+    static bool mapped = false;
+    if (!mapped) {
+        PdMapPath((LPCWSTR)kHostDrive, "/");
+        mapped = true;
+    }
+}
 
 // The state folder to use: empty when nothing is to be kept.
 inline std::string StateDir(const std::string &option)
@@ -181,6 +195,7 @@ inline void ForgetUserKeys()
 inline HMODULE Install(const std::string &driverDir, bool reinstall = false)
 {
     PdSetDriverDir(driverDir.c_str());
+    MapHostDrive();
     bool fresh = reinstall || !Installed();
     // An installation is one transaction: the next run finds it whole or not
     // begun (a failed one is reported by statefolder::Stored).

@@ -2,6 +2,7 @@
 // (PDUIPROC.DLL beside the printer's other modules): its check of a file,
 // its import and its export.
 #include "settingsfile.h"
+#include "sampleprinter.h"
 
 #include <windows.h>
 #include "pdplat/testapi.h"
@@ -14,8 +15,6 @@ namespace printhost {
 namespace {
 
 const char16_t kSettingsModule[] = u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\PDUIPROC.DLL";
-// The host's files, seen by the platform under a drive of their own.
-const char16_t kHostDrive[] = u"Z:\\";
 
 typedef DWORD(WINAPI *PFN_File)(LPCSTR pszPrinter, LPCSTR pszPath);
 typedef DWORD(WINAPI *PFN_Check)(LPCSTR pszPath, LPSTR pszMsg, DWORD cbMsg);
@@ -42,9 +41,22 @@ struct SettingsModule {
     }
 };
 
-// The file's path as the platform sees it (ASCII only: the driver takes
-// paths in the system code page).
-bool WindowsPath(const std::string &file, std::string &out, std::string &err)
+bool PrinterName(const std::u16string &printer, std::string &out, std::string &err)
+{
+    out.clear();
+    for (char16_t c : printer) {
+        if (c >= 0x80) {
+            err = "the settings files need a printer name of ASCII characters";
+            return false;
+        }
+        out += (char)c;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool HostFileForDriver(const std::string &file, std::string &out, std::string &err)
 {
     std::string abs = file;
     if (abs.empty() || abs[0] != '/') {
@@ -64,36 +76,17 @@ bool WindowsPath(const std::string &file, std::string &out, std::string &err)
         err = file + ": the path is longer than the driver takes";
         return false;
     }
-    static bool mapped = false;
-    if (!mapped) {
-        PdMapPath(kHostDrive, "/");
-        mapped = true;
-    }
+    sampleprinter::MapHostDrive();
     out = "Z:";
     for (char c : abs)
         out += c == '/' ? '\\' : c;
     return true;
 }
 
-bool PrinterName(const std::u16string &printer, std::string &out, std::string &err)
-{
-    out.clear();
-    for (char16_t c : printer) {
-        if (c >= 0x80) {
-            err = "the settings files need a printer name of ASCII characters";
-            return false;
-        }
-        out += (char)c;
-    }
-    return true;
-}
-
-}  // namespace
-
 bool ExportSettingsFile(const std::u16string &printer, const std::string &file, std::string &err)
 {
     std::string path, name;
-    if (!WindowsPath(file, path, err) || !PrinterName(printer, name, err))
+    if (!HostFileForDriver(file, path, err) || !PrinterName(printer, name, err))
         return false;
     SettingsModule ui;
     PFN_File exportFn = ui.Get<PFN_File>("SPRINST_SettingExport");
@@ -114,7 +107,7 @@ bool ImportSettingsFile(const std::u16string &printer, const std::string &file, 
 {
     warning.clear();
     std::string path, name;
-    if (!WindowsPath(file, path, err) || !PrinterName(printer, name, err))
+    if (!HostFileForDriver(file, path, err) || !PrinterName(printer, name, err))
         return false;
     if (access(file.c_str(), R_OK) != 0) {
         err = file + ": the file cannot be read";

@@ -6,6 +6,13 @@
 
 namespace printhost {
 
+// A file of the host as the driver sees it: "Z:\home\...\file" for
+// /home/.../file (a name relative to the current folder made whole).
+// False with a message when the driver cannot take the path (plain ASCII
+// only: the driver takes paths in the system code page; at most 250
+// characters).
+bool HostFileForDriver(const std::string &file, std::string &out, std::string &err);
+
 // Writes the printer's current settings to a settings file.  False with a
 // message.
 bool ExportSettingsFile(const std::u16string &printer, const std::string &file, std::string &err);

@@ -979,6 +979,20 @@ void StoreProfileNumber(PAGECTX *pCtx, OEMDEV *p, int k, LONG number)
     memcpy((BYTE *)p + rec, &info, sizeof info);
 }
 
+// TRUE when profile list k offers the number its field holds for the
+// frame's object.
+BOOL ListOffersField(HWND hDlg, PAGECTX *pCtx, OEMDEV *p, int k)
+{
+    size_t mode, rec;
+    ProfileFields(p, kProfileLists[k].nKind, &mode, &rec);
+    const LONG want = ReadShort(p, mode);
+    const LRESULT n = SendDlgItemMessageW(hDlg, kProfileLists[k].list, CB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < n; i++)
+        if (ItemNumber(hDlg, pCtx, k, i) == want)
+            return TRUE;
+    return FALSE;
+}
+
 void ShowProfileValues(HWND hDlg, PAGECTX *pCtx)
 {
     OEMDEV *p = GetPageOEMDev(pCtx);
@@ -1352,12 +1366,31 @@ INT_PTR CALLBACK ProfilePanelDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM
         FillProfileLists(hDlg, pCtx);
         ShowProfileValues(hDlg, pCtx);
         return TRUE;
-    case PANELMSG_STORE:
-        for (int id : {IDC_RGB_SOURCE_PROFILE, IDC_COLADJ_DESTINATIONPROF_COMBO, IDC_COLADJ_SIMULATIONPROF_COMBO, IDC_COLADJ_MATCHPAPERCOLOR, IDC_CMYK_GRAY})
-            if (pCtx)
+    case PANELMSG_STORE: {
+        // A profile list stores only a choice other than the number its
+        // field holds.  One that shows its first choice because it does
+        // not offer the stored number (a downloaded profile this sheet
+        // does not list) was not chosen from: the number and its record
+        // stay, as they do for a list that shows the stored number.
+        OEMDEV *p = pCtx ? GetPageOEMDev(pCtx) : nullptr;
+        for (int id : {IDC_RGB_SOURCE_PROFILE, IDC_COLADJ_DESTINATIONPROF_COMBO, IDC_COLADJ_SIMULATIONPROF_COMBO, IDC_COLADJ_MATCHPAPERCOLOR, IDC_CMYK_GRAY}) {
+            if (!pCtx)
+                continue;
+            bool keep = false;
+            for (int k = 0; k < 3 && p && PerObject(p); k++)
+                if (kProfileLists[k].list == id) {
+                    size_t mode, rec;
+                    ProfileFields(p, kProfileLists[k].nKind, &mode, &rec);
+                    const LRESULT sel = SendDlgItemMessageW(hDlg, id, CB_GETCURSEL, 0, 0);
+                    keep = !ListOffersField(hDlg, pCtx, p, k) ||
+                           (sel >= 0 && ItemNumber(hDlg, pCtx, k, sel) == ReadShort(p, mode));
+                }
+            if (!keep)
                 StoreProfileCtrl(hDlg, pCtx, id);
+        }
         Answer(hDlg, 1);
         return TRUE;
+    }
     case WM_COMMAND: {
         if (!pCtx)
             return FALSE;

@@ -178,6 +178,11 @@ void AppendCut(WCHAR *buf, UINT cch, const WCHAR *add)
 
 BOOL AddConstrTextRow(PDUIMODEL *pUi, CONSTRTEXT *p, int nTable, LONG nRow)
 {
+    return AddConstrTextRowUnder(pUi, p, nTable, nTable, nRow);
+}
+
+BOOL AddConstrTextRowUnder(PDUIMODEL *pUi, CONSTRTEXT *p, int nHeaderTable, int nTable, LONG nRow)
+{
     if (!p || nRow < 0 || nRow >= MSGTABLE_ROWS || p->seen[nRow])
         return FALSE;
     WCHAR row[MSGTABLE_ROW_CCH];
@@ -185,7 +190,7 @@ BOOL AddConstrTextRow(PDUIMODEL *pUi, CONSTRTEXT *p, int nTable, LONG nRow)
     p->seen[nRow] = 1;
     if (p->nRows == 0) {
         WCHAR head[MSGTABLE_ROW_CCH];
-        CopyMessageRow(pUi, nTable, 1, head, MSGTABLE_ROW_CCH);
+        CopyMessageRow(pUi, nHeaderTable, 1, head, MSGTABLE_ROW_CCH);
         ConvNewlineMark(head);
         AppendCut(p->sz, CONSTR_TEXT_CCH, head);
     } else {
@@ -335,7 +340,17 @@ LONG CurrentValue(const CONSTRCALL *c, const CTRLITEM &row)
     return cur;
 }
 
-BOOL CollectDependentChanges(CONSTRCALL *c, CONSTRTEXT *text)
+// What the dependent changes of a check come to: how many put the control
+// just changed back because a rule whose conditions name only other
+// settings holds against it (back to the value it had before the change,
+// since those conditions held then too), with their change messages as
+// the reasons of a refusal.
+struct DEPENDCOUNT {
+    LONG nHeld;
+    CONSTRTEXT *pHeldText;
+};
+
+BOOL CollectDependentChanges(CONSTRCALL *c, CONSTRTEXT *text, DEPENDCOUNT *pCount)
 {
     BOOL added = FALSE;
     const BOOL perPageDlg = CtrlInDialog(c, CONSTR_CTRL_PERPAGELIST) && c->nCtrlId == CONSTR_CTRL_PERPAGECHANGE;
@@ -359,10 +374,14 @@ BOOL CollectDependentChanges(CONSTRCALL *c, CONSTRTEXT *text)
             // change even when its conditions name other settings: left
             // alone, the next check (the sheet opened again) would move the
             // setting without a word, and the job would print a value the
-            // sheet no longer shows.
+            // sheet no longer shows.  Its conditions held before the change
+            // too, so it moves the setting back where it was.
+            BOOL held = FALSE;
             if (res == CONSTR_EVAL_NOTINVOLVED && type == CONSTR_RULE_DEPEND && changedRow != 0xFFFF &&
-                GetSubjectCtrlRow(c->index, c->t, c->bDevSheet, r) == changedRow)
+                GetSubjectCtrlRow(c->index, c->t, c->bDevSheet, r) == changedRow) {
                 res = EvaluateRule(&c->ev, r, rule.nConds, FALSE, NULL, &truth);
+                held = TRUE;
+            }
             if (res != CONSTR_EVAL_DONE || !truth)
                 continue;
             const LONG s = GetSubjectCtrlRow(c->index, c->t, c->bDevSheet, r);
@@ -383,11 +402,17 @@ BOOL CollectDependentChanges(CONSTRCALL *c, CONSTRTEXT *text)
             }
             row.nPending = value;
             c->pChangeFlags[r] = 1;
-            if (!c->bDisplayMsg)
-                continue;
-            for (BYTE a = 0; a < rule.nActions; a++)
-                if (rule.pActions[a].nAction == CONSTR_ACT_CHANGEMSG)
+            if (held)
+                pCount->nHeld++;
+            for (BYTE a = 0; a < rule.nActions; a++) {
+                if (rule.pActions[a].nAction != CONSTR_ACT_CHANGEMSG)
+                    continue;
+                if (held && pCount->pHeldText)
+                    AddConstrTextRowUnder(c->pUi, pCount->pHeldText, MSGTABLE_CONFLICT, MSGTABLE_CHANGE,
+                                          (LONG)rule.pActions[a].nParam);
+                if (c->bDisplayMsg)
                     added |= AddConstrTextRow(c->pUi, text, MSGTABLE_CHANGE, (LONG)rule.pActions[a].nParam);
+            }
         }
     }
     return added;
@@ -513,10 +538,11 @@ LONG RunCheck(CONSTRCALL *c)
     LONG result = CONSTR_RESULT_KEEP;
     CONSTRTEXT *conflict = (CONSTRTEXT *)LocalAlloc(LPTR, sizeof(CONSTRTEXT));
     CONSTRTEXT *change = (CONSTRTEXT *)LocalAlloc(LPTR, sizeof(CONSTRTEXT));
+    CONSTRTEXT *held = (CONSTRTEXT *)LocalAlloc(LPTR, sizeof(CONSTRTEXT));
     const LONG nRules = c->rules && c->rules->Header.nRules > 0 ? c->rules->Header.nRules : 0;
     c->pChangeFlags = (BYTE *)LocalAlloc(LPTR, (SIZE_T)nRules + 1);
     BUILTINCHANGE *list1 = NULL, *list2 = NULL;
-    if (!conflict || !change || !c->pChangeFlags) {
+    if (!conflict || !change || !held || !c->pChangeFlags) {
         result = CONSTR_RESULT_KEEP;
         goto done;
     }
@@ -564,7 +590,8 @@ LONG RunCheck(CONSTRCALL *c)
     }
 
     {
-        BOOL asked = CollectDependentChanges(c, change);
+        DEPENDCOUNT count = {0, held};
+        BOOL asked = CollectDependentChanges(c, change, &count);
         static const LONG kBuiltinCtrls[] = {IDC_DEVICE_OPTION_LIST, IDC_SETTING_COMBO, CONSTR_CTRL_UNPLACED,
                                              IDC_WATERMARK, IDC_PERPAGESETTINGCHANGE_COMBO,
                                              IDC_VERIFIED_ATTESTATION_BEFORE_PRINT,
@@ -572,6 +599,17 @@ LONG RunCheck(CONSTRCALL *c)
         BOOL builtinCtrl = IsBindingAffectingCtrl(c, c->nCtrlId);
         for (LONG id : kBuiltinCtrls)
             builtinCtrl |= c->nCtrlId == id;
+        // A rule puts the control just changed back where it was: whatever
+        // a question would offer, the choice cannot stand, and what else
+        // it would change follows from a value that goes.  The choice is
+        // refused, with the rules' reasons, as a forbidden one is.
+        if (c->bChanged && count.nHeld > 0) {
+            DropPendingValues(c->t);
+            if (held->nRows)
+                ShowConstrBox(c, held, MSGTABLE_CONFLICT, MB_ICONWARNING);
+            result = CONSTR_RESULT_CONFLICT;
+            goto done;
+        }
         if (builtinCtrl)
             asked |= CollectBuiltinChanges(c, &list1, change);
         if (c->bChanged && asked && !AskChangeQuestion(c, change)) {
@@ -631,6 +669,8 @@ done:
         LocalFree(conflict);
     if (change)
         LocalFree(change);
+    if (held)
+        LocalFree(held);
     if (c->pChangeFlags)
         LocalFree(c->pChangeFlags);
     c->pChangeFlags = NULL;

@@ -56,7 +56,7 @@ const CTRLDEF g_CtrlDefs[CTRLDEF_ROWS + 1] = {
     {{IDD_AUTHENTICATIONSERVERSETTING}, IDC_EXPENSE_CODE, CTRL_EDIT, "ExpenseCode", "", 0, {}, 0},
     {{IDD_AUTHENTICATIONSERVERSETTING}, IDC_EXPENSE_CODE_PASSWORD, CTRL_EDIT, "ExpenseCodePassword", "", 0, {}, 0},
     {{IDD_LAYOUTPAGE}, IDC_PAGES_PER_SHEET_N, CTRL_CHECK, "Nup", "", 0, {}, 0},
-    {{IDD_LAYOUTPAGE}, IDC_NUP, CTRL_COMBO, "Nup_op", "", 0, {}, 0},
+    {{IDD_LAYOUTPAGE, IDD_STYLESETTING}, IDC_NUP, CTRL_COMBO, "Nup_op", "", 0, {}, 0},
     {{IDD_LAYOUTPAGE}, IDC_STYLE_SETTING, CTRL_BUTTON, "SetNupStyle", "", 0, {}, 0},
     {{IDD_LAYOUTPAGE}, IDC_LAYOUT, CTRL_CHECK, "Combination", "", 0, {}, 0},
     {{IDD_LAYOUTPAGE}, IDC_LAYOUTMODE, CTRL_COMBO, "Combination_op", "", 0, {}, 0},

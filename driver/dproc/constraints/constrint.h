@@ -18,6 +18,9 @@ void InitConstrText(CONSTRTEXT *p);
 // before the first one, a new line before later ones; FALSE when the row
 // was there already or is empty.
 BOOL AddConstrTextRow(PDUIMODEL *pUi, CONSTRTEXT *p, int nTable, LONG nRow);
+// The same with the header row 1 of another table (a refusal that gives a
+// change rule's reason).
+BOOL AddConstrTextRowUnder(PDUIMODEL *pUi, CONSTRTEXT *p, int nHeaderTable, int nTable, LONG nRow);
 // Row r of message table t copied into out (cch characters), "" when none.
 void CopyMessageRow(PDUIMODEL *pUi, int t, LONG r, WCHAR *out, UINT cch);
 

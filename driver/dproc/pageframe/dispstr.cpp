@@ -306,13 +306,17 @@ HPALETTE CreateDIBPalette(const BITMAPINFO *pbi)
     case 8: n = 256; break;
     default: return NULL;
     }
+    // A bitmap may carry fewer colours than its depth allows (biClrUsed):
+    // only those are read, the entries past them stay black.
+    const DWORD used = pbi->bmiHeader.biClrUsed;
+    const int carried = used && used < (DWORD)n ? (int)used : n;
     LOGPALETTE *pal =
         (LOGPALETTE *)GlobalAlloc(GPTR, sizeof(LOGPALETTE) + (SIZE_T)(n - 1) * sizeof(PALETTEENTRY));
     if (!pal)
         return NULL;
     pal->palVersion = 0x300;
     pal->palNumEntries = (WORD)n;
-    for (int i = 0; i < n; i++) {
+    for (int i = 0; i < carried; i++) {
         pal->palPalEntry[i].peRed = pbi->bmiColors[i].rgbRed;
         pal->palPalEntry[i].peGreen = pbi->bmiColors[i].rgbGreen;
         pal->palPalEntry[i].peBlue = pbi->bmiColors[i].rgbBlue;

@@ -67,7 +67,8 @@ void DrawItemIconOverlayText(const DRAWITEMSTRUCT *pdis, UINT nImageId, UINT nMa
                              UINT nOverlayId, UINT nOverlayMaskId);
 
 /* A logical palette of a bitmap's colour table (2, 16 or 256 entries by its
- * depth); null for other depths or on failure. */
+ * depth; of a table shorter than that, biClrUsed, only those entries are
+ * read and the rest are black); null for other depths or on failure. */
 HPALETTE CreateDIBPalette(const BITMAPINFO *pbi);
 
 /* ---- window helpers ---------------------------------------------------------- */

@@ -81,7 +81,9 @@ void Finishing(Cell &c, const OEMDEV *o)
     int img = 833;
     if (hasCS && cs)
         img = tr ? 839 : 837;
-    if (hasFold && fo) {
+    // Fold ticked with its list on "Off" (mode 0) folds nothing: the job
+    // prints no fold, and the cell shows what it shows without folding.
+    if (hasFold && fo && fm != 0) {
         LONG code;
         switch (fm) {
         case 1: img = 861; code = 53; break;

@@ -221,6 +221,20 @@ BOOL DrawItem(HWND hDlg, PAGECTX *pCtx, const DRAWITEMSTRUCT *pdis)
         if (row && row != (const BYTE *)(LONG_PTR)CB_ERR) {
             memcpy(&marked, row + offsetof(OPTIONITEM, nUnavailable), sizeof marked);
             memcpy(&icon, row + offsetof(OPTIONITEM, wMarker), sizeof icon);
+            // The tray, media type and output method lists hold the model's
+            // option rows: a choice the rules forbid on this sheet is marked
+            // in the sheet's own table.
+            const char *kw = pdis->CtlID == IDC_DEFAULTSOURCE  ? "InTray"
+                             : pdis->CtlID == IDC_PAPER_SELECT ? "MediaType"
+                             : pdis->CtlID == IDC_OUTPUTMETHOD ? "OutputMethod"
+                                                               : nullptr;
+            CHAR key[33] = {};
+            PdCopyText(key, sizeof key, (const CHAR *)row + offsetof(OPTIONITEM, szKeyword), 32);
+            if (kw && key[0] && IsSheetOptionKeyMarked(pCtx, kw, key)) {
+                marked = 1;
+                if (!icon)
+                    icon = (WORD)(ULONG_PTR)IDI_WARNING;
+            }
         } else {
             row = nullptr;
         }

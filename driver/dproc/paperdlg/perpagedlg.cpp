@@ -1211,11 +1211,13 @@ void OnValueChosen(HWND hDlg)
         memcpy(&st.entry, &kept, sizeof kept);
         if (e)
             memcpy(e, &kept, sizeof kept);
-        FillValues(hDlg);
         // The list's conflict mark follows its entries again.
         UpdateListMark(st);
         FillListNames(hDlg);
     }
+    // The value list shows what the entry keeps: the old value after a
+    // refusal, the rules' value after a change they made.
+    FillValues(hDlg);
     FillItems(hDlg, TRUE);
     SetFocus(cb);
     RecomputeTabs(st);

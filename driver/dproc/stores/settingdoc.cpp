@@ -1,6 +1,7 @@
 // The settings text document: parse, load, save, serialise, get and put.
 #include "pdbase.h"
 #include "stores/settingdoc.h"
+#include <stddef.h>
 #include <string.h>
 #include <new>
 #include <string_view>
@@ -113,6 +114,63 @@ void IndexReplaced(SETTINGSECT *s, SETTINGLINE *old, SETTINGLINE *l)
     }
 }
 
+// ---- the section index of a document ------------------------------------------
+//
+// The document's block holds, behind the record callers see, a map from each
+// section name to the first section of that name, made when a lookup walks
+// past kSectIndexAfter sections.  Sections are only ever appended, so the
+// first section of a name stays the first: an appended section enters the
+// map only when its name is new.  Without memory for the map the lookups go
+// back to the plain walk, which finds the same sections.
+
+typedef std::unordered_map<KeyView, SETTINGSECT *, KeyHash> SectIndex;
+
+const DWORD kSectIndexAfter = 8;
+
+struct DocBlock {
+    SETTINGDOC doc;       // what callers hold: the block's address
+    SectIndex *pSects;    // null until made
+    SETTINGSECT *pLast;   // the section the last lookup found: the first of its name
+};
+static_assert(offsetof(DocBlock, doc) == 0, "the document is the start of its block");
+
+DocBlock *BlockOf(const SETTINGDOC *pDoc)
+{
+    return (DocBlock *)pDoc;
+}
+
+KeyView NameOf(const SETTINGSECT *s)
+{
+    return KeyView(s->pszName, std::char_traits<WCHAR>::length(s->pszName));
+}
+
+void DropSectIndex(DocBlock *d)
+{
+    delete d->pSects;
+    d->pSects = nullptr;
+}
+
+void BuildSectIndex(DocBlock *d)
+{
+    try {
+        d->pSects = new SectIndex();
+        for (SETTINGSECT *s = d->doc.pFirstSect; s; s = s->pNextSect) d->pSects->emplace(NameOf(s), s);
+    } catch (const std::bad_alloc &) {
+        DropSectIndex(d);
+    }
+}
+
+// A section appended at the end of the document.
+void SectAppended(DocBlock *d, SETTINGSECT *s)
+{
+    if (!d->pSects) return;
+    try {
+        d->pSects->emplace(NameOf(s), s);
+    } catch (const std::bad_alloc &) {
+        DropSectIndex(d);
+    }
+}
+
 bool IsBlank(WCHAR c)
 {
     return c == ' ' || c == '\t';
@@ -221,6 +279,7 @@ SETTINGSECT *AppendSect(SETTINGDOC *pDoc, const WCHAR *pName, DWORD cch)
     else
         pDoc->pFirstSect = s;
     pDoc->pLastSect = s;
+    SectAppended(BlockOf(pDoc), s);
     return s;
 }
 
@@ -337,7 +396,8 @@ BYTE *ReadWholeFile(const WCHAR *pszPath, DWORD *pcb)
 
 SETTINGDOC *CreateSettingDoc(void)
 {
-    return (SETTINGDOC *)GlobalAlloc(GPTR, sizeof(SETTINGDOC));
+    DocBlock *d = (DocBlock *)GlobalAlloc(GPTR, sizeof(DocBlock));
+    return d ? &d->doc : nullptr;
 }
 
 SETTINGDOC *ParseSettingDoc(const WCHAR *pszText, DWORD cchText)
@@ -490,15 +550,45 @@ void FreeSettingDoc(SETTINGDOC *pDoc)
         GlobalFree(s);
         s = next;
     }
+    DropSectIndex(BlockOf(pDoc));
     GlobalFree(pDoc);
 }
+
+namespace {
+
+SETTINGSECT *LookUpSect(DocBlock *d, const WCHAR *pszSection)
+{
+    if (!d->pSects) {
+        DWORD n = 0;
+        SETTINGSECT *s = d->doc.pFirstSect;
+        for (; s && n < kSectIndexAfter; s = s->pNextSect, n++)
+            if (WEq(s->pszName, pszSection)) return s;
+        if (!s) return nullptr;
+        // Many sections: the rest is looked up through the document's
+        // index, its cache rather than part of what it holds.
+        BuildSectIndex(d);
+        if (!d->pSects) {
+            for (; s; s = s->pNextSect)
+                if (WEq(s->pszName, pszSection)) return s;
+            return nullptr;
+        }
+    }
+    auto it = d->pSects->find(KeyView(pszSection, WLen(pszSection)));
+    return it == d->pSects->end() ? nullptr : it->second;
+}
+
+} // namespace
 
 SETTINGSECT *FindSettingSect(const SETTINGDOC *pDoc, const WCHAR *pszSection)
 {
     if (!pDoc || !pszSection) return nullptr;
-    for (SETTINGSECT *s = pDoc->pFirstSect; s; s = s->pNextSect)
-        if (WEq(s->pszName, pszSection)) return s;
-    return nullptr;
+    DocBlock *d = BlockOf(pDoc);
+    // Most lookups ask for the section of the one before: a section found
+    // stays the first of its name, as sections are only appended.
+    if (d->pLast && WEq(d->pLast->pszName, pszSection)) return d->pLast;
+    SETTINGSECT *s = LookUpSect(d, pszSection);
+    if (s) d->pLast = s;
+    return s;
 }
 
 SETTINGLINE *FindSettingLine(const SETTINGSECT *pSect, const WCHAR *pszKey)

@@ -60,7 +60,10 @@ HGLOBAL SerializeSettingDoc(const SETTINGDOC *pDoc, DWORD *pcb);
 BOOL SaveSettingDoc(const SETTINGDOC *pDoc, const WCHAR *pszPath);
 void FreeSettingDoc(SETTINGDOC *pDoc);
 
-/* The first section of that name, or null. */
+/* The first section of that name, or null.  A document searched past a few
+ * sections keeps an index from name to first section, kept in step as
+ * sections are appended (the same rules as the line index below), and
+ * remembers the section its last lookup found. */
 SETTINGSECT *FindSettingSect(const SETTINGDOC *pDoc, const WCHAR *pszSection);
 /* The first key line of that key in the section, or null.  A section
  * searched past a few dozen lines keeps an index from key to first line,
