@@ -2,6 +2,7 @@
 #include "pdbase.h"
 #include "uiproc.h"
 #include "model/uimodel.h"
+#include "model/jobfacts.h"
 #include "constraints/constrstart.h"
 #include "pageframe/hints.h"
 #include "pages/pageflow.h"
@@ -15,6 +16,8 @@
 #include "pdmodule.h"
 
 namespace {
+
+LONG s_nModelBuilds;
 
 // The rules WireConstrIconSteps adds, one per dialog.
 void (*const kIconRuleSteps[])(void) = {
@@ -39,14 +42,29 @@ void WireConstrIconSteps(void)
         step();
 }
 
-BOOL UiProcAttach(void)
+void BuildUiProcModel(void)
 {
+    s_nModelBuilds++;
     PDMODULECTX *ctx = PdModule();
     // Without memory for the model the module answers from the built-in
-    // contents of the settings model; attach never fails.
+    // contents of the settings model.
     ctx->pUi = CreateUiModel();
     if (ctx->pUi)
         BuildUiModel(PdModuleKeptHandle(), &ctx->Model, ctx->pUi);
+}
+
+LONG CountUiProcModelBuilds(void)
+{
+    return s_nModelBuilds;
+}
+
+BOOL UiProcAttach(void)
+{
+    // The model is built by the first call that reads it.  A print job
+    // asks the module only for its driver version, maker name and default
+    // paper (model/jobfacts.h), so printing never builds it.  Attach never
+    // fails.
+    PdSetModelBuilder(BuildUiProcModel);
     InstallPageFlowSteps();
     WireConstrIconSteps();
     WireCopyProtectSteps();
@@ -55,6 +73,9 @@ BOOL UiProcAttach(void)
 
 void UiProcDetach(void)
 {
+    // A model never asked for is not built to be freed.
+    PdSetModelBuilder(NULL);
+    FreeJobFacts();
     PDMODULECTX *ctx = PdModule();
     if (!ctx->pUi)
         return;

@@ -1,12 +1,20 @@
 /* PDUIPROC's composition root: the module's process attach and detach (the
- * entry glue calls them).  Attach builds the model into the module context
- * and wires the steps the upper floors lend the lower ones; detach undoes
- * it. */
+ * entry glue calls them).  Attach names the builder of the model, which the
+ * first read of the module context runs (PdSetModelBuilder,
+ * base/pdmodbase.h), and wires the steps the upper floors lend the lower
+ * ones; detach frees the model when it was built. */
 #pragma once
 #include "pdbase.h"
 
 BOOL UiProcAttach(void);
 void UiProcDetach(void);
+
+/* The model's build: the module's tables into the context and the whole
+ * model with its rules (constraints/constrstart.h), in the start-up order
+ * of that build.  Runs once, at the first read after attach. */
+void BuildUiProcModel(void);
+/* How often the process built the model (a print job leaves it as it was). */
+LONG CountUiProcModelBuilds(void);
 
 /* The dialogs' own built-in icon rules into the list the constraint check
  * asks (attach calls it; a test that builds the model itself calls it

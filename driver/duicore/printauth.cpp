@@ -277,7 +277,7 @@ BOOL FetchDeviceEncryption(HANDLE hPrinter, OEMDEV *oem, DEVOPTION *pdo)
     BYTE record[64];
     memset(record, 0, sizeof record);
     INT ok = 0;
-    get(0, hPrinter, address, pdo, oem, &ok, record);
+    get(NULL, hPrinter, address, pdo, oem, &ok, record);
     if (ok) {
         CHAR kindText[33];
         memcpy(kindText, record, 32);

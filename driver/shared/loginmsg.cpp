@@ -1,6 +1,7 @@
 // The login-result message table.
 #include "pdbase.h"
 #include "loginmsg.h"
+#include "base/pdmodbase.h"
 #include "pdtext.h"
 #include <string.h>
 
@@ -92,6 +93,7 @@ BOOL LoadMessageStrTable(ZPDFILE *pFile)
 
 const WCHAR *FindMessageStr(LONG nResult, LPCSTR pszError)
 {
+    PdEnsureModel();
     for (const LoginResultMsg &r : g_rows) {
         if ((r.flags & MATCH_RESULT) && r.nResult != nResult)
             continue;
@@ -104,6 +106,7 @@ const WCHAR *FindMessageStr(LONG nResult, LPCSTR pszError)
 
 const WCHAR *GetLoginMessageText(LONG nMsg)
 {
+    PdEnsureModel();
     for (const LoginResultMsg &r : g_rows)
         if (r.nMsg == nMsg)
             return r.pText;

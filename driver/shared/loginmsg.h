@@ -1,7 +1,8 @@
 /* The login-result messages: 22 rows that turn the result code and error
  * word of a device login into a text of the description's "MessageStr"
- * section.  Each module that logs in holds its own table, filled at process
- * attach and freed at detach. */
+ * section.  Each module that logs in holds its own table, filled with its
+ * model (at process attach, or at the model's first use: the readers below
+ * ask for it, base/pdmodbase.h) and freed at detach. */
 #pragma once
 #include "pdbase.h"
 #include "zpd/zpdfile.h"

@@ -13,12 +13,14 @@ struct MakerNameBinding {
 
 PDMODULECTX *PdModule(void)
 {
+    PdEnsureModel();
     return &s_Module;
 }
 
 void PdModuleAttach(HINSTANCE hModule, DWORD dwFlags)
 {
     PdModuleKeepHandle(hModule);
+    PdSetModelBuilder(NULL);
     InitModel(&s_Module.Model, (dwFlags & PDMODULE_UIRULES) != 0);
     s_Module.nModelRefs = 0;
     s_Module.wDefaultPaperId = 0xFFFF;
@@ -26,6 +28,7 @@ void PdModuleAttach(HINSTANCE hModule, DWORD dwFlags)
 
 void PdModuleDetach(void)
 {
+    PdSetModelBuilder(NULL);
     FreeModel(&s_Module.Model);
     PdModuleKeepHandle(NULL);
     s_Module.nModelRefs = 0;

@@ -3,12 +3,19 @@
 // asked through its exports.  The folder holds the built module, its
 // resource modules and description files and a stand-in PDDEVDEP whose
 // capability hook answers the copies query only when given a feature set.
+// The module builds its model at the first call that needs it: the
+// questions of a print job (driver version, maker name, default paper) are
+// answered without it, as the built model answers them.
 #include <gtest/gtest.h>
 
 #include "pdbase.h"
 #include "iface/pduiproc_iface.h"
 #include "pdplat/testapi.h"
+#include "../support/proctemp.h"
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace {
@@ -73,18 +80,40 @@ protected:
         api_.Prc_GetDefaultInPaperKey(key, sizeof key);
         return key;
     }
+    std::u16string Maker()
+    {
+        WCHAR maker[300] = {};
+        api_.GetCompanyName(maker, 300);
+        return std::u16string((const char16_t *)maker);
+    }
+    // Whether the model was built: its build loads the resource modules and
+    // binds PDDEVDEP first of all.
+    static bool ModelBuilt()
+    {
+        int n = 0;
+        for (const WCHAR *m : {u"PDIMGRES.DLL", u"PDDLGRES.DLL", u"PDDEVDEP.DLL"})
+            n += PdGetModuleAttachCount(m);
+        EXPECT_TRUE(n == 0 || n == 3) << n;
+        return n == 3;
+    }
 
     HMODULE h_ = NULL;
     PduiprocApi api_ = {};
 };
 
-TEST_F(SettingsModuleStart, AttachBuildsTheModelAndBindsTheDeviceModule)
+TEST_F(SettingsModuleStart, TheFirstCallThatNeedsTheModelBuildsIt)
 {
     ASSERT_TRUE(Load());
     EXPECT_EQ(api_.missing, 0u);
     EXPECT_EQ(PdGetModuleAttachCount(kModule), 1);
-    // The resource modules of its folder.
+    // A print job's questions leave the model unbuilt.
+    EXPECT_EQ(api_.Prc_GetDriverVersion(), 0x0100);
+    EXPECT_FALSE(PaperKey().empty());
+    EXPECT_EQ(Maker(), u"VARDEN TOLMIRA");
+    EXPECT_FALSE(ModelBuilt());
+    // The resource modules of its folder, loaded by the build.
     EXPECT_NE(api_.GetImgResInst(), nullptr);
+    EXPECT_TRUE(ModelBuilt());
     EXPECT_EQ(PdGetModuleRefCount(u"PDIMGRES.DLL"), 1);
     EXPECT_EQ(PdGetModuleRefCount(u"PDDLGRES.DLL"), 1);
     // The description's feature set: its papers and the locale's paper row.
@@ -96,6 +125,7 @@ TEST_F(SettingsModuleStart, AttachBuildsTheModelAndBindsTheDeviceModule)
     // PDDEVDEP is bound, once, and its hook was given the feature set.
     EXPECT_EQ(PdGetModuleRefCount(u"PDDEVDEP.DLL"), 1);
     EXPECT_EQ(Copies(), 4242);
+    EXPECT_EQ(PdGetModuleAttachCount(u"PDDEVDEP.DLL"), 1);
     Unload();
     // Detach frees every sibling it loaded.
     EXPECT_EQ(PdGetModuleDetachCount(kModule), 1);
@@ -126,9 +156,9 @@ TEST_F(SettingsModuleStart, WithoutTheDeviceModuleTheModelStillAnswers)
         if (c.exportName)
             PdSetExportAbsent(u"PDDEVDEP.DLL", c.exportName, TRUE);
         ASSERT_TRUE(Load());
-        EXPECT_EQ(PdGetModuleRefCount(u"PDDEVDEP.DLL"), c.module ? 0 : 1);
         // The model answers itself where the hook is not bound.
         EXPECT_GT(PaperCount(), 5);
+        EXPECT_EQ(PdGetModuleRefCount(u"PDDEVDEP.DLL"), c.module ? 0 : 1);
         LONG copies = Copies();
         if (c.hookBound)
             EXPECT_EQ(copies, copiesBound);
@@ -165,6 +195,70 @@ TEST_F(SettingsModuleStart, WithoutItsDescriptionAttachStillSucceeds)
     // PDDEVDEP is bound, but without a feature set its hook does not answer.
     EXPECT_EQ(PdGetModuleRefCount(u"PDDEVDEP.DLL"), 1);
     EXPECT_NE(Copies(), 4242);
+}
+
+// The maker name and the default paper a print job asks for come from the
+// description before the model is built and from the model after, and the
+// two agree: on the sample description, on one whose maker name and papers
+// of the locale's default ids differ from the built-in ones (a paper row
+// placed before the sample's rows of ids 1 and 9 is the first of its id),
+// and without a description, in both locales' paper ids.
+TEST_F(SettingsModuleStart, AJobsQuestionsAreAnsweredAsTheBuiltModelAnswersThem)
+{
+    namespace fs = std::filesystem;
+    const fs::path variant = proctemp::Dir() / "variant";
+    fs::create_directories(variant);
+    for (const auto &e : fs::directory_iterator(DPROCSTART_DIR))
+        fs::copy_file(e.path(), variant / e.path().filename(), fs::copy_options::overwrite_existing);
+    const fs::path src = fs::path(PD_SOURCE_DIR) / "data" / "pddevdep";
+    for (const auto &e : fs::directory_iterator(src)) {
+        std::ifstream in(e.path(), std::ios::binary);
+        std::ofstream out(variant / e.path().filename(), std::ios::binary);
+        std::string section;
+        for (std::string line; std::getline(in, line);) {
+            if (line.rfind("[", 0) == 0)
+                section = line.substr(0, line.find(']') + 1);
+            if (line.rfind("VendorName = ", 0) == 0)
+                line = "VendorName = \"NORDHAVN SYSTEMS\"";
+            if (section == "[PaperSize]" && line.rfind("A3 = ", 0) == 0)
+                out << "A4Wide = \"A4 wide\" id=9 w=2150 l=2970 margins=(42,42,42,42) dev=\"A4\"\n"
+                    << "LetterWide = \"Letter wide\" id=1 w=2200 l=2794 margins=(42,42,42,42) dev=\"LETTER\"\n";
+            out << line << '\n';
+        }
+    }
+    const std::string zpdc = std::string(ZPDC_PATH) + " -o '" + (variant / "PDDEVDEP.ZPD").string() + "' '" +
+                             (variant / "pddevdep.zpds").string() + "'";
+    ASSERT_EQ(std::system(zpdc.c_str()), 0);
+
+    struct Case {
+        const char *name;
+        std::string dir;
+        const char *country;
+        std::string key;
+        std::u16string maker;
+    } cases[] = {
+        {"sample, A4 country", DPROCSTART_DIR, "44", "A4", u"VARDEN TOLMIRA"},
+        {"sample, letter country", DPROCSTART_DIR, "1", "8half11", u"VARDEN TOLMIRA"},
+        {"variant, A4 country", variant.string(), "44", "A4Wide", u"NORDHAVN SYSTEMS"},
+        {"variant, letter country", variant.string(), "1", "LetterWide", u"NORDHAVN SYSTEMS"},
+        {"no description", DPROCSTART_NODESC_DIR, "1", "", u"VARDEN TOLMIRA"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        PdSetDriverDir(c.dir.c_str());
+        PdSetLocaleInfo(LOCALE_ICOUNTRY, (LPCWSTR)std::u16string(c.country, c.country + strlen(c.country)).c_str());
+        PdResetModuleCounts();
+        ASSERT_TRUE(Load());
+        EXPECT_EQ(PaperKey(), c.key);
+        EXPECT_EQ(Maker(), c.maker);
+        EXPECT_FALSE(ModelBuilt());
+        EXPECT_NE(api_.GetImgResInst(), nullptr);
+        EXPECT_TRUE(ModelBuilt());
+        EXPECT_EQ(PaperKey(), c.key);
+        EXPECT_EQ(Maker(), c.maker);
+        Unload();
+    }
+    PdSetLocaleInfo(LOCALE_ICOUNTRY, NULL);
 }
 
 TEST_F(SettingsModuleStart, HundredLoadsAndFreesLeaveNothingBehind)

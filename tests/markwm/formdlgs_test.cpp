@@ -263,6 +263,55 @@ protected:
     DDPROCTABLE dd_;
 };
 
+// The text lines of the captured information field: for each line, where
+// its label's ink ends and where the ink after the widest blank run (the
+// tab's) starts, in pixels.
+std::vector<std::pair<int, int>> InfoColumns(const char *png, HWND dlg)
+{
+    std::vector<std::pair<int, int>> out;
+    // The field's text area: its client area, without the scroll bar.
+    HWND field = GetDlgItem(dlg, IDC_INFORMATION);
+    RECT text = {};
+    GetClientRect(field, &text);
+    MapWindowPoints(field, nullptr, (POINT *)&text, 2);
+    const uifx::PngRegion pic(png, dlg, text);
+    if (!pic.Loaded())
+        return out;
+    const int in = 1;
+    auto dark = [&](int x, int y) {
+        const COLORREF c = pic.At(x, y);
+        return GetRValue(c) + GetGValue(c) + GetBValue(c) < 300;
+    };
+    auto rowInk = [&](int y) {
+        for (int x = in; x < pic.W() - in; x++)
+            if (dark(x, y))
+                return true;
+        return false;
+    };
+    for (int y = in; y < pic.H() - in;) {
+        while (y < pic.H() - in && !rowInk(y))
+            y++;
+        const int top = y;
+        while (y < pic.H() - in && rowInk(y))
+            y++;
+        if (y - top < 5 || y >= pic.H() - in)
+            continue; // no whole line of text
+        std::vector<int> cols;
+        for (int x = in; x < pic.W() - in; x++)
+            for (int yy = top; yy < y; yy++)
+                if (dark(x, yy)) {
+                    cols.push_back(x);
+                    break;
+                }
+        std::pair<int, int> widest = {0, 0};
+        for (size_t k = 1; k < cols.size(); k++)
+            if (cols[k] - cols[k - 1] > widest.second - widest.first)
+                widest = {cols[k - 1], cols[k]};
+        out.push_back(widest);
+    }
+    return out;
+}
+
 TEST_F(FormDialogs, OverlayInformationShowsImportsDeletesAndKeepsTheChoice)
 {
     WriteFile(u"C:\\Forms\\letter.zfo", FormFile("Letterhead", nullptr, 2100, 2970, 2, 1, 600));
@@ -278,6 +327,7 @@ TEST_F(FormDialogs, OverlayInformationShowsImportsDeletesAndKeepsTheChoice)
     Work()->pSelForm = ((FORMFILELIST *)Work()->pFormList)->pLast;
     struct Seen {
         std::vector<std::u16string> items, after;
+        std::vector<std::pair<int, int>> columns;
         std::u16string info1, info2;
         bool placementOn = false, importOn = false, manageThere = true;
     } seen;
@@ -290,6 +340,7 @@ TEST_F(FormDialogs, OverlayInformationShowsImportsDeletesAndKeepsTheChoice)
         s->manageThere = GetDlgItem(h, IDC_MANAGE_FORM_FILE) != nullptr;
         s->info2 = Text(h, IDC_INFORMATION);
         EXPECT_TRUE(PdTestCaptureWindow(h, MARKWM_PICTURE_DIR "/dlg119.png"));
+        s->columns = InfoColumns(MARKWM_PICTURE_DIR "/dlg119.png", h);
         ASSERT_TRUE(PdTestPickListIndex(GetDlgItem(h, IDC_OVERLAY_LIST), 0));
         PdTestPump();
         s->info1 = Text(h, IDC_INFORMATION);
@@ -322,6 +373,14 @@ TEST_F(FormDialogs, OverlayInformationShowsImportsDeletesAndKeepsTheChoice)
     EXPECT_EQ(seen.info2, u"Overlay Name:\tWide Form\r\nFile Name:\twide.zfo\r\nLocation:\tC:\\Forms\r\n\r\n"
                           u"Paper Size:\tCustom Size\r\nOrientation:\tLandscape\r\nColour:\tGrayscale\r\n"
                           u"Print Resolution:\t300 dpi");
+    // On the screen each value stands apart from its label, the values
+    // of the lines one below the other (the first three lines: each label
+    // is shorter than the widest, "Print Resolution:").
+    ASSERT_GE(seen.columns.size(), 3u);
+    for (size_t i = 0; i < 3; i++) {
+        EXPECT_GE(seen.columns[i].second - seen.columns[i].first, 6) << "line " << i << ": the label runs into its value";
+        EXPECT_NEAR(seen.columns[i].second, seen.columns[0].second, 1) << "line " << i << ": values out of line";
+    }
     EXPECT_EQ(seen.after, (std::vector<std::u16string>{u"wide.zfo (Wide Form)", u"third.zfo (Third)"}));
     EXPECT_EQ(Oem()->nFormListPos, 1);
     EXPECT_EQ(Oem()->nOverlay, 4);
@@ -610,11 +669,17 @@ TEST_F(FormDialogs, ManagementCancelKeepsTheList)
     Oem()->dwOvlSrcType = 3;
     static std::vector<std::u16string> rows;
     static std::vector<std::string> layout;
+    static std::u16string hint;
     INT_PTR r = RunDialog([](HWND h) {
         PdTestOnNextDialog(
             [](HWND m, void *) {
                 EXPECT_EQ(GetDlgItem(m, IDC_AVAILABLE_FORM_FILES), nullptr);
                 rows = Rows(m, IDC_DRIVER_FORM_LIST);
+                // The hint speaks of the driver's list, which holds a form.
+                WCHAR t[300] = {};
+                if (IsWindowVisible(GetDlgItem(m, IDC_HINTTEXT)))
+                    GetDlgItemTextW(m, IDC_HINTTEXT, t, 300);
+                hint = (const char16_t *)t;
                 ClickRow(m, IDC_DRIVER_FORM_LIST, 0);
                 layout = Layout(m, "management with the driver's list only");
                 EXPECT_TRUE(PdTestCaptureWindow(m, MARKWM_PICTURE_DIR "/dlg194.png"));
@@ -626,6 +691,7 @@ TEST_F(FormDialogs, ManagementCancelKeepsTheList)
     });
     EXPECT_EQ(r, 2);
     EXPECT_EQ(rows, (std::vector<std::u16string>{u"FORMA|Alpha|Hard Disk"}));
+    EXPECT_EQ(hint, u"Select a form file to delete it or to see its details.");
     EXPECT_EQ(layout, std::vector<std::string>{});
     PRNFORMLIST *list = (PRNFORMLIST *)Work()->pFormList;
     ASSERT_NE(list->pFirst, nullptr);

@@ -17,8 +17,10 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <algorithm>
 #include <set>
 #include <sstream>
+#include <vector>
 #include <sys/wait.h>
 
 namespace {
@@ -440,31 +442,41 @@ TEST_F(WatermarkDialog, PositionControlsAndOrder)
     EXPECT_EQ(Oem()->wWmkListPos, 1);
 }
 
-TEST_F(WatermarkDialog, FontListIsTheInstalledTrueTypeFamilies)
+// The font list holds each installed TrueType family once, in alphabetical
+// order (letter case aside), whatever order the system enumerates them in.
+TEST_F(WatermarkDialog, FontListIsTheInstalledTrueTypeFamiliesInOrder)
 {
     NewSheet();
     std::set<std::u16string> expected;
+    std::vector<std::u16string> enumerated;
     HDC dc = CreateDCW(u"DISPLAY", nullptr, nullptr, nullptr);
     EnumFontFamiliesW(
         dc, nullptr,
         (FONTENUMPROCW)[](const LOGFONTW *lf, const TEXTMETRICW *, DWORD type, LPARAM p)->int {
             if ((type & TRUETYPE_FONTTYPE) && !(type & DEVICE_FONTTYPE) && lf->lfFaceName[0] != u'@')
-                ((std::set<std::u16string> *)p)->insert(lf->lfFaceName);
+                ((std::vector<std::u16string> *)p)->push_back(lf->lfFaceName);
             return 1;
         },
-        (LPARAM)&expected);
+        (LPARAM)&enumerated);
     DeleteDC(dc);
-    ASSERT_FALSE(expected.empty());
+    expected.insert(enumerated.begin(), enumerated.end());
+    ASSERT_GT(expected.size(), 2u);
+    auto before = [](const std::u16string &a, const std::u16string &b) {
+        return lstrcmpiW((LPCWSTR)a.c_str(), (LPCWSTR)b.c_str()) < 0;
+    };
+    // The system's own order is not the list's: the list sorts.
+    ASSERT_FALSE(std::is_sorted(enumerated.begin(), enumerated.end(), before));
     RunDialog([&](HWND h) {
-        std::set<std::u16string> shown;
+        std::vector<std::u16string> shown;
         int n = (int)SendDlgItemMessageW(h, IDC_FONTNAME, CB_GETCOUNT, 0, 0);
         for (int i = 0; i < n; i++) {
             WCHAR face[64] = {};
             SendDlgItemMessageW(h, IDC_FONTNAME, CB_GETLBTEXT, i, (LPARAM)face);
-            shown.insert(face);
+            shown.push_back(face);
         }
-        EXPECT_EQ(shown, expected);
+        EXPECT_EQ(std::set<std::u16string>(shown.begin(), shown.end()), expected);
         EXPECT_EQ((size_t)n, expected.size()) << "each family once";
+        EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end(), before));
         Press(h, IDCANCEL);
     });
 }
@@ -685,6 +697,208 @@ TEST(WatermarkPreview, APaletteScreenShowsTheWatermarksColourExactly)
     DestroyWindow(host);
     PdGdiSetDisplay(1920, 1080, 32);
     EXPECT_GT(exact, 20) << "the text in the watermark's own grey";
+}
+
+// The preview of a record drawn into a 200 x 280 pixel control, as the
+// dialog paints it, and read back pixel by pixel: an A4 page, "MMMM" at
+// 120 points in a red that shows as grey 60.
+struct PreviewPicture {
+    static const int kW = 200, kH = 280;
+    std::vector<COLORREF> px;
+    RECT page = {}; // the sheet in the control (rcPreview)
+    COLORREF At(int x, int y) const
+    {
+        return x >= 0 && y >= 0 && x < kW && y < kH ? px[(size_t)y * kW + x] : RGB(255, 255, 255);
+    }
+    // Ink: anything drawn on the sheet that is neither the paper nor its
+    // black outline.
+    bool Ink(int x, int y) const
+    {
+        COLORREF c = At(x, y);
+        return c != RGB(255, 255, 255) && c != RGB(0, 0, 0) && c != RGB(0x80, 0x80, 0x80);
+    }
+    bool InkNear(int x, int y, int r = 2) const
+    {
+        for (int dy = -r; dy <= r; dy++)
+            for (int dx = -r; dx <= r; dx++)
+                if (Ink(x + dx, y + dy))
+                    return true;
+        return false;
+    }
+    // The box round every ink pixel inside the sheet's outline.
+    RECT InkBox() const
+    {
+        RECT b = {kW, kH, -1, -1};
+        for (int y = page.top + 1; y < page.bottom - 1; y++)
+            for (int x = page.left + 1; x < page.right - 1; x++)
+                if (Ink(x, y)) {
+                    b.left = std::min<LONG>(b.left, x);
+                    b.top = std::min<LONG>(b.top, y);
+                    b.right = std::max<LONG>(b.right, x + 1);
+                    b.bottom = std::max<LONG>(b.bottom, y + 1);
+                }
+        return b;
+    }
+    // The middles of the runs of ink down column x of the sheet.
+    std::vector<int> InkRunsDown(int x) const
+    {
+        std::vector<int> mids;
+        int start = -1;
+        for (int y = page.top + 1; y <= page.bottom - 1; y++) {
+            bool ink = false;
+            for (int dx = -4; dx <= 4 && y < page.bottom - 1; dx++)
+                ink = ink || Ink(x + dx, y);
+            if (ink && start < 0)
+                start = y;
+            if (!ink && start >= 0) {
+                mids.push_back((start + y - 1) / 2);
+                start = -1;
+            }
+        }
+        return mids;
+    }
+};
+
+PreviewPicture DrawPreview(WORD frame, bool repeat, bool overlay, SHORT angle = 0)
+{
+    PreviewPicture pic;
+    HWND host = CreateWindowExW(0, u"Static", u"", WS_POPUP, 0, 0, 240, 320, nullptr, nullptr, nullptr, nullptr);
+    HWND ctrl = CreateWindowExW(0, u"Static", u"", WS_CHILD | WS_VISIBLE, 0, 0, PreviewPicture::kW,
+                                PreviewPicture::kH, host, (HMENU)(INT_PTR)IDC_SHARING_ICON, nullptr, nullptr);
+    EXPECT_NE(ctrl, nullptr);
+    OEMDEV oem = {};
+    memcpy(oem.WmkInfo.szFontName, u"Arial", 10);
+    memcpy(oem.WmkInfo.szWmkStr, u"MMMM", 8);
+    oem.WmkInfo.wSize = 120;
+    oem.WmkInfo.nStyle = 1;
+    oem.WmkInfo.nAngle = angle;
+    oem.WmkInfo.crColor = RGB(200, 0, 0);
+    oem.WmkInfo.wFrame = frame;
+    oem.WmkInfo.bMultiStamp = repeat;
+    oem.bOverlay = overlay;
+    WMKDRAWINFO d = {};
+    MakeWmkDrawInfo(&d, &oem.WmkInfo);
+    SetRect(&d.rcPaper, 0, 0, 2100, 2970);
+    SetRect(&d.rcPage, 0, 0, 595, 842);
+    BITMAPINFO bi = {};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = PreviewPicture::kW;
+    bi.bmiHeader.biHeight = -PreviewPicture::kH;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    void *bits = nullptr;
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bmp = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    ReleaseDC(nullptr, screen);
+    HGDIOBJ old = SelectObject(dc, bmp);
+    DrawWmkPreview(&d, host, dc, &oem, nullptr);
+    pic.page = d.rcPreview;
+    const DWORD *p = (const DWORD *)bits;
+    for (int i = 0; i < PreviewPicture::kW * PreviewPicture::kH; i++)
+        pic.px.push_back(RGB((p[i] >> 16) & 0xFF, (p[i] >> 8) & 0xFF, p[i] & 0xFF));
+    SelectObject(dc, old);
+    DeleteObject(bmp);
+    DeleteDC(dc);
+    DestroyWindow(host);
+    return pic;
+}
+
+// The frames: a box and a circle stand round the text with room on every
+// side; the box reaches its corners, the circle does not; both turn with
+// the text.
+TEST(WatermarkPreview, FramesStandRoundTheText)
+{
+    const PreviewPicture none = DrawPreview(0, false, false), box = DrawPreview(3, false, false),
+                         circle = DrawPreview(2, false, false);
+    const RECT t = none.InkBox(), b = box.InkBox(), c = circle.InkBox();
+    ASSERT_LT(t.left, t.right) << "no text drawn";
+    EXPECT_LT(t.right - t.left, (none.page.right - none.page.left) * 3 / 4) << "the text fits the sheet";
+    for (const RECT *f : {&b, &c}) {
+        SCOPED_TRACE(f == &b ? "box" : "circle");
+        EXPECT_LT(f->left, t.left - 2);
+        EXPECT_GT(f->right, t.right + 2);
+        EXPECT_LT(f->top, t.top - 1);
+        EXPECT_GT(f->bottom, t.bottom + 1);
+        // Centred on the text.
+        EXPECT_NEAR(f->left + f->right, t.left + t.right, 4);
+        EXPECT_NEAR(f->top + f->bottom, t.top + t.bottom, 4);
+        // A line round the text, not a filled patch: paper between the two.
+        EXPECT_FALSE((f == &b ? box : circle).Ink((f->left + t.left) / 2, (t.top + t.bottom) / 2));
+    }
+    // The box's four corners carry ink; the circle leaves them empty but
+    // reaches the middle of each side.
+    for (POINT corner : {POINT{b.left, b.top}, POINT{b.right - 1, b.top}, POINT{b.left, b.bottom - 1},
+                         POINT{b.right - 1, b.bottom - 1}})
+        EXPECT_TRUE(box.InkNear(corner.x, corner.y, 1)) << corner.x << "," << corner.y;
+    for (POINT corner : {POINT{c.left, c.top}, POINT{c.right - 1, c.top}, POINT{c.left, c.bottom - 1},
+                         POINT{c.right - 1, c.bottom - 1}})
+        EXPECT_FALSE(circle.InkNear(corner.x, corner.y, 1)) << corner.x << "," << corner.y;
+    EXPECT_TRUE(circle.InkNear(c.left, (c.top + c.bottom) / 2, 1));
+    EXPECT_TRUE(circle.InkNear((c.left + c.right) / 2, c.top, 1));
+    // Turned with a 90 degree text: the box is taller than wide.
+    const RECT up = DrawPreview(3, false, false, 90).InkBox();
+    EXPECT_GT(up.bottom - up.top, up.right - up.left);
+    EXPECT_GT(b.right - b.left, b.bottom - b.top);
+}
+
+// Repeat tiles the stamp over the sheet at even steps, one stamp on the
+// centre; without it there is one stamp, on the centre.
+TEST(WatermarkPreview, RepeatTilesTheStampAtEvenSteps)
+{
+    const PreviewPicture one = DrawPreview(0, false, false), tiled = DrawPreview(0, true, false);
+    const int cx = (one.page.left + one.page.right) / 2, cy = (one.page.top + one.page.bottom) / 2;
+    const std::vector<int> single = one.InkRunsDown(cx), runs = tiled.InkRunsDown(cx);
+    ASSERT_EQ(single.size(), 1u);
+    EXPECT_NEAR(single[0], cy, 2);
+    ASSERT_GE(runs.size(), 3u) << "stamps down the sheet";
+    const int step = runs[1] - runs[0];
+    EXPECT_GT(step, 5);
+    for (size_t i = 1; i < runs.size(); i++)
+        EXPECT_NEAR(runs[i] - runs[i - 1], step, 2) << i;
+    bool centred = false;
+    for (int y : runs)
+        centred |= std::abs(y - cy) <= 2;
+    EXPECT_TRUE(centred) << "one stamp on the centre";
+    // Across the sheet too: stamps run on to both edges of a row, where
+    // the single stamp leaves paper.
+    const int tenth = (one.page.right - one.page.left) / 10;
+    auto edgeInk = [&](const PreviewPicture &pic, int y, bool left) {
+        for (int x = 0; x < tenth; x++)
+            for (int dy = -4; dy <= 4; dy++)
+                if (pic.Ink(left ? pic.page.left + 1 + x : pic.page.right - 2 - x, y + dy))
+                    return true;
+        return false;
+    };
+    EXPECT_TRUE(edgeInk(tiled, runs[0], true));
+    EXPECT_TRUE(edgeInk(tiled, runs[0], false));
+    EXPECT_FALSE(edgeInk(one, single[0], true));
+    EXPECT_FALSE(edgeInk(one, single[0], false));
+}
+
+// An overlay form in use: a grey bracket 5 and 8 pixels inside each corner
+// of the sheet; none without it.
+TEST(WatermarkPreview, AnOverlayFormMarksTheSheetsCorners)
+{
+    const PreviewPicture with = DrawPreview(0, false, true), without = DrawPreview(0, false, false);
+    const RECT &p = with.page;
+    const COLORREF grey = RGB(0x80, 0x80, 0x80);
+    struct Corner {
+        int x, y, dx, dy; // the bracket's corner and the way its arms go
+    } const corners[] = {{p.left + 5, p.top + 8, 1, 1},
+                         {p.right - 5, p.top + 8, -1, 1},
+                         {p.left + 5, p.bottom - 8, 1, -1},
+                         {p.right - 5, p.bottom - 8, -1, -1}};
+    for (const Corner &k : corners) {
+        SCOPED_TRACE(testing::Message() << k.x << "," << k.y);
+        for (int i = 0; i < 12; i++) {
+            EXPECT_EQ(with.At(k.x + k.dx * i, k.y), grey) << "across, " << i;
+            EXPECT_EQ(with.At(k.x, k.y + k.dy * i), grey) << "down, " << i;
+        }
+        EXPECT_NE(with.At(k.x + k.dx * 3, k.y + k.dy * 3), grey) << "an open bracket";
+        EXPECT_NE(without.At(k.x + k.dx * 6, k.y), grey);
+        EXPECT_NE(without.At(k.x, k.y + k.dy * 6), grey);
+    }
 }
 
 } // namespace

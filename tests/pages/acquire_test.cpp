@@ -13,6 +13,8 @@
 #include "devmode/devdmode.h"
 #include "res/pdresid.h"
 #include "../duicore/mods/acqdev.h"
+#include "standindrv.h"
+#include "modelvariant.h"
 
 #include <gtest/gtest.h>
 
@@ -23,37 +25,12 @@
 
 namespace acquire_test {
 
-namespace fs = std::filesystem;
-
 const WCHAR kDevDep[] = WSTR("C:\\Windows\\System32\\spool\\drivers\\x64\\3\\PDDEVDEP.DLL");
 
-// The build's modules and descriptions with the stand-in device module,
-// or (real) with the build's own device module beside the stand-in of the
-// outside bidirectional library it asks a network device through.
-std::string DriverFolder(bool real = false)
-{
-    static std::string dirs[2];
-    std::string &dir = dirs[real];
-    if (!dir.empty())
-        return dir;
-    fs::path out = fs::path(PAGES_PICTURE_DIR).parent_path() / (real ? "acqreal" : "acqdrv");
-    fs::create_directories(out);
-    for (const fs::directory_entry &e : fs::directory_iterator(PD_BIN_DIR)) {
-        if (!e.is_regular_file() || (!real && e.path().filename() == "PDDEVDEP.DLL"))
-            continue;
-        fs::copy_file(e.path(), out / e.path().filename(), fs::copy_options::overwrite_existing);
-    }
-    if (real)
-        fs::copy_file(fs::path(BIDICM_DIR) / "PDBIDICM.DLL", out / "PDBIDICM.DLL", fs::copy_options::overwrite_existing);
-    else
-        fs::copy_file(fs::path(ACQDEV_DIR) / "PDDEVDEP.DLL", out / "PDDEVDEP.DLL", fs::copy_options::overwrite_existing);
-    fs::copy_file(fs::path(LNKAPI_DIR) / "PDLNKAPI.DLL", out / "PDLNKAPI.DLL", fs::copy_options::overwrite_existing);
-    dir = out.string();
-    return dir;
-}
+using standindrv::DriverFolder;
 
 // Option rows of the sample description, by position.
-enum { kMachine = 0, kTray3 = 1, kTray4 = 2, kDuplex = 3, kHdd = 4, kUserAuth = 8 };
+enum { kMachine = 0, kTray3 = 1, kTray4 = 2, kDuplex = 3, kHdd = 4, kUserAuth = 8, kAccountTrack = 9 };
 
 // The device link's script (the stand-in reads it at every call).
 void DeviceLinkScript(const std::string &text)
@@ -124,14 +101,19 @@ protected:
 
     // The sample printer on the copied modules at a port, with the queue's
     // state; the device module loaded for its script.
-    void Install(LPCWSTR port, DWORD attributes = 0, DWORD status = 0, bool real = false)
+    void Install(LPCWSTR port, DWORD attributes = 0, DWORD status = 0, bool real = false,
+                 const std::string &folder = std::string())
     {
-        PdSetDriverDir(DriverFolder(real).c_str());
+        PdSetDriverDir(folder.empty() ? DriverFolder(real).c_str() : folder.c_str());
         PdRegistryReset();
         PdSpoolReset();
-        // The system's device of the USB printer class on port USB001.
+        // The system's devices of the USB printer class on ports USB001 and
+        // DOT4_007 (in other letter case), and one of another class on a
+        // port named like a USB one.
         PdSetupReset();
         PdSetupAddDevice(WSTR("USBPRINT"), WSTR("USB001"));
+        PdSetupAddDevice(WSTR("usbprint"), WSTR("dot4_007"));
+        PdSetupAddDevice(WSTR("ROOT"), WSTR("USB002"));
         PdTestDialogReset();
         PdMessageBoxReset();
         PdTestSheetLogReset();
@@ -250,7 +232,8 @@ TEST_F(Acquisition, RefreshReportsADeviceThatDoesNotAnswer)
     setScript(&s);
     Refresh({IDYES});
     ASSERT_EQ(PdGetMessageBoxCount(), 2u);
-    EXPECT_EQ(BoxText(0, true), u"Information");
+    // A question, under the question caption.
+    EXPECT_EQ(BoxText(0, true), u"Question");
     EXPECT_EQ(BoxText(0), u"Do you want to read the settings from the device?");                // row 155
     EXPECT_EQ(BoxText(1, true), u"Device Communication");                                         // row 7
     EXPECT_EQ(BoxText(1), u"The device does not answer. Check that it is switched on and connected.");  // row 154
@@ -334,10 +317,60 @@ TEST_F(Acquisition, AnotherMachine)
     }
 }
 
+// What a tray's answer sets on the Configure page depends on the model's
+// paper-settings dialog: the first kind takes the whole answer, the second
+// all but the weight, the third (the sample's) only the size, orientation
+// and paper type; the rest stays as it was.
+TEST_F(Acquisition, TheTrayFieldsTakenFollowTheModelsPaperSettings)
+{
+    struct Row {
+        int type;
+        bool weight, colour, punched;
+    } const rows[] = {{1, true, true, true}, {2, false, true, true}, {3, false, false, false}};
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.type);
+        namespace fs = std::filesystem;
+        const fs::path dir = modelvariant::Install("mediatype" + std::to_string(row.type),
+                                                   [&](std::string &line, std::ostream &) {
+                                                       if (line == "Dlg_MediaType = TYPE3")
+                                                           line = "Dlg_MediaType = TYPE" + std::to_string(row.type);
+                                                   });
+        ASSERT_FALSE(dir.empty());
+        for (const char *name : {"PDDEVDEP.DLL", "PDLNKAPI.DLL"}) {
+            fs::remove(dir / name);
+            fs::copy_file(fs::path(DriverFolder()) / name, dir / name);
+        }
+        Install(WSTR("IP_192.0.2.7"), 0, 0, false, dir.string());
+        // Without automatic acquisition only Refresh asks the device.
+        DEVOPTION before = StoreDefaults();
+        before.bAutoAcquisition = 0;
+        ASSERT_TRUE(WriteDevOption(before));
+        ACQDEVSCRIPT s = Answering();
+        s.pszTrays = "InTray1=a4,MediaTypeList_Landscape,Thick,Weight91_163,Blue,Punch_ON";
+        setScript(&s);
+        Refresh({IDYES});
+        DEVOPTION d = {};
+        ASSERT_TRUE(StoredDevOption(&d));
+        const TRAYINFO &t = d.TrayInfo[0], &b = before.TrayInfo[0];
+        EXPECT_EQ(t.nPaperSize, 9);
+        EXPECT_EQ(t.nOrientation, 2);
+        EXPECT_EQ(t.nMediaType, 259);
+        EXPECT_EQ(t.nMediaWeight, row.weight ? 259 : b.nMediaWeight);
+        EXPECT_EQ(t.nMediaColor, row.colour ? 260 : b.nMediaColor);
+        EXPECT_EQ(t.nPrePunched, row.punched ? 1 : b.nPrePunched);
+        EXPECT_NE(b.nMediaWeight, 259);
+        EXPECT_NE(b.nMediaColor, 260);
+        EXPECT_NE(b.nPrePunched, 1);
+        TearDown();
+        dev = nullptr;
+    }
+}
+
 // Where the device is and whether it can be asked, through the spooler's
 // printer: each state of a USB queue (a job still spooling is a job
 // waiting), an old system, a network printer without the bidirectional
-// library.  Refresh reports each with its row.
+// library.  A USB queue is known by the device class of the port's device,
+// not by the port's name.  Refresh reports each with its row.
 TEST_F(Acquisition, ConnectionCodes)
 {
     const DWORD bidi = PRINTER_ATTRIBUTE_ENABLE_BIDI;
@@ -360,6 +393,10 @@ TEST_F(Acquisition, ConnectionCodes)
         {"USB with a job waiting", WSTR("USB001"), bidi, 0, false, true, true,
          u"The USB printer has jobs waiting. Try again when they are printed."},
         {"USB before NT 6", WSTR("USB001"), bidi, 0, true, true, false, noAnswer},
+        {"USB class on a port of another name", WSTR("DOT4_007"), bidi, PRINTER_STATUS_PAUSED, false, true, false,
+         u"The USB printer is paused."},
+        {"a port named like USB of another class", WSTR("USB002"), bidi, PRINTER_STATUS_PAUSED, false, true, false,
+         noAnswer},
         {"no address", WSTR("FILE:"), 0, 0, false, true, false, noAnswer},
         {"network without the library", WSTR("IP_192.0.2.7"), 0, 0, false, false, false,
          u"The device information cannot be acquired: bidirectional communication is not available."},
@@ -505,7 +542,7 @@ TEST_F(Acquisition, DeviceLinkSettings)
     DEVOPTION d = {};
     ASSERT_TRUE(StoredDevOption(&d));
     EXPECT_EQ(d.nOptionValue[kUserAuth], 1);      // DevUserAuthentic_Engin
-    EXPECT_EQ(d.nOptionValue[IDC_HELPBUTTON], 1);  // DevAccountTrack_Ena
+    EXPECT_EQ(d.nOptionValue[kAccountTrack], 1);  // DevAccountTrack_Ena
     EXPECT_EQ(d.nEncryptionKey, 1);
     EXPECT_GT(d.nEncryptionKeyLen, 0);
     std::string stored((const char *)d.byEncryptionKey, sizeof d.byEncryptionKey);
@@ -516,20 +553,22 @@ TEST_F(Acquisition, DeviceLinkSettings)
     Refresh({IDYES});
     ASSERT_TRUE(StoredDevOption(&d));
     EXPECT_EQ(d.nOptionValue[kUserAuth], 0);
-    EXPECT_EQ(d.nOptionValue[IDC_HELPBUTTON], 0);
+    EXPECT_EQ(d.nOptionValue[kAccountTrack], 0);
     EXPECT_EQ(d.nEncryptionKey, 0);
 }
 
-// The exports PDUICORE binds: the types map to the options' choices, an
-// unknown type changes nothing, and the encryption setting is read without
-// any window.
+// The exports PDUICORE binds: the types map to the options' choices and
+// the answer says whether a type was known; an unknown type changes
+// nothing.  The encryption setting is read without any window when no
+// owner is given; with one, a login the device refuses is said and nothing
+// is read.
 TEST_F(Acquisition, DeviceLinkExports)
 {
     Install(WSTR("IP_192.0.2.7"));
     HMODULE ui = LoadLibraryW(WSTR("C:\\Windows\\System32\\spool\\drivers\\x64\\3\\PDUIPROC.DLL"));
     ASSERT_NE(ui, nullptr);
-    typedef void(WINAPI * PFN_Auth)(HANDLE, LPCSTR, DEVOPTION *, INT *);
-    typedef void(WINAPI * PFN_Enc)(LONG, HANDLE, LPCSTR, DEVOPTION *, OEMDEV *, INT *, BYTE *);
+    typedef BOOL(WINAPI * PFN_Auth)(HANDLE, LPCSTR, DEVOPTION *, INT *);
+    typedef BOOL(WINAPI * PFN_Enc)(HWND, HANDLE, LPCSTR, DEVOPTION *, OEMDEV *, INT *, BYTE *);
     PFN_Auth getAuth = (PFN_Auth)(void *)GetProcAddress(ui, "LAPI_GetAuthDevOption");
     PFN_Enc getEnc = (PFN_Enc)(void *)GetProcAddress(ui, "LAPI_GetEncryption");
     ASSERT_TRUE(getAuth && getEnc);
@@ -538,33 +577,33 @@ TEST_F(Acquisition, DeviceLinkExports)
         const char *auth, *track;
         LONG wantAuth, wantTrack;  // -1: unchanged (the start value 2 / 1)
         INT changed;
+        BOOL known;
     };
     const Case cases[] = {
-        {"None", "None", 0, 0, 1},
-        {"Server", "Password", 2, 1, 0},  // both as they were
-        {"Device", "OnWithUserAuthentication", 1, 1, 1},
-        {"MiddleServer", "Other", 0, -1, 1},  // no middle server on this model
-        {"Other", "AccountPassword", -1, 1, 0},
+        {"None", "None", 0, 0, 1, TRUE},
+        {"Server", "Password", 2, 1, 0, TRUE},  // both as they were
+        {"Device", "OnWithUserAuthentication", 1, 1, 1, TRUE},
+        {"MiddleServer", "Other", 0, -1, 1, TRUE},  // no middle server on this model
+        {"Other", "AccountPassword", -1, 1, 0, TRUE},
+        {"Other", "Other", -1, -1, 0, FALSE},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.auth);
+        SCOPED_TRACE(std::string(c.auth) + "/" + c.track);
         DeviceLinkScript(std::string("authtype ") + c.auth + "\ntracktype " + c.track + "\n");
         DEVOPTION d = {};
         d.nOptionValue[kUserAuth] = 2;
-        d.nOptionValue[IDC_HELPBUTTON] = 1;
+        d.nOptionValue[kAccountTrack] = 1;
         INT changed = 7;
-        getAuth(h, "192.0.2.7", &d, &changed);
+        EXPECT_EQ(getAuth(h, "192.0.2.7", &d, &changed), c.known);
         EXPECT_EQ(d.nOptionValue[kUserAuth], c.wantAuth < 0 ? 2 : c.wantAuth);
-        EXPECT_EQ(d.nOptionValue[IDC_HELPBUTTON], c.wantTrack < 0 ? 1 : c.wantTrack);
+        EXPECT_EQ(d.nOptionValue[kAccountTrack], c.wantTrack < 0 ? 1 : c.wantTrack);
         EXPECT_EQ(changed, c.changed);
     }
-    DeviceLinkScript("authtype Other\ntracktype Other\n");
+    // No address: nothing is asked.
     DEVOPTION d = {};
-    d.nOptionValue[kUserAuth] = 2;
     INT changed = 7;
-    getAuth(h, "192.0.2.7", &d, &changed);
+    EXPECT_FALSE(getAuth(h, nullptr, &d, &changed));
     EXPECT_EQ(changed, 0);
-    EXPECT_EQ(d.nOptionValue[kUserAuth], 2);
 
     // A login the device refuses shows nothing without a window; the
     // record is still read.
@@ -573,14 +612,31 @@ TEST_F(Acquisition, DeviceLinkExports)
     std::vector<BYTE> oem(sizeof(OEMDEV), 0);
     BYTE record[64] = {};
     INT got = 0;
-    getEnc(0, h, "192.0.2.7", &d, (OEMDEV *)oem.data(), &got, record);
+    EXPECT_TRUE(getEnc(nullptr, h, "192.0.2.7", &d, (OEMDEV *)oem.data(), &got, record));
     EXPECT_EQ(got, 1);
     EXPECT_STREQ((const char *)record, "UserDefined");
     EXPECT_STREQ((const char *)record + 32, "abc");
     EXPECT_EQ(PdGetMessageBoxCount(), 0u);
+    // With an owner window the refusal is said over it and nothing is read.
+    HWND owner = CreateWindowExW(0, WSTR("STATIC"), WSTR("Owner"), WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr,
+                                 nullptr, nullptr, nullptr);
+    ASSERT_NE(owner, nullptr);
+    memset(record, 0, sizeof record);
+    got = 7;
+    EXPECT_FALSE(getEnc(owner, h, "192.0.2.7", &d, (OEMDEV *)oem.data(), &got, record));
+    EXPECT_EQ(got, 0);
+    EXPECT_EQ(record[0], 0);
+    ASSERT_EQ(PdGetMessageBoxCount(), 1u);
+    PDMESSAGEBOXLOG box = {};
+    ASSERT_TRUE(PdGetMessageBox(0, &box));
+    EXPECT_EQ(box.hOwner, owner);
+    EXPECT_EQ(BoxText(0, true), u"Information");                           // row 8
+    EXPECT_EQ(BoxText(0), u"The connection to the device failed.");        // row 441
+    DestroyWindow(owner);
+    // A device that will not give its setting: FALSE, the record as it was.
     DeviceLinkScript("encryptionfail 3\n");
     memset(record, 0, sizeof record);
-    getEnc(0, h, "192.0.2.7", &d, (OEMDEV *)oem.data(), &got, record);
+    EXPECT_FALSE(getEnc(nullptr, h, "192.0.2.7", &d, (OEMDEV *)oem.data(), &got, record));
     EXPECT_EQ(got, 0);
     EXPECT_EQ(record[0], 0);
     ClosePrinter(h);

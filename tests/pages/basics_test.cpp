@@ -4,6 +4,7 @@
 // give back.
 #include "panepicture.h"
 #include "prefsheet.h"
+#include "modelvariant.h"
 #include "pdbase.h"
 #include "devmode/oemdev.h"
 #include "res/pdresid.h"
@@ -14,6 +15,9 @@
 #include <gtest/gtest.h>
 #include <string.h>
 #include <string>
+#include <filesystem>
+#include <iterator>
+#include <vector>
 
 namespace basics_test {
 
@@ -158,6 +162,33 @@ TEST_F(BasicsPage, ShowsTheModelsListsAndRanges)
     EXPECT_TRUE(r.scriptRan);
 }
 
+// On a model whose output sizes hold the user-defined size among the
+// others, that list too shows it once and last, the other sizes in the
+// description's order.
+TEST(SizeLists, TheUserDefinedSizeEndsBothSizeLists)
+{
+    ASSERT_FALSE(modelvariant::Install("user-out", [](std::string &line, std::ostream &after) {
+                     if (line.rfind("A4 = \"A4\" id=9 w=2100 l=2970 name2=", 0) == 0)
+                         after << "UserPaper = \"Custom Size\" id=256 w=900 l=1480 name2=\"Custom Size\"\n";
+                 }).empty());
+    std::vector<LONG> document, output;
+    prefsheet::Result r = prefsheet::OpenPrintingPreferences([&](HWND sheet) {
+        HWND page = prefsheet::ShowPage(sheet, u"Basic");
+        ASSERT_NE(page, nullptr);
+        for (auto [id, codes] : {std::pair{IDC_PAPERSIZE, &document}, std::pair{IDC_OUTPAPERSIZE, &output}}) {
+            HWND combo = GetDlgItem(page, id);
+            LRESULT n = SendMessageW(combo, CB_GETCOUNT, 0, 0);
+            for (LRESULT i = 0; i < n; i++)
+                codes->push_back(PaperCodeAt(combo, i));
+        }
+        PdTestSheetPressButton(sheet, IDCANCEL);
+    });
+    ASSERT_TRUE(r.scriptRan);
+    EXPECT_EQ(document, (std::vector<LONG>{8, 9, 11, 12, 13, 1, 5, 3, 20, 256}));
+    EXPECT_EQ(output, (std::vector<LONG>{357, 358, 8, 9, 11, 12, 13, 1, 5, 3, 256}));
+    PdSpoolReset();
+}
+
 // Leaving the page with a number outside its range: the range message of
 // the field, and the page keeps the focus in that field.
 TEST_F(BasicsPage, LeavingWithANumberOutOfRangeStaysInTheField)
@@ -298,10 +329,37 @@ TEST_F(BasicsPage, PaperSizeChoicesKeepThePublicFieldsInStep)
     EXPECT_EQ(At<SHORT>(r.devmode, DMOFF(dmPaperLength)), cy);
 }
 
-// With "Auto" zoom the zoom field shows the fit zoom of the sizes; a
-// manual zoom stays as typed.
+// With "Auto" zoom the zoom field shows the fit zoom of the sizes: the
+// smaller of the two printable-area ratios, rounded to the nearest percent
+// (every paper of the sample has 4.2 mm margins all round).  "Same as
+// Original Size" shows 100, "Double Size" the zoom onto the sheet two
+// document pages lie on, or 100 where there is none.  A manual zoom stays
+// as typed.
 TEST_F(BasicsPage, AutoZoomFollowsTheOutputSize)
 {
+    struct Case {
+        LONG document, output;
+        const char16_t *zoom;
+    } const cases[] = {
+        {9, 8, u"143"},   // A4 onto A3: width 2886/2016, length 4116/2886
+        {9, 11, u"69"},   // A4 onto A5: width 1396/2016
+        {9, 1, u"94"},    // A4 onto Letter: the length decides, 2710/2886
+        {1, 9, u"97"},    // Letter onto A4: the width decides, 2016/2075
+        {20, 8, u"177"},  // Envelope #10 onto A3: length 4116/2329
+        {11, 3, u"194"},  // A5 onto Ledger: width 2710/1396
+        {9, 357, u"100"}, // same as the document
+        {9, 358, u"143"}, // double size: A3, the sheet two A4 pages lie on
+        {1, 358, u"131"}, // double size of Letter: Ledger, width 2710/2075
+        {11, 358, u"100"}, // no paper is laid out as two A5 pages
+    };
+    // Picks the row of a size combo whose paper code is given.
+    auto pick = [](HWND combo, LONG code) {
+        LRESULT n = SendMessageW(combo, CB_GETCOUNT, 0, 0);
+        for (LRESULT i = 0; i < n; i++)
+            if (PaperCodeAt(combo, i) == code)
+                return PdTestPickComboIndex(combo, (int)i) != FALSE;
+        return false;
+    };
     prefsheet::Result r = Run([&](HWND sheet, HWND page) {
         HWND zoom = GetDlgItem(page, IDC_SCALE);
         ASSERT_TRUE(PdTestToggleCheck(GetDlgItem(page, IDC_MANUAL), nullptr));
@@ -309,19 +367,13 @@ TEST_F(BasicsPage, AutoZoomFollowsTheOutputSize)
         Retype(zoom, u"77");
         ASSERT_TRUE(PdTestToggleCheck(GetDlgItem(page, IDC_SCALEAUTO), nullptr));
         EXPECT_FALSE(IsWindowEnabled(zoom));
-        HWND out = GetDlgItem(page, IDC_OUTPAPERSIZE);
-        LRESULT n = SendMessageW(out, CB_GETCOUNT, 0, 0);
-        // An output size other than "same as document" shrinks or grows.
-        bool differed = false;
-        for (LRESULT i = 0; i + 1 < n && !differed; i++) {
-            LONG code = PaperCodeAt(out, i);
-            if (code == 356 || code == 357 || code == 358)
-                continue;
-            ASSERT_TRUE(PdTestPickComboIndex(out, (int)i));
-            differed = Text(zoom) != u"100";
+        HWND doc = GetDlgItem(page, IDC_PAPERSIZE), out = GetDlgItem(page, IDC_OUTPAPERSIZE);
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::to_string(c.document) + " onto " + std::to_string(c.output));
+            ASSERT_TRUE(pick(doc, c.document));
+            ASSERT_TRUE(pick(out, c.output));
+            EXPECT_EQ(Text(zoom), c.zoom);
         }
-        EXPECT_TRUE(differed) << "no output size changed the fit zoom";
-        EXPECT_NE(Text(zoom), u"77");
         PdTestSheetPressButton(sheet, IDOK);
     });
     ASSERT_EQ(r.rc, IDOK);
@@ -501,6 +553,119 @@ TEST_F(BasicsPage, SecretPrintWithoutAnIdOpensUserSetting)
             EXPECT_EQ(At<BYTE>(r.devmode, OEMOFF(nOutputMethod)), 3);
             EXPECT_EQ(std::string((const char *)r.devmode.data() + OEMOFF(szSecurePrintId)), "4321");
         }
+    }
+}
+
+// The row of a combo box whose text is given; -1 when none.
+int RowOf(HWND combo, const char16_t *text)
+{
+    for (LRESULT i = 0, n = SendMessageW(combo, CB_GETCOUNT, 0, 0); i < n; i++)
+        if (ComboText(combo, i) == text)
+            return (int)i;
+    return -1;
+}
+
+// The custom size chosen while the Enter key is held (a person choosing it
+// with the keyboard) opens its dialog every other time; chosen with the
+// mouse it opens it each time.  Where the dialog stays shut the size is
+// the stored custom size.
+TEST_F(BasicsPage, TheEnterKeyOpensTheCustomSizeDialogEveryOtherTime)
+{
+    struct Pick {
+        bool enter;
+        bool opens;
+    } const picks[] = {{true, true}, {true, false}, {true, true}, {true, false}, {false, true}, {false, true}};
+    std::vector<bool> opened;
+    std::vector<LONG> codes;
+    prefsheet::Result r = Run([&](HWND sheet, HWND page) {
+        HWND combo = GetDlgItem(page, IDC_PAPERSIZE);
+        const int custom = RowOf(combo, u"Custom Size"), letter = RowOf(combo, u"Letter");
+        ASSERT_GE(custom, 0);
+        ASSERT_GE(letter, 0);
+        for (const Pick &p : picks) {
+            ASSERT_TRUE(PdTestPickComboIndex(combo, letter));
+            PdTestSetKeyState(VK_RETURN, p.enter ? 0x80 : 0);
+            const DWORD before = PdTestGetModalCount();
+            // A cancelled dialog puts the size back: the pick does not stay.
+            PdTestPickComboIndex(combo, custom);
+            PdTestPump();
+            PdTestSetKeyState(VK_RETURN, 0);
+            opened.push_back(PdTestGetModalCount() > before);
+            codes.push_back(PaperCodeAt(combo, SendMessageW(combo, CB_GETCURSEL, 0, 0)));
+        }
+        PdTestSheetPressButton(sheet, IDOK);
+    });
+    ASSERT_EQ(r.rc, IDOK);
+    ASSERT_EQ(opened.size(), std::size(picks));
+    for (size_t i = 0; i < std::size(picks); i++) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(opened[i], picks[i].opens);
+        // A cancelled dialog puts Letter back; a shut one takes the size.
+        EXPECT_EQ(codes[i], picks[i].opens ? 1 : 256);
+    }
+}
+
+// A custom size entered in the dialog is the document size, in tenths of
+// a millimetre and in the inch figure the model keeps: thousandths of an
+// inch on a model of the "MFP" figure type, where a typed inch figure
+// stays as typed, else hundredths from the millimetres.
+TEST(CustomSize, TheDialogsSizeIsTakenWithTheModelsInchFigure)
+{
+    struct Row {
+        const char *name;
+        bool mfp;
+        bool inch;  // typed in inches
+        const char16_t *width, *length;
+        SHORT mmCx, mmCy;
+        LONG inCx, inCy;
+    } const rows[] = {
+        {"MFP, mm", true, false, u"210", u"297", 2100, 2970, 8268, 11693},
+        // 8.270 inch is 210.06 mm; the typed figure stays (the millimetres
+        // would give 8.272).
+        {"MFP, inch", true, true, u"8.270", u"11.690", 2101, 2969, 8270, 11690},
+        {"other, mm", false, false, u"210", u"297", 2100, 2970, 827, 1169},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        if (row.mfp) {
+            ASSERT_TRUE(prefsheet::InstallSamplePrinter());
+        } else {
+            ASSERT_FALSE(modelvariant::Install("custom-prn", [](std::string &line, std::ostream &) {
+                             if (line == "FigureType = MFP")
+                                 line = "FigureType = PRN";
+                         }).empty());
+        }
+        static const Row *current;
+        current = &row;
+        bool opened = false;
+        prefsheet::Result r = prefsheet::OpenPrintingPreferences([&](HWND sheet) {
+            HWND page = prefsheet::ShowPage(sheet, u"Basic");
+            ASSERT_NE(page, nullptr);
+            PdTestOnNextDialog(
+                [](HWND d, void *seen) {
+                    *(bool *)seen = true;
+                    PdTestClickControl(GetDlgItem(d, current->inch ? IDC_INCH : IDC_MM));
+                    PdTestPump();
+                    Retype(GetDlgItem(d, IDC_WIDTH), current->width);
+                    Retype(GetDlgItem(d, IDC_LENGTH), current->length);
+                    PdTestClickControl(GetDlgItem(d, IDOK));
+                },
+                &opened);
+            HWND combo = GetDlgItem(page, IDC_PAPERSIZE);
+            ASSERT_TRUE(PdTestPickComboIndex(combo, RowOf(combo, u"Custom Size")));
+            PdTestPump();
+            PdTestSheetPressButton(sheet, IDOK);
+        });
+        ASSERT_EQ(r.rc, IDOK);
+        EXPECT_TRUE(opened);
+        const OEMDEV &o = *(const OEMDEV *)(r.devmode.data() + kOem);
+        EXPECT_EQ(o.nPaperSize, 256);
+        EXPECT_EQ(o.sizInUserDefPaperMM.cx, row.mmCx);
+        EXPECT_EQ(o.sizInUserDefPaperMM.cy, row.mmCy);
+        EXPECT_EQ(o.sizInUserDefPaperIN.cx, row.inCx);
+        EXPECT_EQ(o.sizInUserDefPaperIN.cy, row.inCy);
+        EXPECT_EQ(o.byUnitInUserDefPaper, row.inch ? 1 : 0);
+        PdSpoolReset();
     }
 }
 

@@ -351,29 +351,94 @@ size_t PagesOf(const std::string &job)
     return n;
 }
 
-// A poster chosen on the Layout page, then Manual zoom on the Basic page
-// (its question answered Yes): the poster ends, the pages-per-sheet choice
-// of before comes back and a one-page document prints one sheet.
-TEST_F(ChoiceJob, ManualZoomEndsAPosterChosenOnTheLayoutPage)
+// Manual zoom with a poster on: the question (when the printer shows
+// constraint messages), and on Yes or without a question the poster ends
+// and the pages per sheet chosen on the Layout page before the poster come
+// back; No keeps Auto with the focus on it.  A poster the sheet came with
+// has no earlier choice to go back to.
+TEST_F(ChoiceJob, ManualZoomUnderAPosterAsksAndRestoresThePagesPerSheet)
 {
-    PdQueueMessageBoxAnswer(IDYES);
-    prefsheet::Result r = prefsheet::OpenPrintingPreferences([&](HWND sheet) {
-        HWND layout = prefsheet::ShowPage(sheet, u"Layout");
-        ASSERT_NE(layout, nullptr);
-        PdTestToggleCheck(GetDlgItem(layout, IDC_PAGES_PER_SHEET_N), nullptr);
-        PdTestPump();
-        Pick(layout, IDC_NUP, u"Poster 2 x 2");
-        HWND basic = prefsheet::ShowPage(sheet, u"Basic");
-        ASSERT_NE(basic, nullptr);
-        Click(basic, IDC_MANUAL);
-        EXPECT_TRUE(IsChecked(basic, IDC_MANUAL));
-        PdTestSheetPressButton(sheet, IDOK);
-    });
-    ASSERT_EQ(r.rc, IDOK);
-    EXPECT_EQ(Oem(r.devmode)->bScaleAuto, 0);
-    EXPECT_EQ(Oem(r.devmode)->bNup, 0);
-    EXPECT_LT(Oem(r.devmode)->nNup, OEMDEV_NUP_POSTER_FIRST);
-    EXPECT_EQ(PagesOf(PrintedJob(r.devmode)), 1u);
+    struct Row {
+        const char *name;
+        const char16_t *before;  // chosen on Layout before the poster; null: the poster came stored
+        const char16_t *poster;
+        bool messages;           // the printer shows constraint messages
+        int answer;              // 0: no question expected
+        BYTE scaleAuto, nup, nNup;
+        size_t sheets;           // a one-page document printed
+    } const rows[] = {
+        {"4 in 1, Yes", u"4 in 1", u"Poster 2 x 2", true, IDYES, 0, 0, 2, 1},
+        {"4 in 1, No", u"4 in 1", u"Poster 2 x 2", true, IDNO, 1, 1, 7, 4},
+        {"9 in 1, no question", u"9 in 1", u"Poster 3 x 3", false, 0, 0, 0, 4, 1},
+        {"stored poster, Yes", nullptr, nullptr, true, IDYES, 0, 1, 7, 4},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_TRUE(prefsheet::InstallSamplePrinter());
+        if (!row.messages) {
+            prefsheet::Result p = prefsheet::OpenPrinterProperties([](HWND sheet) {
+                HWND page = prefsheet::ShowPage(sheet, u"Settings");
+                ASSERT_NE(page, nullptr);
+                Click(page, IDC_DISPLAY_CONSTRAINT_MESSAGE);
+                ASSERT_FALSE(IsChecked(page, IDC_DISPLAY_CONSTRAINT_MESSAGE));
+                PdTestSheetPressButton(sheet, IDOK);
+            });
+            ASSERT_EQ(p.rc, 1);
+        }
+        std::vector<BYTE> stored;
+        if (!row.before) {
+            prefsheet::Result base = OnPage(u"Basic", [](HWND sheet, HWND) { PdTestSheetPressButton(sheet, IDOK); });
+            ASSERT_EQ(base.rc, IDOK);
+            stored = base.devmode;
+            OEMDEV *o = (OEMDEV *)(stored.data() + kOemAt);
+            o->bNup = 1;
+            o->nNup = 7;
+            SetOEMDevChecksum(o);
+        }
+        PdMessageBoxReset();
+        if (row.answer)
+            PdQueueMessageBoxAnswer(row.answer);
+        bool manual = false, autoOn = false, autoFocused = false;
+        prefsheet::Result r = prefsheet::OpenPrintingPreferences(
+            [&](HWND sheet) {
+                if (row.before) {
+                    HWND layout = prefsheet::ShowPage(sheet, u"Layout");
+                    ASSERT_NE(layout, nullptr);
+                    PdTestToggleCheck(GetDlgItem(layout, IDC_PAGES_PER_SHEET_N), nullptr);
+                    PdTestPump();
+                    Pick(layout, IDC_NUP, row.before);
+                    Pick(layout, IDC_NUP, row.poster);
+                }
+                HWND basic = prefsheet::ShowPage(sheet, u"Basic");
+                ASSERT_NE(basic, nullptr);
+                Click(basic, IDC_MANUAL);
+                manual = IsChecked(basic, IDC_MANUAL);
+                autoOn = IsChecked(basic, IDC_SCALEAUTO);
+                autoFocused = GetFocus() == GetDlgItem(basic, IDC_SCALEAUTO);
+                PdTestSheetPressButton(sheet, IDOK);
+            },
+            row.before ? nullptr : &stored);
+        ASSERT_EQ(r.rc, IDOK);
+        if (row.answer) {
+            ASSERT_EQ(PdGetMessageBoxCount(), 1u);
+            PDMESSAGEBOXLOG box = {};
+            ASSERT_TRUE(PdGetMessageBox(0, &box));
+            EXPECT_EQ(box.uType & MB_TYPEMASK, (UINT)MB_YESNO);
+            EXPECT_EQ(box.uType & MB_ICONMASK, (UINT)MB_ICONQUESTION);
+        } else {
+            EXPECT_EQ(PdGetMessageBoxCount(), 0u);
+        }
+        EXPECT_EQ(Oem(r.devmode)->bScaleAuto, row.scaleAuto);
+        EXPECT_EQ(Oem(r.devmode)->bNup, row.nup);
+        EXPECT_EQ(Oem(r.devmode)->nNup, row.nNup);
+        EXPECT_EQ(manual, row.scaleAuto == 0);
+        EXPECT_EQ(autoOn, row.scaleAuto == 1);
+        if (row.answer == IDNO) {
+            EXPECT_TRUE(autoFocused);
+        }
+        EXPECT_EQ(PagesOf(PrintedJob(r.devmode)), row.sheets);
+        PdSpoolReset();
+    }
 }
 
 // ---- Fold ---------------------------------------------------------------------------------

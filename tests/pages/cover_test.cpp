@@ -4,6 +4,9 @@
 // leaving the page, Cancel and OK.
 #include "panepicture.h"
 #include "prefsheet.h"
+#include "modelvariant.h"
+#include "pdplat/testapi_spool.h"
+#include "xlcheck.h"
 #include "pdplat/testapi_controls.h"
 #include "devmode/oemdev.h"
 #include "res/pdresid.h"
@@ -265,6 +268,96 @@ TEST_F(CoverPage, DefaultPutsThePageBack)
     });
     ASSERT_EQ(r.rc, IDOK);
     EXPECT_EQ(ChangedFields(base_, r.devmode), std::set<std::string>());
+}
+
+// The text of a combo box's chosen row ("" when none).
+std::u16string Shows(HWND page, int id)
+{
+    const LRESULT sel = SendDlgItemMessageW(page, id, CB_GETCURSEL, 0, 0);
+    WCHAR t[200] = {};
+    if (sel >= 0)
+        SendDlgItemMessageW(page, id, CB_GETLBTEXT, (WPARAM)sel, (LPARAM)t);
+    return (const char16_t *)t;
+}
+
+// A document of four pages printed with the DEVMODE; the job's bytes.
+std::string PrintFourPages(const std::vector<BYTE> &dm)
+{
+    HDC hdc = CreateDCW(nullptr, prefsheet::PrinterName(), nullptr, (const DEVMODEW *)dm.data());
+    if (!hdc)
+        return "";
+    DOCINFOW di = {sizeof di, (LPCWSTR)u"covers", nullptr, nullptr, 0};
+    const int job = StartDocW(hdc, &di);
+    for (int i = 0; i < 4; i++) {
+        StartPage(hdc);
+        TextOutW(hdc, 400, 500, (LPCWSTR)u"page", 4);
+        EndPage(hdc);
+    }
+    EndDoc(hdc);
+    DeleteDC(hdc);
+    const BYTE *data = nullptr;
+    size_t cb = 0;
+    if (job <= 0 || !PdGetJobBytes((DWORD)job, &data, &cb))
+        return "";
+    return std::string((const char *)data, cb);
+}
+
+// A model whose booklet and covers the driver composes: in a booklet both
+// covers come from the front cover's tray.  Turning the front cover on
+// takes its tray for the back cover, the back cover's tray cannot be chosen
+// while both covers are on, and a new front tray takes the back cover with
+// it; the job prints that.
+TEST(DriverCovers, ABookletsBackCoverFollowsTheFrontCoversTray)
+{
+    ASSERT_FALSE(modelvariant::Install("drivercovers", [](std::string &line, std::ostream &) {
+                     if (line == "FCoverPrint = Device")
+                         line = "FCoverPrint = Driver";
+                     if (line == "BCoverPrint = Device")
+                         line = "BCoverPrint = Driver";
+                 }).empty());
+    std::u16string backAfterFront, backAfterTray;
+    bool backTrayOpen = true, backTrayOpenAlone = false;
+    prefsheet::Result r = prefsheet::OpenPrintingPreferences([&](HWND sheet) {
+        HWND layout = prefsheet::ShowPage(sheet, u"Layout");
+        ASSERT_NE(layout, nullptr);
+        ASSERT_TRUE(PdTestPickComboText(GetDlgItem(layout, IDC_DUPLEX), (LPCWSTR)u"Booklet"));
+        PdTestPump();
+        HWND page = prefsheet::ShowPage(sheet, kTitle);
+        ASSERT_NE(page, nullptr);
+        // The back cover alone, from the bypass tray.
+        Click(page, IDC_BACK_COVER_PAGE);
+        ASSERT_TRUE(PdTestPickComboText(GetDlgItem(page, IDC_BCOVERPRINT), (LPCWSTR)u"Bypass Tray"));
+        PdTestPump();
+        backTrayOpenAlone = Enabled(page, IDC_BCOVERPRINT);
+        // The front cover on, from Tray 1: the back cover follows.
+        Click(page, IDC_FRONT_COVER_PAGE);
+        ASSERT_TRUE(PdTestPickComboText(GetDlgItem(page, IDC_INPUT_TRAY), (LPCWSTR)u"Tray 1"));
+        PdTestPump();
+        backAfterFront = Shows(page, IDC_BCOVERPRINT);
+        backTrayOpen = Enabled(page, IDC_BCOVERPRINT);
+        ASSERT_TRUE(PdTestPickComboText(GetDlgItem(page, IDC_INPUT_TRAY), (LPCWSTR)u"Tray 2"));
+        PdTestPump();
+        backAfterTray = Shows(page, IDC_BCOVERPRINT);
+        PdTestSheetPressButton(sheet, IDOK);
+    });
+    ASSERT_EQ(r.rc, IDOK);
+    EXPECT_TRUE(backTrayOpenAlone);
+    EXPECT_EQ(backAfterFront, u"Tray 1");
+    EXPECT_FALSE(backTrayOpen);
+    EXPECT_EQ(backAfterTray, u"Tray 2");
+    const OEMDEV &o = *(const OEMDEV *)(r.devmode.data() + kOemAt);
+    EXPECT_EQ(o.nDuplex, 3);
+    EXPECT_EQ(o.nBackCoverTray, o.nFrontCoverTray);
+    const std::string job = PrintFourPages(r.devmode);
+    // The booklet's outer sheet, which carries both covers, is fed from
+    // Tray 2 (the lower cassette, 5); the body from the automatic choice (1).
+    xlcheck::Result x = xlcheck::CheckJob((const uint8_t *)job.data(), job.size());
+    std::vector<int> sources;
+    for (const xlcheck::Op &op : x.ops)
+        if (op.name == "BeginPage" && op.find(0x26))
+            sources.push_back((int)op.find(0x26)->v.integer(0));
+    EXPECT_EQ(sources, (std::vector<int>{5, 1}));
+    PdSpoolReset();
 }
 
 }  // namespace cover_test

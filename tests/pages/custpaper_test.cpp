@@ -363,6 +363,15 @@ TEST_F(CustomPaper, TakenNamesAreRefused)
             EXPECT_TRUE(IsWindow(dlg));
             std::string narrow(name, name + std::char_traits<char16_t>::length(name));
             ASSERT_EQ(PdGetMessageBoxCount(), 1u) << narrow;
+            // The refusal names every kind of name the new one may clash
+            // with: a paper size (of the model or an output size), a form
+            // and another custom paper.
+            PDMESSAGEBOXLOG box = {};
+            ASSERT_TRUE(PdGetMessageBox(0, &box));
+            const std::u16string why = (const char16_t *)box.pText;
+            for (const char16_t *kind : {u"paper size", u"form", u"other custom paper"})
+                EXPECT_NE(why.find(kind), std::u16string::npos)
+                    << narrow << ": " << std::string(why.begin(), why.end());
             EXPECT_EQ(GetFocus(), GetDlgItem(dlg, IDC_NAME_EDIT)) << narrow;
             EXPECT_EQ(SendDlgItemMessageW(dlg, IDC_CUSTOM_PAPER_LIST_LIST, LB_GETCURSEL, 0, 0), 1) << narrow;
         }
@@ -378,6 +387,85 @@ TEST_F(CustomPaper, TakenNamesAreRefused)
     CUSTOMPAPERDATA d = Stored();
     ASSERT_EQ(d.PaperCount, 2);
     EXPECT_EQ(Name(d.Paper[1]), u"Other");
+}
+
+// A width or length out of the range is refused at OK with the range in
+// the unit the paper shows, and the dialog stays on the field.
+TEST_F(CustomPaper, RangeWarningsNameTheRange)
+{
+    struct Case {
+        int unit, field;
+        const char16_t *typed, *range;
+    } const cases[] = {
+        {IDC_MM, IDC_SETTING_WIDTH, u"50", u"Custom width: 90.0 to 320.0 mm"},
+        {IDC_MM, IDC_SETTING_LENGTH, u"999", u"Custom length: 148.0 to 457.0 mm"},
+        {IDC_INCH, IDC_SETTING_WIDTH, u"13", u"Custom width: 3.544 to 12.598 inch"},
+        {IDC_INCH, IDC_SETTING_LENGTH, u"1", u"Custom length: 5.827 to 17.992 inch"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.range, c.range + std::char_traits<char16_t>::length(c.range)));
+        RunDialog([&](HWND dlg) {
+            Press(dlg, IDC_ADD);
+            PdTestType((LPCWSTR)u"Poster");
+            PdTestPump();
+            Press(dlg, c.unit);
+            Retype(dlg, c.field, c.typed);
+            PdMessageBoxReset();
+            Press(dlg, IDOK);
+            EXPECT_TRUE(IsWindow(dlg));
+            ASSERT_EQ(PdGetMessageBoxCount(), 1u);
+            PDMESSAGEBOXLOG box = {};
+            ASSERT_TRUE(PdGetMessageBox(0, &box));
+            std::u16string text = (const char16_t *)box.pText;
+            EXPECT_NE(text.find(u"Enter a value within the following range."), std::u16string::npos);
+            EXPECT_NE(text.find(c.range), std::u16string::npos) << std::string(text.begin(), text.end());
+            PdTestPump();
+            EXPECT_EQ(GetFocus(), GetDlgItem(dlg, c.field));
+            Press(dlg, IDCANCEL);
+        });
+    }
+}
+
+// The name field takes as many characters as the printer keeps of a name
+// (19): what the person typed is what the list and the stored paper show.
+TEST_F(CustomPaper, ANameIsKeptAsTyped)
+{
+    RunDialog([&](HWND dlg) {
+        Press(dlg, IDC_ADD);
+        PdTestType((LPCWSTR)u"Quarterly report cover A");
+        PdTestPump();
+        EXPECT_EQ(Text(dlg, IDC_NAME_EDIT), u"Quarterly report co");
+        WCHAR line[80] = {};
+        SendDlgItemMessageW(dlg, IDC_CUSTOM_PAPER_LIST_LIST, LB_GETTEXT, 0, (LPARAM)line);
+        EXPECT_EQ(std::u16string((const char16_t *)line).substr(0, 20), u"Quarterly report co\t");
+        Press(dlg, IDOK);
+    });
+    CUSTOMPAPERDATA d = Stored();
+    ASSERT_EQ(d.PaperCount, 1);
+    EXPECT_EQ(Name(d.Paper[0]), u"Quarterly report co");
+}
+
+// The dialog opens with the hint that says how many papers the printer
+// takes, while it takes more; with ten there is no such hint.
+TEST_F(CustomPaper, TheOpeningHintSaysHowManyPapersFit)
+{
+    auto hint = [](HWND dlg) {
+        HWND h = GetDlgItem(dlg, IDC_HINTTEXT);
+        RECT r = {};
+        return h && IsWindowVisible(h) && GetWindowRect(h, &r) && r.right > r.left ? Text(dlg, IDC_HINTTEXT)
+                                                                                   : std::u16string();
+    };
+    RunDialog([&](HWND dlg) {
+        EXPECT_EQ(hint(dlg), u"Up to 10 custom paper sizes can be registered.");
+        EXPECT_TRUE(PdTestCaptureWindow(dlg, PAGES_PICTURE_DIR "/custpaper-hint.png"));
+    });
+    std::vector<CUSTOMPAPER> ten;
+    for (int i = 0; i < 10; i++) {
+        char16_t name[8] = {u'P', (char16_t)(u'0' + i), 0};
+        ten.push_back(Paper(name, 150000, 200000, 0, (SHORT)(512 + i)));
+    }
+    Store(ten);
+    RunDialog([&](HWND dlg) { EXPECT_EQ(hint(dlg).find(u"Up to 10"), std::u16string::npos); });
 }
 
 // The picture of a stop icon in a captured dialog: the icon's window has a

@@ -6,6 +6,7 @@
 #include "pdbase.h"
 #include "devmode/oemdev.h"
 #include "prefsheet.h"
+#include "modelvariant.h"
 #include "xlcheck.h"
 #include "pdplat/testapi_controls.h"
 #include "pdplat/testapi_kernel.h"
@@ -626,6 +627,68 @@ TEST(LayoutJob, FourUpAndBookletReachTheJob)
         EXPECT_GT(texts, 0u);
     }
     EXPECT_EQ(Sh("rm -rf '" + dir + "'"), 0);
+}
+
+// The binding list's texts, in order.
+std::vector<std::u16string> Rows(HWND page, int id)
+{
+    std::vector<std::u16string> out;
+    HWND h = Ctl(page, id);
+    for (LRESULT i = 0, n = SendMessageW(h, CB_GETCOUNT, 0, 0); i < n; i++) {
+        char16_t buf[256] = {};
+        SendMessageW(h, CB_GETLBTEXT, (WPARAM)i, (LPARAM)buf);
+        out.push_back(buf);
+    }
+    return out;
+}
+
+// A model that binds on the four edges of the sheet: the binding list
+// names the edges of the sheet as it lies, and is replaced when the sheet
+// turns, by the orientation or by pages per sheet; the edge chosen is
+// kept by its code.
+TEST(FourEdgeBinding, TheBindingListFollowsTheSheetsDirection)
+{
+    ASSERT_FALSE(modelvariant::Install("fourbind", [](std::string &line, std::ostream &) {
+                     if (line == "BindingEdge = MFP")
+                         line = "BindingEdge = 4Bind";
+                 }).empty());
+    const std::vector<std::u16string> upright = {u"Long Edge (Left)", u"Long Edge (Right)", u"Short Edge (Top)",
+                                                 u"Short Edge (Bottom)"};
+    const std::vector<std::u16string> lying = {u"Long Edge (Top)", u"Long Edge (Bottom)", u"Short Edge (Left)",
+                                               u"Short Edge (Right)"};
+    std::vector<std::u16string> first, landscape, twoUp, back;
+    prefsheet::Result r = prefsheet::OpenPrintingPreferences([&](HWND sheet) {
+        HWND page = prefsheet::ShowPage(sheet, u"Layout");
+        ASSERT_NE(page, nullptr);
+        first = Rows(page, IDC_BINDING);
+        HWND basic = prefsheet::ShowPage(sheet, u"Basic");
+        ASSERT_NE(basic, nullptr);
+        PdTestClickControl(GetDlgItem(basic, IDC_LANDSCAPE));
+        PdTestPump();
+        ASSERT_EQ(prefsheet::ShowPage(sheet, u"Layout"), page);
+        landscape = Rows(page, IDC_BINDING);
+        PdTestClickControl(GetDlgItem(prefsheet::ShowPage(sheet, u"Basic"), IDC_ORIENTATION));
+        PdTestPump();
+        ASSERT_EQ(prefsheet::ShowPage(sheet, u"Layout"), page);
+        // Two pages a sheet lay the portrait pages on a landscape sheet.
+        PdTestToggleCheck(Ctl(page, IDC_PAGES_PER_SHEET_N), nullptr);
+        PdTestPump();
+        ASSERT_TRUE(Pick(page, IDC_NUP, u"2 in 1"));
+        twoUp = Rows(page, IDC_BINDING);
+        ASSERT_TRUE(Pick(page, IDC_BINDING, u"Short Edge (Right)"));
+        PdTestToggleCheck(Ctl(page, IDC_PAGES_PER_SHEET_N), nullptr);
+        PdTestPump();
+        back = Rows(page, IDC_BINDING);
+        ASSERT_TRUE(Pick(page, IDC_BINDING, u"Short Edge (Bottom)"));
+        PdTestSheetPressButton(sheet, IDOK);
+    });
+    ASSERT_EQ(r.rc, IDOK);
+    EXPECT_EQ(first, upright);
+    EXPECT_EQ(landscape, lying);
+    EXPECT_EQ(twoUp, lying);
+    EXPECT_EQ(back, upright);
+    EXPECT_EQ(Dm(r).oem.nBinding, 7);
+    PdSpoolReset();
 }
 
 }  // namespace layout_test

@@ -289,6 +289,13 @@ TEST_F(OtherPage, ALongAddressIsCutWhileTyped)
         SetDlgItemTextW(page, IDC_EMAIL_ADDRESS, (LPCWSTR)longText.c_str());
         EXPECT_EQ(Text(page, IDC_EMAIL_ADDRESS), longText.substr(0, 127));
         changedAfter = PdTestSheetGetChangedCount();
+        // Typed, the field itself takes no more than the record keeps.
+        EXPECT_EQ(SendDlgItemMessageW(page, IDC_EMAIL_ADDRESS, EM_GETLIMITTEXT, 0, 0), 127);
+        SetDlgItemTextW(page, IDC_EMAIL_ADDRESS, (LPCWSTR)u"");
+        PdTestClickControl(GetDlgItem(page, IDC_EMAIL_ADDRESS));
+        PdTestType((LPCWSTR)longText.c_str());
+        PdTestPump();
+        EXPECT_EQ(Text(page, IDC_EMAIL_ADDRESS), longText.substr(0, 127));
         PdTestSheetPressButton(sheet, IDOK);
     });
     ASSERT_EQ(r.rc, IDOK);

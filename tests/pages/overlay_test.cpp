@@ -4,9 +4,12 @@
 // printprefs printed by printhost.
 #include "panepicture.h"
 #include "prefsheet.h"
+#include "standindrv.h"
 #include "pdplat/testapi_controls.h"
 #include "pdplat/testapi_spool.h"
 #include "pdplat/testapi_user.h"
+#include "pdplat/testapi_psheet.h"
+#include <commctrl.h>
 #include "devmode/oemdev.h"
 #include "res/pdresid.h"
 #include "xlcheck.h"
@@ -17,6 +20,7 @@
 #include <sys/wait.h>
 
 #include <fstream>
+#include <iterator>
 #include <set>
 #include <sstream>
 #include <string>
@@ -66,6 +70,17 @@ bool IsChecked(HWND page, int id)
 void Click(HWND page, int id)
 {
     ASSERT_TRUE(PdTestClickControl(GetDlgItem(page, id))) << id;
+    PdTestPump();
+}
+
+// Replaces the text of an edit field with keys, as a person does.
+void Retype(HWND edit, const char16_t *text)
+{
+    PdTestClickControl(edit);
+    PdTestKey(VK_END, 0);
+    for (int i = 0; i < 8; i++)
+        PdTestKey(VK_BACK, 0);
+    PdTestType((LPCWSTR)text);
     PdTestPump();
 }
 
@@ -221,6 +236,133 @@ TEST_F(OverlayPage, EachButtonOpensItsDialogAndCancelKeepsTheSettings)
         EXPECT_NE(seen[i].find(rows[i].caption), std::u16string::npos)
             << "dialog " << i << " was " << std::string(seen[i].begin(), seen[i].end());
 
+}
+
+// The Watermark dialog's OK with a number out of its range: a warning that
+// names the number and gives its range, the dialog kept open on the field.
+TEST_F(OverlayPage, TheWatermarkDialogsRangeWarningsGiveTheirRanges)
+{
+    struct Field {
+        int id;
+        const char16_t *bad, *good;
+        const char16_t *range;
+    };
+    static const Field fields[] = {
+        {IDC_SIZE_EDIT, u"700", u"72", u"Watermark size: 7 to 600 points"},
+        {IDC_ANGLE, u"200", u"30", u"Watermark angle: -180 to 180 degrees"},
+        {IDC_WATERMARK_X, u"-150", u"10", u"Watermark position: -100 to 100"},
+        {IDC_WATERMARK_Y, u"101", u"-10", u"Watermark position: -100 to 100"},
+    };
+    struct Seen {
+        std::vector<std::u16string> texts;
+        std::vector<bool> stayed, focused;
+    };
+    static Seen seen;
+    seen = Seen();
+    Run([&](HWND sheet, HWND page) {
+        Click(page, IDC_WATERMARK);
+        PdTestOnNextDialog(
+            [](HWND dlg, void *) {
+                for (const Field &f : fields) {
+                    HWND edit = GetDlgItem(dlg, f.id);
+                    Retype(edit, f.bad);
+                    PdMessageBoxReset();
+                    PdQueueMessageBoxAnswer(IDOK);
+                    PdTestClickControl(GetDlgItem(dlg, IDOK));
+                    PdTestPump();
+                    PDMESSAGEBOXLOG box = {};
+                    seen.texts.push_back(PdGetMessageBox(0, &box) && box.pText ? (const char16_t *)box.pText
+                                                                                : u"<no box>");
+                    seen.stayed.push_back(IsWindow(dlg) && IsWindowVisible(dlg));
+                    seen.focused.push_back(GetFocus() == edit);
+                    Retype(edit, f.good);
+                }
+                PdTestClickControl(GetDlgItem(dlg, IDCANCEL));
+            },
+            nullptr);
+        Click(page, IDC_EDIT_NEWADD);
+        PdTestSheetPressButton(sheet, IDCANCEL);
+    });
+    ASSERT_EQ(seen.texts.size(), std::size(fields));
+    for (size_t i = 0; i < std::size(fields); i++) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(seen.texts[i], std::u16string(u"Enter a value within the following range. \n") + fields[i].range);
+        EXPECT_TRUE(seen.stayed[i]);
+        EXPECT_TRUE(seen.focused[i]);
+    }
+}
+
+// The frame and Repeat chosen in the Watermark dialog show in its preview
+// at once: a square or a circle stands round the mark with room on every
+// side, and Repeat lays the mark down the sheet in several rows.
+TEST_F(OverlayPage, TheWatermarkDialogsPreviewShowsTheFrameAndRepeat)
+{
+    struct Shot {
+        const char *name;
+        RECT sheet, mark;
+        std::vector<int> rows;  // the middles of the runs of ink down the sheet's middle
+    };
+    static std::vector<Shot> shots;
+    shots.clear();
+    Run([&](HWND sheet, HWND page) {
+        Click(page, IDC_WATERMARK);
+        PdTestOnNextDialog(
+            [](HWND dlg, void *) {
+                auto shoot = [dlg](const char *name) {
+                    const std::string png = std::string(PAGES_PICTURE_DIR "/wmframe_") + name + ".png";
+                    PdTestPump();
+                    ASSERT_TRUE(PdTestCaptureWindow(dlg, png.c_str()));
+                    const uifx::PngRegion pv(png, dlg, GetDlgItem(dlg, IDC_SHARING_ICON));
+                    ASSERT_TRUE(pv.Loaded());
+                    Shot s = {name, {}, {}, {}};
+                    s.sheet = pv.BoxOf([](COLORREF c) { return c == RGB(0, 0, 0); }, {3, 3, pv.W() - 3, pv.H() - 3});
+                    const RECT inner = {s.sheet.left + 2, s.sheet.top + 2, s.sheet.right - 2, s.sheet.bottom - 2};
+                    auto ink = [](COLORREF c) { return c != RGB(255, 255, 255) && c != RGB(0, 0, 0); };
+                    s.mark = pv.BoxOf(ink, inner);
+                    const int x = (s.sheet.left + s.sheet.right) / 2;
+                    int start = -1;
+                    for (int y = inner.top; y <= inner.bottom; y++) {
+                        bool on = false;
+                        for (int dx = -6; dx <= 6 && y < inner.bottom; dx++)
+                            on = on || ink(pv.At(x + dx, y));
+                        if (on && start < 0)
+                            start = y;
+                        if (!on && start >= 0) {
+                            s.rows.push_back((start + y - 1) / 2);
+                            start = -1;
+                        }
+                    }
+                    shots.push_back(s);
+                };
+                HWND frame = GetDlgItem(dlg, IDC_WATERMARK_FRAME);
+                Retype(GetDlgItem(dlg, IDC_ANGLE), u"0");
+                shoot("none");
+                ASSERT_TRUE(PdTestPickComboText(frame, u"Square"));
+                shoot("square");
+                ASSERT_TRUE(PdTestPickComboText(frame, u"Circle"));
+                shoot("circle");
+                ASSERT_TRUE(PdTestPickComboText(frame, u"None"));
+                PdTestClickControl(GetDlgItem(dlg, IDC_MULTISTAMP));
+                shoot("repeat");
+                PdTestClickControl(GetDlgItem(dlg, IDCANCEL));
+            },
+            nullptr);
+        Click(page, IDC_EDIT_NEWADD);
+        PdTestSheetPressButton(sheet, IDCANCEL);
+    });
+    ASSERT_EQ(shots.size(), 4u);
+    const Shot &none = shots[0];
+    ASSERT_FALSE(IsRectEmpty(&none.sheet)) << "no sheet in the preview";
+    ASSERT_FALSE(IsRectEmpty(&none.mark)) << "no mark on the sheet";
+    EXPECT_EQ(none.rows.size(), 1u);
+    for (const Shot *f : {&shots[1], &shots[2]}) {
+        SCOPED_TRACE(f->name);
+        EXPECT_LT(f->mark.left, none.mark.left - 1);
+        EXPECT_GT(f->mark.right, none.mark.right + 1);
+        EXPECT_LT(f->mark.top, none.mark.top - 1);
+        EXPECT_GT(f->mark.bottom, none.mark.bottom + 1);
+    }
+    EXPECT_GE(shots[3].rows.size(), 3u) << "Repeat lays the mark in rows down the sheet";
 }
 
 // OK writes what was changed on the page and nothing else.
@@ -546,6 +688,107 @@ TEST(WatermarkEditRight, DecidedByTheEntryNotItsPosition)
     EXPECT_TRUE(prefsheet::detail::Ran());
     EXPECT_FALSE(teamEditable) << "the administrator's mark, first in the list";
     EXPECT_TRUE(lastBuiltinEditable) << "a built-in mark, last in the list";
+}
+
+// The tip a person sees resting the mouse on a control, or "" when none
+// shows.
+std::u16string TipOver(HWND control)
+{
+    PdTestMouseMove(control, 3, 3);
+    PdTestAdvanceClock(20);
+    PdTestPump();
+    struct Find {
+        HWND found;
+    } f = {nullptr};
+    EnumWindows(
+        [](HWND h, LPARAM lp) -> BOOL {
+            WCHAR cls[64] = {};
+            GetClassNameW(h, cls, 64);
+            if (std::u16string((const char16_t *)cls) == u"tooltips_class32" && IsWindowVisible(h)) {
+                ((Find *)lp)->found = h;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        (LPARAM)&f);
+    WCHAR text[4200] = {};
+    TOOLINFOW ti = {};
+    ti.cbSize = sizeof ti;
+    ti.lpszText = text;
+    if (!f.found || !SendMessageW(f.found, TTM_GETCURRENTTOOLW, 0, (LPARAM)&ti))
+        return u"";
+    std::u16string out = (const char16_t *)text;
+    PdTestMouseMove(GetParent(control), 1, 1);
+    PdTestAdvanceClock(31000);
+    PdTestPump();
+    return out;
+}
+
+// Shown on a printer with a device, the page asks the device for the
+// stamps it applies itself (its kind-4 settings) and, on the same
+// connection, for its header/footer settings; each stamp the device applies
+// is said beside its check box.  When either read fails none is said, also
+// after an earlier read found some.
+TEST(OverlayDeviceRead, TheDevicesOwnStampsAreSaidBesideTheirBoxes)
+{
+    const std::string dir = standindrv::DriverFolder(true);
+    PdSetDriverDir(dir.c_str());
+    PdRegistryReset();
+    PdSpoolReset();
+    PdTestDialogReset();
+    PdMessageBoxReset();
+    ASSERT_TRUE(PdAddPort(WSTR("IP_192.0.2.7"), WSTR("Standard TCP/IP Port"), WSTR("192.0.2.7"), nullptr));
+    ASSERT_TRUE(PdAddPrinter(prefsheet::PrinterName(), WSTR("IP_192.0.2.7"), WSTR("PCL XL Driver"), TRUE));
+    const std::string script = dir + "/lnkapi-overlay.txt", log = dir + "/lnkapi-overlay.log";
+    setenv("PDLNKAPI_SCRIPT", script.c_str(), 1);
+    setenv("PDLNKAPI_LOG", log.c_str(), 1);
+    struct Stamp {
+        int icon;
+        const char16_t *words;
+    } const stamps[] = {{IDC_COPY_PROTECT_ICON, u"own copy protection"},
+                        {IDC_DATE_TIME_ICON, u"own date stamp"},
+                        {IDC_PAGENUMBER_ICON, u"own page numbers"},
+                        {IDC_HEADER_FOOTER_ICON, u"own header and footer"}};
+    struct Row {
+        const char *name, *device;
+        bool said[4];
+    } const rows[] = {
+        {"copy protection and date", "anonymous 0\npermtext 4 1088 On\npermbyte 4 348 1\n", {true, true, false, false}},
+        {"page numbers and header/footer", "anonymous 0\npermbyte 4 624 1\npermtext 4 1652 On\n",
+         {false, false, true, true}},
+        {"header/footer read fails", "anonymous 0\npermtext 4 1088 On\nperm 5 3\n", {false, false, false, false}},
+        {"stamp read fails", "anonymous 0\npermtext 4 1088 On\nperm 4 3\n", {false, false, false, false}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        std::ofstream(script) << row.device;
+        std::ofstream(log, std::ios::trunc).close();
+        std::vector<std::u16string> tips;
+        prefsheet::Result r = prefsheet::OpenPrintingPreferences([&](HWND sheet) {
+            HWND page = prefsheet::ShowPage(sheet, kTitle);
+            ASSERT_NE(page, nullptr);
+            for (const Stamp &st : stamps)
+                tips.push_back(TipOver(GetDlgItem(page, st.icon)));
+            PdTestSheetPressButton(sheet, IDCANCEL);
+        });
+        ASSERT_TRUE(r.scriptRan);
+        ASSERT_EQ(tips.size(), std::size(stamps));
+        for (size_t i = 0; i < std::size(stamps); i++)
+            EXPECT_EQ(tips[i].find(stamps[i].words) != std::u16string::npos, row.said[i])
+                << std::string(tips[i].begin(), tips[i].end());
+        // The header/footer settings come on the stamps' connection.
+        std::ifstream in(log);
+        std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const size_t stampsAt = all.find("LAPIGetDevicePermanentSetting 4");
+        ASSERT_NE(stampsAt, std::string::npos) << all;
+        const size_t hfAt = all.find("LAPIGetDevicePermanentSetting 5", stampsAt);
+        ASSERT_NE(hfAt, std::string::npos) << all;
+        EXPECT_EQ(all.substr(stampsAt, hfAt - stampsAt).find("LAPIAccessEnd"), std::string::npos) << all;
+        EXPECT_NE(all.find("LAPIAccessEnd", hfAt), std::string::npos) << "the connection ends";
+    }
+    unsetenv("PDLNKAPI_SCRIPT");
+    unsetenv("PDLNKAPI_LOG");
+    PdSpoolReset();
 }
 
 }  // namespace overlay_test

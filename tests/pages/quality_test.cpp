@@ -6,6 +6,8 @@
 #include "pdbase.h"
 #include "devmode/oemdev.h"
 #include "prefsheet.h"
+#include "modelvariant.h"
+#include "pdplat/testapi_user.h"
 #include "pdplat/testapi_controls.h"
 #include "res/pdresid.h"
 
@@ -36,6 +38,17 @@ bool Shown(HWND page, int id)
 {
     HWND h = Ctl(page, id);
     return h && IsWindowVisible(h);
+}
+
+// The text of a combo box's chosen row ("" when none is chosen).
+std::u16string Selected(HWND page, int id)
+{
+    HWND h = Ctl(page, id);
+    const LRESULT sel = SendMessageW(h, CB_GETCURSEL, 0, 0);
+    char16_t buf[256] = {};
+    if (sel >= 0)
+        SendMessageW(h, CB_GETLBTEXT, (WPARAM)sel, (LPARAM)buf);
+    return buf;
 }
 
 bool Enabled(HWND page, int id)
@@ -251,6 +264,73 @@ TEST_F(QualityPage, ColorAdjustmentFollowsTheColourMode)
             EXPECT_EQ(Oem(r.devmode).ColorAdjustMFP.nMatchType, 1);
         }
     }
+}
+
+// A model with one resolution shows it, and the list and its label
+// cannot be changed.
+TEST(QualityVariant, ASingleResolutionIsShownDisabled)
+{
+    ASSERT_FALSE(modelvariant::Install("oneres", [](std::string &line, std::ostream &) {
+                     if (line.rfind("600dpi_1bit = ", 0) == 0)
+                         line = ";";
+                 }).empty());
+    LRESULT count = -1, sel = -1;
+    bool list = true, label = true;
+    prefsheet::OpenPrintingPreferences([&](HWND sheet) {
+        HWND page = prefsheet::ShowPage(sheet, u"Quality");
+        ASSERT_NE(page, nullptr);
+        count = SendMessageW(Ctl(page, IDC_RESOLUTION), CB_GETCOUNT, 0, 0);
+        sel = SendMessageW(Ctl(page, IDC_RESOLUTION), CB_GETCURSEL, 0, 0);
+        list = Enabled(page, IDC_RESOLUTION);
+        label = Enabled(page, IDC_RESOLUTION_LABEL);
+        PdTestSheetPressButton(sheet, IDCANCEL);
+    });
+    EXPECT_EQ(count, 1);
+    EXPECT_EQ(sel, 0);
+    EXPECT_FALSE(list);
+    EXPECT_FALSE(label);
+    PdSpoolReset();
+}
+
+// A resolution the rules refuse: the warning, the list shows the
+// resolution that was chosen before, and the sheet gives that one with its
+// dimensions and depth.
+TEST(QualityVariant, ARefusedResolutionPutsTheOldOneBackWhole)
+{
+    ASSERT_FALSE(modelvariant::Install(
+                     "refusedres",
+                     [](std::string &line, std::ostream &after) {
+                         if (line.rfind("600dpi_1bit = ", 0) == 0)
+                             after << "1200dpi_1bit = \"1200 dpi\" h=1200 v=1200 hv=1697\n";
+                         if (line.rfind("Cst130 = ", 0) == 0)
+                             after << "Cst250 = \"1200 dpi does not print collated copies.\"\n";
+                     },
+                     "rule prohibit subject=Resolution target=1200dpi_1bit if Collate == CollateON do prohibit(250)\n")
+                     .empty());
+    PdMessageBoxReset();
+    PdQueueMessageBoxAnswer(IDOK);
+    std::u16string shown;
+    prefsheet::Result r = prefsheet::OpenPrintingPreferences([&](HWND sheet) {
+        HWND page = prefsheet::ShowPage(sheet, u"Quality");
+        ASSERT_NE(page, nullptr);
+        ASSERT_EQ(SendMessageW(Ctl(page, IDC_RESOLUTION), CB_GETCOUNT, 0, 0), 3);
+        PdTestPickComboText(Ctl(page, IDC_RESOLUTION), (LPCWSTR)u"1200 dpi");
+        PdTestPump();
+        shown = Selected(page, IDC_RESOLUTION);
+        PdTestSheetPressButton(sheet, IDOK);
+    });
+    ASSERT_EQ(r.rc, IDOK);
+    ASSERT_EQ(PdGetMessageBoxCount(), 1u);
+    PDMESSAGEBOXLOG box = {};
+    ASSERT_TRUE(PdGetMessageBox(0, &box));
+    EXPECT_NE(std::u16string((const char16_t *)box.pText).find(u"1200 dpi does not print collated copies."),
+              std::u16string::npos);
+    EXPECT_EQ(shown, u"600 dpi (fine)");
+    EXPECT_EQ(Oem(r.devmode).byResolution, 0);
+    EXPECT_EQ(Oem(r.devmode).nResoH, 600);
+    EXPECT_EQ(Oem(r.devmode).nResoV, 600);
+    EXPECT_EQ(Oem(r.devmode).nResoBit, 4);
+    PdSpoolReset();
 }
 
 }  // namespace quality_test

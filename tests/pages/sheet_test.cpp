@@ -2,10 +2,13 @@
 // printer show PDUIPROC's own pages, with the description's titles, in the
 // sheet's order.
 #include "prefsheet.h"
+#include "res/pdresid.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <iterator>
+#include <vector>
 
 namespace sheet_test {
 
@@ -15,19 +18,36 @@ protected:
     void TearDown() override { PdSpoolReset(); }
 };
 
+// The seven document pages in the sheet's order, each title over its own
+// page: the page holds the controls only that page has.
 TEST_F(PagesSheet, ThePreferencesShowTheModulesPages)
 {
+    struct Page {
+        const char16_t *title;
+        int control;
+    } const pages[] = {{u"Basic", IDC_PAPERSIZE},           {u"Layout", IDC_NUP},
+                       {u"Finishing", IDC_STAPLE},           {u"Cover Page", IDC_FRONT_COVER_PAGE},
+                       {u"Watermark/Overlay", IDC_WATERMARK}, {u"Quality", IDC_RESOLUTION},
+                       {u"Other", IDC_EXCELJOBCTRL}};
     std::vector<std::u16string> titles;
+    std::vector<bool> own;
     prefsheet::Result r = prefsheet::OpenPrintingPreferences([&](HWND sheet) {
         titles = prefsheet::PageTitles(sheet);
-        HWND page = prefsheet::ShowPage(sheet, u"Other");
-        ASSERT_NE(page, nullptr);
+        for (const Page &p : pages) {
+            HWND page = prefsheet::ShowPage(sheet, p.title);
+            ASSERT_NE(page, nullptr);
+            own.push_back(GetDlgItem(page, p.control) != nullptr);
+        }
         EXPECT_TRUE(PdTestCaptureWindow(sheet, PAGES_PICTURE_DIR "/other.png"));
         PdTestSheetPressButton(sheet, IDCANCEL);
     });
     EXPECT_TRUE(r.scriptRan);
     EXPECT_EQ(r.rc, IDCANCEL);
-    EXPECT_NE(std::find(titles.begin(), titles.end(), u"Other"), titles.end());
+    std::vector<std::u16string> want;
+    for (const Page &p : pages)
+        want.push_back(p.title);
+    EXPECT_EQ(titles, want);
+    EXPECT_EQ(own, std::vector<bool>(std::size(pages), true));
 }
 
 std::u16string Caption(HWND sheet)

@@ -388,9 +388,17 @@ TEST_F(PaperViewTest, SettingsIconPanel)
         BitmapLog().clear();
         HWND tip = GetPageToolTip(h);
         ASSERT_NE(tip, nullptr);
-        const LRESULT tools = SendMessageW(tip, TTM_GETTOOLCOUNT, 0, 0);
         DrawSettingIconPanel(c.dc(), &r, h, tip);
-        EXPECT_EQ(SendMessageW(tip, TTM_GETTOOLCOUNT, 0, 0) - tools, 7) << "one tip per cell drawn";
+        // One tip per cell drawn: those of the page's own panel, which this
+        // larger one covers, are replaced, not kept beside them.
+        int cells = 0;
+        for (int i = 0; i < (int)SendMessageW(tip, TTM_GETTOOLCOUNT, 0, 0); i++) {
+            TTTOOLINFOW ti = {};
+            ti.cbSize = sizeof ti;
+            if (SendMessageW(tip, TTM_ENUMTOOLSW, i, (LPARAM)&ti) && ti.hwnd == h && !(ti.uFlags & TTF_IDISHWND))
+                cells++;
+        }
+        EXPECT_EQ(cells, 7) << "one tip per cell drawn";
         EXPECT_EQ(BitmapLog(), (std::vector<int>{
                                    803, 804,   // output method: plain print
                                    819, 820,   // image shift on

@@ -37,7 +37,11 @@ protected:
     void SetUp() override
     {
         RenderHost::SetUp();
-        // A colour page.
+        ASSERT_NO_FATAL_FAILURE(OpenColourPage());
+    }
+    // A colour page.
+    void OpenColourPage()
+    {
         std::vector<BYTE> dm = AppDevMode(600, 600, 1);
         OEMDEVMODE *odm = (OEMDEVMODE *)dm.data();
         odm->oem.nColorMode = 0;
@@ -483,6 +487,82 @@ TEST_F(Drawing, AGradientIsAnImageInsideItsOwnShape)
     ASSERT_NE(replace, std::string::npos);
     EXPECT_LT(replace, image);
     EXPECT_NE(l.find("SetClipToPage", image), std::string::npos) << l.substr(image);
+}
+
+// A horizontal gradient taller than the renderer's bands of rows goes out
+// as one image whose every row is the gradient's row where its rectangle and
+// clip lie and paper white elsewhere; the gradient's row is the one the
+// engine shades for the same gradient two rows tall (drawn whole).
+TEST_F(Drawing, ATallHorizontalGradientIsTheGradientsRowWhereItLies)
+{
+    struct Row {
+        const char *why;
+        RECTL rect;                // the gradient's rectangle
+        RECTL ext;                 // the extents
+        bool clip;                 // clipped by `by`
+        RECTL by;
+        LONG fillTop, fillBottom;  // the rows of ext that are the gradient's
+        LONG clipLeft, clipRight;  // the columns of ext the clip leaves (fillTop..)
+    };
+    const Row rows[] = {
+        {"the rectangle's own extents", {100, 200, 2100, 900}, {100, 200, 2100, 900}, false, {}, 0, 700, 0, 2000},
+        {"extents a row past it, as gdi32 gives them", {100, 200, 2100, 900}, {100, 200, 2101, 901}, false, {},
+         0, 700, 0, 2000},
+        {"white rows above and below", {100, 300, 2100, 800}, {100, 200, 2100, 900}, false, {}, 100, 600, 0, 2000},
+        {"a clip rectangle cuts rows and columns", {100, 200, 2100, 900}, {100, 200, 2100, 900}, true,
+         {600, 250, 1700, 850}, 50, 650, 500, 1600},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.why);
+        auto draw = [&](RECTL rect, RECTL ext, CLIPOBJ *clip) {
+            TRIVERTEX v[2] = {{rect.left, rect.top, 0x1F00, 0x4E00, 0x7900, 0},
+                              {rect.right, rect.bottom, 0xDD00, 0xEB00, 0xF700, 0}};
+            GRADIENT_RECT gr = {0, 1};
+            POINTL dither = {0, 0};
+            EXPECT_TRUE(Fn<PFN_DrvGradientFill>(INDEX_DrvGradientFill)(d.so, clip, nullptr, v, 2, &gr, 1, &ext,
+                                                                        &dither, GRADIENT_FILL_RECT_H));
+        };
+        CLIPOBJ *clip = row.clip ? PdClipCreate(3, DC_RECT, &row.by, 1) : nullptr;
+        draw(row.rect, row.ext, clip);
+        // The reference: two rows of the same gradient, clipped to the same
+        // columns.
+        RECTL twoRows = {row.rect.left, 10, row.rect.right, 12};
+        RECTL by2 = {row.by.left, 0, row.by.right, 100};
+        CLIPOBJ *clip2 = row.clip ? PdClipCreate(4, DC_RECT, &by2, 1) : nullptr;
+        draw(twoRows, RECTL{row.ext.left, 10, row.ext.right, 12}, clip2);
+        if (clip)
+            PdClipFree(clip);
+        if (clip2)
+            PdClipFree(clip2);
+        xlcheck::Result r = Finish();
+        EXPECT_TRUE(r.errors.empty()) << r.listing;
+        ASSERT_EQ(r.rasters.size(), 2u);
+        const xlcheck::Raster &tall = r.rasters[0], &ref = r.rasters[1];
+        const LONG cx = row.ext.right - row.ext.left, cy = row.ext.bottom - row.ext.top;
+        ASSERT_EQ(tall.destWidth, cx);
+        ASSERT_EQ(tall.destHeight, cy);
+        const std::vector<uint8_t> fill = xlcheck::RowColors(ref, 0), white((size_t)cx * 3, 0xFF);
+        ASSERT_EQ(fill.size(), (size_t)cx * 3);
+        EXPECT_EQ(xlcheck::RowColors(ref, 1), fill);
+        // The gradient itself: from dark blue at the left to light at the
+        // right, white outside the clip's columns.
+        if (row.clipLeft == 0)
+            EXPECT_EQ(std::vector<uint8_t>(fill.begin(), fill.begin() + 3), (std::vector<uint8_t>{0x1F, 0x4E, 0x79}));
+        else
+            EXPECT_EQ(std::vector<uint8_t>(fill.begin() + (row.clipLeft - 1) * 3, fill.begin() + row.clipLeft * 3),
+                      (std::vector<uint8_t>{0xFF, 0xFF, 0xFF}));
+        EXPECT_LT(fill[(size_t)row.clipLeft * 3], fill[(size_t)(row.clipRight - 1) * 3]);
+        EXPECT_LT(fill[(size_t)(row.clipRight - 1) * 3], 0xFF);
+        int wrong = 0;
+        for (LONG y = 0; y < cy; ++y) {
+            const bool inFill = y >= row.fillTop && y < row.fillBottom;
+            if (xlcheck::RowColors(tall, (size_t)y) != (inFill ? fill : white) && wrong++ < 3)
+                ADD_FAILURE() << "row " << y << (inFill ? " is not the gradient's row" : " is not white");
+        }
+        EXPECT_EQ(wrong, 0);
+        // The next case in a job of its own.
+        ASSERT_NO_FATAL_FAILURE(OpenColourPage());
+    }
 }
 
 // A masked StretchBltROP is drawn by the engine into a white 24-bit bitmap

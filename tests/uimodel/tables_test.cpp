@@ -8,6 +8,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -41,6 +42,12 @@ TEST_F(UiModelTest, WithoutADescriptionEveryTableKeepsItsBuiltInContents)
     EXPECT_EQ(memcmp(ui_->PerPageColumn, fresh->PerPageColumn, sizeof ui_->PerPageColumn), 0);
     EXPECT_EQ(memcmp(ui_->szWmkFont, fresh->szWmkFont, sizeof ui_->szWmkFont), 0);
     FreeUiModel(fresh);
+    // No row for the locale's paper: A4 tab paper whose tab strip starts
+    // 186 mm from the left edge, inside the 210 mm sheet.
+    const TABPAPER &t = ui_->DefTabPaper;
+    const std::vector<LONG> tab = {t.nPaperSize,   t.sizPaper.cx, t.sizPaper.cy, t.ofsHorzTab,   t.nNumberOfTab,
+                                   t.nSpaceAbove,  t.nSpaceBelow, t.nGap,        t.nTextPosition};
+    EXPECT_EQ(tab, (std::vector<LONG>{9, 2100, 2970, 1860, 5, 34, 34, 10, 0}));
 }
 
 TEST_F(UiModelTest, TheSampleIsReadBesideTheModule)

@@ -145,14 +145,15 @@ BOOL ReadDevEncryption(HWND hOwner, HANDLE hPrinter, LPCSTR pszAddress, DEVOPTIO
     return ok;
 }
 
-void WINAPI LAPI_GetAuthDevOption(HANDLE hPrinter, LPCSTR pszAddress, DEVOPTION *pDevOption, INT *pbChanged)
+BOOL WINAPI LAPI_GetAuthDevOption(HANDLE hPrinter, LPCSTR pszAddress, DEVOPTION *pDevOption, INT *pbChanged)
 {
-    ReadDevAuthOptions(hPrinter, pszAddress, pDevOption, pbChanged);
+    return ReadDevAuthOptions(hPrinter, pszAddress, pDevOption, pbChanged);
 }
 
-// The callers of the export have no window: a failed login is silent.
-void WINAPI LAPI_GetEncryption(LONG, HANDLE hPrinter, LPCSTR pszAddress, DEVOPTION *pDevOption, OEMDEV *pOem,
+// With an owner window a login the device refuses is said in a message box
+// and nothing is read; without one the login is silent.
+BOOL WINAPI LAPI_GetEncryption(HWND hOwner, HANDLE hPrinter, LPCSTR pszAddress, DEVOPTION *pDevOption, OEMDEV *pOem,
                                INT *pOk, BYTE *pRecord)
 {
-    ReadDevEncryption(NULL, hPrinter, pszAddress, pDevOption, pOem, pOk, pRecord);
+    return ReadDevEncryption(hOwner, hPrinter, pszAddress, pDevOption, pOem, pOk, pRecord);
 }

@@ -1,7 +1,8 @@
 /* The device's own authentication, account-track and encryption settings,
  * read over a device-link connection.  The exports LAPI_GetAuthDevOption
- * and LAPI_GetEncryption (iface/pduiproc_iface.h) are the forms without an
- * owner window; the Configure page calls the forms below. */
+ * and LAPI_GetEncryption (iface/pduiproc_iface.h) answer what the forms
+ * below answer; PDUICORE calls them without an owner window, the Configure
+ * page calls the forms below with its own. */
 #pragma once
 #include "pdbase.h"
 #include "devmode/devoption.h"

@@ -195,12 +195,14 @@ void ComputeCtrlStates(CONSTRCALL *c)
             }
         }
     }
+    // Rows may share an icon (a check box and the list it switches on): it
+    // shows while a rule holds for any of them.
     for (LONG i = 0; i < nRows; i++) {
         CTRLITEM &row = c->t->pRows[rows[i]];
         row.bDisabled = disable[rows[i]];
         for (STOPICONINFO *s = icons; s && s->nCtrlId; s++)
-            if (row.nIconCtrlId && s->nCtrlId == row.nIconCtrlId)
-                s->bShown = stop[rows[i]];
+            if (row.nIconCtrlId && s->nCtrlId == row.nIconCtrlId && stop[rows[i]])
+                s->bShown = 1;
     }
     LocalFree(flags);
     LocalFree(rows);

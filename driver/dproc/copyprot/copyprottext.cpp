@@ -92,7 +92,9 @@ bool NoneChosen(HWND hDlg)
  * same: a stamp with no item is never left behind. */
 void RequireOneItem(HWND hDlg, PAGECTX *pCtx)
 {
-    ShowMessageStrBox(hDlg, 7 * MSGTABLE_ROW_CCH, 260 * MSGTABLE_ROW_CCH);
+    // A warning about the page's own choice: the warning caption, not the
+    // device communication's.
+    ShowMessageStrBox(hDlg, 1 * MSGTABLE_ROW_CCH, 260 * MSGTABLE_ROW_CCH);
     FocusDlgItem(hDlg, IDC_CPE_STRING);
     OEMDEV *pOem = GetPageOEMDev(pCtx);
     if (pOem)

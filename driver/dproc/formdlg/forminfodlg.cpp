@@ -200,12 +200,15 @@ void SetInfoTabStop(HWND hDlg)
         if (GetTextExtentPoint32W(hdc, label, (int)PdTextLen(label, 64), &sz) && sz.cx > widest)
             widest = sz.cx;
     }
+    // The field counts its stops in quarters of its own font's average
+    // character width (not the system font's): the widest label, rounded
+    // up, and a gap of one character.
+    TEXTMETRICW tm = {};
+    GetTextMetricsW(hdc, &tm);
     SelectObject(hdc, old);
     ReleaseDC(h, hdc);
-    LONG base = LOWORD(GetDialogBaseUnits());
-    if (!base)
-        base = 1;
-    int stop = (int)(widest * 4 / base + 4);
+    LONG base = tm.tmAveCharWidth > 0 ? tm.tmAveCharWidth : 1;
+    int stop = (int)((widest * 4 + base - 1) / base + 4);
     SendMessageW(h, EM_SETTABSTOPS, 1, (LPARAM)&stop);
 }
 

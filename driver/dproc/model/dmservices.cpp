@@ -475,5 +475,6 @@ void FreePerPagePool(void)
 
 PERPAGEPOOLENTRY *PerPagePoolList(int i)
 {
+    PdEnsureModel();   // the pool is made with the model
     return (i >= 0 && i < PERPAGE_POOL_LISTS) ? s_PerPagePool[i] : NULL;
 }

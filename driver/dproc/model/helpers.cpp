@@ -2,6 +2,7 @@
 #include "pdbase.h"
 #include "feature/localepaper.h"
 #include "model/helpers.h"
+#include "model/jobfacts.h"
 #include "model/uistart.h"
 #include "model/uitexts.h"
 #include "pdmodule.h"
@@ -502,7 +503,7 @@ const WCHAR *GetUILangTag(void)
 PDEXPORT UINT WINAPI Prc_GetDefaultInPaperKey(CHAR *pszDst, UINT cbSize)
 {
     CHAR key[32];
-    GetLocaleDefaultPaperKey(PdModule()->Model.pFeatureSet, key, sizeof key);
+    GetLocaleDefaultPaperKey(JobPaperFeatureSet(), key, sizeof key);
     UINT need = (UINT)strlen(key) + 1;
     if (pszDst && cbSize) {
         strncpy(pszDst, key, cbSize);
@@ -516,7 +517,7 @@ PDEXPORT void WINAPI GetCompanyName(WCHAR *pszDst, UINT cchCount)
     if (!pszDst || !cchCount)
         return;
     memset(pszDst, 0, cchCount * sizeof(WCHAR));
-    PdCopyText(pszDst, cchCount, PdModule()->Model.szMakerName, PDMODEL_MAKER_CCH);
+    PdCopyText(pszDst, cchCount, JobMakerName(), PDMODEL_MAKER_CCH);
 }
 
 void LoadMsgStringOf(PDUIMODEL *pUi, int nRow, WCHAR *pszOut, size_t cchCount)

@@ -1,5 +1,5 @@
-// The device description at PDUIPROC's attach: the settings model, then
-// every table of the pages and dialogs that the description changes.
+// The device description read into the module's model: the settings model,
+// then every table of the pages and dialogs that the description changes.
 #include "pdbase.h"
 #include "feature/localepaper.h"
 #include "model/uitexts.h"
@@ -499,8 +499,7 @@ void ReadLongPairs(ZPDFILE *pFile, PDMODEL *pModel, PDUIMODEL *pUi)
         PdCopyText(pUi->szConsumablesUrl, CONSUMABLES_URL_CHARS, value);
     if (GetZpdLongPairValue(pFile, "DLManagerSetting", "DLFileName", value, sizeof value))
         PdCopyText(pUi->szDLManagerFile, CONSUMABLES_URL_CHARS, value);
-    if (GetZpdLongPairValue(pFile, "RegistryKeySetting", "VendorName", value, sizeof value))
-        SetModelMakerNameA(pModel, value);
+    ReadDescriptionMakerName(pFile, pModel->szMakerName);
 }
 
 void ReadMessageTables(ZPDFILE *pFile, PDUIMODEL *pUi)
@@ -775,6 +774,15 @@ void LoadDeviceZpdFile(ZPDFILE *pFile, PDMODEL *pModel, PDUIMODEL *pUi)
     if (paperKey[0])
         pUi->nLocalePaperId = localeId;
     SetDefaultTabPaper(fs, pUi);
+}
+
+BOOL ReadDescriptionMakerName(ZPDFILE *pFile, WCHAR szOut[PDMODEL_MAKER_CCH])
+{
+    CHAR value[256];
+    if (!GetZpdLongPairValue(pFile, "RegistryKeySetting", "VendorName", value, sizeof value))
+        return FALSE;
+    MakerNameFromA(szOut, value);
+    return TRUE;
 }
 
 void LoadDeviceZpd(HMODULE hModule, PDMODEL *pModel, PDUIMODEL *pUi)

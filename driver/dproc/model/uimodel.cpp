@@ -216,16 +216,7 @@ void BuildSingleValues(PDUIMODEL *pUi)
     // A4 tab paper with five tabs until the description and the locale say
     // otherwise.
     pUi->nLocalePaperId = 9;
-    TABPAPER &t = pUi->DefTabPaper;
-    t.nPaperSize = 9;
-    t.sizPaper.cx = 2230;
-    t.sizPaper.cy = 2970;
-    t.ofsHorzTab = 130;
-    t.nNumberOfTab = 5;
-    t.nSpaceAbove = 34;
-    t.nSpaceBelow = 34;
-    t.nGap = 10;
-    t.nTextPosition = 0;
+    pUi->DefTabPaper = g_BuiltInTabPaper;
     PdCopyText(pUi->szTabFontName, 32, WSTR("Arial"));
 }
 

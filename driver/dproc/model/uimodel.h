@@ -217,6 +217,10 @@ static_assert(PddevdepApi::kCount == DDPROC_SLOTS, "PDDEVDEP binds 26 exports");
 typedef PddevdepApi DDPROCTABLE;
 
 /* ---- the tab paper (TABPAPER, devmode/perpage.h) ---------------------------- */
+/* A4 tab paper with five tabs, the tab strip 186 mm from the left edge: the
+ * default until the description gives a row for the locale's paper, and the
+ * tab paper of a list made without a model. */
+extern const TABPAPER g_BuiltInTabPaper;
 
 /* ---- the settings-file error messages -------------------------------------- */
 #define SPRINST_ERRMSG_ROWS 16 /* "ERMSG_00" to "ERMSG_14" and "ERMSG_XX" */

@@ -1412,6 +1412,9 @@ const OptIndexDef g_OptIndexDefs[OPTINDEX_ROWS] = {
 };
 #undef X
 
+// ---- the tab paper ---------------------------------------------------------------
+const TABPAPER g_BuiltInTabPaper = {9, {2100, 2970}, 1860, 5, 34, 34, 10, 0};
+
 // ---- value limits ---------------------------------------------------------------
 // In the order of g_RangeSections; image shifts in 0.1 mm, binding margins
 // in whole millimetres, spine and tab shift in 0.1 mm, pages as counts.

@@ -75,7 +75,7 @@ LPCSTR SprinstErrorMsgKey(int i);
  * when the key was found, also when its text is empty (pszOut is then left
  * as it was); FALSE when the file, the section or the key is missing. */
 
-/* ---- the device description at attach ---------------------------------- */
+/* ---- the device description read into the model ------------------------ */
 /* Reads PDDEVDEP.ZPD beside the module into the module's settings model
  * (feature set, default installed options, device-option table, media-type
  * lists, maker name, cipher settings) and into PDUIPROC's tables.  Without
@@ -83,6 +83,9 @@ LPCSTR SprinstErrorMsgKey(int i);
 void LoadDeviceZpd(HMODULE hModule, PDMODEL *pModel, PDUIMODEL *pUi);
 /* The same from a file already open (the tests' way in). */
 void LoadDeviceZpdFile(ZPDFILE *pFile, PDMODEL *pModel, PDUIMODEL *pUi);
+/* The description's maker name ("RegistryKeySetting"/"VendorName") in the
+ * form the model keeps it; FALSE (szOut untouched) when it names none. */
+BOOL ReadDescriptionMakerName(ZPDFILE *pFile, WCHAR szOut[PDMODEL_MAKER_CCH]);
 /* Frees what LoadDeviceZpd built: the model's tables and the settings-file
  * messages. */
 void FreeDeviceZpdData(PDMODEL *pModel, PDUIMODEL *pUi);

@@ -154,7 +154,9 @@ BOOL PageHintRule(HWND hDlg, const PAGECTX *pCtx, LONG nDlgId, WCHAR *text)
             AppendHintRow(text, 262);
         break;
     case HINTID_FORMMGR_LIST: {
-        HWND lv = GetDlgItem(hDlg, IDC_AVAILABLE_FORM_FILES);
+        // The rows speak of the form files registered with the driver: its
+        // own list (both layouts have it; only one has the device's).
+        HWND lv = GetDlgItem(hDlg, IDC_DRIVER_FORM_LIST);
         if (!lv || SendMessageW(lv, LVM_GETITEMCOUNT, 0, 0) == 0)
             AppendHintRow(text, 200);
         else

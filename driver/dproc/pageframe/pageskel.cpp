@@ -551,10 +551,18 @@ INT_PTR OnNotify(HWND hDlg, const PAGEDEF *pDef, LPARAM lParam)
         DispHintControl(hDlg, pCtx, pDef->nTemplateId);
         FillPageControls(hDlg, pDef, pCtx);
         RefreshPage(hDlg, pDef, pCtx);
+        if (pDef->pfnSetActive && GetStoredPageCtx(hDlg))
+            pDef->pfnSetActive(hDlg, pCtx);
         SetResult(hDlg, 0);
         return TRUE;
     }
     case PSN_KILLACTIVE: {
+        if (pDef->bLeaveUnread) {
+            SetResult(hDlg, FALSE);
+            return TRUE;
+        }
+        if (pDef->pfnLeave && GetStoredPageCtx(hDlg))
+            pDef->pfnLeave(hDlg, pCtx);
         LONG fail = 0;
         if (!ValidatePage(hDlg, pDef, pCtx, &fail)) {
             HWND h = GetDlgItem(hDlg, fail);
@@ -577,7 +585,7 @@ INT_PTR OnNotify(HWND hDlg, const PAGEDEF *pDef, LPARAM lParam)
             ShowDrvHelp(hDlg, HELP_CONTEXT, pDef->dwHelpContext);
         return TRUE;
     default:
-        return FALSE;
+        return pDef->pfnNotify && GetStoredPageCtx(hDlg) ? pDef->pfnNotify(hDlg, pCtx, nm) : FALSE;
     }
 }
 
@@ -690,6 +698,10 @@ INT_PTR OwnHandling(const PAGEDEF *pDef, HWND hDlg, UINT uMsg, WPARAM wParam, LP
         return OnDrawItem(hDlg, pDef, (const DRAWITEMSTRUCT *)lParam);
     case WM_MEASUREITEM: {
         MEASUREITEMSTRUCT *mis = (MEASUREITEMSTRUCT *)lParam;
+        if (!mis)
+            return FALSE;
+        if (pDef->pfnMeasureItem && pDef->pfnMeasureItem(hDlg, mis))
+            return TRUE;
         const PAGECTRL *c = FindPageCtrl(pDef, (LONG)mis->CtlID);
         if (!c || mis->CtlType != ODT_COMBOBOX || !c->nItemHeight)
             return FALSE;

@@ -26,6 +26,10 @@
  * WM_MEASUREITEM, WM_PAINT (document pages' logo), WM_HELP and
  * WM_CONTEXTMENU, WM_DESTROY.
  *
+ * A page's own work at any message, activation and leaving too, is a step
+ * of its PAGEDEF that the own handling calls, so a message the hook marks
+ * handled reaches none of it.
+ *
  * Steps whose modules come later (the preset group, the preview pane, the
  * missing-user warning) are reached through PAGEFLOWSTEPS; an empty entry
  * skips its step. */
@@ -171,6 +175,23 @@ struct tagPAGEDEF {
     /* The page's own controls set from the record, after the table's:
      * wherever the engine refills the page (FillPageControls); null: none. */
     void (*pfnFill)(HWND hDlg, PAGECTX *pCtx) = NULL;
+    /* At PSN_SETACTIVE, once the table's controls are refilled and the page
+     * refreshed: the page's own lists and controls; null: none. */
+    void (*pfnSetActive)(HWND hDlg, PAGECTX *pCtx) = NULL;
+    /* At PSN_KILLACTIVE, after the device module's hook and before the
+     * table's controls are read again; null: none. */
+    void (*pfnLeave)(HWND hDlg, PAGECTX *pCtx) = NULL;
+    /* The page is left without its controls read again: nothing on it can
+     * be left half-chosen, so leaving never keeps the user. */
+    BOOL bLeaveUnread = FALSE;
+    /* A notification of the page other than PSN_SETACTIVE, PSN_KILLACTIVE,
+     * PSN_APPLY and PSN_HELP (a spin's step, a tool tip's question); TRUE
+     * when the page answered it.  Null: none. */
+    BOOL (*pfnNotify)(HWND hDlg, PAGECTX *pCtx, const NMHDR *pnm) = NULL;
+    /* WM_MEASUREITEM before the table's item heights: TRUE when the page
+     * sized the item itself.  It comes while the page is being made, before
+     * WM_INITDIALOG.  Null: none. */
+    BOOL (*pfnMeasureItem)(HWND hDlg, MEASUREITEMSTRUCT *pmis) = NULL;
 };
 
 /* The steps of other parts of the module that the document pages run; the

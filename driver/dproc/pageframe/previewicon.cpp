@@ -154,21 +154,23 @@ void Cover(Cell &c, const OEMDEV *o)
         layer(883, 884);
     if (hasPP)
         c.Tip(pp ? 102 : ((fc || bc || pf || pb) ? 101 : 100));
-    auto coverTip = [&](int on, int mode, LONG base) {
+    // A cover's codes: off, blank (modes 1 and 4), printed by the device
+    // (5), printed on one side (2) and on both (3).
+    auto coverTip = [&](int on, int mode, const LONG (&codes)[5]) {
         if (!on) {
-            c.Tip(base);
+            c.Tip(codes[0]);
             return;
         }
         switch (mode) {
-        case 1: case 4: c.Tip(base + 1); break;
-        case 5: c.Tip(base + 2); break;
-        case 2: c.Tip(base + 3); break;
-        case 3: c.Tip(base + 4); break;
+        case 1: case 4: c.Tip(codes[1]); break;
+        case 5: c.Tip(codes[2]); break;
+        case 2: c.Tip(codes[3]); break;
+        case 3: c.Tip(codes[4]); break;
         default: break;
         }
     };
-    coverTip(fc, o->nFrontCoverMode, 103);
-    coverTip(bc, o->nBackCoverMode, 108);
+    coverTip(fc, o->nFrontCoverMode, {103, 104, 105, 106, 107});
+    coverTip(bc, o->nBackCoverMode, {108, 109, 110, 111, 112});
     if (hasPI) {
         c.Tip(pf ? 114 : 113);
         c.Tip(pb ? 116 : 115);
@@ -177,16 +179,18 @@ void Cover(Cell &c, const OEMDEV *o)
 
 void Overlay(Cell &c, const OEMDEV *o, bool wmk)
 {
-    int id = 11112;
-    LONG code = 220;
-    if (o->bWmk && wmk)
-        id = 11118, code = 223;
-    if (o->bCreateForm)
-        id += 4, code += 1;
-    else if (o->bOverlay)
-        id += 2, code += 2;
-    c.Icon(id);
-    c.Tip(code);
+    const bool w = o->bWmk && wmk;
+    int id = w ? 11118 : 11112;
+    if (o->bCreateForm) {
+        c.Icon(id + 4);
+        c.Tip(w ? 224 : 221);
+    } else if (o->bOverlay) {
+        c.Icon(id + 2);
+        c.Tip(w ? 225 : 222);
+    } else {
+        c.Icon(id);
+        c.Tip(w ? 223 : 220);
+    }
 }
 
 void HeaderFooter(Cell &c, const OEMDEV *o)
@@ -197,7 +201,8 @@ void HeaderFooter(Cell &c, const OEMDEV *o)
         if (o->bHeadFooter)
             img = 11138, code = 234;
     } else if (g_bDevHFNoEntries) {
-        code = 229;
+        // The device holds no header or footer: nothing of them prints.
+        code = 233;
     } else if (o->bHeadFooter) {
         const int e = o->nHFE_DevSetting - 1;
         bool head = o->bHFE_PrintHeader != 0, foot = o->bHFE_PrintFooter != 0;

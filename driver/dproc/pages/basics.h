@@ -50,6 +50,10 @@ void SetCopiesField(HWND hDlg, LONG nValue);
 void SetOrientationRadios(HWND hDlg, const OEMDEV *pOem);
 void SetZoomRadios(HWND hDlg, const OEMDEV *pOem);
 void Refresh(HWND hDlg, PAGECTX *pCtx);
+/* The page shown again: FillPage, the layout in line, the refresh. */
+void SetActive(HWND hDlg, PAGECTX *pCtx);
+/* The item heights of the page's owner-drawn combo boxes. */
+BOOL MeasureItem(HWND hDlg, MEASUREITEMSTRUCT *pmis);
 /* The orientation-dependent settings of the other pages; TRUE when one of
  * them changed (the sheet has then been told). */
 BOOL NormaliseLayout(HWND hDlg, PAGECTX *pCtx);

@@ -15,6 +15,7 @@
 #include "auth/lnkapi.h"
 #include "constraints/constrcheck.h"
 #include "model/dmservices.h"
+#include "model/uistart.h"
 #include "devmode/sheetrules.h"
 #include "feature/paperid.h"
 #include "system/sysquery.h"
@@ -23,6 +24,8 @@
 #include <commctrl.h>
 #include <prsht.h>
 #include <string.h>
+
+#include <initializer_list>
 
 namespace basics {
 
@@ -362,7 +365,49 @@ void OnZoomMode(HWND hDlg, PAGECTX *pCtx, int nId)
     InvalidateRect(hDlg, NULL, FALSE);
 }
 
-// The question before manual zoom ends a poster; FALSE when the user keeps
+// The page of the sheet that remembered the pages-per-sheet choice of
+// before the poster, and that choice; null when no page remembered one.
+HWND PageWithNupBeforePoster(HWND hDlg, LONG *pBefore)
+{
+    HWND hSheet = GetParent(hDlg);
+    for (WPARAM i = 0;; i++) {
+        HWND hPage = (HWND)SendMessageW(hSheet, PSM_INDEXTOHWND, i, 0);
+        if (!hPage)
+            return NULL;
+        const LONG before = GetNupBeforePoster(hPage);
+        if (before >= 0) {
+            *pBefore = before;
+            return hPage;
+        }
+    }
+}
+
+// The rows of one message table joined into one text, each backslash-n
+// pair a line break.
+void JoinMessageRows(int nTable, std::initializer_list<int> rows, WCHAR *pszOut, size_t cch)
+{
+    PDUIMODEL *pUi = PdModule()->pUi;
+    size_t n = 0;
+    for (int row : rows) {
+        LPCWSTR const locked = pUi ? LockMessageRow(pUi, nTable, row) : NULL;
+        if (!locked)
+            continue;
+        for (LPCWSTR s = locked; *s && n + 2 < cch; s++) {
+            if (s[0] == '\\' && s[1] == 'n') {
+                pszOut[n++] = '\r';
+                pszOut[n++] = '\n';
+                s++;
+            } else {
+                pszOut[n++] = *s;
+            }
+        }
+        UnlockMessageTable(pUi, nTable);
+    }
+    if (cch)
+        pszOut[n < cch ? n : cch - 1] = 0;
+}
+
+// The question before manual zoom on a poster; FALSE when the user keeps
 // the poster.
 BOOL PosterAllowsManual(HWND hDlg, PAGECTX *pCtx)
 {
@@ -373,27 +418,16 @@ BOOL PosterAllowsManual(HWND hDlg, PAGECTX *pCtx)
         return TRUE;
     if (!pOpt || !pOpt->nDisplayConstMsg)
         return TRUE;
-    PDUIMODEL *pUi = PdModule()->pUi;
     WCHAR caption[MSGTABLE_ROW_CCH] = {}, text[2 * MSGTABLE_ROW_CCH] = {};
-    if (pUi && pUi->hMsgTable[MSGTABLE_CHANGE]) {
-        const WCHAR *t = (const WCHAR *)GlobalLock(pUi->hMsgTable[MSGTABLE_CHANGE]);
-        if (t) {
-            memcpy(caption, t, sizeof caption - sizeof(WCHAR));
-            size_t n = 0;
-            for (int row : {1, 73})
-                for (const WCHAR *s = t + row * MSGTABLE_ROW_CCH; *s && n + 1 < 2 * MSGTABLE_ROW_CCH - 1; s++) {
-                    if (s[0] == '\\' && s[1] == 'n') {
-                        text[n++] = '\r';
-                        text[n++] = '\n';
-                        s++;
-                    } else {
-                        text[n++] = *s;
-                    }
-                }
-            text[n] = 0;
-            GlobalUnlock(pUi->hMsgTable[MSGTABLE_CHANGE]);
-        }
-    }
+    JoinMessageRows(MSGTABLE_CHANGE, {0}, caption, MSGTABLE_ROW_CCH);
+    // Yes ends the poster when this sheet knows the pages-per-sheet choice
+    // of before it; otherwise the poster stays, and its rule holds the zoom
+    // at 100%.
+    LONG before = -1;
+    if (PageWithNupBeforePoster(hDlg, &before))
+        JoinMessageRows(MSGTABLE_CHANGE, {1, 74}, text, 2 * MSGTABLE_ROW_CCH);
+    else
+        JoinMessageRows(MSGTABLE_CHANGE, {1, 73}, text, 2 * MSGTABLE_ROW_CCH);
     if (MessageBoxW(hDlg, text, caption, MB_YESNO | MB_ICONQUESTION) == IDYES)
         return TRUE;
     CheckDlgButton(hDlg, IDC_SCALEAUTO, BST_CHECKED);
@@ -411,20 +445,14 @@ void EndPosterForManualZoom(HWND hDlg, PAGECTX *pCtx)
     const FEATURECAPS *caps = Caps();
     if (!pOem || !caps || !caps->bPoster || !pOem->bNup || pOem->nNup < OEMDEV_NUP_POSTER_FIRST || pOem->nNup > 9)
         return;
-    HWND hSheet = GetParent(hDlg);
-    for (WPARAM i = 0;; i++) {
-        HWND hPage = (HWND)SendMessageW(hSheet, PSM_INDEXTOHWND, i, 0);
-        if (!hPage)
-            return;
-        const LONG before = GetNupBeforePoster(hPage);
-        if (before < 0)
-            continue;
-        pOem->bNup = 0;
-        pOem->nNup = (BYTE)before;
-        ClearNupBeforePoster(hPage);
-        NotifyPageChanged(hDlg, &kPage, pCtx);
+    LONG before = -1;
+    HWND hPage = PageWithNupBeforePoster(hDlg, &before);
+    if (!hPage)
         return;
-    }
+    pOem->bNup = 0;
+    pOem->nNup = (BYTE)before;
+    ClearNupBeforePoster(hPage);
+    NotifyPageChanged(hDlg, &kPage, pCtx);
 }
 
 void OnZoomChange(HWND hDlg, PAGECTX *pCtx)

@@ -464,7 +464,7 @@ const PAGEDEF kPage = {
     .dwHelpContext = 1000, .pHelpIds = kHelp, .pReadOnlyIds = kReadOnly, .pCtrls = kCtrls,
     .pszClipName = WSTR("Basics"), .pfnInit = Init, .pfnRefresh = RefreshStep, .pfnCommand = HandleCommand,
     .pfnKillActive = KillActive, .pfnApply = Apply, .pfnDrawItem = DrawItem, .pfnClipTest = ClipTest,
-    .pfnConstrIcons = BasicsConstrIcons,
+    .pfnConstrIcons = BasicsConstrIcons, .pfnSetActive = SetActive, .pfnMeasureItem = MeasureItem,
 };
 
 PageState &StateOf(HWND hDlg)
@@ -677,6 +677,27 @@ void FillPage(HWND hDlg, PAGECTX *pCtx)
 void Refresh(HWND hDlg, PAGECTX *pCtx)
 {
     RefreshPage(hDlg, &kPage, pCtx);
+}
+
+// Shown again: the paper lists and every control from the record, the
+// layout brought in line with the orientation another page may have
+// changed.
+void SetActive(HWND hDlg, PAGECTX *pCtx)
+{
+    FillPage(hDlg, pCtx);
+    if (NormaliseLayout(hDlg, pCtx))
+        InvalidateRect(hDlg, NULL, FALSE);
+    Refresh(hDlg, pCtx);
+}
+
+// Combo boxes ask for their item height while the page is made.
+BOOL MeasureItem(HWND, MEASUREITEMSTRUCT *pmis)
+{
+    const int h = ItemHeightOf(pmis->CtlID);
+    if (!h || pmis->CtlType != ODT_COMBOBOX)
+        return FALSE;
+    pmis->itemHeight = (UINT)h;
+    return TRUE;
 }
 
 // ---- readers ----------------------------------------------------------------
@@ -906,17 +927,6 @@ void RecalcPaperDimensions(PAGECTX *pCtx)
 INT_PTR CALLBACK Prc_DocPaper1Proc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
     using namespace basics;
-    if (uMsg == WM_MEASUREITEM) {
-        // Combo boxes ask for their item height while the page is created.
-        MEASUREITEMSTRUCT *mis = (MEASUREITEMSTRUCT *)lParam;
-        int h = mis ? ItemHeightOf(mis->CtlID) : 0;
-        if (RunPageProc(&kPage, hDlg, uMsg, wParam, lParam))
-            return TRUE;
-        if (!h || mis->CtlType != ODT_COMBOBOX)
-            return FALSE;
-        mis->itemHeight = (UINT)h;
-        return TRUE;
-    }
     if (uMsg == WM_INITDIALOG) {
         // The texts put in at set-up are no input of the user.
         PageState &s = StateOf(hDlg);
@@ -931,17 +941,7 @@ INT_PTR CALLBACK Prc_DocPaper1Proc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM l
         ForgetState(hDlg);
         return r;
     }
-    INT_PTR r = RunPageProc(&kPage, hDlg, uMsg, wParam, lParam);
-    if (uMsg == WM_NOTIFY && lParam && ((const NMHDR *)lParam)->code == PSN_SETACTIVE) {
-        PAGECTX *pCtx = GetStoredPageCtx(hDlg);
-        if (pCtx) {
-            FillPage(hDlg, pCtx);
-            if (NormaliseLayout(hDlg, pCtx))
-                InvalidateRect(hDlg, NULL, FALSE);
-            Refresh(hDlg, pCtx);
-        }
-    }
-    return r;
+    return RunPageProc(&kPage, hDlg, uMsg, wParam, lParam);
 }
 
 void RegisterBasicsPageConstrIcons(void)

@@ -124,34 +124,41 @@ INT_PTR OpenPerPageEdit(HWND hDlg, PAGECTX *pCtx)
     return OpenPerPageSettingDlg(hDlg, pCtx);
 }
 
+void FrontCoverSet(HWND hDlg, PAGECTX *pCtx);
+BOOL FrontTrayChanged(HWND hDlg, PAGECTX *pCtx);
+
 const PAGECTRL kCtrls[] = {
-    {.nCtrlId = kFront, .nKind = PAGECTL_CHECK, COVER_FIELD(bFrontCover), .nCapability = -1},
+    {.nCtrlId = kFront, .nKind = PAGECTL_CHECK, COVER_FIELD(bFrontCover), .nCapability = -1, .nPictureId = kFrontMode,
+     .pfnAfterRules = FrontCoverSet},
     {.nCtrlId = kFrontMode, .nKind = PAGECTL_COMBO, COVER_FIELD(nFrontCoverMode), .pfnRows = FrontModeRows,
      .nCapability = -1, .nItemHeight = 32, .pszClipLabel = WSTR("FrontCover Combo")},
     {.nCtrlId = kFrontTrayLabel, .nKind = PAGECTL_LABEL, .nCapability = -1},
     {.nCtrlId = kFrontTray, .nKind = PAGECTL_COMBO, COVER_FIELD(nFrontCoverTray),
      .pfnRows = FsRows<OPTROW144, offsetof(FEATURESET, pFCoverTray)>, .nCapability = -1, .nItemHeight = 16,
-     .pszClipLabel = WSTR("FCoverTray Combo")},
-    {.nCtrlId = kBack, .nKind = PAGECTL_CHECK, COVER_FIELD(bBackCover), .nCapability = -1},
+     .pszClipLabel = WSTR("FCoverTray Combo"), .pfnAfterChange = FrontTrayChanged},
+    {.nCtrlId = kBack, .nKind = PAGECTL_CHECK, COVER_FIELD(bBackCover), .nCapability = -1, .nPictureId = kBackMode},
     {.nCtrlId = kBackMode, .nKind = PAGECTL_COMBO, COVER_FIELD(nBackCoverMode), .pfnRows = BackModeRows,
      .nCapability = -1, .nItemHeight = 32, .pszClipLabel = WSTR("BackCover Combo")},
     {.nCtrlId = kBackTrayLabel, .nKind = PAGECTL_LABEL, .nCapability = -1},
     {.nCtrlId = kBackTray, .nKind = PAGECTL_COMBO, COVER_FIELD(nBackCoverTray),
      .pfnRows = FsRows<OPTROW144, offsetof(FEATURESET, pBCoverTray)>, .nCapability = -1, .nItemHeight = 16,
      .pszClipLabel = WSTR("BCoverTray Combo")},
-    {.nCtrlId = kPIFront, .nKind = PAGECTL_CHECK, COVER_MFP(bPIFCover), .nCapability = kCapPICover},
+    {.nCtrlId = kPIFront, .nKind = PAGECTL_CHECK, COVER_MFP(bPIFCover), .nCapability = kCapPICover,
+     .nPictureId = kPIFrontTray},
     {.nCtrlId = kPIFrontTray, .nKind = PAGECTL_COMBO, COVER_MFP(nPIFCoverTray),
      .pfnRows = FsRows<OPTROW144, offsetof(FEATURESET, pPIFrontCover)>, .nCapability = kCapPICover, .nItemHeight = 16,
      .pszClipLabel = WSTR("PIFrontCover Combo")},
-    {.nCtrlId = kPIBack, .nKind = PAGECTL_CHECK, COVER_MFP(bPIBCover), .nCapability = kCapPICover},
+    {.nCtrlId = kPIBack, .nKind = PAGECTL_CHECK, COVER_MFP(bPIBCover), .nCapability = kCapPICover,
+     .nPictureId = kPIBackTray},
     {.nCtrlId = kPIBackTray, .nKind = PAGECTL_COMBO, COVER_MFP(nPIBCoverTray),
      .pfnRows = FsRows<OPTROW144, offsetof(FEATURESET, pPIBackCover)>, .nCapability = kCapPICover, .nItemHeight = 16,
      .pszClipLabel = WSTR("PIBackCover Combo")},
-    {.nCtrlId = kPerPage, .nKind = PAGECTL_CHECK, COVER_MFP(bUsePerPageSet), .nCapability = kCapPerPage},
+    {.nCtrlId = kPerPage, .nKind = PAGECTL_CHECK, COVER_MFP(bUsePerPageSet), .nCapability = kCapPerPage,
+     .nPictureId = kPerPageList},
     {.nCtrlId = kPerPageList, .nKind = PAGECTL_COMBO, COVER_MFP(nPerPageList), .pfnRows = PerPageRows,
      .nCapability = kCapPerPage, .nItemHeight = 16, .pszClipLabel = WSTR("PerPageSetting Combo")},
     {.nCtrlId = kPerPageEdit, .nKind = PAGECTL_OPENER, .nCapability = -1, .pfnOpen = OpenPerPageEdit},
-    {.nCtrlId = kOHP, .nKind = PAGECTL_CHECK, COVER_FIELD(bOHP), .nCapability = kCapOHP},
+    {.nCtrlId = kOHP, .nKind = PAGECTL_CHECK, COVER_FIELD(bOHP), .nCapability = kCapOHP, .nPictureId = kOHPMode},
     {.nCtrlId = kOHPMode, .nKind = PAGECTL_COMBO, COVER_FIELD(nOHPMode),
      .pfnRows = FsRows<OPTROW272, offsetof(FEATURESET, pOHPInterleave)>, .nCapability = kCapOHPModes, .nItemHeight = 32,
      .pszClipLabel = WSTR("OHP_Interleave Combo")},
@@ -189,11 +196,12 @@ void ClipTest(HWND hDlg, DWORD mode)
 void NamePerPageItems(HWND hDlg, PAGECTX *pCtx);
 
 // The per-page list shows the lists' own names wherever the page is filled.
+// Leaving the page never keeps the user, whatever is chosen.
 const PAGEDEF kPage = {
     .nTemplateId = IDD_COVERPAGEPAGE, .nKind = PAGEKIND_DOCUMENT, .nTextTable = CTRLTEXT_COVERPAGE, .nLogoIndex = 3,
     .dwHelpContext = 3001, .pHelpIds = kHelp, .pReadOnlyIds = kReadOnly, .pCtrls = kCtrls,
     .pszClipName = WSTR("Cover Page Tab"), .pfnInit = Init, .pfnRefresh = Refresh, .pfnDrawItem = DrawItem,
-    .pfnClipTest = ClipTest, .pfnFill = NamePerPageItems,
+    .pfnClipTest = ClipTest, .pfnFill = NamePerPageItems, .bLeaveUnread = TRUE,
 };
 
 void Enable(HWND hDlg, int id, BOOL on)
@@ -213,13 +221,6 @@ BOOL CheckedAndEnabled(HWND hDlg, int id)
 {
     HWND h = GetDlgItem(hDlg, id);
     return h && IsWindowEnabled(h) && Checked(hDlg, id);
-}
-
-void Repaint(HWND hDlg, int id)
-{
-    HWND h = id ? GetDlgItem(hDlg, id) : hDlg;
-    if (h)
-        InvalidateRect(h, NULL, FALSE);
 }
 
 // Booklet with covers the driver composes: the back cover comes from the
@@ -319,52 +320,33 @@ void SelectBackTray(HWND hDlg, PAGECTX *pCtx)
     SetPageControl(hDlg, FindPageCtrl(&kPage, kBackTray), GetPageOEMDev(pCtx));
 }
 
-// What follows a handled control change: the booklet's shared tray and
-// the combo boxes whose pictures depend on a check box.
-void AfterChange(HWND hDlg, PAGECTX *pCtx, int id, SHORT oldFrontTray)
+// A driver-composed booklet prints both covers from one tray: the back
+// cover follows the front cover's tray when the front cover is switched
+// on (whether the rules kept the click or not), and when the front tray
+// changes while both covers are on.
+void FollowFrontTray(HWND hDlg, PAGECTX *pCtx, bool bNotify)
 {
     OEMDEV *pOem = GetPageOEMDev(pCtx);
-    if (!pOem)
+    if (!pOem || !DriverBooklet(pOem) || !pOem->bFrontCover || pOem->nBackCoverTray == pOem->nFrontCoverTray)
         return;
-    switch (id) {
-    case kFront:
-        if (DriverBooklet(pOem) && pOem->bFrontCover && pOem->nBackCoverTray != pOem->nFrontCoverTray) {
-            pOem->nBackCoverTray = pOem->nFrontCoverTray;
-            SelectBackTray(hDlg, pCtx);
-            NotifyPageChanged(hDlg, &kPage, pCtx);
-        }
-        Repaint(hDlg, kFrontMode);
-        break;
-    case kFrontTray:
-        // The copy needs the same booklet conditions as the front cover's
-        // check box: both covers on, all composed by the driver.
-        if (pOem->nFrontCoverTray != oldFrontTray && DriverBooklet(pOem) && pOem->bFrontCover &&
-            pOem->bBackCover && pOem->nBackCoverTray != pOem->nFrontCoverTray) {
-            pOem->nBackCoverTray = pOem->nFrontCoverTray;
-            SelectBackTray(hDlg, pCtx);
-            NotifyPageChanged(hDlg, &kPage, pCtx);
-        }
-        break;
-    case kBack:
-        Repaint(hDlg, kBackMode);
-        break;
-    case kOHP:
-        if (Cap(&FEATURECAPS::bOHP_Interleave_op))
-            Repaint(hDlg, kOHPMode);
-        break;
-    case kPerPage:
-        Repaint(hDlg, kPerPageList);
-        break;
-    case kPIFront:
-        Repaint(hDlg, kPIFrontTray);
-        break;
-    case kPIBack:
-        Repaint(hDlg, kPIBackTray);
-        break;
-    default:
-        return;
-    }
-    RefreshPage(hDlg, &kPage, pCtx);
+    pOem->nBackCoverTray = pOem->nFrontCoverTray;
+    SelectBackTray(hDlg, pCtx);
+    if (bNotify)
+        NotifyPageChanged(hDlg, &kPage, pCtx);
+}
+
+void FrontCoverSet(HWND hDlg, PAGECTX *pCtx)
+{
+    FollowFrontTray(hDlg, pCtx, true);
+}
+
+BOOL FrontTrayChanged(HWND hDlg, PAGECTX *pCtx)
+{
+    const OEMDEV *pOem = GetPageOEMDev(pCtx);
+    // The sheet is told of the change itself once this answers.
+    if (pOem && pOem->bBackCover)
+        FollowFrontTray(hDlg, pCtx, false);
+    return TRUE;
 }
 
 // The picture row of a cover mode.
@@ -436,35 +418,6 @@ BOOL DrawItem(HWND hDlg, PAGECTX *pCtx, const DRAWITEMSTRUCT *pdis)
 
 INT_PTR CALLBACK Prc_DocCoverPageProc_T2(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
-    if (uMsg == WM_NOTIFY && lParam) {
-        const NMHDR *nm = (const NMHDR *)lParam;
-        if (nm->code == PSN_KILLACTIVE) {
-            // Leaving the page never keeps the user, whatever is chosen.
-            SetWindowLongPtrW(hDlg, DWLP_MSGRESULT, FALSE);
-            return TRUE;
-        }
-        if (nm->code == PSN_SETACTIVE) {
-            INT_PTR r = RunPageProc(&kPage, hDlg, uMsg, wParam, lParam);
-            PAGECTX *pCtx = GetStoredPageCtx(hDlg);
-            if (pCtx) {
-                NamePerPageItems(hDlg, pCtx);
-                RefreshPage(hDlg, &kPage, pCtx);
-            }
-            return r;
-        }
-    }
-    if (uMsg == WM_COMMAND) {
-        PAGECTX *pCtx = GetStoredPageCtx(hDlg);
-        const OEMDEV *pOem = pCtx ? GetPageOEMDev(pCtx) : NULL;
-        SHORT oldFrontTray = pOem ? pOem->nFrontCoverTray : 0;
-        INT_PTR r = RunPageProc(&kPage, hDlg, uMsg, wParam, lParam);
-        UINT code = HIWORD(wParam);
-        const PAGECTRL *c = FindPageCtrl(&kPage, LOWORD(wParam));
-        if (pCtx && c && ((c->nKind == PAGECTL_CHECK && code == BN_CLICKED) ||
-                          (c->nKind == PAGECTL_COMBO && code == CBN_SELENDOK)))
-            AfterChange(hDlg, pCtx, LOWORD(wParam), oldFrontTray);
-        return r;
-    }
     if (uMsg == WM_DESTROY) {
         // The per-page lists the sheet still holds go with the page.
         PAGECTX *pCtx = GetStoredPageCtx(hDlg);

@@ -459,6 +459,9 @@ void InitCustomPaper(HWND hDlg, PAGECTX *pCtx)
     // icon and the hints follow the sheet's list now.
     CheckPageConstraints(hDlg, 0);
     ShowPaper(hDlg, pCtx);
+    // At opening the hint says how many papers the printer takes, while it
+    // takes more.
+    DispHintControl(hDlg, pCtx, HINTID_CUSTOMPAPER);
 }
 
 void OnSelChange(HWND hDlg, PAGECTX *pCtx)

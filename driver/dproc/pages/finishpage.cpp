@@ -503,12 +503,16 @@ void ClipTestFinish(HWND hDlg, DWORD dwMode)
         ClipTestCtrlText(hDlg, id, CLIPKIND_BUTTON, NULL, dwMode);
 }
 
+void BeforeSetActive(HWND hDlg, PAGECTX *pCtx);
+void PickMissingRows(HWND hDlg, PAGECTX *pCtx);
+BOOL NotifyFinish(HWND hDlg, PAGECTX *pCtx, const NMHDR *pnm);
+
 const PAGEDEF kFinishPage = {
     .nTemplateId = kPageId, .nKind = PAGEKIND_DOCUMENT, .nTextTable = CTRLTEXT_FINISHING, .nLogoIndex = 2,
     .dwHelpContext = 12001, .pHelpIds = kHelpIds, .pReadOnlyIds = kReadOnlyIds, .pCtrls = kFinishCtrls,
     .pszClipName = WSTR("Finish Tab"), .pfnInit = InitFinish, .pfnRefresh = RefreshFinish, .pfnCommand = CommandFinish,
     .pfnKillActive = KillActiveFinish, .pfnDrawItem = DrawItemFinish, .pfnClipTest = ClipTestFinish,
-    .pfnFill = FillOwnControls,
+    .pfnEnter = BeforeSetActive, .pfnFill = FillOwnControls, .pfnLeave = PickMissingRows, .pfnNotify = NotifyFinish,
 };
 
 const PAGEDEF *FinishPage()
@@ -516,12 +520,11 @@ const PAGEDEF *FinishPage()
     return &kFinishPage;
 }
 
-// ---- steps around the common flow -------------------------------------------
+// ---- the page's own steps of the flow ---------------------------------------
 // Activation: the marks of the position rows start clean, and a position
 // that does not suit the binding edge moves to its variant.
-void BeforeSetActive(HWND hDlg)
+void BeforeSetActive(HWND hDlg, PAGECTX *pCtx)
 {
-    PAGECTX *pCtx = GetStoredPageCtx(hDlg);
     OEMDEV *p = GetPageOEMDev(pCtx);
     const FEATURESET *fs = Features();
     if (!p || !fs)
@@ -547,9 +550,8 @@ void BeforeSetActive(HWND hDlg)
 // Leaving the page: a combo box that can be changed but shows no row (its
 // stored value names none) takes the row of the default settings, else its
 // first row, so the page never holds the user without a word.
-void PickMissingRows(HWND hDlg)
+void PickMissingRows(HWND hDlg, PAGECTX *pCtx)
 {
-    PAGECTX *pCtx = GetStoredPageCtx(hDlg);
     OEMDEV *p = GetPageOEMDev(pCtx);
     const OEMDEV *d = GetDefaultOEMDev(pCtx);
     if (!p)
@@ -592,6 +594,14 @@ void OnSpinDelta(HWND hDlg, const NMUPDOWN *nm)
     SetWindowLongPtrW(hDlg, DWLP_MSGRESULT, 0);
 }
 
+BOOL NotifyFinish(HWND hDlg, PAGECTX *, const NMHDR *pnm)
+{
+    if (pnm->code != (UINT)UDN_DELTAPOS || pnm->idFrom != (UINT_PTR)IDC_DIVISION_CREDIT_SPIN)
+        return FALSE;
+    OnSpinDelta(hDlg, (const NMUPDOWN *)pnm);
+    return TRUE;
+}
+
 void OnDestroy(HWND hDlg)
 {
     if (DivisionFlags *flags = GetDlgState<DivisionFlags>(hDlg))
@@ -614,17 +624,7 @@ void OnDestroy(HWND hDlg)
 
 INT_PTR CALLBACK Prc_DocFinishingProc_T2(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
-    const NMHDR *nm = uMsg == WM_NOTIFY ? (const NMHDR *)lParam : NULL;
-    if (nm && nm->code == PSN_SETACTIVE)
-        BeforeSetActive(hDlg);
-    else if (nm && nm->code == PSN_KILLACTIVE)
-        PickMissingRows(hDlg);
-    else if (uMsg == WM_DESTROY)
+    if (uMsg == WM_DESTROY)
         OnDestroy(hDlg);
-    const INT_PTR r = RunPageProc(&kFinishPage, hDlg, uMsg, wParam, lParam);
-    if (nm && nm->code == UDN_DELTAPOS && nm->idFrom == IDC_DIVISION_CREDIT_SPIN && GetStoredPageCtx(hDlg)) {
-        OnSpinDelta(hDlg, (const NMUPDOWN *)lParam);
-        return TRUE;
-    }
-    return r;
+    return RunPageProc(&kFinishPage, hDlg, uMsg, wParam, lParam);
 }

@@ -120,14 +120,37 @@ BOOL LayoutCommand(HWND hDlg, PAGECTX *pCtx, WPARAM wParam);
 BOOL LayoutKillActive(HWND hDlg, PAGECTX *pCtx, LONG *pnFail);
 BOOL LayoutDrawItem(HWND hDlg, PAGECTX *pCtx, const DRAWITEMSTRUCT *pdis);
 void LayoutClipTest(HWND hDlg, DWORD dwMode);
+void SetActiveSteps(HWND hDlg, PAGECTX *pCtx);
+
+BOOL LayoutNotify(HWND hDlg, PAGECTX *pCtx, const NMHDR *pnm);
+
+// List items are 32 pixels high; the selection field keeps the height the
+// template gives it.
+BOOL LayoutMeasureItem(HWND, MEASUREITEMSTRUCT *pmis)
+{
+    if (pmis->CtlType != ODT_COMBOBOX || pmis->itemID == (UINT)-1 ||
+        (pmis->CtlID != (UINT)IDC_NUP && pmis->CtlID != (UINT)IDC_LAYOUTMODE && pmis->CtlID != (UINT)IDC_DUPLEX &&
+         pmis->CtlID != (UINT)IDC_BINDING))
+        return FALSE;
+    pmis->itemHeight = 32;
+    return TRUE;
+}
 
 const PAGEDEF kLayoutPage = {
     .nTemplateId = IDD_LAYOUTPAGE, .nKind = PAGEKIND_DOCUMENT, .nTextTable = CTRLTEXT_LAYOUT, .nLogoIndex = 2,
     .dwHelpContext = 2000, .pHelpIds = kHelpIds, .pReadOnlyIds = kReadOnly, .pCtrls = kLayoutCtrls,
     .pszClipName = WSTR("Layout Tab"), .pfnInit = LayoutInit, .pfnRefresh = LayoutRefresh, .pfnCommand = LayoutCommand,
     .pfnKillActive = LayoutKillActive, .pfnDrawItem = LayoutDrawItem, .pfnClipTest = LayoutClipTest,
-    .pfnFill = FillAndSet,
+    .pfnFill = FillAndSet, .pfnSetActive = SetActiveSteps, .pfnNotify = LayoutNotify,
+    .pfnMeasureItem = LayoutMeasureItem,
 };
+
+// Any other notification of the page: the read-only loop again.
+BOOL LayoutNotify(HWND hDlg, PAGECTX *pCtx, const NMHDR *)
+{
+    RunReadOnlyLoop(hDlg, &kLayoutPage, pCtx);
+    return FALSE;
+}
 
 // ---- rows and combo boxes -----------------------------------------------------
 
@@ -1159,25 +1182,5 @@ void ClearNupBeforePoster(HWND hLayoutPage)
 
 INT_PTR CALLBACK Prc_DocPaper2Proc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
-    if (uMsg == WM_MEASUREITEM) {
-        MEASUREITEMSTRUCT *mis = (MEASUREITEMSTRUCT *)lParam;
-        // List items are 32 pixels high; the selection field keeps the
-        // height the template gives it.
-        if (mis && mis->CtlType == ODT_COMBOBOX && mis->itemID != (UINT)-1 &&
-            (mis->CtlID == (UINT)IDC_NUP || mis->CtlID == (UINT)IDC_LAYOUTMODE || mis->CtlID == (UINT)IDC_DUPLEX ||
-             mis->CtlID == (UINT)IDC_BINDING)) {
-            mis->itemHeight = 32;
-            return TRUE;
-        }
-    }
-    INT_PTR r = RunPageProc(&kLayoutPage, hDlg, uMsg, wParam, lParam);
-    if (uMsg == WM_NOTIFY && lParam) {
-        PAGECTX *pCtx = GetStoredPageCtx(hDlg);
-        UINT code = ((const NMHDR *)lParam)->code;
-        if (code == (UINT)PSN_SETACTIVE && pCtx)
-            SetActiveSteps(hDlg, pCtx);
-        else if (code != (UINT)PSN_KILLACTIVE && code != (UINT)PSN_APPLY && code != (UINT)PSN_HELP && pCtx)
-            RunReadOnlyLoop(hDlg, &kLayoutPage, pCtx);
-    }
-    return r;
+    return RunPageProc(&kLayoutPage, hDlg, uMsg, wParam, lParam);
 }

@@ -23,7 +23,9 @@
 namespace {
 
 const int kCaptionDevice = 7;
-const int kCaptionQuestion = 8;
+// The Yes/No questions stand under the question caption, as every other
+// question of the driver (the information caption is for notices).
+const int kCaptionQuestion = 5;
 const int kMsgNoBidiLib = 152;
 const int kMsgNotSupported = 153;
 const int kMsgNoAnswer = 154;

@@ -31,6 +31,7 @@ BOOL OtherCommand(HWND hDlg, PAGECTX *pCtx, WPARAM wParam);
 BOOL OtherKillActive(HWND hDlg, PAGECTX *pCtx, LONG *pnFailId);
 void OtherApply(HWND hDlg, PAGECTX *pCtx);
 BOOL OtherDrawItem(HWND hDlg, PAGECTX *pCtx, const DRAWITEMSTRUCT *pdis);
+void ShowSheetValues(HWND hDlg, PAGECTX *pCtx);
 extern const PAGECTRL kOtherCtrls[];
 extern const LONG kOtherReadOnly[];
 extern const DWORD kOtherHelp[];
@@ -40,6 +41,7 @@ const PAGEDEF kOtherPage = {
     .dwHelpContext = 9200, .pHelpIds = kOtherHelp, .pReadOnlyIds = kOtherReadOnly, .pCtrls = kOtherCtrls,
     .pszClipName = WSTR("Other"), .pfnInit = OtherInit, .pfnRefresh = OtherRefresh, .pfnCommand = OtherCommand,
     .pfnKillActive = OtherKillActive, .pfnApply = OtherApply, .pfnDrawItem = OtherDrawItem,
+    .pfnEnter = ShowSheetValues,
 };
 
 // The switches kept in the private record.  Their features are shown and
@@ -66,9 +68,9 @@ extern const DWORD kOtherHelp[] = {
     IDC_RECTOUTMODE, 9240, IDC_RECTOUTMODE_ICON, 9240, IDC_WEBBUTTON, 9520, IDC_DEFAULT, 9510,
     IDC_VIEWTOGGLE, 11000, 0, 0};
 
-// The address field takes at most 128 bytes (the record's field has one
+// The address field takes at most 127 bytes (the record's field has one
 // more for its terminator).
-const size_t kMailMax = 128;
+const size_t kMailMax = 127;
 
 BOOL HasCap(LONG FEATURECAPS::*cap)
 {
@@ -223,8 +225,8 @@ void HandleExcel(HWND hDlg, PAGECTX *pCtx)
     InvalidateRect(hDlg, NULL, FALSE);
 }
 
-// The address is cut to 128 bytes while it is typed or pasted (127 when the
-// 128th byte would start a double-byte character).
+// The address is cut to 127 bytes while it is typed or pasted (126 when the
+// 127th byte would start a double-byte character).
 void HandleAddressUpdate(HWND hDlg, PAGECTX *pCtx)
 {
     CHAR text[261] = {};
@@ -304,11 +306,8 @@ BOOL OtherCommand(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
 
 // Each time the page is shown the job control and the address are shown
 // from the sheet before the common refresh.
-void ShowSheetValues(HWND hDlg)
+void ShowSheetValues(HWND hDlg, PAGECTX *pCtx)
 {
-    PAGECTX *pCtx = GetStoredPageCtx(hDlg);
-    if (!pCtx)
-        return;
     CheckDlgButton(hDlg, IDC_EXCELJOBCTRL, GetExcelValue(pCtx) ? BST_CHECKED : BST_UNCHECKED);
     if (const OEMDEV *pOem = GetPageOEMDev(pCtx))
         ShowAddress(hDlg, pOem);
@@ -340,8 +339,6 @@ BOOL IsExplorerProcess(void)
 
 INT_PTR CALLBACK Prc_DocOtherProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
-    if (uMsg == WM_NOTIFY && lParam && ((const NMHDR *)lParam)->code == (UINT)PSN_SETACTIVE)
-        ShowSheetValues(hDlg);
     return RunPageProc(&kOtherPage, hDlg, uMsg, wParam, lParam);
 }
 

@@ -194,13 +194,15 @@ static BOOL OverlayConstrIcons(HWND hDlg, CONSTRCALL *c, STOPICONINFO *s)
 }
 
 void EnterPage(HWND hDlg, PAGECTX *pCtx);
+void SetActive(HWND hDlg, PAGECTX *pCtx);
 
+// The page never keeps the user: nothing on it can be left half-chosen.
 const PAGEDEF kPage = {
     .nTemplateId = IDD_OVERLAYPAGE, .nKind = PAGEKIND_DOCUMENT, .nTextTable = CTRLTEXT_WATERMARKSFORMS,
     .nLogoIndex = 4, .dwHelpContext = 4000, .pHelpIds = kHelp, .pReadOnlyIds = kReadOnly, .pCtrls = kCtrls,
     .pszClipName = WSTR("Stamp/Composition Tab"), .pfnInit = Init, .pfnRefresh = Refresh, .pfnCommand = Command,
     .pfnApply = Apply, .pfnDrawItem = DrawItem, .pfnClipTest = ClipTest,
-    .pfnConstrIcons = OverlayConstrIcons, .pfnEnter = EnterPage,
+    .pfnConstrIcons = OverlayConstrIcons, .pfnEnter = EnterPage, .pfnSetActive = SetActive, .bLeaveUnread = TRUE,
 };
 
 // What one page window keeps, on the window: what it loaded into the sheet
@@ -1086,22 +1088,6 @@ void SelectFormLayingCombo(HWND hDlg, const PAGECTX *pCtx)
 
 INT_PTR CALLBACK Prc_DocWOProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
-    if (uMsg == WM_NOTIFY && lParam) {
-        const NMHDR *nm = (const NMHDR *)lParam;
-        if (nm->code == PSN_KILLACTIVE) {
-            // The page never keeps the user: nothing on it can be left
-            // half-chosen.
-            SetWindowLongPtrW(hDlg, DWLP_MSGRESULT, FALSE);
-            return TRUE;
-        }
-        if (nm->code == PSN_SETACTIVE) {
-            PAGECTX *pCtx = GetStoredPageCtx(hDlg);
-            INT_PTR r = RunPageProc(&kPage, hDlg, uMsg, wParam, lParam);
-            if (pCtx)
-                SetActive(hDlg, pCtx);
-            return r;
-        }
-    }
     if (uMsg == WM_DESTROY) {
         PAGECTX *pCtx = GetStoredPageCtx(hDlg);
         INT_PTR r = RunPageProc(&kPage, hDlg, uMsg, wParam, lParam);

@@ -410,42 +410,45 @@ static BOOL QualityConstrIcons(HWND, CONSTRCALL *c, STOPICONINFO *s)
     return TRUE;
 }
 
+void QualitySetActive(HWND hDlg, PAGECTX *pCtx);
+
+// The page's owner-drawn combo boxes are 16 pixels a row.
+BOOL QualityMeasureItem(HWND, MEASUREITEMSTRUCT *pmis)
+{
+    switch (pmis->CtlID) {
+    case IDC_RESOLUTION:
+    case IDC_COMPRESSMODE:
+    case IDC_COLORPATTERN:
+    case IDC_TONERSAVE_COMBO:
+    case IDC_SHAPE_LINE:
+    case IDC_PRINTBLACK_COMBO:
+        pmis->itemHeight = 16;
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}
+
 const PAGEDEF kQualityPage = {
     .nTemplateId = IDD_QUALITYPAGE, .nKind = PAGEKIND_DOCUMENT, .nTextTable = CTRLTEXT_QUALITY, .nLogoIndex = 6,
     .dwHelpContext = 6000, .pHelpIds = kHelpIds, .pReadOnlyIds = kReadOnly, .pCtrls = kCtrls,
     .pszClipName = WSTR("Quality Tab"), .pfnInit = QualityInit, .pfnRefresh = QualityRefresh,
     .pfnCommand = QualityCommand, .pfnKillActive = QualityKillActive,
-    .pfnConstrIcons = QualityConstrIcons,
+    .pfnConstrIcons = QualityConstrIcons, .pfnSetActive = QualitySetActive, .pfnMeasureItem = QualityMeasureItem,
 };
+
+// Shown again: the lists filled afresh and set from the record.
+void QualitySetActive(HWND hDlg, PAGECTX *pCtx)
+{
+    FillAndSetLists(hDlg, pCtx, true);
+    RefreshPage(hDlg, &kQualityPage, pCtx);
+}
 
 }  // namespace
 
 INT_PTR CALLBACK Prc_DocQualityMonoProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
-    if (uMsg == WM_MEASUREITEM && lParam) {
-        MEASUREITEMSTRUCT *mis = (MEASUREITEMSTRUCT *)lParam;
-        switch (mis->CtlID) {
-        case IDC_RESOLUTION:
-        case IDC_COMPRESSMODE:
-        case IDC_COLORPATTERN:
-        case IDC_TONERSAVE_COMBO:
-        case IDC_SHAPE_LINE:
-        case IDC_PRINTBLACK_COMBO:
-            mis->itemHeight = 16;
-            return TRUE;
-        default:
-            break;
-        }
-    }
-    INT_PTR r = RunPageProc(&kQualityPage, hDlg, uMsg, wParam, lParam);
-    if (uMsg == WM_NOTIFY && lParam && ((const NMHDR *)lParam)->code == (UINT)PSN_SETACTIVE) {
-        PAGECTX *pCtx = GetStoredPageCtx(hDlg);
-        if (pCtx) {
-            FillAndSetLists(hDlg, pCtx, true);
-            RefreshPage(hDlg, &kQualityPage, pCtx);
-        }
-    }
-    return r;
+    return RunPageProc(&kQualityPage, hDlg, uMsg, wParam, lParam);
 }
 
 void RegisterQualityPageConstrIcons(void)

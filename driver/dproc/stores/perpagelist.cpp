@@ -7,9 +7,6 @@
 
 namespace {
 
-// The tab paper of a list whose module has no model: A4 tab paper.
-const TABPAPER kBuiltInTabPaper = {9, {2100, 2970}, 1860, 5, 34, 34, 10, 0};
-
 LONG EntryLong(const PERPAGEENTRY *e, size_t off)
 {
     LONG v;
@@ -38,7 +35,7 @@ int SetPerPageListDefaults(PERPAGELIST *pList, int nList)
             break;
         }
     }
-    const TABPAPER &t = ui ? ui->DefTabPaper : kBuiltInTabPaper;
+    const TABPAPER &t = ui ? ui->DefTabPaper : g_BuiltInTabPaper;
     memcpy(pList->TabPaper, &t, sizeof(TABPAPER));
     return 1;
 }

@@ -852,8 +852,11 @@ void OnDelete(HWND hDlg, PAGECTX *pCtx)
     WmItem *it = Item(hDlg, sel);
     if (!pOem || !it)
         return;
-    WCHAR name[33];
-    PdCopyText(name, 33, it->rec.szWmkTitle, 32);
+    // The question names the entry as the list shows it: a name being
+    // typed is the list's at once and the record's only when it is stored.
+    WCHAR name[64] = {};
+    if (Send(hDlg, IDC_DISPLAY_ORDER, LB_GETTEXTLEN, (WPARAM)sel) < 64)
+        Send(hDlg, IDC_DISPLAY_ORDER, LB_GETTEXT, (WPARAM)sel, (LPARAM)name);
     if (MyMessageBoxStr(hDlg, 5, 6, 320, MB_ICONQUESTION | MB_YESNO, name, NULL) == IDNO)
         return;
     LocalFree(it);

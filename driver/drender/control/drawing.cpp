@@ -485,6 +485,142 @@ BOOL APIENTRY DrvCopyBits(SURFOBJ *psoDest, SURFOBJ *psoSrc, CLIPOBJ *pco, XLATE
 
 namespace {
 
+// A gradient drawn into a bitmap of the extents' width.  The engine draws
+// the rows [yTop, yTop + cRows) of the extents at the bitmap's top: the
+// vertices (a copy of the caller's), the extents, the clip bounds and the
+// dither origin are moved by that corner on the page, so the rows have the
+// pixels a bitmap of the whole extents has there.  A gradient whose rows
+// are of two kinds only (the gradient's row, inside its rectangles, and the
+// white row outside them) keeps one row of each kind and makes every band
+// of them without the engine.
+struct GradientBand {
+    SURFOBJ *so = NULL;
+    CLIPOBJ *pco = NULL;
+    RECTL ext = {0, 0, 0, 0}; // the extents on the page
+    const TRIVERTEX *pVertex = NULL;
+    TRIVERTEX *pv = NULL;     // the vertices moved to the band
+    ULONG nVertex = 0;
+    PVOID pMesh = NULL;
+    ULONG nMesh = 0;
+    ULONG ulMode = 0;
+    POINTL dither = {0, 0};
+    // Rows of two kinds: the rows [yFill, yFillEnd) of the extents are
+    // pFillRow, every other row pWhiteRow.
+    bool bTwoRows = false;
+    LONG yFill = 0, yFillEnd = 0;
+    BYTE *pFillRow = NULL, *pWhiteRow = NULL;
+};
+
+const LONG kGradientBandBytes = 1 << 20;
+
+// Whether the gradient's rows are of two kinds only, and which rows of the
+// extents are the gradient's: a horizontal rectangle gradient whose
+// rectangles all span the same rows, under no clip or a rectangle one (a
+// region clip is left to the device: the bitmap is drawn whole).
+bool GradientTwoRows(const CLIPOBJ *pco, const RECTL &ext, const TRIVERTEX *pv, ULONG nVertex, PVOID pMesh,
+                     ULONG nMesh, ULONG ulMode, LONG *pyFill, LONG *pyFillEnd)
+{
+    if (ulMode != GRADIENT_FILL_RECT_H || !pv || !pMesh)
+        return false;
+    const GRADIENT_RECT *pr = (const GRADIENT_RECT *)pMesh;
+    LONGLONG top = 0, bottom = 0;
+    bool any = false;
+    for (ULONG i = 0; i < nMesh; ++i) {
+        if (pr[i].UpperLeft >= nVertex || pr[i].LowerRight >= nVertex)
+            return false;
+        const TRIVERTEX &a = pv[pr[i].UpperLeft], &b = pv[pr[i].LowerRight];
+        if (a.x == b.x || a.y == b.y)
+            continue;   // draws nothing
+        const LONG t = a.y < b.y ? a.y : b.y, u = a.y < b.y ? b.y : a.y;
+        if (any && (t != top || u != bottom))
+            return false;
+        top = t;
+        bottom = u;
+        any = true;
+    }
+    if (!any)
+        return false;
+    if (pco && pco->iDComplexity == DC_RECT) {
+        if (pco->rclBounds.top > top) top = pco->rclBounds.top;
+        if (pco->rclBounds.bottom < bottom) bottom = pco->rclBounds.bottom;
+    }
+    top -= ext.top;
+    bottom -= ext.top;
+    const LONG cy = ext.bottom - ext.top;
+    if (top < 0) top = 0;
+    if (bottom > cy) bottom = cy;
+    if (top >= bottom)
+        return false;
+    *pyFill = (LONG)top;
+    *pyFillEnd = (LONG)bottom;
+    return true;
+}
+
+BOOL EngineGradientBand(GradientBand &g, LONG yTop, LONG cRows)
+{
+    RECTL rows = {0, 0, g.so->sizlBitmap.cx, cRows};
+    EngEraseSurface(g.so, &rows, 0xFFFFFFFF);
+    const LONG dx = g.ext.left, dy = g.ext.top + yTop;
+    // Moved in 64 bits and held within 32: a vertex far off the page stays
+    // far off it.
+    auto moved = [](LONG v, LONGLONG by) {
+        const LONGLONG lo = -2147483647LL - 1, hi = 2147483647LL;
+        const LONGLONG m = (LONGLONG)v - by;
+        return (LONG)(m < lo ? lo : m > hi ? hi : m);
+    };
+    for (ULONG i = 0; i < g.nVertex; ++i) {
+        g.pv[i] = g.pVertex[i];
+        g.pv[i].x = moved(g.pVertex[i].x, dx);
+        g.pv[i].y = moved(g.pVertex[i].y, (LONGLONG)g.ext.top + yTop);
+    }
+    RECTL shifted = {0, -yTop, g.ext.right - g.ext.left, g.ext.bottom - g.ext.top - yTop};
+    ClipAtBitmap clip(g.pco, dx, dy);
+    POINTL dither = {g.dither.x, g.dither.y - yTop};
+    return EngGradientFill(g.so, clip.Get(), NULL, g.pv, g.nVertex, g.pMesh, g.nMesh, &shifted, &dither, g.ulMode);
+}
+
+const BYTE *GradientRow(void *pv, LONG y)
+{
+    const GradientBand &g = *(const GradientBand *)pv;
+    return y >= g.yFill && y < g.yFillEnd ? g.pFillRow : g.pWhiteRow;
+}
+
+BOOL DrawGradientBand(void *pv, LONG yTop, LONG cRows)
+{
+    GradientBand &g = *(GradientBand *)pv;
+    if (!g.bTwoRows)
+        return EngineGradientBand(g, yTop, cRows);
+    const SIZE_T cb = (SIZE_T)g.so->sizlBitmap.cx * 4;
+    for (LONG r = 0; r < cRows; ++r)
+        memcpy(ScanLine(g.so, r), GradientRow(pv, yTop + r), cb);
+    return TRUE;
+}
+
+// The engine draws the two-row gradient once, over rows that hold a row of
+// each kind the extents have; the two are kept.  The engine's drawings are
+// as many as for a bitmap of the whole extents (each one counts in the
+// unique numbers of the surfaces made after it, which become the job's
+// pattern ids).
+BOOL KeepGradientRows(GradientBand &g, LONG cy)
+{
+    const LONG cRows = g.so->sizlBitmap.cy;
+    // The first band draws a white row first where one comes before the
+    // gradient's rows, else its last gradient row then a white one.
+    const LONG yAt = g.yFill > 0 ? g.yFill - 1 : g.yFillEnd < cy ? g.yFillEnd - 1 : 0;
+    if (cRows < 2 || !EngineGradientBand(g, yAt, cRows))
+        return FALSE;
+    const SIZE_T cb = (SIZE_T)g.so->sizlBitmap.cx * 4;
+    g.pFillRow = (BYTE *)XlAllocMem(cb * 2, FALSE);
+    if (!g.pFillRow)
+        return FALSE;
+    g.pWhiteRow = g.pFillRow + cb;
+    // A white row then a gradient row, or a gradient row then a white one
+    // (or a gradient row only).
+    memcpy(g.pFillRow, ScanLine(g.so, g.yFill > 0 ? 1 : 0), cb);
+    memcpy(g.pWhiteRow, ScanLine(g.so, g.yFill > 0 ? 0 : 1), cb);
+    return TRUE;
+}
+
 // The gradient's own shape as the clip: its triangles or rectangles.
 BOOL GradientShapeClip(XLENC *pe, const TRIVERTEX *pv, ULONG nVertex, PVOID pMesh, ULONG nMesh, ULONG ulMode)
 {
@@ -539,60 +675,64 @@ BOOL APIENTRY DrvGradientFill(SURFOBJ *psoDest, CLIPOBJ *pco, XLATEOBJ *pxlo, TR
     if (ext.bottom > cyMax) ext.bottom = cyMax;
     if (ext.right <= ext.left || ext.bottom <= ext.top)
         return TRUE;   // nothing of it lies on the page
-    SIZEL siz = {ext.right - ext.left, ext.bottom - ext.top};
+    const SIZEL siz = {ext.right - ext.left, ext.bottom - ext.top};
+    // A gradient whose rows are of two kinds (a horizontal one) is sent a
+    // band of rows at a time from one bitmap of a band's size: the job is
+    // the one a bitmap of the whole extents gives, without a bitmap of that
+    // size (a page-wide gradient would take 15 MB at 600 dpi).  Any other
+    // is drawn whole.
+    GradientBand g;
+    g.bTwoRows = GradientTwoRows(pco, ext, pVertex, nVertex, pMesh, nMesh, ulMode, &g.yFill, &g.yFillEnd);
+    const LONGLONG rowBytes = (LONGLONG)siz.cx * 4;
+    const LONG bandRows = rowBytes >= kGradientBandBytes / 2 ? 2 : (LONG)(kGradientBandBytes / rowBytes);
+    if (bandRows >= siz.cy)
+        g.bTwoRows = false;
+    const SIZEL band = {siz.cx, g.bTwoRows ? bandRows : siz.cy};
     TempBitmap tmp;
-    if (!tmp.Create(siz, BMF_32BPP, BMF_TOPDOWN, pdev->hdev))
+    if (!tmp.Create(band, BMF_32BPP, BMF_TOPDOWN, pdev->hdev))
         return EngGradientFill(psoDest, pco, pxlo, pVertex, nVertex, pMesh, nMesh, prclExtents, pptlDitherOrg,
                                ulMode);
-    RECTL all = {0, 0, siz.cx, siz.cy};
-    EngEraseSurface(tmp.so, &all, 0xFFFFFFFF);
-
-    // The gradient at the bitmap's origin: the extents, the vertices (a
-    // copy of the caller's) and the clip bounds moved by the extents'
-    // top-left corner.
-    SIZE_T cbVertex = 0;
-    TRIVERTEX *pv = NULL;
+    g.so = tmp.so;
+    g.pco = pco;
+    g.ext = ext;
+    g.pVertex = pVertex;
+    g.nVertex = nVertex;
+    g.pMesh = pMesh;
+    g.nMesh = nMesh;
+    g.ulMode = ulMode;
+    g.dither = BandHalftoneOrigin(pdev, pptlDitherOrg);
     if (nVertex) {
         if (!pVertex || nVertex > 0x7FFFFFFF / sizeof(TRIVERTEX))
             return FALSE;
-        cbVertex = (SIZE_T)nVertex * sizeof(TRIVERTEX);
-        pv = (TRIVERTEX *)XlAllocMem(cbVertex, FALSE);
-        if (!pv)
+        g.pv = (TRIVERTEX *)XlAllocMem((SIZE_T)nVertex * sizeof(TRIVERTEX), FALSE);
+        if (!g.pv)
             return FALSE;
-        memcpy(pv, pVertex, cbVertex);
-        // Moved in 64 bits and held within 32: a vertex far off the page
-        // stays far off it.
-        auto moved = [](LONG v, LONG by) {
-            const LONGLONG lo = -2147483647LL - 1, hi = 2147483647LL;
-            const LONGLONG m = (LONGLONG)v - by;
-            return (LONG)(m < lo ? lo : m > hi ? hi : m);
-        };
-        for (ULONG i = 0; i < nVertex; ++i) {
-            pv[i].x = moved(pv[i].x, ext.left);
-            pv[i].y = moved(pv[i].y, ext.top);
-        }
     }
-    RECTL shifted = ext;
-    OffsetRect(&shifted, -ext.left, -ext.top);
-    ClipAtBitmap clip(pco, ext.left, ext.top);
-    POINTL dither = BandHalftoneOrigin(pdev, pptlDitherOrg);
-    BOOL ok = EngGradientFill(tmp.so, clip.Get(), NULL, pv, nVertex, pMesh, nMesh, &shifted, &dither, ulMode);
-    clip.Restore();
-
+    // The engine draws before anything is written: a gradient it refuses
+    // leaves no image.
+    XLBANDSOURCE src = {tmp.so, band.cy, siz.cy, DrawGradientBand, &g, 0, 0};
+    BOOL ok;
+    if (g.bTwoRows) {
+        ok = KeepGradientRows(g, siz.cy);
+        src.pfnRow = GradientRow;
+    } else {
+        ok = EngineGradientBand(g, 0, band.cy);
+        src.cDrawn = band.cy;
+    }
     if (ok) {
         XLENC *pe = PdevEnc(pdev);
-        POINTL org = {0, 0};
         if (nVertex && pMesh && nMesh) {
             // Drawn inside the gradient's own shape; the next call sends its
             // own clip again.
             if (GradientShapeClip(pe, pVertex, nVertex, pMesh, nMesh, ulMode))
-                StretchBltImage(pe, NULL, tmp.so, &siz, &org, &ext, NULL, NULL, NULL, NULL, 0xCCCC, TRUE, TRUE);
+                StretchBltBands(pe, NULL, &src, &ext, TRUE);
             XL_ForgetClip(pe);
         } else {
-            StretchBltImage(pe, pco, tmp.so, &siz, &org, &ext, NULL, NULL, NULL, NULL, 0xCCCC, FALSE, TRUE);
+            StretchBltBands(pe, pco, &src, &ext, FALSE);
         }
     }
-    XlFreeMem(pv);
+    XlFreeMem(g.pFillRow);
+    XlFreeMem(g.pv);
     return ok;
 }
 

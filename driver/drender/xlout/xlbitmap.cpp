@@ -137,7 +137,50 @@ struct RowBlock {
     }
 };
 
-BOOL WriteImageRows(XLENC *pe, SURFOBJ *pso, const POINTL &org, const SIZEL &siz, const RECTL &dst,
+BOOL ConvToGrey(SURFOBJ *pso, const SIZEL *psiz, const POINTL *pptlSrc, XLATEOBJ *pxlo, SURFOBJ *psoGrey, bool black);
+
+// Where the image writer reads its rows: the source surface, which holds
+// them all, or a band source, which draws them a band at a time into its
+// surface (and, for grey output, a grey copy of each band).  The rows are
+// asked for from the top down.
+struct RowSource {
+    SURFOBJ *pso;                  // the source, or a view of the band surface at the picture's size
+    XLBANDSOURCE *pBands = NULL;
+    SURFOBJ *psoGrey = NULL;       // the grey copy of the band (8 bpp, the band's size)
+    bool bBlack = false;           // grey copy: white stays, every other level is black
+    LONG yGrey = 0, cGrey = 0;     // the rows the grey copy holds
+    bool bFailed = false;          // a band could not be drawn
+
+    explicit RowSource(SURFOBJ *p) : pso(p) {}
+
+    const BYTE *Row(LONG x, LONG y, DWORD bpp)
+    {
+        if (!pBands)
+            return RowAt(pso, x, y, bpp);
+        XLBANDSOURCE &b = *pBands;
+        if (b.pfnRow && !psoGrey)
+            return b.pfnRow(b.pv, y) + (SIZE_T)x * bpp / 8;
+        if (y < b.yDrawn || y >= b.yDrawn + b.cDrawn) {
+            LONG n = b.cyImage - y < b.nRows ? b.cyImage - y : b.nRows;
+            if (!b.pfnDraw(b.pv, y, n))
+                bFailed = true;
+            b.yDrawn = y;
+            b.cDrawn = n;
+        }
+        if (!psoGrey)
+            return RowAt(b.pso, x, y - b.yDrawn, bpp);
+        if (cGrey == 0 || yGrey != b.yDrawn || cGrey != b.cDrawn) {
+            SIZEL band = {b.pso->sizlBitmap.cx, b.cDrawn};
+            POINTL top = {0, 0};
+            ConvToGrey(b.pso, &band, &top, NULL, psoGrey, bBlack);
+            yGrey = b.yDrawn;
+            cGrey = b.cDrawn;
+        }
+        return RowAt(psoGrey, x, y - yGrey, bpp);
+    }
+};
+
+BOOL WriteImageRows(XLENC *pe, RowSource &src, const POINTL &org, const SIZEL &siz, const RECTL &dst,
                     XLATEOBJ *pxlo, DWORD srcBpp, DWORD sentBpp, DWORD conv, LONG method, BYTE mapping,
                     BYTE space, const BYTE *pal, WORD cbPal, bool mirror)
 {
@@ -167,14 +210,23 @@ BOOL WriteImageRows(XLENC *pe, SURFOBJ *pso, const POINTL &org, const SIZEL &siz
     DWORD shift = srcBpp < 8 ? (DWORD)(((ULONGLONG)org.x * srcBpp) % 8) : 0;
     DWORD bits = width * sentBpp;
     int depthCode = sentBpp == 1 ? 1 : sentBpp == 4 ? 2 : 3;
+    const BYTE *prev = NULL;
     for (DWORD y = 0; y < height && ok && blk.ok; ++y) {
-        const BYTE *src = RowAt(pso, org.x, org.y + (LONG)y, srcBpp);
+        const BYTE *in = src.Row(org.x, org.y + (LONG)y, srcBpp);
+        if (in == prev && method == eDeltaRowCompression) {
+            // The same source row as the last one (a picture that keeps its
+            // rows alike once): its row equals the seed, which has no
+            // command.
+            blk.Add(comp, 0, eDeltaRowCompression, true);
+            continue;
+        }
+        prev = src.pBands && src.pBands->pfnRow && !src.psoGrey ? in : NULL;
         if (shift)
-            ShiftRowBits(src, row, bits, shift);
+            ShiftRowBits(in, row, bits, shift);
         else if (conv)
-            ConvertRowToRgb(src, row, pxlo, conv, srcBpp, width);
+            ConvertRowToRgb(in, row, pxlo, conv, srcBpp, width);
         else
-            memcpy(row, src, unpadded);
+            memcpy(row, in, unpadded);
         // Bits past the last pixel go out as zeros.
         if (bits % 8)
             row[unpadded - 1] &= (BYTE)(0xFF << (8 - bits % 8));
@@ -195,7 +247,11 @@ BOOL WriteImageRows(XLENC *pe, SURFOBJ *pso, const POINTL &org, const SIZEL &siz
                 blk.Add(comp, n, eRLECompression, false);
         } else {
             DWORD n = y == 0 ? CompressFirstDeltaRow(row, comp, unpadded) : CompressDeltaRow(row, seed, comp, unpadded);
-            memcpy(seed, row, unpadded);
+            // The row becomes the next row's seed; the next row is made in
+            // the old seed's buffer.
+            BYTE *next = seed;
+            seed = row;
+            row = next;
             blk.Add(comp, n, eDeltaRowCompression, true);
         }
     }
@@ -209,9 +265,10 @@ BOOL WriteImageRows(XLENC *pe, SURFOBJ *pso, const POINTL &org, const SIZEL &siz
     return ok;
 }
 
-BOOL WriteImageEx(XLENC *pe, SURFOBJ *pso, const SIZEL *psiz, const POINTL *pptlSrc, const RECTL *prclDst,
-                  XLATEOBJ *pxlo, BOOL bBitBlt, BOOL bOwnBitmap, bool mirror)
+BOOL WriteImageFrom(XLENC *pe, RowSource &src, const SIZEL *psiz, const POINTL *pptlSrc, const RECTL *prclDst,
+                    XLATEOBJ *pxlo, BOOL bBitBlt, BOOL bOwnBitmap, bool mirror)
 {
+    SURFOBJ *pso = src.pso;
     if (!pso || !psiz || !prclDst)
         return FALSE;
     DWORD srcBpp = BitsOfFormat(pso->iBitmapFormat);
@@ -264,7 +321,7 @@ BOOL WriteImageEx(XLENC *pe, SURFOBJ *pso, const SIZEL *psiz, const POINTL *pptl
         // colours it can read (16 bits, identity, red and blue exchanged,
         // no translation) go that way.
         bool jpegReadable = srcBpp == 16 || conv != XLCONV_XLATE || !pxlo || (pxlo->flXlate & XO_TRIVIAL);
-        if (method == eJPEGCompression && pso->lDelta < 0 && !mirror && jpegReadable &&
+        if (method == eJPEGCompression && pso->lDelta < 0 && !mirror && jpegReadable && !src.pBands &&
             WriteJpegImage(pe, pso, &org, &siz, srcBpp, BMF_24BPP, eDirectPixel, &dst, conv, (BYTE)pe->nJpegQuality,
                            (BYTE)pe->nJpegSampling))
             return TRUE;
@@ -276,8 +333,15 @@ BOOL WriteImageEx(XLENC *pe, SURFOBJ *pso, const SIZEL *psiz, const POINTL *pptl
     DWORD unpadded = UnpaddedBytes((DWORD)siz.cx, sentBpp);
     if (method == eDeltaRowCompression && (ULONGLONG)unpadded + unpadded / 8 + 1 > kMaxRowCount)
         method = eRLECompression;
-    return WriteImageRows(pe, pso, org, siz, dst, pxlo, srcBpp, sentBpp, conv, method, mapping, space, pal, cbPal,
+    return WriteImageRows(pe, src, org, siz, dst, pxlo, srcBpp, sentBpp, conv, method, mapping, space, pal, cbPal,
                           mirror);
+}
+
+BOOL WriteImageEx(XLENC *pe, SURFOBJ *pso, const SIZEL *psiz, const POINTL *pptlSrc, const RECTL *prclDst,
+                  XLATEOBJ *pxlo, BOOL bBitBlt, BOOL bOwnBitmap, bool mirror)
+{
+    RowSource src(pso);
+    return WriteImageFrom(pe, src, psiz, pptlSrc, prclDst, pxlo, bBitBlt, bOwnBitmap, mirror);
 }
 
 // The grey level of every pixel of the source area, written at the same
@@ -577,7 +641,12 @@ void ConvertRowToRgb(const BYTE *pSrc, BYTE *pDst, XLATEOBJ *pxlo, DWORD dwConv,
             pDst[2] = pSrc[0];
         }
     } else if ((dwConv & XLCONV_FIRST3) && srcBpp == 32) {
-        for (DWORD i = 0; i < cPixels; ++i, pSrc += 4, pDst += 3) {
+        // A pixel's four bytes copied at once; the next pixel's first byte
+        // replaces the fourth.  The last pixel takes its three.
+        DWORD i = 0;
+        for (; i + 1 < cPixels; ++i, pSrc += 4, pDst += 3)
+            memcpy(pDst, pSrc, 4);
+        if (i < cPixels) {
             pDst[0] = pSrc[0];
             pDst[1] = pSrc[1];
             pDst[2] = pSrc[2];
@@ -722,6 +791,48 @@ BOOL StretchBltImage(XLENC *pe, CLIPOBJ *pco, SURFOBJ *psoSrc, const SIZEL *psiz
             result = FALSE;
     }
     return result;
+}
+
+BOOL StretchBltBands(XLENC *pe, CLIPOBJ *pco, XLBANDSOURCE *pSrc, const RECTL *prclDst, BOOL bSkipClip)
+{
+    // The state StretchBltImage sets for the driver's own bitmap with the
+    // copy ROP and no brush.
+    if (!bSkipClip && !ApplyClipObj(pe, pco))
+        return FALSE;
+    ApplyBrush(pe, NULL, 0);
+    XL_SetROP(pe, 0xCC);
+    XL_SetPenSource(pe, NULL, TRUE);
+    XL_SetFillMode(pe, eNonZeroWinding);
+    if (!pSrc || !pSrc->pso || !prclDst || pSrc->nRows <= 0)
+        return TRUE;
+    RECTL dst = *prclDst;
+    // The band surface seen at the picture's size: the writer takes its
+    // format, width and height from it, and its rows from the bands.
+    SURFOBJ view = *pSrc->pso;
+    view.sizlBitmap.cy = pSrc->cyImage;
+    const SIZEL siz = view.sizlBitmap;
+    const POINTL org = {0, 0};
+    RowSource src(&view);
+    src.pBands = pSrc;
+    BOOL result = TRUE;
+    if (pe->bGreyOutput && BitsOfFormat(view.iBitmapFormat) >= 16) {
+        // Each band's grey copy, as WriteGreyImage makes one of the whole.
+        GreyBitmap g;
+        if (!g.Create(SIZEL{view.sizlBitmap.cx, pSrc->nRows})) {
+            g.Release();
+            return FALSE;
+        }
+        SURFOBJ greyView = *g.pso;
+        greyView.sizlBitmap.cy = pSrc->cyImage;
+        src.pso = &greyView;
+        src.psoGrey = g.pso;
+        src.bBlack = ImagePureBlack(pe, TRUE);
+        WriteImageFrom(pe, src, &siz, &org, &dst, NULL, FALSE, TRUE, false);
+        result = g.Release();
+    } else {
+        WriteImageFrom(pe, src, &siz, &org, &dst, NULL, FALSE, TRUE, false);
+    }
+    return result && !src.bFailed;
 }
 
 DWORD BitsOfFormat(ULONG fmt)

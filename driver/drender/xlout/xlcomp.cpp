@@ -62,6 +62,10 @@ static inline ULONGLONG ZeroBytes(ULONGLONG x)
 
 DWORD CompressDeltaRow(const BYTE *pRow, const BYTE *pSeed, BYTE *pOut, DWORD n)
 {
+    // A row equal to its seed has no command (rows of a picture that does
+    // not change downwards, such as a horizontal gradient).
+    if (memcmp(pRow, pSeed, n) == 0)
+        return 0;
     DWORD out = 0, run = 0, last = 0;
     for (DWORD i = 0; i < n; ++i) {
         // Between runs, eight bytes at a time: eight unchanged bytes are

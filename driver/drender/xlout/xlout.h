@@ -536,6 +536,31 @@ BOOL StretchBltImage(XLENC *pe, CLIPOBJ *pco, SURFOBJ *psoSrc, const SIZEL *psiz
 BOOL BitBltImage(XLENC *pe, SURFOBJ *psoTrg, SURFOBJ *psoSrc, SURFOBJ *psoMask, CLIPOBJ *pco,
                  XLATEOBJ *pxlo, const RECTL *prclDst, const POINTL *pptlSrc, const POINTL *pptlMask,
                  BRUSHOBJ *pbo, const POINTL *pptlBrush, ROP4 rop4);
+/* A bitmap the driver draws itself a band of rows at a time into one small
+ * surface, so that a large picture never needs a bitmap of its own size:
+ * pso has the picture's width and nRows rows; pfnDraw draws the picture's
+ * rows [yTop, yTop + cRows) into the surface's first cRows rows (FALSE when
+ * it could not; the rows are then as it left them).  yDrawn and cDrawn
+ * tell which rows the surface holds (cDrawn 0: none yet), so a caller may
+ * draw the first band itself before anything is written. */
+typedef struct tagXLBANDSOURCE {
+    SURFOBJ *pso;
+    LONG nRows;
+    LONG cyImage; /* rows of the whole picture */
+    BOOL (*pfnDraw)(void *pv, LONG yTop, LONG cRows);
+    void *pv;
+    LONG yDrawn, cDrawn;
+    /* Optional: row y of the picture where the picture keeps its rows
+     * itself (the same pointer for rows alike); the bands are then drawn
+     * only for a grey copy. */
+    const BYTE *(*pfnRow)(void *pv, LONG y);
+} XLBANDSOURCE;
+/* StretchBltImage of such a picture, of its own size at the destination
+ * rectangle, as the driver's own bitmap with the copy ROP: the same bytes as
+ * StretchBltImage of one bitmap of the whole picture.  FALSE when the clip
+ * cannot be applied, the grey band cannot be made, or a band could not be
+ * drawn (the image is then written whole all the same). */
+BOOL StretchBltBands(XLENC *pe, CLIPOBJ *pco, XLBANDSOURCE *pSrc, const RECTL *prclDst, BOOL bSkipClip);
 /* The image writer: the source area of size *psiz at *pptlSrc (null: 0, 0)
  * to the destination rectangle. */
 BOOL WriteImage(XLENC *pe, CLIPOBJ *pco, SURFOBJ *pso, const SIZEL *psiz, const POINTL *pptlSrc,

@@ -7,6 +7,7 @@
 namespace {
 HINSTANCE s_hModule;
 const WCHAR *s_pszMaker;
+void (*s_pfnBuildModel)(void);
 }
 
 HINSTANCE PdModuleKeptHandle(void)
@@ -93,10 +94,30 @@ HMODULE LoadSiblingLibrary(HMODULE hModule, LPCWSTR pszName)
 
 LPCWSTR PdMakerName(void)
 {
+    PdEnsureModel();
     return s_pszMaker ? s_pszMaker : WSTR("");
 }
 
 void PdBindMakerName(const WCHAR *pszMaker)
 {
     s_pszMaker = pszMaker;
+}
+
+void PdSetModelBuilder(void (*pfnBuild)(void))
+{
+    s_pfnBuildModel = pfnBuild;
+}
+
+void PdEnsureModel(void)
+{
+    if (!s_pfnBuildModel)
+        return;
+    void (*build)(void) = s_pfnBuildModel;
+    s_pfnBuildModel = NULL;
+    build();
+}
+
+BOOL PdModelPending(void)
+{
+    return s_pfnBuildModel != NULL;
 }

@@ -35,6 +35,22 @@ void LeaveModuleActCtx(HANDLE hCtx, ULONG_PTR cookie);
 
 /* The maker name of the module ("Software\<maker>\..." of the per-user
  * keys): the text bound by PdBindMakerName, which the module context binds
- * to its model's name; empty while none is bound. */
+ * to its model's name; empty while none is bound.  The module's model is
+ * built first when it is built at its first use (below). */
 LPCWSTR PdMakerName(void);
 void PdBindMakerName(const WCHAR *pszMaker);
+
+/* A model built at its first use.  A module that builds its settings model
+ * only when something asks for it (the user-interface module: a print job
+ * asks it for two facts only) names its builder at attach; PdEnsureModel
+ * runs that builder once, at its first call, and every reader of what the
+ * build fills calls it before reading: the module context (PdModule), the
+ * maker name, the cipher settings of the description and the login
+ * messages.  The builder is forgotten before it runs, so reads made during
+ * the build see the model as far as it is built, as at attach.  The
+ * module's callers are single-threaded (no two threads enter the module at
+ * once).  A null builder (the other modules; after detach) builds nothing.
+ * PdModelPending: TRUE while a named builder has not run. */
+void PdSetModelBuilder(void (*pfnBuild)(void));
+void PdEnsureModel(void);
+BOOL PdModelPending(void);

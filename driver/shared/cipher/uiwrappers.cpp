@@ -2,6 +2,7 @@
  * the sealed form kept when no cipher is named. */
 #include "pdbase.h"
 #include "cipher/uicipher.h"
+#include "base/pdmodbase.h"
 #include "pdtext.h"
 #include "cipher/cipherprim.h"
 #include "zpd/zpdfile.h"
@@ -66,6 +67,8 @@ void LoadUIEncryptionInfo(struct _ZPDFILE *pFile)
 
 const UIENCSETTINGS *GetUIEncryptionSettings(void)
 {
+    // Read with the module's model, which may be built at its first use.
+    PdEnsureModel();
     return &g_settings;
 }
 

@@ -14,6 +14,14 @@
  * without a model the common rules and the built-in trays apply and
  * "ALL_InTray" changes nothing.  The caller keeps the block (in its model). */
 PFEATURESET CreateFeatureSet(ZPDFILE *pFile, PDMODEL *pModel);
+/* A feature set holding only the rows of one section (every other member
+ * zero), each row read as CreateFeatureSet reads it: for a caller that needs
+ * one list, such as the paper sizes, without the whole build.  The rows are
+ * read by the common rules with the built-in trays, so this is for lists
+ * whose rows take nothing from the model (the paper sizes).  Null when no
+ * list of the build comes from that section or the block cannot be
+ * allocated.  Freed with FreeFeatureSet. */
+PFEATURESET CreateFeatureSetOf(ZPDFILE *pFile, LPCSTR pszSection);
 /* Frees every option-row array, the machine table with its pair arrays and
  * the block; null does nothing. */
 void FreeFeatureSet(PFEATURESET pFs);

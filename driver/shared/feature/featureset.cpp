@@ -698,6 +698,22 @@ PFEATURESET CreateFeatureSet(ZPDFILE *pFile, PDMODEL *pModel)
     return fs;
 }
 
+PFEATURESET CreateFeatureSetOf(ZPDFILE *pFile, LPCSTR pszSection)
+{
+    if (!pszSection)
+        return NULL;
+    PFEATURESET fs = NULL;
+    for (const Step &st : kSteps) {
+        if (!st.pType->cbRow || !PdNameEqualI(st.pszSection, pszSection))
+            continue;
+        if (!fs && !(fs = (PFEATURESET)FeatureAlloc(1, sizeof(FEATURESET))))
+            return NULL;
+        ReadCtx c = {pFile, fs, FALSE, kTrayKeyInfo, NULL, NULL, {}};
+        RunStep(c, st);
+    }
+    return fs;
+}
+
 void FreeFeatureSet(PFEATURESET pFs)
 {
     if (!pFs)

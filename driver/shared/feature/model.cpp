@@ -18,16 +18,19 @@ void InitModel(PDMODEL *pModel, BOOL bUiRules)
 
 void SetModelMakerNameA(PDMODEL *pModel, LPCSTR pszName)
 {
-    if (!pModel)
-        return;
-    memset(pModel->szMakerName, 0, sizeof pModel->szMakerName);
-    if (pszName && *pszName &&
-        !MultiByteToWideChar(CP_ACP, 0, pszName, -1, pModel->szMakerName, PDMODEL_MAKER_CCH)) {
+    if (pModel)
+        MakerNameFromA(pModel->szMakerName, pszName);
+}
+
+void MakerNameFromA(WCHAR szOut[PDMODEL_MAKER_CCH], LPCSTR pszName)
+{
+    memset(szOut, 0, PDMODEL_MAKER_CCH * sizeof(WCHAR));
+    if (pszName && *pszName && !MultiByteToWideChar(CP_ACP, 0, pszName, -1, szOut, PDMODEL_MAKER_CCH)) {
         // Longer than the field: the part that fits.
-        MultiByteToWideChar(CP_ACP, 0, pszName, (int)strnlen(pszName, PDMODEL_MAKER_CCH - 1), pModel->szMakerName,
+        MultiByteToWideChar(CP_ACP, 0, pszName, (int)strnlen(pszName, PDMODEL_MAKER_CCH - 1), szOut,
                             PDMODEL_MAKER_CCH - 1);
     }
-    pModel->szMakerName[PDMODEL_MAKER_CCH - 1] = 0;
+    szOut[PDMODEL_MAKER_CCH - 1] = 0;
 }
 
 void FreeModel(PDMODEL *pModel)

@@ -53,6 +53,8 @@ void InitModel(PDMODEL *pModel, BOOL bUiRules);
 /* Replaces the maker name by an ANSI text (the ANSI code page), cut to the
  * field. */
 void SetModelMakerNameA(PDMODEL *pModel, LPCSTR pszName);
+/* The same conversion into a maker-name field of its own. */
+void MakerNameFromA(WCHAR szOut[PDMODEL_MAKER_CCH], LPCSTR pszName);
 /* Frees the model's tables; the model is empty (all zero) afterwards. */
 void FreeModel(PDMODEL *pModel);
 

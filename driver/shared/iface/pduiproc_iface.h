@@ -65,8 +65,8 @@ struct _FORMNAMEPARAM;
     X(LAPI_Cleanup, void, WINAPI, (BYTE * pSession))                                                           \
     X(LAPI_Hidden_StartupAndConnect, BYTE *, WINAPI,                                                           \
       (HANDLE hPrinter, const OEMDEV *pOem, LPCSTR pszAddress, LONG nFlag))                                    \
-    X(LAPI_GetEncryption, void, WINAPI,                                                                        \
-      (LONG nReserved, HANDLE hPrinter, LPCSTR pszAddress, DEVOPTION *pDevOption, OEMDEV *pOem, INT *pOk,      \
+    X(LAPI_GetEncryption, BOOL, WINAPI,                                                                        \
+      (HWND hOwner, HANDLE hPrinter, LPCSTR pszAddress, DEVOPTION *pDevOption, OEMDEV *pOem, INT *pOk,         \
        BYTE *pRecord))
 
 #define PDUIPROC_FORM_EXPORTS(X) X(GetFormFileName, BOOL, WINAPI, (struct _FORMNAMEPARAM * pParam))
@@ -124,7 +124,7 @@ PD_IFACE_BINDER(PduiprocConstraintApi, PDUIPROC_CONSTRAINT_EXPORTS, WSTR("PDUIPR
     X(Prc_PrnSettingsProc, INT_PTR, CALLBACK, (HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam))
 
 #define PDUIPROC_ACQUIRE_EXPORTS(X)                                                                            \
-    X(LAPI_GetAuthDevOption, void, WINAPI,                                                                     \
+    X(LAPI_GetAuthDevOption, BOOL, WINAPI,                                                                     \
       (HANDLE hPrinter, LPCSTR pszAddress, DEVOPTION * pDevOption, INT * pbChanged))
 
 PD_IFACE_DECLARE(PDUIPROC_PAGE_EXPORTS)

@@ -224,6 +224,11 @@ void Compositor::Span(int32_t y, int32_t x, int32_t n, const uint32_t *S, const 
     bool patMask = brush_ && !brush_->solid && brush_->patternMask && needP_;
     if (!sel && !cover && !patMask && FastSolid(y, x, n))
         return;
+    if (fg_ == 0xCC && bg_ == 0xCC && S && !cover) {
+        // A plain copy of the source row.
+        WriteRow(dst_, x, y, n, S);
+        return;
+    }
     if (d_.size() < (size_t)n) {
         d_.resize((size_t)n);
         p_.resize((size_t)n);

@@ -1,6 +1,7 @@
 // Pixel formats, palettes, row access, colour translation, bitmap storage.
 #include "raster/raster.h"
 
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -17,15 +18,10 @@ void MaskRun(uint32_t m, int &shift, int &width)
     width = 0;
     if (!m)
         return;
-    while (!(m & 1)) {
-        m >>= 1;
-        ++shift;
-    }
-    while (m & 1) {
-        m >>= 1;
-        ++width;
-    }
-    if (m)
+    shift = std::countr_zero(m);
+    m >>= shift;
+    width = std::countr_one(m);
+    if (width < 32 && (m >> width))
         width = -1;
 }
 

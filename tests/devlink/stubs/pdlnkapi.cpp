@@ -22,6 +22,8 @@
 //   msitem KIND CTRLID LABEL [DEFAULT]   an item of the set (kind 1: default text, 2: number)
 //   server N NAME               a server the capability block lists (NAME ~: empty)
 //   perm KIND R                 LAPIGetDevicePermanentSetting's result (block filled with the kind)
+//   permbyte KIND AT V          ... with byte AT of that kind's block set to V
+//   permtext KIND AT TEXT       ... with TEXT and its terminator written at AT
 //   encryption SETTING [KEY]    the printer encryption setting's texts (default: all zero)
 //   encryptionfail R            LAPIGetPrinterEncryptionSetting answers R
 //   stamp SLOT REG NAME         an entry of the registered-stamp answer (file info kind 6)
@@ -68,6 +70,7 @@ struct Device {
     std::string msInterim;
     std::vector<MsItem> items;
     std::map<long, long> perm;
+    std::vector<std::pair<long, std::pair<long, std::string>>> permBytes; // kind, at, bytes
     std::string encSetting, encKey;
     std::vector<std::pair<int, std::string>> servers;
     long encFail = 0;
@@ -170,6 +173,12 @@ Device Load()
         } else if (w == "perm") {
             long kind = num();
             d.perm[kind] = num();
+        } else if (w == "permbyte") {
+            long kind = num(), at = num();
+            d.permBytes.push_back({kind, {at, std::string(1, (char)num())}});
+        } else if (w == "permtext") {
+            long kind = num(), at = num();
+            d.permBytes.push_back({kind, {at, text() + std::string(1, '\0')}});
         }
     }
     return d;
@@ -352,6 +361,9 @@ LONG WINAPI LAPIGetDevicePermanentSetting(void *h, LONG nKind, BYTE *pOut)
     size_t cb = nKind == 4 ? LAPI_PERMSET4_BYTES : nKind == 5 ? LAPI_PERMSET5_BYTES : 0;
     if (cb)
         memset(pOut, (int)nKind, cb);
+    for (const auto &b : d.permBytes)
+        if (b.first == nKind && b.second.first >= 0 && (size_t)b.second.first + b.second.second.size() <= cb)
+            memcpy(pOut + b.second.first, b.second.second.data(), b.second.second.size());
     auto r = d.perm.find(nKind);
     return Fail(d, r == d.perm.end() ? 0 : r->second, "PermanentSettingError");
 }

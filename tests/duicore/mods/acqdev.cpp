@@ -3,8 +3,12 @@
 #include "pdbase.h"
 #include "acqdev.h"
 #include "iface/pddevdep_iface.h"
+#include "res/pdresid.h"
 
+#include <commctrl.h>
+#include <prsht.h>
 #include <string.h>
+#include <map>
 #include <string>
 
 namespace {
@@ -77,7 +81,139 @@ BOOL Trays(UINT n, TRAYSTATUS *items)
     return TRUE;
 }
 
+ACQDEVHOOK g_hook;
+// What each page looked like when the hook last let go of it.
+std::map<HWND, std::string> g_left;
+
+// The controls the steps before the hook keep (the preset group and the
+// preview pane) are the page flow's, not the page's; the icons beside the
+// controls are what the page draws as it paints.
+bool FlowsOwn(HWND h)
+{
+    WCHAR cls[32] = {};
+    GetClassNameW(h, cls, 32);
+    if (lstrcmpiW(cls, WSTR("Button")) == 0 && ((LONG)GetWindowLongPtrW(h, GWL_STYLE) & BS_TYPEMASK) == BS_OWNERDRAW)
+        return true;
+    switch (GetDlgCtrlID(h)) {
+    case IDC_EASYSETLIST:
+    case IDC_EASYSETSAVE:
+    case IDC_EASYSETEDIT:
+    case IDC_VIEWTOGGLE:
+    case IDC_PREVIEW:
+    case IDC_QUALITY_PREVIEW:
+        return true;
+    default:
+        return false;
+    }
+}
+
+enum Kind { kOther, kCheck, kCombo, kList };
+
+Kind KindOf(HWND h)
+{
+    WCHAR cls[32] = {};
+    GetClassNameW(h, cls, 32);
+    if (lstrcmpiW(cls, WSTR("ComboBox")) == 0)
+        return kCombo;
+    if (lstrcmpiW(cls, WSTR("ListBox")) == 0)
+        return kList;
+    if (lstrcmpiW(cls, WSTR("Button")) == 0) {
+        LONG type = (LONG)GetWindowLongPtrW(h, GWL_STYLE) & BS_TYPEMASK;
+        if (type == BS_CHECKBOX || type == BS_AUTOCHECKBOX || type == BS_3STATE || type == BS_AUTO3STATE)
+            return kCheck;
+    }
+    return kOther;
+}
+
+// Each control of the page the page itself keeps: its state as a person
+// sees it.
+std::string Picture(HWND page)
+{
+    std::string out;
+    for (HWND h = GetWindow(page, GW_CHILD); h; h = GetWindow(h, GW_HWNDNEXT)) {
+        if (FlowsOwn(h))
+            continue;
+        const int id = GetDlgCtrlID(h);
+        out += std::to_string(id) + (IsWindowEnabled(h) ? "e" : "d") +
+               ((GetWindowLongPtrW(h, GWL_STYLE) & WS_VISIBLE) ? "v" : "h");
+        switch (KindOf(h)) {
+        case kCheck:
+            out += "c" + std::to_string(SendMessageW(h, BM_GETCHECK, 0, 0));
+            break;
+        case kCombo:
+            out += "n" + std::to_string(SendMessageW(h, CB_GETCOUNT, 0, 0)) + "s" +
+                   std::to_string(SendMessageW(h, CB_GETCURSEL, 0, 0));
+            break;
+        case kList:
+            out += "n" + std::to_string(SendMessageW(h, LB_GETCOUNT, 0, 0)) + "s" +
+                   std::to_string(SendMessageW(h, LB_GETCURSEL, 0, 0));
+            break;
+        default:
+            break;
+        }
+        out += ';';
+    }
+    return out;
+}
+
+void Unsettle(HWND page)
+{
+    for (HWND h = GetWindow(page, GW_CHILD); h; h = GetWindow(h, GW_HWNDNEXT)) {
+        if (FlowsOwn(h))
+            continue;
+        EnableWindow(h, TRUE);
+        switch (KindOf(h)) {
+        case kCheck:
+            SendMessageW(h, BM_SETCHECK, BST_CHECKED, 0);
+            break;
+        case kCombo:
+            SendMessageW(h, CB_SETCURSEL, (WPARAM)-1, 0);
+            break;
+        case kList:
+            SendMessageW(h, LB_SETCURSEL, (WPARAM)-1, 0);
+            break;
+        default:
+            break;
+        }
+    }
+}
+
 } // namespace
+
+PDEXPORT void AcqDevSetHook(const ACQDEVHOOK *p)
+{
+    memset(&g_hook, 0, sizeof g_hook);
+    g_left.clear();
+    if (p)
+        g_hook = *p;
+}
+
+PDEXPORT BOOL AcqDevPageAsLeft(HWND hPage)
+{
+    auto it = g_left.find(hPage);
+    return it != g_left.end() && it->second == Picture(hPage);
+}
+
+INT_PTR WINAPI DDProc_DlgProc(UINT nTemplate, HWND hDlg, UINT uMsg, WPARAM, LPARAM lParam, BOOL *pbHandled)
+{
+    if (!g_hook.nTemplate || nTemplate != g_hook.nTemplate || uMsg != WM_NOTIFY || !lParam)
+        return 0;
+    const UINT code = ((const NMHDR *)lParam)->code;
+    const bool set = code == (UINT)PSN_SETACTIVE && g_hook.bSetActive;
+    const bool kill = code == (UINT)PSN_KILLACTIVE && g_hook.bKillActive;
+    if (!set && !kill)
+        return 0;
+    auto it = g_left.find(hDlg);
+    Log("hook(" + std::to_string(nTemplate) + (set ? ":set:" : ":kill:") +
+        (it == g_left.end() ? "first" : it->second == Picture(hDlg) ? "same" : "changed") + ")");
+
+    if (g_hook.bUnsettle)
+        Unsettle(hDlg);
+    g_left[hDlg] = Picture(hDlg);
+    SetWindowLongPtrW(hDlg, DWLP_MSGRESULT, kill && g_hook.bKeepOnPage ? TRUE : FALSE);
+    *pbHandled = TRUE;
+    return TRUE;
+}
 
 PDEXPORT void AcqDevSetScript(const ACQDEVSCRIPT *p)
 {
