@@ -13,10 +13,13 @@
 #include "pdplat/testapi.h"
 #include "../support/proctemp.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -259,6 +262,42 @@ TEST_F(SettingsModuleStart, AJobsQuestionsAreAnsweredAsTheBuiltModelAnswersThem)
         Unload();
     }
     PdSetLocaleInfo(LOCALE_ICOUNTRY, NULL);
+}
+
+// Threads whose first calls come together all wait for the one build and
+// read the whole model: the papers of its feature set and PDDEVDEP bound
+// once.  A thread that went on while another built would count no papers.
+TEST_F(SettingsModuleStart, ThreadsAskingAtOnceAllSeeTheBuiltModel)
+{
+    for (int round = 0; round < 5; round++) {
+        SCOPED_TRACE(round);
+        PdResetModuleCounts();
+        ASSERT_TRUE(Load());
+        ASSERT_FALSE(ModelBuilt());
+        const int kThreads = 6;
+        std::vector<LONG> papers(kThreads, -1);
+        std::atomic<int> waiting{kThreads};
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; t++)
+            threads.emplace_back([&, t] {
+                std::vector<BYTE> buf(16384);
+                DEVMODEW *pdm = (DEVMODEW *)buf.data();
+                OEMDEV *poem = (OEMDEV *)(buf.data() + sizeof(DEVMODEW));
+                if (--waiting > 0)
+                    while (waiting.load() > 0)
+                        std::this_thread::yield();
+                api_.Prc_ResetDocDMode(pdm, poem, NULL, NULL);
+                papers[t] = api_.Prc_DeviceCapabilities(pdm, poem, NULL, NULL, DC_PAPERS, NULL);
+            });
+        for (std::thread &th : threads)
+            th.join();
+        const LONG whole = PaperCount();
+        EXPECT_GT(whole, 5);
+        for (int t = 0; t < kThreads; t++)
+            EXPECT_EQ(papers[t], whole) << "thread " << t;
+        EXPECT_EQ(PdGetModuleAttachCount(u"PDDEVDEP.DLL"), 1);
+        Unload();
+    }
 }
 
 TEST_F(SettingsModuleStart, HundredLoadsAndFreesLeaveNothingBehind)

@@ -1,9 +1,10 @@
 // What a person sees on the sample printer's real sheets, measured: every
 // page of the printing preferences and of the printer properties, and every
-// dialog their push buttons open (and the dialogs those open), as the sheet
-// shows them, with the description's texts in place and the lists filled.
-// Each shown control is checked by tests/support/layoutcheck.h.
+// dialog they open (tests/support/layoutwalk.h).  The other models the
+// description makes are walked by the sweep's program (tests/sweep), which
+// the optimised build runs.
 #include "layoutcheck.h"
+#include "layoutwalk.h"
 #include "prefsheet.h"
 
 #include <gtest/gtest.h>
@@ -16,149 +17,9 @@
 
 namespace {
 
-// Caption -> the shared spots of every template of that caption (a page's
-// caption is its tab title).
-std::map<std::u16string, layoutcheck::Spots> SpotsByCaption()
-{
-    std::map<int, std::u16string> caption;
-    std::ifstream ex(PD_EXPECTED_FILE);
-    std::string line;
-    while (std::getline(ex, line)) {
-        if (line.rfind("T ", 0) != 0)
-            continue;
-        int id = std::atoi(line.c_str() + 2);
-        size_t q = line.find('"');
-        std::string c = line.substr(q + 1, line.rfind('"') - q - 1);
-        std::u16string u;
-        for (size_t i = 0; i < c.size();) {  // UTF-8, up to three bytes
-            unsigned ch = (unsigned char)c[i];
-            if (ch < 0x80)
-                u += (char16_t)ch, i += 1;
-            else if (ch < 0xE0)
-                u += (char16_t)(((ch & 0x1F) << 6) | (c[i + 1] & 0x3F)), i += 2;
-            else
-                u += (char16_t)(((ch & 0x0F) << 12) | ((c[i + 1] & 0x3F) << 6) | (c[i + 2] & 0x3F)), i += 3;
-        }
-        caption[id] = u;
-    }
-    std::map<std::u16string, layoutcheck::Spots> out;
-    for (const auto &[t, sets] : textroom::ReadSpots((std::string(PD_SOURCE_DIR) + "/data/rdlg/shared-spots.txt").c_str()))
-        out[caption[t]] = sets;
-    return out;
-}
-
-struct Walk {
-    std::map<std::u16string, layoutcheck::Spots> spots = SpotsByCaption();
-    layoutcheck::Counts counts;
-    std::vector<std::string> faults;
-    std::vector<std::string> seen;  // every window checked, by path
-    int depth = 0;
-};
-
-void CheckWindow(Walk &walk, HWND w, const std::string &where)
-{
-    std::u16string caption = layoutcheck::WindowText(w);
-    auto it = walk.spots.find(caption);
-    auto f = layoutcheck::Check(w, where, true, it == walk.spots.end() ? nullptr : &it->second, &walk.counts);
-    walk.faults.insert(walk.faults.end(), f.begin(), f.end());
-    walk.seen.push_back(where);
-    // A picture of each window checked, named by its path.
-    std::string name;
-    for (char c : where)
-        name += std::isalnum((unsigned char)c) ? c : '_';
-    PdTestCaptureWindow(w, (std::string(PAGES_PICTURE_DIR) + "/layout_" + name + ".png").c_str());
-}
-
-void OpenDialogsOf(Walk &walk, HWND w, const std::string &where);
-
-struct Opened {
-    Walk *walk;
-    std::string where;
-};
-
-void OnDialog(HWND dlg, void *ctx)
-{
-    Opened *o = static_cast<Opened *>(ctx);
-    std::string where = o->where + " > " + layoutcheck::Utf8(layoutcheck::WindowText(dlg));
-    CheckWindow(*o->walk, dlg, where);
-    if (o->walk->depth < 3)
-        OpenDialogsOf(*o->walk, dlg, where);
-    if (IsWindow(dlg) && GetDlgItem(dlg, IDCANCEL) && IsWindowEnabled(GetDlgItem(dlg, IDCANCEL)))
-        PdTestClickControl(GetDlgItem(dlg, IDCANCEL));
-}
-
-// Presses every shown, enabled push button of the window but OK, Cancel and
-// Help, and checks the modal dialog each one opens.
-void OpenDialogsOf(Walk &walk, HWND w, const std::string &where)
-{
-    std::vector<HWND> buttons;
-    for (HWND c = GetWindow(w, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
-        DWORD style = (DWORD)GetWindowLongW(c, GWL_STYLE);
-        DWORD type = style & BS_TYPEMASK;
-        int id = GetDlgCtrlID(c);
-        if (layoutcheck::LowerClass(c) != u"button" || (type != BS_PUSHBUTTON && type != BS_DEFPUSHBUTTON) ||
-            !IsWindowVisible(c) || !IsWindowEnabled(c) || id == IDOK || id == IDCANCEL || id == IDHELP)
-            continue;
-        std::u16string text = layoutcheck::WindowText(c);
-        if (text.find(u"Help") != std::u16string::npos)
-            continue;
-        buttons.push_back(c);
-    }
-    for (HWND b : buttons) {
-        if (!IsWindow(b) || !IsWindowVisible(b) || !IsWindowEnabled(b))
-            continue;
-        Opened o = {&walk, where + " [" + layoutcheck::Utf8(layoutcheck::WindowText(b)) + "]"};
-        DWORD before = PdTestGetModalCount();
-        PdTestOnNextDialog(OnDialog, &o);
-        ++walk.depth;
-        PdTestClickControl(b);
-        --walk.depth;
-        if (PdTestGetModalCount() == before) {
-            // The button opened nothing: forget its handler (and keep the count).
-            PdTestDialogReset();
-        }
-    }
-}
-
-void WalkSheet(Walk &walk, HWND sheet, const std::string &name)
-{
-    // The pages are checked one by one; the sheet's frame is the platform's.
-    for (const std::u16string &title : prefsheet::PageTitles(sheet)) {
-        HWND page = prefsheet::ShowPage(sheet, title.c_str());
-        if (!page) {
-            walk.faults.push_back(name + ": page " + layoutcheck::Utf8(title) + " does not open");
-            continue;
-        }
-        std::string where = name + " / " + layoutcheck::Utf8(title);
-        CheckWindow(walk, page, where);
-        OpenDialogsOf(walk, page, where);
-        // Then with every option of the page that a check box turns on:
-        // the controls and dialogs those options bring.
-        for (HWND c = GetWindow(page, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
-            DWORD type = (DWORD)GetWindowLongW(c, GWL_STYLE) & BS_TYPEMASK;
-            if (layoutcheck::LowerClass(c) == u"button" && (type == BS_AUTOCHECKBOX || type == BS_CHECKBOX) &&
-                IsWindowVisible(c) && IsWindowEnabled(c) && SendMessageW(c, BM_GETCHECK, 0, 0) == BST_UNCHECKED) {
-                DWORD before = PdTestGetModalCount();
-                PdTestClickControl(c);
-                if (PdTestGetModalCount() != before)
-                    PdTestDialogReset();
-            }
-        }
-        where += " (options on)";
-        CheckWindow(walk, page, where);
-        OpenDialogsOf(walk, page, where);
-    }
-}
-
-void Report(const Walk &walk, const char *what)
-{
-    std::printf("%s layout: %zu windows, %zu controls, %zu texts measured\n", what, walk.counts.windows,
-                walk.counts.controls, walk.counts.texts);
-    for (const std::string &s : walk.seen)
-        std::printf("  checked %s\n", s.c_str());
-    for (const std::string &f : walk.faults)
-        ADD_FAILURE() << f;
-}
+using layoutwalk::Report;
+using layoutwalk::Walk;
+using layoutwalk::WalkSheet;
 
 // The check itself, on a small window of its own: each rule finds its
 // fault, and the same window laid out right passes.
@@ -228,6 +89,8 @@ TEST(LayoutCheck, EachRuleFindsItsFault)
         {"check box", true, "\"Front Cover from Inserter\" text is cut"},
         {"side by side", false, nullptr},
         {"side by side", true, "control 100 \"Copies\" overlaps control 101"},
+        {"button in a frame", false, nullptr},
+        {"button in a frame", true, "control 101 \"Import...\" cannot be clicked"},
         {"group box", false, nullptr},
         {"group box", true, "control 101 \"Copies\" runs over group box 100"},
         // An up-down control lies on its buddy's edge by design.
@@ -286,6 +149,12 @@ TEST(LayoutCheck, EachRuleFindsItsFault)
             SendMessageW(list, LVM_SETITEMTEXTW, 0, (LPARAM)&cell);
         } else if (what == "check box") {
             Child(dlg, u"Button", u"Front Cover from Inserter", BS_AUTOCHECKBOX, 100, {7, 7, c.bad ? 60 : 120, 17});
+        } else if (what == "button in a frame") {
+            // A group box drawn over its button; disabled, it takes the
+            // button's click.
+            HWND frame = Child(dlg, u"Button", u"Form List", BS_GROUPBOX, 100, {7, 7, 150, 60});
+            Child(dlg, u"Button", u"Import...", BS_PUSHBUTTON, 101, {14, 30, 74, 44});
+            EnableWindow(frame, !c.bad);
         } else if (what == "side by side") {
             Child(dlg, u"Static", u"Copies", SS_LEFT, 100, {7, 9, c.bad ? 52 : 47, 17});
             Child(dlg, u"Edit", u"1", WS_BORDER, 101, {50, 7, 80, 19});

@@ -11,13 +11,17 @@
 //     drop-down, less the scroll bar when the rows do not all show);
 //   - a list box's rows fit inside it, left of its scroll bar; in a list
 //     with tab stops each column ends before the next column's stop;
-//   - a list view's column headers and cells fit their columns, and the
+//   - a list view's column headers and cells fit their columns (a cell of
+//     dashes only is a rule that runs to its column's edge), and the
 //     columns fit the list unless it scrolls sideways (shows its bar);
 //   - the hint area is at least two lines high;
 //   - a shown control has a size (the hint area and the stop and
 //     information icons are put away at 0 x 0 when they have nothing to
 //     show), and a put-away hint area leaves no empty band across the
 //     window;
+//   - a control a person uses (a button, list, field or slider) takes a
+//     click at its centre: no other window, such as a disabled group box
+//     drawn over it, swallows the click;
 //   - every control lies inside its dialog, no two controls lie on one
 //     another (but a group box, frame or tab control round what it holds and the listed
 //     sets that share one spot), and a control that touches a group box lies
@@ -471,7 +475,12 @@ private:
                 li.pszText = cell;
                 li.cchTextMax = 512;
                 SendMessageW(it.w, LVM_GETITEMTEXTW, (WPARAM)r, (LPARAM)&li);
-                Fits(it, (const char16_t *)cell, cw - 12, 0, false, DT_NOPREFIX, "cell");
+                // A cell of dashes only is a rule across its column, which
+                // runs to the column's edge by design.
+                const std::u16string text = (const char16_t *)cell;
+                if (!text.empty() && text.find_first_not_of(u'-') == std::u16string::npos)
+                    continue;
+                Fits(it, text, cw - 12, 0, false, DT_NOPREFIX, "cell");
             }
         }
         // Columns wider than the list are reached by its horizontal scroll
@@ -530,6 +539,25 @@ private:
                                         (int)(client_.left - it.r.left), (int)(client_.top - it.r.top)});
                 Fault(it, WindowText(it.w), "lies outside its dialog", missing);
             }
+        }
+        // A control a person uses takes a click at its centre: no other
+        // window (a disabled one, which swallows the click) lies over it.
+        for (const Item &it : items_) {
+            const bool used = it.cls == u"button" ? (it.style & BS_TYPEMASK) != BS_GROUPBOX
+                                                  : it.cls == u"combobox" || it.cls == u"edit" ||
+                                                        it.cls == u"listbox" || it.cls == u"syslistview32" ||
+                                                        it.cls == u"msctls_trackbar32";
+            if (!visibleOnly_ || !used || !IsWindowEnabled(it.w) || IsRectEmpty(&it.r))
+                continue;
+            POINT at = {(it.r.left + it.r.right) / 2, (it.r.top + it.r.bottom) / 2};
+            ClientToScreen(dlg_, &at);
+            HWND hit = WindowFromPoint(at);
+            if (hit && hit != it.w && !IsChild(it.w, hit) && GetAncestor(hit, GA_ROOT) == GetAncestor(dlg_, GA_ROOT))
+                Fault(it, WindowText(it.w),
+                      "cannot be clicked: " + (hit == dlg_ || !GetDlgCtrlID(hit) ? std::string("a window")
+                                                                                    : "control " + std::to_string(GetDlgCtrlID(hit))) +
+                          " takes the click at its centre",
+                      0);
         }
         std::vector<textroom::Placed> placed;
         for (const Item &it : items_) {

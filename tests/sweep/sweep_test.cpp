@@ -1,13 +1,17 @@
-// The sweep from each control to the job.  On the sample printer, installed
-// as the spooler installs it, every document page of the printing
-// preferences is read as it is shown: each visible combo box, check box and
-// number field with an up-down (a combo box or button that a check box of
-// the page enables is reached through that check box), and the same in each
-// dialog a button of the page opens.  Each row of each list, the other state
-// of each check box and both ends of each number's range is then chosen as a
-// person chooses it (in the dialog, then its OK), the sheet's OK is pressed
-// and a short document is printed through the build's rendering module; the
-// job's header is read against the command file:
+// The sweep from each control to the job.  On the sample printer and on each
+// other model the description makes (tests/support/modelcatalogue.h),
+// installed as the spooler installs it, every document page of the printing
+// preferences is read as it is shown: each visible combo box, list box,
+// check box, radio button, slider and number field with an up-down (a
+// control that a check box, radio button or list row of its window enables
+// is reached through it), on every tab of a dialog, and the same in each
+// dialog a button of the page opens, in the dialogs such a dialog's buttons
+// open, and in each dialog a row of a page's list opens (a custom size, an
+// ID).  Each row of each list, the other state of each check box and radio
+// button and both ends of each number's and slider's range is then chosen as
+// a person chooses it (in the dialog, then its OK), the sheet's OK is
+// pressed and a short document is printed through the build's rendering
+// module; the job is read against the command file:
 //   - a row whose keyword names variants of the command file must show that
 //     variant in each of their groups the job writes, not another's; a row
 //     whose keyword ends as variants of a group end ("DPE_DTPos_BottomRight",
@@ -19,32 +23,57 @@
 //     show the one of its state;
 //   - a choice the settings keep must change the job, and a row that does
 //     not show its own words must not print another row's job;
+//   - a check box that needs a text (a page list, an address) is ticked
+//     with the text typed, and the job must print it;
+//   - the job's stream must be well formed, and each page must be set up
+//     for the paper and the tray the job's PJL names (the command file's
+//     page-start words of that paper and tray);
+//   - two rows of one list that change the paper view to the same picture
+//     must print on the same paper;
+//   - a choice that prints the untouched settings' job must leave the
+//     settings icon panel as the untouched settings show it;
+//   - a choice that asks a Yes/No question must give other settings for
+//     No than for Yes;
+//   - a row of a tray or option the model's printer has not installed must
+//     not be taken;
 //   - a dialog left with OK untouched must leave the job as it was, and the
 //     settings byte for byte, and must take its own values;
 //   - a length field (its range label reads "<unit> [<low>...<high>]") is
 //     typed at both ends in each unit its window offers: the two ends print
 //     two jobs, the same end in mm and in inches one;
 //   - for each rule of the constraint file that ties a list to a row of
-//     another list, the two rows are chosen one after the other, in both
-//     orders, and the sheet opened again on the result must show rows whose
-//     words the job prints;
+//     another list (on a page or in a dialog), the two rows are chosen one
+//     after the other, in both orders, and the sheet opened again on the
+//     result must show rows whose words the job prints; a list the rule
+//     moved to its Off row must not keep its check box ticked;
 //   - each row of the per-page Staple and Punch Setting dialogs (reached
 //     through Per Page Setting, its entry made with Add and its pages typed)
 //     prints in the per-page entry the position the job prints, and the
 //     sheet opened again shows it;
 //   - each row of the per-page entry's own Staple and Punch lists prints
 //     what it says: Off, the job's position, or the position of the same
-//     name that the job prints from the Finishing page.
-// Settings only the preview or the device uses, and faults not mended yet,
-// stand in one reviewed table (kExceptions).  The counts of pages, dialogs,
-// controls and rows are printed; PD_SWEEP_VERBOSE=1 lists every choice with
-// the lines its job adds.
+//     name that the job prints from the Finishing page; where a rule of the
+//     entry switches the row off, the list shows what the entry keeps.
+// A run may start from settings chosen first (the Greyscale preset), with
+// custom papers registered in the printer properties or overlay forms made
+// (one printed with Create ticked, one imported) before it, and may take
+// only the paired choices of its rules (a model with rules on the lists of
+// its dialogs).  Settings only the preview or the device uses, and faults
+// not mended yet, stand in one reviewed table (kExceptions).  The counts of
+// pages, dialogs, controls and rows are printed for each run;
+// PD_SWEEP_VERBOSE=1 lists every choice with the lines its job adds, and
+// PD_SWEEP_JOBS=<folder> keeps every job printed.  Each model is a test
+// suite of its own, so that ctest runs them side by side.
 #include <gtest/gtest.h>
 
 #include "cmdwords.h"
 #include "prefsheet.h"
-#include "modelvariant.h"
+#include "layoutwalk.h"
+#include "modelcatalogue.h"
+#include "proctemp.h"
+#include "xlcheck.h"
 #include "res/pdresid.h"
+#include "pdplat/testapi_comdlg.h"
 #include "pdplat/testapi_controls.h"
 #include "pdplat/testapi_psheet.h"
 #include "pdplat/testapi_spool.h"
@@ -53,6 +82,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <cstdio>
 #include <cstdlib>
@@ -73,15 +103,26 @@ using namespace sweep;
 // reason starting "fault:" is a fault not mended yet: the sweep expects that
 // case to fail and fails when it passes, so that its row is taken out here
 // once the fault is mended.  Page null: any page; keyword null: any row of
-// the control; a number field's rows are the typed texts, and the keyword
-// "untouched" with a dialog's button stands for the dialog left with OK
-// untouched.
+// the control; a number field's rows are the typed texts (a slider's "low"
+// and "high"), and the keyword "untouched" with a dialog's button stands for
+// the dialog left with OK untouched; "after:<keyword>" is the second choice
+// of a pair, after the row of that keyword.  Model null: any model (the
+// names of the sweep's runs below).
 struct Exception {
     const char16_t *page;
     int ctrl;
     const char *keyword;
     const char *reason;
+    const char *model = nullptr;
 };
+
+// Shared reasons of several rows.
+const char kNoProfileWord[] =
+    "fault: the ICC-profile tab's choice reaches no job: the command file has no word for the colour adjustment's "
+    "RGB source profile, destination, simulation, paper-colour matching or CMYK grey (only the colour-setting "
+    "dialog's own custom mode prints an RGB source, and only as sRGB or device RGB)";
+const char kUnitOnly[] =
+    "the unit changes how a length is shown and typed; each length is typed at both ends in both units";
 
 const Exception kExceptions[] = {
     {nullptr, IDC_EASYSETLIST, nullptr,
@@ -92,22 +133,11 @@ const Exception kExceptions[] = {
      "the untouched Letter's double-size sheet is Ledger, so Double Size prints the Ledger row's job; "
      "pages/printedpaper_test.cpp holds each double-size sheet against the sheet chosen by its name"},
     {u"Layout", IDC_BINDING_MARGIN, nullptr, "ticked alone its width is 0, which moves nothing on the page"},
-    {u"Layout", IDC_STOPBLANKPAPER, nullptr, "acts on blank pages only, and the short document has none"},
-    {u"Layout", IDC_CHAPTERMODE, nullptr,
-     "ticked alone it needs its page list typed, and the page keeps the sheet open on OK until it is"},
-    {u"Other", IDC_EMAILNOTIFY, nullptr,
-     "ticked alone it needs an address typed, and the page keeps the sheet open on OK until it is"},
     {u"Watermark/Overlay", IDC_CREATE_NEW_OVERLAY, nullptr,
      "the print makes the document an overlay form instead of a job; the overlay tests follow that path"},
     {u"Cover Page", IDC_PERPAGESETTING_COMBO, nullptr,
      "the sample's per-page lists hold no entry until one is made in the Per Page Setting dialog, and an empty "
      "list prints nothing"},
-    {u"Quality", IDC_COMPRESSMODE, "Comp_DeltaRow",
-     "not a fault found yet: Quality Priority (delta-row) prints the sweep's picture as the default does; "
-     "to be looked at with a picture the two compressions write differently"},
-    {u"Quality", IDC_PRINTBLACK_COMBO, nullptr,
-     "not a fault found yet: the renderer turns colours black in its greyscale path, and the sweep prints the "
-     "untouched colour settings"},
     {u"Basic", IDC_PAPER_SELECT, nullptr,
      "Paper Settings per Tray sets the media of the tray selected in its own list, and the untouched settings "
      "feed from Auto Select, whose own entry stays on Plain"},
@@ -122,18 +152,74 @@ const Exception kExceptions[] = {
      "substitution acts only on text in the faces of the table, which the short document does not use"},
     {u"Finishing", IDC_PUNCH, nullptr,
      "the sample has no punch kit: the rules keep the punch list disabled and its position Off, so Punch ticked "
-     "prints no holes"},
+     "prints no holes",
+     "!fully equipped finishing"},
     {u"Quality", IDC_FONTDOWNLOAD, nullptr,
      "the download form acts on TrueType text the device does not substitute, which the short document does not "
      "print"},
+    {u"Basic", IDC_MANUAL, nullptr,
+     "Manual alone keeps the zoom at 100 %, the zoom Auto gives the untouched paper; the zoom field's two ends "
+     "are swept with Manual"},
+    {nullptr, IDC_MM, nullptr, kUnitOnly},
+    {nullptr, IDC_INCH, nullptr, kUnitOnly},
+    {u"Quality", IDC_MANAGE_PROFILES_LIST, nullptr,
+     "picks the kind of writing whose values the dialog shows and edits; alone it changes nothing that prints"},
+    {u"Cover Page", IDC_PER_PAGE_SETTING, nullptr,
+     "ticked with the sample's empty per-page list nothing prints per page, while the settings icon panel shows "
+     "the per-page setting in force; the entries are swept through the Per Page Setting dialog"},
+    {u"Quality", IDC_COMPRESSMODE, "Comp_DeltaRow",
+     "in greyscale the renderer sends pictures as grey rows, which go delta-row compressed whatever the setting "
+     "(photographs go as JPEG only in colour); the colour runs hold the row to the job",
+     "sample, Greyscale"},
+    {u"Cover Page", IDC_STAPLE_POS, nullptr,
+     "fault: with no per-page entry made, a position chosen in the per-page Staple Setting dialog becomes the "
+     "document's staple position and shows in the settings icon panel, while Staple stays off and nothing is "
+     "stapled; the per-page sweep holds the rows with an entry made"},
+    {u"Cover Page", IDC_HOLEPUNCH, nullptr,
+     "fault: with no per-page entry made, a position chosen in the per-page Punch Setting dialog becomes the "
+     "document's punch position and shows in the settings icon panel, while Punch stays off and nothing is "
+     "punched; the per-page sweep holds the rows with an entry made"},
+    {u"Watermark/Overlay", IDC_CPE_PATTERNCOMBO, nullptr,
+     "the first generation of the copy-protect commands prints the device's own pattern and has no word for the "
+     "background pattern, which only the second generation's composition prints",
+     "first-generation PJL"},
+    {u"Quality", IDC_RGB_SOURCE_PROFILE, nullptr, kNoProfileWord},
+    {u"Quality", IDC_COLADJ_DESTINATIONPROF_COMBO, nullptr, kNoProfileWord},
+    {u"Quality", IDC_COLADJ_SIMULATIONPROF_COMBO, nullptr, kNoProfileWord},
+    {u"Quality", IDC_COLADJ_MATCHPAPERCOLOR, nullptr, kNoProfileWord},
+    {u"Quality", IDC_CMYK_GRAY, nullptr, kNoProfileWord},
+    {u"Quality", IDC_COLOR_MATCHING_TYPE, "after:OT_ScreenReso",
+     "fault: a rule's change to a list on another tab of the same dialog (Screen on Others, after Photo on "
+     "Match) shows in the dialog opened again but does not reach the job, which prints the screen chosen before",
+     "rules in dialogs"},
+    {u"Quality", IDC_PRINTBLACK_COMBO, nullptr,
+     "the renderer turns colours black in its greyscale path only, and these models print in colour; the "
+     "Greyscale run holds the rows to the job",
+     "!sample, Greyscale"},
 };
+
+const char *g_model = "sample";  // the run being swept (an exception's model)
+
+// Whether an exception's model names the run being swept ("!" before the
+// name: every run but that one).
+bool ForModel(const char *model)
+{
+    if (!model)
+        return true;
+    return model[0] == '!' ? strcmp(model + 1, g_model) != 0 : strcmp(model, g_model) == 0;
+}
 
 const Exception *FindException(const std::u16string &page, int ctrl, const std::string &keyword)
 {
     for (const Exception &e : kExceptions)
-        if ((!e.page || page == e.page) && e.ctrl == ctrl && (!e.keyword || keyword == e.keyword))
+        if ((!e.page || page == e.page) && e.ctrl == ctrl && (!e.keyword || keyword == e.keyword) && ForModel(e.model))
             return &e;
     return nullptr;
+}
+
+bool IsFault(const Exception *e)
+{
+    return e && strncmp(e->reason, "fault:", 6) == 0;
 }
 
 // ---- the printer and its jobs ---------------------------------------------------------
@@ -146,8 +232,38 @@ std::string Narrow(const std::u16string &s)
     return out;
 }
 
+// The settings every session of the sheet opens with (empty: the printer's
+// own), as an application passes its document's settings.
+std::vector<BYTE> g_start;
 
-// A one-page document printed with that DEVMODE; the job's bytes.
+prefsheet::Result OpenSheet(std::function<void(HWND sheet)> script, const std::vector<BYTE> *in = nullptr)
+{
+    return prefsheet::OpenPrintingPreferences(std::move(script), in ? in : g_start.empty() ? nullptr : &g_start);
+}
+
+// A 24-bit picture of w x h with a pattern of colours.
+void DrawPicture(HDC hdc, int x, int y, int w, int hgt)
+{
+    std::vector<BYTE> bits((size_t)(w * 3 + 3) / 4 * 4 * hgt);
+    const size_t stride = (size_t)(w * 3 + 3) / 4 * 4;
+    for (int r = 0; r < hgt; r++)
+        for (int c = 0; c < w; c++) {
+            BYTE *px = &bits[(size_t)r * stride + (size_t)c * 3];
+            px[0] = (BYTE)(c * 2);
+            px[1] = (BYTE)(r * 2);
+            px[2] = (BYTE)((c * 7 + r * 13) % 256);
+        }
+    BITMAPINFO bi = {};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = w;
+    bi.bmiHeader.biHeight = hgt;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 24;
+    bi.bmiHeader.biCompression = BI_RGB;
+    StretchDIBits(hdc, x, y, w, hgt, 0, 0, w, hgt, bits.data(), &bi, DIB_RGB_COLORS, SRCCOPY);
+}
+
+// A short document printed with that DEVMODE; the job's bytes.
 std::string PrintShortDocument(const std::vector<BYTE> &dm)
 {
     HDC hdc = CreateDCW(nullptr, prefsheet::PrinterName(), nullptr, (const DEVMODEW *)dm.data());
@@ -156,9 +272,12 @@ std::string PrintShortDocument(const std::vector<BYTE> &dm)
     DOCINFOW di = {sizeof di, (LPCWSTR)u"sweep", nullptr, nullptr, 0};
     int job = StartDocW(hdc, &di);
     if (job > 0) {
-        // Black and coloured text, a coloured shape and a small picture, so
-        // that the colour, black-print and picture settings have something
-        // to act on.
+        // Black and coloured text, a coloured shape, a small picture and
+        // one wider than the width from which pictures are compressed as
+        // photographs, so that the colour, black-print and compression
+        // settings have something to act on; then two blank pages, for the
+        // settings that act on blank pages and those that tell the first,
+        // the odd and the even pages apart.
         StartPage(hdc);
         Rectangle(hdc, 300, 300, 1500, 900);
         TextOutW(hdc, 400, 500, (LPCWSTR)u"Sweep", 5);
@@ -169,24 +288,13 @@ std::string PrintShortDocument(const std::vector<BYTE> &dm)
         Ellipse(hdc, 1600, 300, 2200, 900);
         SelectObject(hdc, old);
         DeleteObject(blue);
-        const int w = 128, hgt = 128;
-        std::vector<BYTE> bits((size_t)w * hgt * 3);
-        for (int y = 0; y < hgt; y++)
-            for (int x = 0; x < w; x++) {
-                BYTE *px = &bits[((size_t)y * w + x) * 3];
-                px[0] = (BYTE)(x * 2);
-                px[1] = (BYTE)(y * 2);
-                px[2] = (BYTE)((x * 7 + y * 13) % 256);
-            }
-        BITMAPINFO bi = {};
-        bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-        bi.bmiHeader.biWidth = w;
-        bi.bmiHeader.biHeight = hgt;
-        bi.bmiHeader.biPlanes = 1;
-        bi.bmiHeader.biBitCount = 24;
-        bi.bmiHeader.biCompression = BI_RGB;
-        StretchDIBits(hdc, 300, 1000, w, hgt, 0, 0, w, hgt, bits.data(), &bi, DIB_RGB_COLORS, SRCCOPY);
+        DrawPicture(hdc, 300, 1000, 128, 128);
+        DrawPicture(hdc, 300, 1300, 1400, 120);
         EndPage(hdc);
+        for (int blank = 0; blank < 2; blank++) {
+            StartPage(hdc);
+            EndPage(hdc);
+        }
         EndDoc(hdc);
     }
     DeleteDC(hdc);
@@ -206,6 +314,59 @@ bool InstallInitialised(std::string &err)
     return prefsheet::InitialiseSamplePrinter(&err);
 }
 
+// What the job's stream says of its pages: the first error of its grammar,
+// and each page's paper and tray as the page-start operator sets them.
+struct PageSetup {
+    std::string error;
+    std::vector<long long> media, sources;  // by page: the value (-1: none given)
+    std::vector<bool> custom;               // the page carries a custom media size
+};
+
+PageSetup ReadPageSetup(const std::string &job)
+{
+    PageSetup out;
+    xlcheck::Options opt;
+    opt.keepPath = false;
+    opt.keepRasters = false;
+    opt.keepRows = false;
+    opt.maxErrors = 1;
+    opt.listing = [](const std::string &) {};
+    const xlcheck::Result r = xlcheck::CheckJob((const uint8_t *)job.data(), job.size(), opt);
+    if (!r.errors.empty())
+        out.error = r.errors.front();
+    auto value = [](const xlcheck::Attr *a) -> long long {
+        return a && a->v.size() == 1 && a->v.tag != 0xC8 ? (long long)a->v.integer(0) : -1;
+    };
+    for (const xlcheck::Op &op : r.ops) {
+        if (op.name != "BeginPage")
+            continue;
+        out.media.push_back(value(op.find(0x25)));
+        out.sources.push_back(value(op.find(0x26)));
+        out.custom.push_back(op.find(0x2F) != nullptr);
+    }
+    return out;
+}
+
+// The protocol's values of the page-start words the command file names
+// (its MediaSize and MediaSource enumerations); a number is its own value.
+long long PageWordValue(const std::string &w)
+{
+    static const std::pair<const char *, int> kValues[] = {
+        {"eLetterPaper", 0},   {"eLegalPaper", 1},     {"eA4Paper", 2},      {"eExecPaper", 3},
+        {"eLedgerPaper", 4},   {"eA3Paper", 5},        {"eCOM10Envelope", 6}, {"eMonarchEnvelope", 7},
+        {"eC5Envelope", 8},    {"eDLEnvelope", 9},     {"eJB4Paper", 10},    {"eJB5Paper", 11},
+        {"eB5Envelope", 12},   {"eA5Paper", 16},       {"eDefaultSource", 0}, {"eAutoSelect", 1},
+        {"eManualFeed", 2},    {"eMultiPurposeTray", 3}, {"eUpperCassette", 4}, {"eLowerCassette", 5},
+        {"eEnvelopeTray", 6},  {"eThirdCassette", 7},
+    };
+    for (const auto &[name, v] : kValues)
+        if (w == name)
+            return v;
+    if (!w.empty() && w.find_first_not_of("0123456789") == std::string::npos)
+        return std::stoll(w);
+    return -1;
+}
+
 // ---- the pages as they are shown -------------------------------------------------------
 
 struct Row {
@@ -215,22 +376,60 @@ struct Row {
     int end = -1;         // a number: 0 the low end of its range, 1 the high end
 };
 
+// One step from a window into a dialog: the window's tab shown first, a
+// check box ticked or radio button clicked that enables the opener, then
+// a push button clicked or a row of a list chosen.
+struct Step {
+    int tab = -1;            // -1: the tab the window opens on
+    int gate = 0;            // a check box or radio button of the window
+    int button = 0;          // the push button that opens the dialog
+    int list = 0, row = -1;  // or the list and its row
+    std::u16string caption;  // the dialog's
+};
+
 struct Control {
     std::u16string page;
+    std::vector<Step> path;  // the dialogs the control lies in, from the page
+    int tab = -1;            // the tab of its window it lies on (-1: the one shown first)
     int id = 0;
-    bool combo = false;   // rows are the list's rows
-    bool number = false;  // rows are the two ends of the field's range, as typed
+    bool combo = false;   // rows are the list's rows (a combo box, or a list box with listBox)
+    bool listBox = false;
+    bool number = false;  // rows are the two ends of the field's range, as typed (or a slider's, moved)
+    bool slider = false;
     bool length = false;  // a number typed as a length, in each unit the window offers
-    int gate = 0;      // a check box of the page to tick first (combo boxes it enables)
+    bool radio = false;   // a radio button: clicked
+    int gate = 0;      // a check box (or radio button, with gateRadio) of the window to set first
+    bool gateRadio = false;
     int gateList = -1, gateRow = -1;  // a number field: a list and its row that enable the field
-    int current = -1;  // combo: the row shown; check box: 1 when ticked
+    int current = -1;  // list: the row shown; check box: 1 when ticked
     std::vector<Row> rows;
-    // A control of a dialog: the page's button that opens it (with a check
-    // box of the page ticked first when it enables the button), and the
-    // dialog's caption.
-    int button = 0, buttonGate = 0;
-    std::u16string dialog;
+
+    bool InDialog() const { return !path.empty(); }
+    std::u16string Dialog() const { return path.empty() ? u"" : path.back().caption; }
 };
+
+std::u16string Id16(int id)
+{
+    std::string s = std::to_string(id);
+    return std::u16string(s.begin(), s.end());
+}
+
+// The dialog a control lies in, as a key: its page and the steps into it.
+std::u16string DialogKey(const Control &c)
+{
+    std::u16string k = c.page;
+    for (const Step &s : c.path)
+        k += u"#" + Id16(s.tab) + u"/" + Id16(s.gate) + u"/" + Id16(s.button) + u"/" + Id16(s.list) + u"/" +
+             Id16(s.row);
+    return k;
+}
+
+// The id an exception names a dialog by: the page's button that opens it
+// first, else the list.
+int OpenerId(const Control &c)
+{
+    return c.path.empty() ? 0 : c.path.front().button ? c.path.front().button : c.path.front().list;
+}
 
 std::u16string ClassOf(HWND h)
 {
@@ -239,10 +438,19 @@ std::u16string ClassOf(HWND h)
     return (const char16_t *)buf;
 }
 
+LONG ButtonType(HWND h)
+{
+    return GetWindowLongW(h, GWL_STYLE) & 0x0F;
+}
+
 bool IsCheckBox(HWND h)
 {
-    LONG style = GetWindowLongW(h, GWL_STYLE) & 0x0F;
-    return ClassOf(h) == u"Button" && (style == BS_CHECKBOX || style == BS_AUTOCHECKBOX);
+    return ClassOf(h) == u"Button" && (ButtonType(h) == BS_CHECKBOX || ButtonType(h) == BS_AUTOCHECKBOX);
+}
+
+bool IsRadio(HWND h)
+{
+    return ClassOf(h) == u"Button" && (ButtonType(h) == BS_RADIOBUTTON || ButtonType(h) == BS_AUTORADIOBUTTON);
 }
 
 bool IsCombo(HWND h)
@@ -250,9 +458,21 @@ bool IsCombo(HWND h)
     return ClassOf(h) == u"ComboBox";
 }
 
+// A list box a person picks one row of.
+bool IsListBox(HWND h)
+{
+    return ClassOf(h) == u"ListBox" &&
+           !(GetWindowLongW(h, GWL_STYLE) & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL | LBS_NOSEL));
+}
+
 bool IsUpDown(HWND h)
 {
     return ClassOf(h) == u"msctls_updown32";
+}
+
+bool IsSlider(HWND h)
+{
+    return ClassOf(h) == u"msctls_trackbar32";
 }
 
 bool Usable(HWND h)
@@ -260,11 +480,16 @@ bool Usable(HWND h)
     return IsWindowVisible(h) && IsWindowEnabled(h);
 }
 
-// The keyword of a combo row whose data is one of the model's option rows
-// (their record starts with its size and the keyword).
-std::string RowKeyword(HWND combo, int i)
+bool Checked(HWND h)
 {
-    LRESULT data = SendMessageW(combo, CB_GETITEMDATA, (WPARAM)i, 0);
+    return SendMessageW(h, BM_GETCHECK, 0, 0) == BST_CHECKED;
+}
+
+// The keyword of a list row whose data is one of the model's option rows
+// (their record starts with its size and the keyword).
+std::string RowKeyword(HWND list, int i)
+{
+    LRESULT data = SendMessageW(list, IsListBox(list) ? LB_GETITEMDATA : CB_GETITEMDATA, (WPARAM)i, 0);
     if (data == CB_ERR || (ULONG_PTR)data < 0x10000)
         return "";
     const BYTE *p = (const BYTE *)data;
@@ -282,16 +507,39 @@ std::string RowKeyword(HWND combo, int i)
     return k;
 }
 
-std::vector<Row> RowsOf(HWND combo)
+std::u16string ListText(HWND list, int i)
+{
+    WCHAR t[256] = {};
+    if (IsListBox(list)) {
+        if (i >= 0 && SendMessageW(list, LB_GETTEXTLEN, (WPARAM)i, 0) < 255)
+            SendMessageW(list, LB_GETTEXT, (WPARAM)i, (LPARAM)t);
+    } else if (i >= 0 && SendMessageW(list, CB_GETLBTEXTLEN, (WPARAM)i, 0) < 255) {
+        SendMessageW(list, CB_GETLBTEXT, (WPARAM)i, (LPARAM)t);
+    }
+    return (const char16_t *)t;
+}
+
+int ListCount(HWND list)
+{
+    return (int)SendMessageW(list, IsListBox(list) ? LB_GETCOUNT : CB_GETCOUNT, 0, 0);
+}
+
+int ListSel(HWND list)
+{
+    return (int)SendMessageW(list, IsListBox(list) ? LB_GETCURSEL : CB_GETCURSEL, 0, 0);
+}
+
+bool PickRow(HWND list, int i)
+{
+    return (IsListBox(list) ? PdTestPickListIndex(list, i) : PdTestPickComboIndex(list, i)) != FALSE;
+}
+
+std::vector<Row> RowsOf(HWND list)
 {
     std::vector<Row> rows;
-    int n = (int)SendMessageW(combo, CB_GETCOUNT, 0, 0);
-    for (int i = 0; i < n; i++) {
-        WCHAR t[256] = {};
-        if (SendMessageW(combo, CB_GETLBTEXTLEN, (WPARAM)i, 0) < 255)
-            SendMessageW(combo, CB_GETLBTEXT, (WPARAM)i, (LPARAM)t);
-        rows.push_back({(const char16_t *)t, RowKeyword(combo, i)});
-    }
+    const int n = ListCount(list);
+    for (int i = 0; i < n; i++)
+        rows.push_back({ListText(list, i), RowKeyword(list, i)});
     return rows;
 }
 
@@ -325,6 +573,30 @@ HWND FindControl(HWND w, int id)
     return hidden;
 }
 
+// The tab control of a dialog (not the sheet's own), or null.
+HWND DialogTab(HWND w)
+{
+    for (HWND c : Descendants(w))
+        if (ClassOf(c) == u"SysTabControl32" && IsWindowVisible(c))
+            return c;
+    return nullptr;
+}
+
+// Shows a tab of the window's tab control as a person does, with a click
+// on it; whether it is shown now.
+bool ClickTab(HWND w, int index)
+{
+    HWND tab = DialogTab(w);
+    if (!tab)
+        return false;
+    RECT rc = {};
+    if (!SendMessageW(tab, TCM_GETITEMRECT, (WPARAM)index, (LPARAM)&rc))
+        return false;
+    PdTestClick(tab, (rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
+    PdTestPump();
+    return SendMessageW(tab, TCM_GETCURSEL, 0, 0) == index;
+}
+
 // The range label of an edit: a static text of the window, on the edit's
 // row and to its right, that reads "<unit> [<low>...<high>]"; the nearest
 // one gives the two ends as the window shows them.
@@ -355,22 +627,127 @@ bool RangeLabel(HWND w, HWND edit, std::u16string &lo, std::u16string &hi)
     return best >= 0;
 }
 
-// The controls of a page or dialog (a combo box that a check box of the
-// window enables is read with that box ticked, then the box is cleared
-// again), appended to out with that page and opener.
-void ReadControls(HWND w, const Control &where, std::vector<Control> &out)
+// The radio button of a group that is checked now (its group: the radio
+// buttons after the last WS_GROUP before it up to the next WS_GROUP).
+HWND CheckedInGroup(HWND r)
 {
-    std::vector<HWND> combos, checks, spins;
+    HWND parent = GetParent(r);
+    HWND first = r;
+    for (HWND p = r; p && IsRadio(p); p = GetWindow(p, GW_HWNDPREV)) {
+        first = p;
+        if (GetWindowLongW(p, GWL_STYLE) & WS_GROUP)
+            break;
+    }
+    for (HWND p = first; p && GetParent(p) == parent && IsRadio(p); p = GetWindow(p, GW_HWNDNEXT)) {
+        if (p != first && (GetWindowLongW(p, GWL_STYLE) & WS_GROUP))
+            break;
+        if (Checked(p))
+            return p;
+    }
+    return nullptr;
+}
+
+// Sets a gate as a person does: a check box ticked, a radio button clicked;
+// what puts it back (the box cleared, the radio button that was checked
+// clicked), or null when it was set already.
+std::function<void()> SetGate(HWND g)
+{
+    if (Checked(g))
+        return nullptr;
+    if (IsRadio(g)) {
+        HWND was = CheckedInGroup(g);
+        PdTestClickControl(g);
+        PdTestPump();
+        return [was] {
+            if (was) {
+                PdTestClickControl(was);
+                PdTestPump();
+            }
+        };
+    }
+    PdTestToggleCheck(g, nullptr);
+    PdTestPump();
+    return [g] {
+        if (Checked(g))
+            PdTestToggleCheck(g, nullptr);
+        PdTestPump();
+    };
+}
+
+void Gate(HWND w, int id)
+{
+    HWND g = FindControl(w, id);
+    if (g && !Checked(g)) {
+        if (IsRadio(g))
+            PdTestClickControl(g);
+        else
+            PdTestToggleCheck(g, nullptr);
+    }
+    PdTestPump();
+}
+
+void Tick(HWND w, int id, bool on)
+{
+    HWND g = FindControl(w, id);
+    if (g && Checked(g) != on)
+        PdTestToggleCheck(g, nullptr);
+    PdTestPump();
+}
+
+// The check boxes and radio buttons of a window that a person may set to
+// enable a control: shown, usable and not set.
+std::vector<HWND> GateCandidates(HWND w, const std::set<HWND> &among)
+{
+    std::vector<HWND> out;
+    for (HWND c : Descendants(w))
+        if ((IsCheckBox(c) || IsRadio(c)) && Usable(c) && !Checked(c) && GetDlgCtrlID(c) > 0 &&
+            (among.empty() || among.count(c)))
+            out.push_back(c);
+    return out;
+}
+
+// The gate that makes a control usable, found by setting each candidate in
+// turn (and putting it back); null when none does.
+HWND FindGate(HWND w, HWND target, const std::set<HWND> &among)
+{
+    for (HWND g : GateCandidates(w, among)) {
+        std::function<void()> undo = SetGate(g);
+        const bool opens = Usable(target);
+        if (undo)
+            undo();
+        if (opens)
+            return g;
+    }
+    return nullptr;
+}
+
+// The controls of a page or dialog shown now (those in `seen` were read
+// already, on another tab; the ones read here are added to it), appended to
+// out with that page and path.  A control that a check box or radio button
+// of the window enables is read with it set, then it is put back.
+void ReadControls(HWND w, const Control &where, std::vector<Control> &out, std::set<HWND> &seen)
+{
+    std::vector<HWND> lists, checks, radios, spins, sliders;
+    std::set<HWND> shown, visible;  // shown: the controls read here; visible: every control shown
     for (HWND c : Descendants(w)) {
         if (!IsWindowVisible(c) || GetDlgCtrlID(c) <= 0)
             continue;
-        if (IsCombo(c))
-            combos.push_back(c);
+        visible.insert(c);
+        if (seen.count(c))
+            continue;
+        shown.insert(c);
+        if (IsCombo(c) || IsListBox(c))
+            lists.push_back(c);
         else if (IsCheckBox(c))
             checks.push_back(c);
+        else if (IsRadio(c))
+            radios.push_back(c);
         else if (IsUpDown(c))
             spins.push_back(c);
+        else if (IsSlider(c))
+            sliders.push_back(c);
     }
+    seen.insert(shown.begin(), shown.end());
     // The unit buttons of a window that shows lengths in mm or in inches.
     HWND mm = FindControl(w, IDC_MM), inch = FindControl(w, IDC_INCH);
     const bool units = mm && inch && Usable(mm) && Usable(inch);
@@ -378,35 +755,57 @@ void ReadControls(HWND w, const Control &where, std::vector<Control> &out)
         HWND edit = (HWND)SendMessageW(sp, UDM_GETBUDDY, 0, 0);
         if (!edit || !IsWindowVisible(edit) || GetDlgCtrlID(edit) <= 0)
             continue;
-        // A field of a dialog that a row of a list of the dialog enables is
-        // read with that row chosen, and the list put back afterwards.
+        // A field that a check box or radio button enables is read with it
+        // set; one of a dialog that a row of a list of the dialog enables,
+        // with that row chosen (and the list put back afterwards).
+        std::function<void()> undoGate;
+        HWND gate = nullptr;
+        if (!(Usable(edit) && Usable(sp))) {
+            gate = FindGate(w, edit, visible);
+            if (gate)
+                undoGate = SetGate(gate);
+        }
         HWND gateList = nullptr;
         int gateRow = -1, gateWas = -1;
-        for (size_t i = 0; where.button && i < combos.size() && !(Usable(edit) && Usable(sp)); i++) {
-            if (!Usable(combos[i]))
+        for (size_t i = 0; !where.path.empty() && i < lists.size() && !(Usable(edit) && Usable(sp)); i++) {
+            if (!Usable(lists[i]) || IsListBox(lists[i]))
                 continue;
-            const int was = (int)SendMessageW(combos[i], CB_GETCURSEL, 0, 0);
-            const int n = (int)SendMessageW(combos[i], CB_GETCOUNT, 0, 0);
+            const int was = ListSel(lists[i]);
+            const int n = ListCount(lists[i]);
             for (int r = 0; r < n && !(Usable(edit) && Usable(sp)); r++) {
-                PdTestPickComboIndex(combos[i], r);
+                PickRow(lists[i], r);
                 PdTestPump();
                 if (Usable(edit) && Usable(sp)) {
-                    gateList = combos[i];
+                    gateList = lists[i];
                     gateRow = r;
                     gateWas = was;
                 }
             }
             if (!gateList && was >= 0) {
-                PdTestPickComboIndex(combos[i], was);
+                PickRow(lists[i], was);
                 PdTestPump();
             }
         }
-        if (!Usable(edit) || !Usable(sp))
+        auto restore = [&] {
+            if (gateList && gateWas >= 0) {
+                PickRow(gateList, gateWas);
+                PdTestPump();
+            }
+            if (undoGate)
+                undoGate();
+        };
+        if (!Usable(edit) || !Usable(sp)) {
+            restore();
             continue;
+        }
         Control k = where;
         if (gateList) {
             k.gateList = GetDlgCtrlID(gateList);
             k.gateRow = gateRow;
+        }
+        if (gate) {
+            k.gate = GetDlgCtrlID(gate);
+            k.gateRadio = IsRadio(gate);
         }
         k.id = GetDlgCtrlID(edit);
         k.number = true;
@@ -419,7 +818,7 @@ void ReadControls(HWND w, const Control &where, std::vector<Control> &out)
                 k.rows.push_back({lo16, "", 0, 0});
                 k.rows.push_back({hi16, "", 0, 1});
             } else {
-                const HWND was = SendMessageW(inch, BM_GETCHECK, 0, 0) == BST_CHECKED ? inch : mm;
+                const HWND was = Checked(inch) ? inch : mm;
                 for (HWND u : {mm, inch}) {
                     PdTestClickControl(u);
                     PdTestPump();
@@ -432,67 +831,89 @@ void ReadControls(HWND w, const Control &where, std::vector<Control> &out)
                 PdTestPump();
             }
             out.push_back(k);
-            if (gateList && gateWas >= 0) {
-                PdTestPickComboIndex(gateList, gateWas);
-                PdTestPump();
-            }
+            restore();
             continue;
         }
         // Otherwise only a field whose text is the up-down's number: where
         // the window writes the text itself the up-down counts in units of
         // its own.
-        if (!buddyInt)
-            continue;
-        int lo = 0, hi = 0;
-        SendMessageW(sp, UDM_GETRANGE32, (WPARAM)&lo, (LPARAM)&hi);
+        if (buddyInt) {
+            int lo = 0, hi = 0;
+            SendMessageW(sp, UDM_GETRANGE32, (WPARAM)&lo, (LPARAM)&hi);
+            if (lo != hi) {
+                int end = 0;
+                for (int v : {lo < hi ? lo : hi, lo < hi ? hi : lo}) {
+                    std::string t = std::to_string(v);
+                    k.rows.push_back({std::u16string(t.begin(), t.end()), "", 0, end++});
+                }
+                out.push_back(k);
+            }
+        }
+        restore();
+    }
+    // A slider moved to both ends of its range with the keys.
+    for (HWND s : sliders) {
+        Control k = where;
+        k.id = GetDlgCtrlID(s);
+        std::function<void()> undoGate;
+        if (!Usable(s)) {
+            HWND gate = FindGate(w, s, visible);
+            if (!gate)
+                continue;
+            k.gate = GetDlgCtrlID(gate);
+            k.gateRadio = IsRadio(gate);
+        }
+        const LRESULT lo = SendMessageW(s, TBM_GETRANGEMIN, 0, 0), hi = SendMessageW(s, TBM_GETRANGEMAX, 0, 0);
         if (lo == hi)
             continue;
-        int end = 0;
-        for (int v : {lo < hi ? lo : hi, lo < hi ? hi : lo}) {
-            std::string t = std::to_string(v);
-            k.rows.push_back({std::u16string(t.begin(), t.end()), "", 0, end++});
-        }
+        k.number = k.slider = true;
+        k.rows.push_back({u"low", "", 0, 0});
+        k.rows.push_back({u"high", "", 0, 1});
         out.push_back(k);
-        if (gateList && gateWas >= 0) {
-            PdTestPickComboIndex(gateList, gateWas);
-            PdTestPump();
-        }
     }
     for (HWND c : checks) {
         if (!IsWindowEnabled(c))
             continue;
         Control k = where;
         k.id = GetDlgCtrlID(c);
-        k.current = SendMessageW(c, BM_GETCHECK, 0, 0) == BST_CHECKED;
+        k.current = Checked(c);
         out.push_back(k);
     }
-    for (HWND c : combos) {
+    // Each radio button not checked now (one that a check box enables,
+    // with it ticked).
+    for (HWND c : radios) {
+        if (Checked(c))
+            continue;
+        Control k = where;
+        k.id = GetDlgCtrlID(c);
+        k.radio = true;
+        if (!IsWindowEnabled(c)) {
+            HWND gate = FindGate(w, c, visible);
+            if (!gate || IsRadio(gate))
+                continue;
+            k.gate = GetDlgCtrlID(gate);
+        }
+        out.push_back(k);
+    }
+    for (HWND c : lists) {
         Control k = where;
         k.id = GetDlgCtrlID(c);
         k.combo = true;
+        k.listBox = IsListBox(c);
         if (!IsWindowEnabled(c)) {
-            for (HWND g : checks) {
-                if (!Usable(g) || SendMessageW(g, BM_GETCHECK, 0, 0) == BST_CHECKED)
-                    continue;
-                PdTestToggleCheck(g, nullptr);
-                PdTestPump();
-                bool opens = IsWindowEnabled(c);
-                if (opens) {
-                    k.gate = GetDlgCtrlID(g);
-                    k.rows = RowsOf(c);
-                    k.current = (int)SendMessageW(c, CB_GETCURSEL, 0, 0);
-                }
-                if (SendMessageW(g, BM_GETCHECK, 0, 0) == BST_CHECKED)
-                    PdTestToggleCheck(g, nullptr);
-                PdTestPump();
-                if (opens)
-                    break;
-            }
-            if (!k.gate)
+            HWND gate = FindGate(w, c, visible);
+            if (!gate)
                 continue;
+            std::function<void()> undo = SetGate(gate);
+            k.gate = GetDlgCtrlID(gate);
+            k.gateRadio = IsRadio(gate);
+            k.rows = RowsOf(c);
+            k.current = ListSel(c);
+            if (undo)
+                undo();
         } else {
             k.rows = RowsOf(c);
-            k.current = (int)SendMessageW(c, CB_GETCURSEL, 0, 0);
+            k.current = ListSel(c);
         }
         if (k.rows.size() >= 2)
             out.push_back(k);
@@ -501,13 +922,12 @@ void ReadControls(HWND w, const Control &where, std::vector<Control> &out)
 
 bool IsPushButton(HWND h)
 {
-    LONG style = GetWindowLongW(h, GWL_STYLE) & 0x0F;
-    return ClassOf(h) == u"Button" && (style == BS_PUSHBUTTON || style == BS_DEFPUSHBUTTON);
+    return ClassOf(h) == u"Button" && (ButtonType(h) == BS_PUSHBUTTON || ButtonType(h) == BS_DEFPUSHBUTTON);
 }
 
-// Buttons of a page that open no settings dialog of their own: the sheet's
-// and the preset group's, the page's Default, the web link and the view
-// switch.
+// Buttons that open no settings dialog of their own: the sheet's, a
+// dialog's OK, Cancel and Help, the preset group's, a page's or dialog's
+// Default, the web link and the view switch.
 bool OpensNoSettings(int id)
 {
     static const int kIds[] = {IDOK, IDCANCEL, 9, IDC_DEFAULT, IDC_EASYSETSAVE, IDC_EASYSETEDIT, IDC_WEBBUTTON,
@@ -537,34 +957,169 @@ void ClickSavedEntry(HWND lv)
     PdTestClick(lv, rc.left + 30, (rc.top + rc.bottom) / 2);
 }
 
-// Clicks a button of the page with a script for the dialog it opens;
+// Clicks a button of the window with a script for the dialog it opens;
 // whether a dialog ran it.  A script no dialog took is forgotten.
-bool ClickIntoDialog(HWND page, int button, std::function<void(HWND)> fn)
+bool ClickIntoDialog(HWND w, int button, std::function<void(HWND)> fn)
 {
     DialogRun run{std::move(fn)};
     PdTestOnNextDialog(RunDialog, &run);
-    PdTestClickControl(GetDlgItem(page, button));
+    PdTestClickControl(FindControl(w, button));
     PdTestPump();
     if (!run.ran)
         PdTestDialogReset();
     return run.ran;
 }
 
-void Tick(HWND w, int id, bool on)
+// Chooses a row of a list of the window with a script for the dialog the
+// row opens; whether a dialog ran it.
+bool PickIntoDialog(HWND w, int list, int row, std::function<void(HWND)> fn)
 {
-    HWND g = FindControl(w, id);
-    if (g && (SendMessageW(g, BM_GETCHECK, 0, 0) == BST_CHECKED) != on)
-        PdTestToggleCheck(g, nullptr);
+    DialogRun run{std::move(fn)};
+    PdTestOnNextDialog(RunDialog, &run);
+    HWND l = FindControl(w, list);
+    if (l)
+        PickRow(l, row);
+    PdTestPump();
+    if (!run.ran)
+        PdTestDialogReset();
+    return run.ran;
+}
+
+// What a person answers a dialog that a choice opens to ask for input (an
+// ID, a box number): each empty field gets the sweep's number.
+const char16_t kTypedInput[] = u"1357";
+void FillAsked(HWND dlg)
+{
+    for (HWND c : Descendants(dlg)) {
+        if (ClassOf(c) != u"Edit" || !Usable(c) || (GetWindowLongW(c, GWL_STYLE) & ES_READONLY) ||
+            GetWindowTextLengthW(c) != 0)
+            continue;
+        PdTestClickControl(c);
+        PdTestType((LPCWSTR)kTypedInput);
+    }
+    PdTestPump();
+}
+struct AskedRun {
+    bool ran = false;
+};
+void AnswerAsked(HWND dlg, void *p)
+{
+    ((AskedRun *)p)->ran = true;
+    FillAsked(dlg);
+    PdTestClickControl(GetDlgItem(dlg, IDOK));
     PdTestPump();
 }
 
-// The document pages' controls and those of the dialogs their buttons open,
-// read in one session of the sheet (Cancel at its end).
-std::vector<Control> ReadPages(std::vector<std::u16string> &titles, const char16_t *onlyPage,
-                               std::vector<Control> &dialogsOut)
+// The dialogs of the document pages and what they hold, read in sessions of
+// the sheet that end with Cancel.
+struct Reading {
+    std::vector<Control> controls;
+    std::vector<Control> dialogs;  // one per dialog reached (its path), in order
+};
+
+// A push button's text ends with "...": it opens a dialog.
+bool OpensDialog(HWND b)
 {
-    std::vector<Control> out;
-    prefsheet::OpenPrintingPreferences([&](HWND sheet) {
+    WCHAR t[128] = {};
+    GetWindowTextW(b, t, 128);
+    const std::u16string s = (const char16_t *)t;
+    return s.size() > 3 && s.compare(s.size() - 3, 3, u"...") == 0;
+}
+
+void ReadWindow(HWND w, const Control &where, int depth, Reading &rd);
+
+// The system's file dialog (its file-name field).
+bool IsFileDialog(HWND dlg)
+{
+    HWND e = GetDlgItem(dlg, 0x480);
+    return e && ClassOf(e) == u"Edit";
+}
+
+// The dialogs the window's push buttons open (a page's every button that
+// may open settings, a dialog's buttons that say they open a dialog), each
+// read with ReadWindow; a button that a check box or radio button of the
+// window enables, with it set.
+void ReadButtons(HWND w, const Control &where, int depth, Reading &rd, std::set<HWND> &seen)
+{
+    std::vector<HWND> buttons;
+    if (where.path.empty()) {
+        for (HWND c = GetWindow(w, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+            if (IsPushButton(c) && IsWindowVisible(c) && GetDlgCtrlID(c) > 0 && !OpensNoSettings(GetDlgCtrlID(c)))
+                buttons.push_back(c);
+    } else {
+        for (HWND c : Descendants(w))
+            if (IsPushButton(c) && IsWindowVisible(c) && GetDlgCtrlID(c) > 0 && !seen.count(c) &&
+                !OpensNoSettings(GetDlgCtrlID(c)) && OpensDialog(c))
+                buttons.push_back(c);
+    }
+    for (HWND b : buttons) {
+        seen.insert(b);
+        Control in = where;
+        in.tab = -1;
+        Step step;
+        step.tab = where.tab;
+        step.button = GetDlgCtrlID(b);
+        std::function<void()> undo;
+        if (!IsWindowEnabled(b)) {
+            HWND g = FindGate(w, b, {});
+            if (!g)
+                continue;
+            step.gate = GetDlgCtrlID(g);
+            undo = SetGate(g);
+        }
+        ClickIntoDialog(w, step.button, [&](HWND dlg) {
+            WCHAR caption[128] = {};
+            GetWindowTextW(dlg, caption, 128);
+            step.caption = (const char16_t *)caption;
+            in.path.push_back(step);
+            // A dialog without OK (a version box) holds no settings, and a
+            // file dialog only names a file.
+            if (FindControl(dlg, IDOK) && !IsFileDialog(dlg)) {
+                rd.dialogs.push_back(in);
+                ReadWindow(dlg, in, depth + 1, rd);
+            }
+            PdTestClickControl(GetDlgItem(dlg, IDCANCEL));
+            PdTestPump();
+        });
+        if (undo)
+            undo();
+    }
+}
+
+// A window's controls, tab by tab, and the dialogs its buttons open (to
+// two dialogs deep).
+void ReadWindow(HWND w, const Control &where, int depth, Reading &rd)
+{
+    // A dialog with a tab control may open on another tab than the one it
+    // was left on: each control is reached on its own tab, shown first.
+    HWND tab = where.path.empty() ? nullptr : DialogTab(w);
+    const int first = tab ? (int)SendMessageW(tab, TCM_GETCURSEL, 0, 0) : -1;
+    const int n = tab ? (int)SendMessageW(tab, TCM_GETITEMCOUNT, 0, 0) : 0;
+    std::set<HWND> seen, buttonsSeen;
+    Control at = where;
+    at.tab = first;
+    ReadControls(w, at, rd.controls, seen);
+    if (depth < 3)
+        ReadButtons(w, at, depth, rd, buttonsSeen);
+    for (int t = 0; t < n; t++) {
+        if (t == first || !ClickTab(w, t))
+            continue;
+        at.tab = t;
+        ReadControls(w, at, rd.controls, seen);
+        if (depth < 3)
+            ReadButtons(w, at, depth, rd, buttonsSeen);
+    }
+    if (tab)
+        ClickTab(w, first);
+}
+
+// The document pages' controls and those of the dialogs their buttons open,
+// read in one session of the sheet (Cancel at its end); then, in a session
+// of each page, the dialogs that rows of the page's lists open.
+Reading ReadPages(std::vector<std::u16string> &titles, const char16_t *onlyPage)
+{
+    Reading rd;
+    OpenSheet([&](HWND sheet) {
         titles = prefsheet::PageTitles(sheet);
         for (const std::u16string &title : titles) {
             if (onlyPage && title != onlyPage)
@@ -574,53 +1129,55 @@ std::vector<Control> ReadPages(std::vector<std::u16string> &titles, const char16
                 continue;
             Control where;
             where.page = title;
-            ReadControls(page, where, out);
-            std::vector<HWND> buttons, checks;
-            for (HWND c = GetWindow(page, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
-                if (!IsWindowVisible(c) || GetDlgCtrlID(c) <= 0)
-                    continue;
-                if (IsPushButton(c) && !OpensNoSettings(GetDlgCtrlID(c)))
-                    buttons.push_back(c);
-                else if (IsCheckBox(c) && Usable(c) && SendMessageW(c, BM_GETCHECK, 0, 0) != BST_CHECKED)
-                    checks.push_back(c);
-            }
-            for (HWND b : buttons) {
-                Control in = where;
-                in.button = GetDlgCtrlID(b);
-                if (!IsWindowEnabled(b)) {
-                    // The check box of the page that enables the button.
-                    for (HWND g : checks) {
-                        Tick(page, GetDlgCtrlID(g), true);
-                        const bool opens = IsWindowEnabled(b);
-                        Tick(page, GetDlgCtrlID(g), false);
-                        if (opens) {
-                            in.buttonGate = GetDlgCtrlID(g);
-                            break;
-                        }
-                    }
-                    if (!in.buttonGate)
-                        continue;
-                }
-                if (in.buttonGate)
-                    Tick(page, in.buttonGate, true);
-                ClickIntoDialog(page, in.button, [&](HWND dlg) {
-                    WCHAR caption[128] = {};
-                    GetWindowTextW(dlg, caption, 128);
-                    in.dialog = (const char16_t *)caption;
-                    // A dialog without OK (a version box) holds no settings.
-                    if (FindControl(dlg, IDOK)) {
-                        dialogsOut.push_back(in);
-                        ReadControls(dlg, in, out);
-                    }
-                    PdTestClickControl(GetDlgItem(dlg, IDCANCEL));
-                    PdTestPump();
-                });
-                if (in.buttonGate)
-                    Tick(page, in.buttonGate, false);
-            }
+            ReadWindow(page, where, 0, rd);
         }
     });
-    return out;
+    std::vector<Control> pageLists;
+    for (const Control &c : rd.controls)
+        if (c.combo && !c.listBox && !c.InDialog() && !c.gate)
+            pageLists.push_back(c);
+    for (const std::u16string &title : titles) {
+        if (onlyPage && title != onlyPage)
+            continue;
+        OpenSheet([&](HWND sheet) {
+            HWND page = prefsheet::ShowPage(sheet, title.c_str());
+            if (!page)
+                return;
+            for (const Control &l : pageLists) {
+                if (l.page != title || l.id == IDC_EASYSETLIST)
+                    continue;
+                HWND h = FindControl(page, l.id);
+                for (int r = 0; h && r < (int)l.rows.size(); r++) {
+                    if (r == l.current || !Usable(h))
+                        continue;
+                    Control in = l;
+                    in.combo = false;
+                    Step step;
+                    step.list = l.id;
+                    step.row = r;
+                    PickIntoDialog(page, l.id, r, [&](HWND dlg) {
+                        WCHAR caption[128] = {};
+                        GetWindowTextW(dlg, caption, 128);
+                        step.caption = (const char16_t *)caption;
+                        Control where;
+                        where.page = title;
+                        where.path.push_back(step);
+                        if (FindControl(dlg, IDOK) && !IsFileDialog(dlg)) {
+                            rd.dialogs.push_back(where);
+                            ReadWindow(dlg, where, 1, rd);
+                        }
+                        PdTestClickControl(GetDlgItem(dlg, IDCANCEL));
+                        PdTestPump();
+                    });
+                    if (ListSel(h) != l.current && l.current >= 0) {
+                        PickRow(h, l.current);
+                        PdTestPump();
+                    }
+                }
+            }
+        });
+    }
+    return rd;
 }
 
 // ---- one choice -------------------------------------------------------------------------
@@ -635,6 +1192,11 @@ struct Outcome {
     int checked = -1;     // check box: its state after the click
     bool refused = false; // the dialog stayed open on its OK
     bool asked = false;   // the choice opened a dialog asking for input, answered with kTypedInput
+    // The page's paper view and settings icon panel before the choice and
+    // after it (PNG bytes; empty where the page has none).
+    std::string viewBefore, viewAfter, iconsBefore, iconsAfter;
+    std::vector<std::u16string> questions;  // the Yes/No questions the choice asked
+    std::string file;  // where the job was kept (PD_SWEEP_JOBS)
 };
 
 std::string BodyOf(const std::string &job)
@@ -651,10 +1213,90 @@ Outcome &Printed(Outcome &o, const prefsheet::Result &r)
     o.devmode = r.devmode;
     if (o.ok) {
         o.job = PrintShortDocument(o.devmode);
+        // PD_SWEEP_JOBS=<folder> keeps every job printed there, numbered
+        // in the order printed.
+        if (const char *dir = getenv("PD_SWEEP_JOBS")) {
+            static int n = 0;
+            o.file = std::string(dir) + "/" + std::to_string(++n) + ".prn";
+            std::ofstream(o.file, std::ios::binary) << o.job;
+        }
         o.lines = JobHeaderLines(o.job);
         o.body = BodyOf(o.job);
     }
     return o;
+}
+
+// The pixels of a control of the page as a picture (empty when the page
+// has no such control shown).
+std::string Picture(HWND page, int id)
+{
+    HWND h = page ? FindControl(page, id) : nullptr;
+    if (!h || !IsWindowVisible(h))
+        return "";
+    PdTestPump();
+    const std::string path = (proctemp::Dir() / "control.png").string();
+    if (!PdTestCaptureWindow(h, path.c_str()))
+        return "";
+    std::ifstream f(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+
+void PicturesBefore(HWND page, Outcome &o)
+{
+    o.viewBefore = Picture(page, IDC_PREVIEW);
+    o.iconsBefore = Picture(page, IDC_SETTING_ICON_PANEL);
+}
+void PicturesAfter(HWND page, Outcome &o)
+{
+    o.viewAfter = Picture(page, IDC_PREVIEW);
+    o.iconsAfter = Picture(page, IDC_SETTING_ICON_PANEL);
+}
+
+// The Yes/No questions among the boxes shown since the last reset.
+std::vector<std::u16string> Questions()
+{
+    std::vector<std::u16string> out;
+    for (DWORD i = 0; i < PdGetMessageBoxCount(); i++) {
+        PDMESSAGEBOXLOG b = {};
+        if (!PdGetMessageBox(i, &b))
+            continue;
+        const UINT kind = b.uType & MB_TYPEMASK;
+        if (kind == MB_YESNO || kind == MB_YESNOCANCEL)
+            out.push_back(b.pText ? (const char16_t *)b.pText : u"");
+    }
+    return out;
+}
+
+// A text a check box needs typed when it is ticked, and the words the job
+// must print for it.
+struct TypedField {
+    const char16_t *page;
+    int box, edit;
+    const char16_t *text;
+    const char *job;
+};
+const TypedField kTypedFields[] = {
+    {u"Layout", IDC_CHAPTERMODE, IDC_CHAPTERPAGE, u"7,1-3", "@PJL SET CHAPTERPAGES=1,2,3,7"},
+    {u"Other", IDC_EMAILNOTIFY, IDC_EMAIL_ADDRESS, u"sweep@example.com",
+     "@PJL SET NOTIFYADDRESS=\"sweep@example.com\""},
+};
+
+const TypedField *FindTyped(const Control &c)
+{
+    for (const TypedField &t : kTypedFields)
+        if (!c.InDialog() && c.page == t.page && c.id == t.box)
+            return &t;
+    return nullptr;
+}
+
+// Replaces an edit's text with keys.
+void TypeInto(HWND h, const std::u16string &text)
+{
+    PdTestClickControl(h);
+    PdTestKey(VK_END, 0);
+    for (int i = 0; i < 64; i++)
+        PdTestKey(VK_BACK, 0);
+    PdTestType((LPCWSTR)text.c_str());
 }
 
 // The choice made in the page or dialog w as a person makes it; whether the
@@ -665,16 +1307,21 @@ bool Act(HWND w, const Control &c, int row, Outcome &o)
     if (!h)
         return false;
     if (c.gate)
-        Tick(w, c.gate, true);
+        Gate(w, c.gate);
     bool took = false;
     if (c.combo) {
-        took = PdTestPickComboIndex(h, row) != FALSE;
+        took = PickRow(h, row);
+    } else if (c.slider) {
+        // The slider takes the focus with a click and is moved to the end
+        // with the keys.
+        took = Usable(h) && PdTestClickControl(h);
+        PdTestKey(c.rows[row].end ? VK_END : VK_HOME, 0);
     } else if (c.number) {
         // The row that enables the field, the unit, then the field's text
         // replaced with keys.
         if (c.gateList >= 0) {
             HWND g = FindControl(w, c.gateList);
-            if (!g || !PdTestPickComboIndex(g, c.gateRow))
+            if (!g || !PickRow(g, c.gateRow))
                 return false;
             PdTestPump();
         }
@@ -685,53 +1332,81 @@ bool Act(HWND w, const Control &c, int row, Outcome &o)
             PdTestClickControl(u);
             PdTestPump();
         }
+        took = Usable(h);
+        TypeInto(h, c.rows[row].text);
+    } else if (c.radio) {
         took = Usable(h) && PdTestClickControl(h);
-        PdTestKey(VK_END, 0);
-        for (int i = 0; i < 12; i++)
-            PdTestKey(VK_BACK, 0);
-        PdTestType((LPCWSTR)c.rows[row].text.c_str());
+        PdTestPump();
+        took = took && Checked(h);
     } else {
         UINT st = 0;
         took = PdTestToggleCheck(h, &st) != FALSE;
         o.checked = st == BST_CHECKED;
+        if (const TypedField *t = FindTyped(c); t && o.checked) {
+            HWND e = FindControl(w, t->edit);
+            took = took && e && Usable(e);
+            if (took)
+                TypeInto(e, t->text);
+        }
     }
     PdTestPump();
     return took;
 }
 
-// What a person answers a dialog that a choice opens to ask for input (an
-// ID, a box number): each empty field gets the sweep's number, then OK.
-const char16_t kTypedInput[] = u"1357";
-struct AskedRun {
-    bool ran = false;
-};
-void AnswerAsked(HWND dlg, void *p)
+// Walks from the window along the control's path (each step's tab, gate
+// and opener, a dialog a row opens given its asked input first) and runs fn
+// in the control's own window, on its tab; each dialog is then left with
+// OK (or Cancel), the innermost one's refusal kept.  With openLast false
+// the last dialog is not opened: only its gate is set.  Whether fn ran.
+bool Reach(HWND w, const Control &c, size_t i, const std::function<void(HWND)> &fn, bool ok, bool *refused,
+           bool openLast = true)
 {
-    ((AskedRun *)p)->ran = true;
-    for (HWND c : Descendants(dlg)) {
-        if (ClassOf(c) != u"Edit" || !Usable(c) || (GetWindowLongW(c, GWL_STYLE) & ES_READONLY) ||
-            GetWindowTextLengthW(c) != 0)
-            continue;
-        PdTestClickControl(c);
-        PdTestType((LPCWSTR)kTypedInput);
+    if (i == c.path.size()) {
+        if (c.tab >= 0 && !ClickTab(w, c.tab))
+            return false;
+        fn(w);
+        return true;
     }
-    PdTestPump();
-    PdTestClickControl(GetDlgItem(dlg, IDOK));
-    PdTestPump();
+    const Step &s = c.path[i];
+    if (s.tab >= 0 && !ClickTab(w, s.tab))
+        return false;
+    if (s.gate)
+        Gate(w, s.gate);
+    if (!openLast && i + 1 == c.path.size())
+        return true;
+    bool ran = false;
+    auto inner = [&](HWND dlg) {
+        if (s.list)
+            FillAsked(dlg);
+        ran = Reach(dlg, c, i + 1, fn, ok, refused, openLast);
+        PdTestClickControl(GetDlgItem(dlg, ok ? IDOK : IDCANCEL));
+        PdTestPump();
+        if (i + 1 == c.path.size() && refused)
+            *refused = IsWindow(dlg) && IsWindowVisible(dlg);
+    };
+    if (s.button)
+        ClickIntoDialog(w, s.button, inner);
+    else
+        PickIntoDialog(w, s.list, s.row, inner);
+    return ran;
 }
 
-// Chooses a row (or, for a check box, clicks it) as a person does, in its
-// page or in the dialog its page's button opens (then OK there), presses the
-// sheet's OK and prints with the sheet's DEVMODE.
-Outcome Choose(const Control &c, int row)
+// Chooses a row (or, for a check box or radio button, clicks it) as a
+// person does, in its page or in the dialog it lies in (then OK there),
+// presses the sheet's OK and prints with the sheet's DEVMODE.  With `no`,
+// every question the choice asks is answered No.
+Outcome Choose(const Control &c, int row, bool no = false)
 {
     Outcome o;
     PdMessageBoxReset();
-    prefsheet::Result r = prefsheet::OpenPrintingPreferences([&](HWND sheet) {
+    for (int i = 0; no && i < 8; i++)
+        PdQueueMessageBoxAnswer(IDNO);
+    prefsheet::Result r = OpenSheet([&](HWND sheet) {
         HWND page = prefsheet::ShowPage(sheet, c.page.c_str());
         if (!page)
             return;
-        if (!c.button) {
+        PicturesBefore(page, o);
+        if (!c.InDialog()) {
             AskedRun asked;
             PdTestOnNextDialog(AnswerAsked, &asked);
             o.shown = Act(page, c, row, o);
@@ -739,56 +1414,85 @@ Outcome Choose(const Control &c, int row)
                 PdTestDialogReset();
             o.asked = asked.ran;
         } else {
-            if (c.buttonGate)
-                Tick(page, c.buttonGate, true);
-            ClickIntoDialog(page, c.button, [&](HWND dlg) {
-                o.shown = Act(dlg, c, row, o);
-                PdTestClickControl(GetDlgItem(dlg, IDOK));
-                PdTestPump();
-                o.refused = IsWindow(dlg) && IsWindowVisible(dlg);
-            });
+            Reach(page, c, 0, [&](HWND dlg) { o.shown = Act(dlg, c, row, o); }, true, &o.refused);
         }
+        PicturesAfter(page, o);
         PdTestSheetPressButton(sheet, IDOK);
     });
+    o.questions = Questions();
     return Printed(o, r);
 }
 
-// Two rows of lists of the pages chosen one after the other in one session
-// of the sheet, as a person changes one setting and then another; then OK
-// and the print.
-Outcome ChoosePair(const Control &a, int ra, const Control &b, int rb)
+// Two choices made one after the other in one session of the sheet, as a
+// person changes one setting and then another (two controls of one dialog
+// in one visit of it); then OK and the print.
+Outcome ChoosePair(const Control &a, int ra, const Control &b, int rb, bool no = false)
 {
     Outcome o;
     PdMessageBoxReset();
-    prefsheet::Result r = prefsheet::OpenPrintingPreferences([&](HWND sheet) {
+    for (int i = 0; no && i < 8; i++)
+        PdQueueMessageBoxAnswer(IDNO);
+    prefsheet::Result r = OpenSheet([&](HWND sheet) {
         o.shown = true;
-        for (const auto &step : {std::make_pair(&a, ra), std::make_pair(&b, rb)}) {
-            HWND page = prefsheet::ShowPage(sheet, step.first->page.c_str());
-            AskedRun asked;
-            PdTestOnNextDialog(AnswerAsked, &asked);
+        if (a.InDialog() && a.page == b.page && DialogKey(a) == DialogKey(b) && a.tab == b.tab) {
+            HWND page = prefsheet::ShowPage(sheet, a.page.c_str());
             Outcome ignored;
-            o.shown = page && Act(page, *step.first, step.second, ignored) && o.shown;
-            if (!asked.ran)
-                PdTestDialogReset();
+            o.shown = page && Reach(page, a, 0, [&](HWND dlg) {
+                          o.shown = Act(dlg, a, ra, ignored) && Act(dlg, b, rb, ignored);
+                      }, true, &o.refused) && o.shown;
+        } else {
+            for (const auto &step : {std::make_pair(&a, ra), std::make_pair(&b, rb)}) {
+                HWND page = prefsheet::ShowPage(sheet, step.first->page.c_str());
+                Outcome ignored;
+                bool took = false;
+                if (!page) {
+                } else if (!step.first->InDialog()) {
+                    AskedRun asked;
+                    PdTestOnNextDialog(AnswerAsked, &asked);
+                    took = Act(page, *step.first, step.second, ignored);
+                    if (!asked.ran)
+                        PdTestDialogReset();
+                } else {
+                    Reach(page, *step.first, 0, [&](HWND dlg) { took = Act(dlg, *step.first, step.second, ignored); },
+                          true, nullptr);
+                }
+                o.shown = took && o.shown;
+            }
         }
         PdTestSheetPressButton(sheet, IDOK);
     });
+    o.questions = Questions();
     return Printed(o, r);
 }
 
-// The row each list shows when the sheet opens on those settings (-1: no
-// row, or the list's check box is clear, so that the list is not in force).
-std::vector<int> ShownRows(const std::vector<BYTE> &devmode, const std::vector<const Control *> &lists)
+// What a list shows when the sheet opens on some settings.
+struct Shown {
+    int row = -1;         // -1: no row, or the list's check box is clear, so that the list is not in force
+    bool gateSet = false; // the list's check box is ticked
+};
+
+// What each list shows when the sheet opens on those settings.
+std::vector<Shown> ShownRows(const std::vector<BYTE> &devmode, const std::vector<const Control *> &lists)
 {
-    std::vector<int> out(lists.size(), -1);
-    prefsheet::OpenPrintingPreferences(
+    std::vector<Shown> out(lists.size());
+    OpenSheet(
         [&](HWND sheet) {
             for (size_t i = 0; i < lists.size(); i++) {
-                HWND page = prefsheet::ShowPage(sheet, lists[i]->page.c_str());
-                HWND h = page ? FindControl(page, lists[i]->id) : nullptr;
-                HWND g = page && lists[i]->gate ? FindControl(page, lists[i]->gate) : nullptr;
-                if (h && (!lists[i]->gate || (g && SendMessageW(g, BM_GETCHECK, 0, 0) == BST_CHECKED)))
-                    out[i] = (int)SendMessageW(h, CB_GETCURSEL, 0, 0);
+                const Control &l = *lists[i];
+                HWND page = prefsheet::ShowPage(sheet, l.page.c_str());
+                if (!page)
+                    continue;
+                auto read = [&](HWND w) {
+                    HWND h = FindControl(w, l.id);
+                    HWND g = l.gate ? FindControl(w, l.gate) : nullptr;
+                    out[i].gateSet = g && Checked(g);
+                    if (h && (!l.gate || out[i].gateSet))
+                        out[i].row = ListSel(h);
+                };
+                if (!l.InDialog())
+                    read(page);
+                else
+                    Reach(page, l, 0, read, false, nullptr);
             }
             PdTestSheetPressButton(sheet, IDCANCEL);
         },
@@ -796,56 +1500,69 @@ std::vector<int> ShownRows(const std::vector<BYTE> &devmode, const std::vector<c
     return out;
 }
 
-// A dialog's button clicked (its page's check box ticked first) and the
-// dialog left with OK untouched, or, with open false, the check box alone;
-// then the sheet's OK and the print.
+// A dialog reached (the check boxes before it set) and left with OK
+// untouched, or, with open false, the gates alone; then the sheet's OK and
+// the print.
 Outcome OpenUntouched(const Control &c, bool open)
 {
     Outcome o;
     PdMessageBoxReset();
-    prefsheet::Result r = prefsheet::OpenPrintingPreferences([&](HWND sheet) {
+    prefsheet::Result r = OpenSheet([&](HWND sheet) {
         HWND page = prefsheet::ShowPage(sheet, c.page.c_str());
         if (!page)
             return;
-        if (c.buttonGate)
-            Tick(page, c.buttonGate, true);
-        o.shown = !open || ClickIntoDialog(page, c.button, [&](HWND dlg) {
-            PdTestClickControl(GetDlgItem(dlg, IDOK));
-            PdTestPump();
-            o.refused = IsWindow(dlg) && IsWindowVisible(dlg);
-        });
+        Control d = c;
+        d.tab = -1;
+        o.shown = Reach(page, d, 0, [](HWND) {}, true, &o.refused, open);
         PdTestSheetPressButton(sheet, IDOK);
     });
     return Printed(o, r);
 }
 
-std::string Describe(const Control &c, int row)
+// The page and dialogs a control lies in.
+std::string DescribePath(const Control &c)
 {
     std::ostringstream s;
     s << "page \"" << Narrow(c.page) << "\"";
-    if (c.button)
-        s << ", dialog \"" << Narrow(c.dialog) << "\" (button " << c.button
-          << (c.buttonGate ? " with " + std::to_string(c.buttonGate) + " ticked" : std::string()) << ")";
+    for (const Step &st : c.path) {
+        s << ", dialog \"" << Narrow(st.caption) << "\" (";
+        if (st.button)
+            s << "button " << st.button;
+        else
+            s << "row " << st.row << " of " << st.list;
+        if (st.gate)
+            s << " with " << st.gate << " set";
+        if (st.tab >= 0)
+            s << " on tab " << st.tab;
+        s << ")";
+    }
+    return s.str();
+}
+
+std::string Describe(const Control &c, int row)
+{
+    std::ostringstream s;
+    s << DescribePath(c);
+    if (c.tab >= 0)
+        s << ", tab " << c.tab;
     s << ", control " << c.id;
-    if (c.number)
+    if (c.slider)
+        s << ", moved to its " << (c.rows[row].end ? "high" : "low") << " end";
+    else if (c.number)
         s << ", typed " << Narrow(c.rows[row].text)
           << (c.rows[row].unit == IDC_MM ? " in mm" : c.rows[row].unit == IDC_INCH ? " in inches" : "");
     else if (c.combo && row >= 0 && row < (int)c.rows.size())
         s << ", row " << row << " \"" << Narrow(c.rows[row].text) << "\""
           << (c.rows[row].keyword.empty() ? "" : " (" + c.rows[row].keyword + ")");
+    else if (c.radio)
+        s << ", radio button clicked";
     else if (!c.combo)
         s << ", check box " << (c.current ? "cleared" : "ticked");
     if (c.gate)
-        s << " (with " << c.gate << " ticked)";
+        s << " (with " << c.gate << (c.gateRadio ? " clicked)" : " ticked)");
     if (c.gateList >= 0)
         s << " (with row " << c.gateRow << " of " << c.gateList << ")";
     return s.str();
-}
-
-std::u16string Id16(int id)
-{
-    std::string s = std::to_string(id);
-    return std::u16string(s.begin(), s.end());
 }
 
 std::string JoinLines(const std::vector<std::string> &v)
@@ -865,8 +1582,6 @@ std::vector<std::string> Added(const std::vector<std::string> &a, const std::vec
     return out;
 }
 
-// The faults of one choice against the command file; empty when it reaches
-// the job as the control shows it.
 // Whether a job line gives that word as a value ("=WORD" or ",WORD", ended
 // by the line's end or a comma).
 bool GivesWord(const std::string &line, const std::string &word)
@@ -954,9 +1669,112 @@ void CheckKeywordTail(const CmdWords &words, const std::string &k, const Outcome
     }
 }
 
-Verdict Check(const CmdWords &words, const std::map<std::string, DeviceWord> &devWords, const Control &c, int row,
-              bool isGate, const Outcome &o, const Outcome &base, const Outcome *ref)
+// The command file's page-start words and the description's device words,
+// by keyword: what a job's PJL and its page headers say of one paper or
+// tray.
+struct JobWords {
+    CmdWords words;
+    std::map<std::string, DeviceWord> devWords;
+    std::map<std::string, std::string> pageMedia, pageSource;  // keyword -> page-start word
+};
+
+// The page-start words of the command file: "group BP_<name>" and its
+// "keyword = word" rows.
+std::map<std::string, std::string> ReadPageStartGroup(const std::string &path, const std::string &group)
 {
+    std::map<std::string, std::string> out;
+    std::ifstream f(path);
+    std::string line;
+    bool in = false;
+    while (std::getline(f, line)) {
+        if (line.rfind("group ", 0) == 0) {
+            in = line.substr(6) == group;
+            continue;
+        }
+        if (line.empty() || line[0] == '[') {
+            in = false;
+            continue;
+        }
+        const size_t eq = line.find(" = ");
+        if (!in || eq == std::string::npos)
+            continue;
+        std::string k = line.substr(0, eq), v = line.substr(eq + 3);
+        k.erase(0, k.find_first_not_of(' '));
+        if (!v.empty() && v.front() == '"')
+            v = v.substr(1, v.size() - 2);
+        out[k] = v;
+    }
+    return out;
+}
+
+// The value of a job line "@PJL SET <name>=", or "" when the job has none.
+std::string PjlValue(const std::vector<std::string> &lines, const std::string &name)
+{
+    const std::string head = "@PJL SET " + name + "=";
+    for (const std::string &l : lines)
+        if (l.rfind(head, 0) == 0)
+            return l.substr(head.size());
+    return "";
+}
+
+// The keyword of the description whose device word of that section is the
+// word.
+std::string KeywordOfWord(const JobWords &jw, const std::string &section, const std::string &word)
+{
+    for (const auto &[k, dw] : jw.devWords)
+        if (dw.section == section && dw.word == word)
+            return k;
+    return "";
+}
+
+// The job's pages are set up for the paper and the tray its PJL names, and
+// its stream is well formed.
+void CheckPageSetup(const JobWords &jw, const Outcome &o, Verdict &v)
+{
+    const PageSetup ps = ReadPageSetup(o.job);
+    if (!ps.error.empty()) {
+        v.faults.push_back("the job's stream is not well formed: " + ps.error);
+        return;
+    }
+    const std::string paper = PjlValue(o.lines, "PAPER"), source = PjlValue(o.lines, "MEDIASOURCE");
+    std::set<long long> named;
+    for (const auto &[k, w] : jw.pageMedia)
+        named.insert(PageWordValue(w));
+    for (size_t p = 0; p < ps.media.size() && v.faults.size() < 4; p++) {
+        const std::string page = "page " + std::to_string(p + 1);
+        if (paper == "CUSTOM") {
+            if (!ps.custom[p] && named.count(ps.media[p]))
+                v.faults.push_back("the job's PJL says PAPER=CUSTOM but " + page +
+                                   " is set up for the standard paper " + std::to_string(ps.media[p]));
+        } else if (!paper.empty()) {
+            auto want = jw.pageMedia.find(KeywordOfWord(jw, "PaperSize", paper));
+            if (want != jw.pageMedia.end() && PageWordValue(want->second) != ps.media[p])
+                v.faults.push_back("the job's PJL says PAPER=" + paper + " but " + page + " is set up for paper " +
+                                   std::to_string(ps.media[p]) + " (the command file gives " + want->second + ")");
+        }
+        if (!source.empty() && ps.sources[p] >= 0) {
+            auto want = jw.pageSource.find(KeywordOfWord(jw, "InTray", source));
+            if (want != jw.pageSource.end() && PageWordValue(want->second) != ps.sources[p])
+                v.faults.push_back("the job's PJL says MEDIASOURCE=" + source + " but " + page + " feeds from " +
+                                   std::to_string(ps.sources[p]) + " (the command file gives " + want->second + ")");
+        }
+    }
+}
+
+// The untouched settings as a session of the sheet gives them now, pressed
+// OK and printed.
+Outcome Untouched()
+{
+    Outcome o;
+    return Printed(o, OpenSheet([](HWND sheet) { PdTestSheetPressButton(sheet, IDOK); }));
+}
+
+void CheckCustomPaper(const Control &c, int row, const Outcome &o, Verdict &v);
+
+Verdict Check(const JobWords &jw, const Control &c, int row, bool isGate, const Outcome &o, const Outcome &base,
+              const Outcome *ref)
+{
+    const CmdWords &words = jw.words;
     Verdict v;
     if (o.refused) {
         v.faults.push_back("the dialog refused the choice on OK");
@@ -966,7 +1784,9 @@ Verdict Check(const CmdWords &words, const std::map<std::string, DeviceWord> &de
         v.faults.push_back(o.ok ? "nothing was printed" : "the sheet did not end with OK");
         return v;
     }
-    if (!c.combo && !c.number && o.checked >= 0) {
+    CheckPageSetup(jw, o, v);
+    CheckCustomPaper(c, row, o, v);
+    if (!c.combo && !c.number && !c.radio && o.checked >= 0) {
         // The check box's field names a group of the command file with ON
         // and OFF variants.  A check box that opens a list leaves the words
         // to the list's row when ticked.
@@ -995,6 +1815,13 @@ Verdict Check(const CmdWords &words, const std::map<std::string, DeviceWord> &de
         }
         if (o.checked && isGate)
             v.ownWords = true;  // its list's rows are swept with it ticked
+        // A text typed with the box must reach the job.
+        if (const TypedField *t = FindTyped(c); t && o.checked) {
+            if (std::find(o.lines.begin(), o.lines.end(), t->job) == o.lines.end())
+                v.faults.push_back(std::string("ticked with ") + Narrow(t->text) + " typed, the job lacks " + t->job);
+            else
+                v.ownWords = true;
+        }
     }
     if (c.combo) {
         const std::string &k = c.rows[row].keyword;
@@ -1008,7 +1835,13 @@ Verdict Check(const CmdWords &words, const std::map<std::string, DeviceWord> &de
                                        var->line + ")");
                 continue;
             }
-            if (!shown.count(k))
+            // The same choice for one kind of writing (the colour
+            // adjustment set per kind) is the keyword with the kind's digit.
+            bool own = shown.count(k) != 0;
+            for (const std::string &n : shown)
+                own = own || (n.size() > k.size() && n.compare(0, k.size(), k) == 0 &&
+                              n.find_first_not_of("0123456789", k.size()) == std::string::npos);
+            if (!own)
                 v.faults.push_back("group " + var->group + " prints another value: " + JoinLines(lines) +
                                    " (the command file gives " + var->line + ")");
             else
@@ -1019,8 +1852,8 @@ Verdict Check(const CmdWords &words, const std::map<std::string, DeviceWord> &de
         // A group that prints its own single variant with the value of a
         // list (its template carries the placeholder) prints the
         // description's device word of the row chosen.
-        auto dw = k.empty() ? devWords.end() : devWords.find(k);
-        if (dw != devWords.end()) {
+        auto dw = k.empty() ? jw.devWords.end() : jw.devWords.find(k);
+        if (dw != jw.devWords.end()) {
             const std::string &g = dw->second.section;
             std::vector<const Variant *> own = words.Group(g);
             if (own.size() == 1 && own[0]->name == g && !own[0]->fixed) {
@@ -1040,10 +1873,30 @@ Verdict Check(const CmdWords &words, const std::map<std::string, DeviceWord> &de
     // A choice the settings keep reaches the job, unless the job already
     // shows the choice's own words.
     const bool kept = !prefsheet::ChangedDevModeParts(base.devmode, o.devmode, {}).empty();
+    const bool sameJob = o.lines == base.lines && o.body == base.body;
     // A length typed in another unit keeps the unit too, which no job word
     // shows: its ends are held against each other instead (RunSweep).
-    if (kept && !v.ownWords && !c.length && o.lines == base.lines && o.body == base.body)
-        v.faults.push_back("the settings changed (" + ChangedFields(base.devmode, o.devmode) + ") but the job did not");
+    if (kept && !v.ownWords && !c.length && sameJob) {
+        // The user's own lists and credentials, which earlier choices keep
+        // for the next sheet, may have changed the untouched settings since:
+        // the choice is held against them as they are now.
+        const Outcome now = Untouched();
+        if (!prefsheet::ChangedDevModeParts(now.devmode, o.devmode, {}).empty() && o.lines == now.lines &&
+            o.body == now.body)
+            v.faults.push_back("the settings changed (" + ChangedFields(now.devmode, o.devmode) +
+                               ") but the job did not");
+    }
+    // The settings icon panel sums up what prints: a choice that prints
+    // the untouched job shows the untouched panel.
+    if (sameJob && !o.iconsBefore.empty() && !o.iconsAfter.empty() && o.iconsBefore != o.iconsAfter)
+        v.faults.push_back("the settings icon panel changes, but the job prints as the untouched settings do");
+    // A question whose two answers give the same settings asks nothing.
+    if (!o.questions.empty()) {
+        const Outcome no = Choose(c, row, true);
+        if (no.ok && SameSettings(no.devmode, o.devmode))
+            v.faults.push_back("it asks \"" + Narrow(o.questions.front()) +
+                               "\", and Yes and No give the same settings");
+    }
     return v;
 }
 
@@ -1053,6 +1906,7 @@ Verdict Check(const CmdWords &words, const std::map<std::string, DeviceWord> &de
 struct PairRule {
     std::string text, target;
     std::vector<std::string> condRows;
+    bool moves = false;  // a rule that moves its subject ("depend") on one condition "A == B"
 };
 
 std::vector<PairRule> ReadPairRules(const std::string &path)
@@ -1071,6 +1925,7 @@ std::vector<PairRule> ReadPairRules(const std::string &path)
         r.target = line.substr(t + 8, line.find(' ', t + 8) - t - 8);
         std::istringstream cond(line.substr(c + 4, d - c - 4));
         std::vector<std::string> w{std::istream_iterator<std::string>(cond), std::istream_iterator<std::string>()};
+        r.moves = line.rfind("rule depend", 0) == 0 && w.size() == 3 && w[1] == "==";
         for (size_t i = 1; i + 1 < w.size(); i++)
             if (w[i] == "==") {
                 std::string v = w[i + 1];
@@ -1092,116 +1947,322 @@ int RowOf(const Control &c, const std::string &keyword)
     return -1;
 }
 
-class Sweep : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        std::string err;
-        ASSERT_TRUE(InstallInitialised(err)) << err;
-        ASSERT_TRUE(words.Load(PD_DATA_DIR "/pdcmdset.zpds", err)) << err;
-        devWords = ReadDeviceWords(PD_DATA_DIR "/pddevdep");
-        ASSERT_FALSE(devWords.empty());
+// One run of the sweep: a model, the settings its sessions open with, and
+// what its printer has not installed.
+struct SweepRun {
+    const char *name;        // the run's name (an exception's model)
+    const char *model;       // the model of the catalogue, or null for the sample
+    const char16_t *page;    // one page only, or null
+    // Choices made through the sheet and pressed OK before the sweep, whose
+    // settings every session then opens with (as the document an
+    // application prints holds them); and a change to those settings that
+    // no session can make (as a document made on another computer holds).
+    std::function<void(HWND sheet)> start;
+    std::function<void(OEMDEV &)> stored;
+    // The option rows of the trays and options the model's printer has not
+    // installed: none may be taken.
+    std::vector<std::string> absent;
+    // Custom papers registered in the printer properties before the sweep.
+    bool papers = false;
+    // Overlay forms made before the sweep: one by printing with Create
+    // ticked, one imported in the Overlay Information dialog.
+    bool forms = false;
+    // Only the paired choices of the rules (the controls are read, not
+    // chosen one by one).
+    bool pairsOnly = false;
+    // The constraint rules the pairs come from.
+    std::string rules = PD_DATA_DIR "/pduicore.zpds";
+};
+
+// A custom paper as registered: its name and the width and length typed,
+// in mm or inches.
+struct TypedPaper {
+    std::u16string name;
+    bool inch = false;
+    std::u16string width, length;
+};
+std::vector<TypedPaper> g_papers;
+
+// Registers custom papers as a person does in the printer properties: the
+// Settings page's Custom Paper Setting..., then for each paper Add, its
+// name, its unit and the ends of the width's and the length's ranges as
+// their labels read (the low ends in mm, the high ends in inches), and OK.
+std::vector<TypedPaper> RegisterCustomPapers()
+{
+    std::vector<TypedPaper> out;
+    prefsheet::OpenPrinterProperties([&](HWND sheet) {
+        HWND page = prefsheet::ShowPage(sheet, u"Settings");
+        if (!page)
+            return;
+        ClickIntoDialog(page, IDC_CUSTOM_PAPER_SETTING, [&](HWND dlg) {
+            for (bool high : {false, true}) {
+                TypedPaper tp;
+                tp.name = high ? u"Sweep Largest" : u"Sweep Smallest";
+                tp.inch = high;
+                PdTestClickControl(FindControl(dlg, IDC_ADD));
+                PdTestPump();
+                TypeInto(FindControl(dlg, IDC_NAME_EDIT), tp.name);
+                PdTestClickControl(FindControl(dlg, high ? IDC_INCH : IDC_MM));
+                PdTestPump();
+                for (int id : {IDC_SETTING_WIDTH, IDC_SETTING_LENGTH}) {
+                    HWND e = FindControl(dlg, id);
+                    std::u16string lo, hi;
+                    if (!e || !RangeLabel(dlg, e, lo, hi))
+                        return;
+                    TypeInto(e, high ? hi : lo);
+                    (id == IDC_SETTING_WIDTH ? tp.width : tp.length) = high ? hi : lo;
+                }
+                PdTestPump();
+                out.push_back(tp);
+            }
+            PdTestClickControl(GetDlgItem(dlg, IDOK));
+            PdTestPump();
+        });
+        PdTestSheetPressButton(sheet, IDOK);
+    });
+    return out;
+}
+
+// Overlay forms as a person makes them: the Watermark/Overlay page's
+// Create ticked and a document printed, answering the file dialog the
+// print asks with a form file's name; that file copied as another form
+// file and imported through the Overlay Information dialog's Import.
+// Whether both were made.
+bool MakeOverlayForms()
+{
+    CreateDirectoryW((LPCWSTR)u"C:\\SweepForms", nullptr);
+    const char16_t *made = u"C:\\SweepForms\\Printed.ZFO", *imported = u"C:\\SweepForms\\Imported.ZFO";
+    prefsheet::Result r = OpenSheet([](HWND sheet) {
+        if (HWND page = prefsheet::ShowPage(sheet, u"Watermark/Overlay"))
+            Tick(page, IDC_CREATE_NEW_OVERLAY, true);
+        PdTestSheetPressButton(sheet, IDOK);
+    });
+    if (r.rc != IDOK)
+        return false;
+    PdTestQueueFileDialogAnswer((LPCWSTR)made);
+    PrintShortDocument(r.devmode);
+    PdTestFileDialogReset();
+    if (GetFileAttributesW((LPCWSTR)made) == INVALID_FILE_ATTRIBUTES ||
+        !CopyFileW((LPCWSTR)made, (LPCWSTR)imported, FALSE))
+        return false;
+    bool listed = false;
+    OpenSheet([&](HWND sheet) {
+        HWND page = prefsheet::ShowPage(sheet, u"Watermark/Overlay");
+        if (!page)
+            return;
+        ClickIntoDialog(page, IDC_OVERLAY_INFORMATION, [&](HWND dlg) {
+            PdTestQueueFileDialogAnswer((LPCWSTR)imported);
+            PdTestClickControl(FindControl(dlg, IDC_IMPORT));
+            PdTestPump();
+            PdTestFileDialogReset();
+            HWND list = FindControl(dlg, IDC_OVERLAY_LIST);
+            listed = list && ListCount(list) >= 2;
+            PdTestClickControl(GetDlgItem(dlg, IDOK));
+            PdTestPump();
+        });
+        PdTestSheetPressButton(sheet, IDOK);
+    });
+    return listed;
+}
+
+// A row of a paper list that names a registered custom paper prints the
+// paper as custom with the size typed for it (in the job's own unit,
+// within its step).
+void CheckCustomPaper(const Control &c, int row, const Outcome &o, Verdict &v)
+{
+    if (!c.combo || row < 0 || row >= (int)c.rows.size())
+        return;
+    for (const TypedPaper &tp : g_papers) {
+        if (c.rows[row].text.rfind(tp.name, 0) != 0)
+            continue;
+        const std::string unit = PjlValue(o.lines, "PAPERUNIT");
+        if (PjlValue(o.lines, "PAPER") != "CUSTOM" || (unit != "MM10" && unit != "MIL")) {
+            v.faults.push_back("the custom paper " + Narrow(tp.name) + " prints as " + JoinLines(o.lines));
+            return;
+        }
+        for (const auto &[word, typed] :
+             {std::make_pair("PAPERWIDTH", tp.width), std::make_pair("PAPERLENGTH", tp.length)}) {
+            const double value = std::stod(Narrow(typed));
+            // mm to tenths, inches to thousandths, and across; the paper is
+            // kept in tenths of a millimetre, so an inch size may lose up to
+            // that step (4 thousandths).
+            const double want = unit == "MM10" ? (tp.inch ? value * 254 : value * 10)
+                                               : (tp.inch ? value * 1000 : value * 1000 / 25.4);
+            const std::string got = PjlValue(o.lines, word);
+            if (got.empty() || std::abs(std::stod(got) - want) > (unit == "MIL" ? 4.5 : 1.0))
+                v.faults.push_back("the custom paper " + Narrow(tp.name) + " registered with " + Narrow(typed) +
+                                   (tp.inch ? " in" : " mm") + " prints " + word + "=" +
+                                   (got.empty() ? "(none)" : got) + " " + unit);
+        }
+        v.ownWords = true;
     }
-    void TearDown() override
-    {
-        PdSpoolReset();
-        PdSetDriverDir(PD_BIN_DIR);
-    }
-    CmdWords words;
-    std::map<std::string, DeviceWord> devWords;
+}
+
+struct Figures {
+    size_t pages = 0, dialogs = 0, controls = 0, dialogControls = 0, rows = 0, pairs = 0, excepted = 0,
+           refused = 0;
+    size_t faultRows = 0;  // of the rows excepted, those of a fault not mended yet
+    double secs = 0;
 };
 
 // Sweeps the document pages of the printer installed now (or one page).
-void RunSweep(const CmdWords &words, const std::map<std::string, DeviceWord> &devWords, const char16_t *onlyPage)
+Figures RunSweep(const JobWords &jw, const SweepRun &run)
 {
+    Figures fig;
     const auto t0 = std::chrono::steady_clock::now();
+    g_model = run.name;
+    g_start.clear();
+    g_papers.clear();
+    if (run.papers) {
+        g_papers = RegisterCustomPapers();
+        EXPECT_EQ(g_papers.size(), 2u) << "the custom papers were not registered";
+    }
+    if (run.forms) {
+        EXPECT_TRUE(MakeOverlayForms()) << "the overlay forms were not made and imported";
+    }
+    if (run.start || run.stored) {
+        prefsheet::Result r = OpenSheet([&](HWND sheet) {
+            if (run.start)
+                run.start(sheet);
+            PdTestSheetPressButton(sheet, IDOK);
+        });
+        EXPECT_EQ(r.rc, IDOK) << "the run's own settings were not taken";
+        if (r.rc != IDOK)
+            return fig;
+        if (run.stored) {
+            OEMDEV &oem = ((OEMDEVMODE *)r.devmode.data())->oem;
+            run.stored(oem);
+            SetOEMDevChecksum(&oem);
+        }
+        g_start = r.devmode;
+    }
     std::vector<std::u16string> titles;
-    std::vector<Control> dialogList;
-    const std::vector<Control> controls = ReadPages(titles, onlyPage, dialogList);
-    ASSERT_FALSE(titles.empty());
-    ASSERT_FALSE(controls.empty());
+    const Reading rd = ReadPages(titles, run.page);
+    const std::vector<Control> &controls = rd.controls;
+    EXPECT_FALSE(titles.empty());
+    EXPECT_FALSE(controls.empty());
+    if (titles.empty() || controls.empty())
+        return fig;
 
     // The untouched settings, pressed OK and printed.
     Outcome base;
     {
-        prefsheet::Result r = prefsheet::OpenPrintingPreferences(
-            [](HWND sheet) { PdTestSheetPressButton(sheet, IDOK); });
-        ASSERT_EQ(r.rc, IDOK);
+        prefsheet::Result r = OpenSheet([](HWND sheet) { PdTestSheetPressButton(sheet, IDOK); });
+        EXPECT_EQ(r.rc, IDOK);
         Printed(base, r);
-        ASSERT_FALSE(base.lines.empty());
+        EXPECT_FALSE(base.lines.empty());
         // The same settings print the same bytes (the sweep compares jobs).
-        ASSERT_EQ(BodyOf(PrintShortDocument(base.devmode)), base.body);
+        EXPECT_EQ(BodyOf(PrintShortDocument(base.devmode)), base.body);
+        Verdict v;
+        CheckPageSetup(jw, base, v);
+        for (const std::string &f : v.faults)
+            ADD_FAILURE() << run.name << ", the untouched settings: " << f;
     }
 
-    // The check boxes that open a list of their page.
+    // The check boxes that open a list of their window.
     std::set<std::u16string> gates;
     for (const Control &c : controls)
         if (c.gate)
-            gates.insert(c.page + u"#" + Id16(c.button) + u"#" + Id16(c.gate));
+            gates.insert(DialogKey(c) + u"#" + Id16(c.gate));
 
     // Each dialog left with OK untouched: the job its choices are read
     // against.
-    // Each is read before any choice is made, with the page's check box
-    // alone first: the choices below keep watermarks, credentials and
+    // Each is read before any choice is made, with the check boxes before
+    // it alone first: the choices below keep watermarks, credentials and
     // lists in the user's settings, which the next sheet reads.
     std::map<std::u16string, Outcome> dialogRef, dialogBefore;
-    for (const Control &d : dialogList) {
-        dialogBefore[d.page + u"#" + Id16(d.button)] = OpenUntouched(d, false);
-        dialogRef[d.page + u"#" + Id16(d.button)] = OpenUntouched(d, true);
+    for (const Control &d : rd.dialogs) {
+        // A dialog a row opens asks for the row's input; the row's choice
+        // with the input given is its reference.
+        if (d.path.front().list)
+            continue;
+        dialogBefore[DialogKey(d)] = OpenUntouched(d, false);
+        dialogRef[DialogKey(d)] = OpenUntouched(d, true);
     }
 
     // PD_SWEEP_VERBOSE=1 lists every choice with what its job adds.
     const bool verbose = getenv("PD_SWEEP_VERBOSE") != nullptr;
-    size_t rows = 0, excepted = 0, refused = 0;
     std::set<std::u16string> pages;
     std::vector<std::string> failures, mended;
+    // One row chosen: its faults are given once every row of its control
+    // was chosen (two rows of a list may find a fault together).
+    struct Done {
+        int row;
+        const Exception *e;
+        std::vector<std::string> faults;
+        std::string added;
+        bool ownWords;
+        std::string file;
+    };
     for (const Control &c : controls) {
         pages.insert(c.page);
         const int n = c.combo || c.number ? (int)c.rows.size() : 1;
+        std::vector<Done> done;
         // A list's printed headers, with the row that printed each and its settings.
         std::map<std::string, std::pair<int, std::vector<BYTE>>> jobs;
-        // A length's jobs by row (empty: not printed).
-        std::vector<std::string> printed(n);
-        for (int i = 0; i < n; i++) {
+        // A list's paper views that differ from the untouched one, with the
+        // rows that showed each (their place in done) and the paper each
+        // printed on.
+        std::map<std::string, std::vector<std::pair<size_t, std::string>>> views;
+        // A length's jobs by row (empty: not printed), and the unit each
+        // names.
+        std::vector<std::string> printed(n), unitWord(n);
+        for (int i = 0; i < n && !run.pairsOnly; i++) {
             if (c.combo && i == c.current && !c.gate)
                 continue;
-            rows++;
-            const std::string keyword = c.combo ? c.rows[i].keyword : c.number ? Narrow(c.rows[i].text) : "";
+            fig.rows++;
+            const std::string keyword = c.combo    ? c.rows[i].keyword
+                                        : c.number ? Narrow(c.rows[i].text)
+                                                   : "";
             const Exception *e = FindException(c.page, c.id, keyword);
-            if (e && strncmp(e->reason, "fault:", 6) != 0) {
-                excepted++;
+            if (e && !IsFault(e)) {
+                fig.excepted++;
                 continue;
             }
             Outcome o = Choose(c, i);
             std::vector<std::string> faults;
+            const bool absent = c.combo && std::find(run.absent.begin(), run.absent.end(), c.rows[i].keyword) !=
+                                               run.absent.end();
             if (!o.shown) {
                 // A row the list offers disabled (a rule of the model forbids
                 // it with the untouched settings), or one whose choice opens a
                 // dialog asking for input (an ID, a box, a size), which the
                 // sweep leaves with its default answer.
-                refused++;
+                fig.refused++;
                 if (verbose)
                     printf("sweep: %s: not taken\n", Describe(c, i).c_str());
-                continue;
+                if (!e || !absent)
+                    continue;
             }
-            const Outcome *ref = c.button ? &dialogRef[c.page + u"#" + Id16(c.button)] : c.gate ? nullptr : &base;
-            const Verdict v = Check(words, devWords, c, i,
-                                    gates.count(c.page + u"#" + Id16(c.button) + u"#" + Id16(c.id)) != 0, o, base, ref);
-            faults = v.faults;
-            if (c.combo && o.ok && prefsheet::ChangedDevModeParts(base.devmode, o.devmode, {}).size()) {
-                // A row that does not show its own words must not print
-                // another row's job.
-                std::string key = JoinLines(o.lines) + "#" + o.body;
-                auto it = jobs.find(key);
-                if (it == jobs.end())
-                    jobs[key] = {i, o.devmode};
-                else if (!v.ownWords && prefsheet::ChangedDevModeParts(o.devmode, it->second.second, {}).size())
-                    faults.push_back("prints the same job as row " + std::to_string(it->second.first));
+            if (absent && o.shown && o.ok)
+                faults.push_back("the printer has no " + c.rows[i].keyword + " installed, but the row is taken and "
+                                 "prints " + JoinLines(Added(o.lines, base.lines)));
+            const Outcome *ref = c.InDialog() ? (c.path.front().list ? nullptr : &dialogRef[DialogKey(c)])
+                                 : c.gate     ? nullptr
+                                              : &base;
+            bool ownWords = false;
+            if (o.shown) {
+                const Verdict v = Check(jw, c, i, gates.count(DialogKey(c) + u"#" + Id16(c.id)) != 0, o, base, ref);
+                ownWords = v.ownWords;
+                faults.insert(faults.end(), v.faults.begin(), v.faults.end());
+                if (c.combo && o.ok && prefsheet::ChangedDevModeParts(base.devmode, o.devmode, {}).size()) {
+                    // A row that does not show its own words must not print
+                    // another row's job.
+                    std::string key = JoinLines(o.lines) + "#" + o.body;
+                    auto it = jobs.find(key);
+                    if (it == jobs.end())
+                        jobs[key] = {i, o.devmode};
+                    else if (!v.ownWords && prefsheet::ChangedDevModeParts(o.devmode, it->second.second, {}).size())
+                        faults.push_back("prints the same job as row " + std::to_string(it->second.first));
+                }
+                if (c.combo && o.ok && !o.viewAfter.empty() && o.viewAfter != o.viewBefore)
+                    views[o.viewAfter].push_back({done.size(), PjlValue(o.lines, "PAPER")});
             }
             if (c.length && o.ok && !o.refused) {
                 // The two ends of a length's range print two jobs, and the same
                 // end typed in mm and in inches prints one.
                 printed[i] = JoinLines(o.lines) + "#" + o.body;
+                unitWord[i] = PjlValue(o.lines, "PAPERUNIT");
                 for (int j = 0; j < i; j++) {
                     if (printed[j].empty())
                         continue;
@@ -1209,40 +2270,79 @@ void RunSweep(const CmdWords &words, const std::map<std::string, DeviceWord> &de
                     if (a.unit == b.unit && a.end != b.end && printed[j] == printed[i])
                         faults.push_back("prints the same job as the other end of its range (" +
                                          Narrow(a.text) + ")");
-                    if (a.unit != b.unit && a.end == b.end && printed[j] != printed[i])
+                    // A size the job prints in the unit it was typed in
+                    // (its unit word) prints its own words in each unit.
+                    if (a.unit != b.unit && a.end == b.end && printed[j] != printed[i] &&
+                        unitWord[j] == unitWord[i])
                         faults.push_back("prints another job than the same end typed in the other unit (" +
                                          Narrow(a.text) + "): " + JoinLines(Added(o.lines, base.lines)));
                 }
             }
+            done.push_back({i, e, faults, JoinLines(Added(o.lines, base.lines)), ownWords, o.file});
+        }
+        // Two rows that show the same paper print on the same paper: where
+        // they do not, the row that does not print its own words is held to
+        // the other's paper.
+        auto paperOf = [](const std::string &p) { return p.empty() ? std::string("(none)") : p; };
+        for (const auto &[view, shown] : views) {
+            for (size_t a = 1; a < shown.size(); a++) {
+                const size_t x = shown.front().first, y = shown[a].first;
+                const std::string &px = shown.front().second, &py = shown[a].second;
+                if (px == py)
+                    continue;
+                // The row whose paper is the untouched one's shows a paper
+                // it does not print.
+                const std::string untouched = PjlValue(base.lines, "PAPER");
+                const bool blameFirst = px == untouched && py != untouched;
+                const size_t b = blameFirst ? x : y, other = blameFirst ? y : x;
+                done[b].faults.push_back("shows the same paper view as row " + std::to_string(done[other].row) +
+                                         ", which prints PAPER=" + paperOf(blameFirst ? py : px) +
+                                         ", but prints PAPER=" + paperOf(blameFirst ? px : py));
+            }
+        }
+        // A fault held for every row of the control (no keyword) is mended
+        // when every row passes: a row that differs from no other passes
+        // alone.
+        std::map<const Exception *, bool> allPass;
+        for (const Done &d : done)
+            if (d.e && !d.e->keyword)
+                allPass[d.e] = allPass.count(d.e) ? allPass[d.e] && d.faults.empty() : d.faults.empty();
+        for (const Done &d : done) {
             if (verbose)
-                printf("sweep: %s: %s\n", Describe(c, i).c_str(),
-                       faults.empty() ? JoinLines(Added(o.lines, base.lines)).c_str() : faults[0].c_str());
-            if (e) {
-                excepted++;
-                if (faults.empty())
-                    mended.push_back(Describe(c, i) + ": passes now; take its row out of the exceptions (" +
-                                     e->reason + ")");
+                printf("sweep: %s: %s%s\n", Describe(c, d.row).c_str(),
+                       d.faults.empty() ? d.added.c_str() : d.faults[0].c_str(),
+                       d.file.empty() ? "" : (" [" + d.file + "]").c_str());
+            if (d.e) {
+                fig.excepted++;
+                fig.faultRows += IsFault(d.e);
+                if (d.faults.empty() && (d.e->keyword || allPass[d.e])) {
+                    mended.push_back(Describe(c, d.row) + ": passes now; take its row out of the exceptions (" +
+                                     d.e->reason + ")");
+                    allPass[d.e] = false;  // once for the control
+                }
                 continue;
             }
-            for (const std::string &f : faults)
-                failures.push_back(Describe(c, i) + ": " + f + "; job adds " + JoinLines(Added(o.lines, base.lines)));
+            for (const std::string &f : d.faults)
+                failures.push_back(Describe(c, d.row) + ": " + f + "; job adds " + d.added);
         }
     }
     // Paired choices.  For each rule of the constraint file that moves a
-    // list of the pages to a row of its own (or forbids one) when another
-    // list shows a row: that row chosen first and the subject list changed
-    // after it, and the subject list chosen first and the condition's row
-    // after it.  The sheet opened again on the settings must show rows
-    // whose words the job prints.
-    size_t pairs = 0;
-    for (const PairRule &rule : ReadPairRules(PD_DATA_DIR "/pduicore.zpds")) {
+    // list of the pages or their dialogs to a row of its own (or forbids
+    // one) when another list shows a row: that row chosen first and the
+    // subject list changed after it, and the subject list chosen first and
+    // the condition's row after it.  The sheet opened again on the settings
+    // must show rows whose words the job prints, and a list the rule moved
+    // to its Off row must not keep its check box ticked.
+    for (const PairRule &rule : ReadPairRules(run.rules)) {
         for (const std::string &cond : rule.condRows) {
             for (const Control &a : controls) {
-                const int ra = a.combo && !a.button ? RowOf(a, cond) : -1;
+                const int ra = a.combo && !(a.InDialog() && a.path.front().list) ? RowOf(a, cond) : -1;
                 if (ra < 0 || FindException(a.page, a.id, cond))
                     continue;
                 for (const Control &b : controls) {
-                    if (!b.combo || b.button || (b.page == a.page && b.id == a.id) || RowOf(b, rule.target) < 0)
+                    if (!b.combo || (b.InDialog() && b.path.front().list) ||
+                        (b.page == a.page && b.id == a.id && DialogKey(a) == DialogKey(b)) ||
+                        RowOf(b, rule.target) < 0)
                         continue;
                     // The subject's row: one the condition names, else the
                     // first that is not the rule's own.
@@ -1255,8 +2355,8 @@ void RunSweep(const CmdWords &words, const std::map<std::string, DeviceWord> &de
                     if (rb < 0 || FindException(b.page, b.id, b.rows[rb].keyword))
                         continue;
                     for (bool condFirst : {true, false}) {
-                        rows++;
-                        pairs++;
+                        fig.rows++;
+                        fig.pairs++;
                         const Outcome o = condFirst ? ChoosePair(a, ra, b, rb) : ChoosePair(b, rb, a, ra);
                         const std::string what = "pair: " + (condFirst ? Describe(a, ra) + " then " + Describe(b, rb)
                                                                         : Describe(b, rb) + " then " + Describe(a, ra)) +
@@ -1267,13 +2367,41 @@ void RunSweep(const CmdWords &words, const std::map<std::string, DeviceWord> &de
                         if (!o.ok || o.job.empty()) {
                             faults.push_back("the sheet did not end with OK or nothing printed");
                         } else {
-                            const std::vector<int> shown = ShownRows(o.devmode, {&a, &b});
+                            const std::vector<Shown> shown = ShownRows(o.devmode, {&a, &b});
                             for (size_t k = 0; k < 2; k++) {
                                 const Control &x = k ? b : a;
-                                if (shown[k] < 0 || shown[k] >= (int)x.rows.size())
+                                if (shown[k].row < 0 || shown[k].row >= (int)x.rows.size())
                                     continue;
-                                for (const std::string &f : Check(words, devWords, x, shown[k], false, o, base, &base).faults)
-                                    faults.push_back("the sheet shows " + Describe(x, shown[k]) + ", but " + f);
+                                Outcome shownJob = o;
+                                shownJob.questions.clear();
+                                for (const std::string &f :
+                                     Check(jw, x, shown[k].row, false, shownJob, base, &base).faults)
+                                    faults.push_back("the sheet shows " + Describe(x, shown[k].row) + ", but " + f);
+                            }
+                            // A rule that moves its subject on one condition has
+                            // moved it where the condition's row shows.
+                            // A rule that moves its subject on one condition has
+                            // moved it where the condition's row shows, and the
+                            // condition's row, chosen, stands.
+                            if (rule.moves && shown[0].row == ra && shown[1].row >= 0 &&
+                                b.rows[shown[1].row].keyword != rule.target)
+                                faults.push_back("the rule does not act: the sheet shows " + Describe(a, ra) +
+                                                 " and " + Describe(b, shown[1].row));
+                            if (rule.moves && shown[0].row != ra)
+                                faults.push_back("the rule's condition, chosen, does not stand: the sheet shows " +
+                                                 (shown[0].row >= 0 ? Describe(a, shown[0].row) : DescribePath(a)) +
+                                                 " and the job adds " + JoinLines(Added(o.lines, base.lines)));
+                            const std::string &off = b.rows[RowOf(b, rule.target)].keyword;
+                            if (b.gate && shown[1].gateSet && shown[1].row == RowOf(b, rule.target) &&
+                                off.size() > 3 && off.compare(off.size() - 3, 3, "OFF") == 0)
+                                faults.push_back("the rule moved " + Describe(b, shown[1].row) +
+                                                 ", but its check box stays ticked beside it");
+                            if (!o.questions.empty()) {
+                                const Outcome no =
+                                    condFirst ? ChoosePair(a, ra, b, rb, true) : ChoosePair(b, rb, a, ra, true);
+                                if (no.ok && SameSettings(no.devmode, o.devmode))
+                                    faults.push_back("it asks \"" + Narrow(o.questions.front()) +
+                                                     "\", and Yes and No give the same settings");
                             }
                         }
                         if (verbose)
@@ -1285,7 +2413,8 @@ void RunSweep(const CmdWords &words, const std::map<std::string, DeviceWord> &de
                         const Exception *e = FindException(
                             second.page, second.id, "after:" + (condFirst ? a.rows[ra] : b.rows[rb]).keyword);
                         if (e) {
-                            excepted++;
+                            fig.excepted++;
+                            fig.faultRows += IsFault(e);
                             if (faults.empty())
                                 mended.push_back(what + ": passes now; take its row out of the exceptions (" +
                                                  e->reason + ")");
@@ -1299,15 +2428,21 @@ void RunSweep(const CmdWords &words, const std::map<std::string, DeviceWord> &de
         }
     }
     // A dialog left with OK untouched changes nothing that prints.
-    for (const Control &c : dialogList) {
-        rows++;
-        const Exception *e = FindException(c.page, c.button, "untouched");
-        if (e && strncmp(e->reason, "fault:", 6) != 0) {
-            excepted++;
+    for (const Control &c : rd.dialogs) {
+        // A dialog a row opens asks for the row's input: the row's own
+        // choice holds it.
+        if (c.path.front().list || run.pairsOnly)
+            continue;
+        fig.rows++;
+        const Exception *e = FindException(c.page, OpenerId(c), "untouched:" + Narrow(c.Dialog()));
+        if (!e)
+            e = c.path.size() == 1 ? FindException(c.page, OpenerId(c), "untouched") : nullptr;
+        if (e && !IsFault(e)) {
+            fig.excepted++;
             continue;
         }
-        const Outcome &before = dialogBefore[c.page + u"#" + Id16(c.button)];
-        const Outcome &after = dialogRef[c.page + u"#" + Id16(c.button)];
+        const Outcome &before = dialogBefore[DialogKey(c)];
+        const Outcome &after = dialogRef[DialogKey(c)];
         std::string fault;
         if (after.refused)
             fault = "the dialog refuses its own untouched values on OK";
@@ -1317,12 +2452,12 @@ void RunSweep(const CmdWords &words, const std::map<std::string, DeviceWord> &de
             fault = "OK untouched changes the settings (" + ChangedFields(before.devmode, after.devmode) +
                     ") and the job: it adds " + JoinLines(Added(after.lines, before.lines)) + " and drops " +
                     JoinLines(Added(before.lines, after.lines));
-        const std::string what = "page \"" + Narrow(c.page) + "\", dialog \"" + Narrow(c.dialog) + "\" (button " +
-                                 std::to_string(c.button) + "), OK untouched";
+        const std::string what = DescribePath(c) + ", OK untouched";
         if (verbose)
             printf("sweep: %s: %s\n", what.c_str(), fault.empty() ? "(same job)" : fault.c_str());
         if (e) {
-            excepted++;
+            fig.excepted++;
+            fig.faultRows += IsFault(e);
             if (fault.empty())
                 mended.push_back(what + ": passes now; take its row out of the exceptions (" + e->reason + ")");
         } else if (!fault.empty()) {
@@ -1330,51 +2465,243 @@ void RunSweep(const CmdWords &words, const std::map<std::string, DeviceWord> &de
         }
     }
 
-    const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    size_t dialogControls = 0;
+    fig.secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     std::set<std::u16string> dialogs;
     for (const Control &c : controls)
-        dialogControls += c.button != 0;
-    for (const Control &c : dialogList)
-        dialogs.insert(c.page + u"#" + c.dialog);
-    printf("sweep: %zu pages, %zu dialogs, %zu controls (%zu of them in dialogs), %zu rows chosen (%zu of them "
-           "paired choices, %zu in the exceptions, %zu not taken: disabled, or opening a dialog that asks for input), "
-           "%.1f s\n",
-           pages.size(), dialogs.size(), controls.size(), dialogControls, rows, pairs, excepted, refused, secs);
-    for (const std::u16string &d : dialogs)
-        printf("sweep: dialog %s\n", Narrow(d).c_str());
+        fig.dialogControls += c.InDialog();
+    for (const Control &c : rd.dialogs)
+        dialogs.insert(DialogKey(c));
+    fig.pages = pages.size();
+    fig.dialogs = dialogs.size();
+    fig.controls = controls.size();
+    printf("sweep: %s: %zu pages, %zu dialogs, %zu controls (%zu of them in dialogs), %zu rows chosen (%zu of them "
+           "paired choices, %zu in the exceptions, %zu of those a fault not mended yet, %zu not taken: disabled, or "
+           "opening a dialog that asks for input), %.1f s\n",
+           run.name, fig.pages, fig.dialogs, fig.controls, fig.dialogControls, fig.rows, fig.pairs, fig.excepted,
+           fig.faultRows, fig.refused, fig.secs);
+    for (const Control &c : rd.dialogs) {
+        std::string path;
+        // The opener tells apart a dialog several buttons or rows open.
+        for (const Step &s : c.path)
+            path += " > " + Narrow(s.caption) +
+                    (s.button ? " (button " + std::to_string(s.button) + ")"
+                              : " (list " + std::to_string(s.list) + ", row " + std::to_string(s.row) + ")");
+        printf("sweep: %s: dialog %s%s\n", run.name, Narrow(c.page).c_str(), path.c_str());
+    }
     for (const std::string &f : failures)
-        ADD_FAILURE() << f;
+        ADD_FAILURE() << run.name << ": " << f;
     for (const std::string &m : mended)
-        ADD_FAILURE() << m;
+        ADD_FAILURE() << run.name << ": " << m;
+    return fig;
 }
+
+// The sweep on a model: the sample printer installed as the spooler
+// installs it, or the model of the catalogue on a printer of its own.
+class SweepModel : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string err;
+        ASSERT_TRUE(InstallInitialised(err)) << err;
+        ASSERT_TRUE(jw.words.Load(PD_DATA_DIR "/pdcmdset.zpds", err)) << err;
+        jw.devWords = ReadDeviceWords(PD_DATA_DIR "/pddevdep");
+        ASSERT_FALSE(jw.devWords.empty());
+        jw.pageMedia = ReadPageStartGroup(PD_DATA_DIR "/pdcmdset.zpds", "BP_OutPaperSize");
+        jw.pageSource = ReadPageStartGroup(PD_DATA_DIR "/pdcmdset.zpds", "BP_InTray");
+        ASSERT_FALSE(jw.pageMedia.empty());
+        ASSERT_FALSE(jw.pageSource.empty());
+    }
+    void TearDown() override
+    {
+        g_start.clear();
+        g_papers.clear();
+        g_model = "sample";
+        PdSpoolReset();
+        PdSetDriverDir(PD_BIN_DIR);
+    }
+    void Run(const SweepRun &run)
+    {
+        if (run.model) {
+            ASSERT_FALSE(modelcatalogue::Install(modelcatalogue::Named(run.model)).empty());
+            std::string err;
+            ASSERT_TRUE(prefsheet::InitialiseSamplePrinter(&err)) << err;
+        }
+        RunSweep(jw, run);
+    }
+    JobWords jw;
+};
+
+// The layout check over every page and dialog of a model of the catalogue,
+// with its own texts.
+void CheckModelLayout(const char *model)
+{
+    ASSERT_FALSE(modelcatalogue::Install(modelcatalogue::Named(model)).empty());
+    std::string err;
+    ASSERT_TRUE(prefsheet::InitialiseSamplePrinter(&err)) << err;
+    layoutwalk::Walk walk;
+    const std::string name = std::string("model ") + modelcatalogue::Named(model).folder;
+    auto r = prefsheet::OpenPrintingPreferences(
+        [&](HWND sheet) { layoutwalk::WalkSheet(walk, sheet, name + " preferences"); });
+    ASSERT_TRUE(r.scriptRan);
+    auto p = prefsheet::OpenPrinterProperties(
+        [&](HWND sheet) { layoutwalk::WalkSheet(walk, sheet, name + " properties"); });
+    ASSERT_TRUE(p.scriptRan);
+    layoutwalk::Report(walk, (std::string(model) + " model").c_str());
+    EXPECT_GE(walk.seen.size(), 10u);
+}
+
+// Each model is a suite of its own (ctest runs them side by side).
+class SweepPapersAndForms : public SweepModel {};
+class SweepDialogRules : public SweepModel {};
+class Sweep : public SweepModel {};
+class SweepGreyscale : public SweepModel {};
+class SweepFinishingModel : public SweepModel {};
+class SweepIccModel : public SweepModel {};
+class SweepFormModels : public SweepModel {};
+class SweepFirstGenerationModel : public SweepModel {};
+class SweepTraylessModel : public SweepModel {};
+class SweepPerPage : public SweepModel {};
 
 TEST_F(Sweep, EveryChoiceOfEveryDocumentPageReachesTheJob)
 {
-    RunSweep(words, devWords, nullptr);
+    Run({"sample", nullptr, nullptr, nullptr, nullptr, {}});
 }
 
-// The Finishing page of a model with every finishing feature the sample
-// leaves out (perfect binding, tab image shift and the rest) and the punch
-// kit installed.
-TEST_F(Sweep, EveryFinishingChoiceOfAFullyEquippedModelReachesTheJob)
+// The sample with the Greyscale preset chosen first: the controls and the
+// colour adjustment (density) that greyscale printing shows.
+TEST_F(SweepGreyscale, EveryChoiceUnderGreyscaleReachesTheJob)
 {
-    const std::filesystem::path dir =
-        modelvariant::Install("sweep-all-finishing", [](std::string &line, std::ostream &after) {
-            if (line.rfind("*DisOpPunchKit", 0) == 0)
-                line = line.substr(1);
-            else if (line.rfind("EnaOpPunchKit", 0) == 0)
-                line = "*" + line;
-            if (line == "[FeatureSetting] : pairs")
-                after << "CenterErase = Enable\nTrim = Enable\nDivideOutput = Enable\nPileMode = Enable\n"
-                         "Tandem = Enable\nPerfectBinding = Enable\nTABImageShift = Enable\n";
-        });
-    ASSERT_FALSE(dir.empty());
-    std::string err;
-    ASSERT_TRUE(prefsheet::InitialiseSamplePrinter(&err)) << err;
-    RunSweep(words, devWords, u"Finishing");
+    Run({"sample, Greyscale", nullptr, nullptr,
+           [](HWND sheet) {
+               HWND page = prefsheet::ShowPage(sheet, u"Quality");
+               HWND l = page ? FindControl(page, IDC_EASYSETLIST) : nullptr;
+               ASSERT_TRUE(l && PdTestPickComboText(l, (LPCWSTR)u"Greyscale"));
+               PdTestPump();
+           },
+           nullptr,
+           {}});
 }
 
+// The Basic page with two custom papers registered in the printer
+// properties at the ends of the custom paper's ranges, one in each unit:
+// each prints as the custom paper of its size.
+TEST_F(SweepPapersAndForms, EveryCustomPaperRegisteredReachesTheJob)
+{
+    SweepRun run{"sample, custom papers", nullptr, u"Basic", nullptr, nullptr, {}};
+    run.papers = true;
+    Run(run);
+}
+
+// Overlay forms made as a person makes them (one printed with Create
+// ticked, one imported through the Overlay Information dialog), the
+// overlay then ticked: the Watermark/Overlay page's overlay list and the
+// Overlay Information dialog's choices reach the job.
+TEST_F(SweepPapersAndForms, EveryOverlayFormMadeOrImportedReachesTheJob)
+{
+    SweepRun run{"sample, overlay forms", nullptr, u"Watermark/Overlay",
+                 [](HWND sheet) {
+                     // The overlay in force, so that the dialog's choices
+                     // print.
+                     if (HWND page = prefsheet::ShowPage(sheet, u"Watermark/Overlay"))
+                         Tick(page, IDC_OVERLAY, true);
+                 },
+                 nullptr,
+                 {}};
+    run.forms = true;
+    Run(run);
+}
+
+// Rules whose lists live in dialogs (within one dialog, on two of its
+// tabs; from a page to a dialog) act where their lists are chosen: the
+// paired choices through the real dialogs.
+TEST_F(SweepDialogRules, EveryRuleActsWhereItsListsAreChosen)
+{
+    SweepRun run{"rules in dialogs", "rules in dialogs", nullptr, nullptr, nullptr, {}};
+    run.pairsOnly = true;
+    run.rules = (proctemp::Dir() / modelcatalogue::Named("rules in dialogs").folder / "pduicore.zpds").string();
+    Run(run);
+}
+
+TEST_F(SweepFinishingModel, EveryChoiceOfAFullyEquippedModelReachesTheJob)
+{
+    Run({"fully equipped finishing", "fully equipped finishing", nullptr, nullptr, nullptr, {}});
+}
+
+TEST_F(SweepFinishingModel, EveryPageAndDialogOfAFullyEquippedModelFits)
+{
+    CheckModelLayout("fully equipped finishing");
+}
+
+TEST_F(SweepIccModel, EveryChoiceOfAModelWithTheProfileTabReachesTheJob)
+{
+    Run({"ICC profiles", "ICC profiles", nullptr, nullptr, nullptr, {}});
+}
+
+TEST_F(SweepIccModel, EveryPageAndDialogOfAModelWithTheProfileTabFits)
+{
+    CheckModelLayout("ICC profiles");
+}
+
+// The colour adjustment set per kind of writing, with profiles the lists
+// of this computer do not offer (a document's settings made where they
+// were downloaded): the dialog's untouched OK keeps them.
+TEST_F(SweepIccModel, ProfilesTheListsDoNotOfferSurviveTheColourAdjustment)
+{
+    Run({"ICC profiles, profiles not listed", "ICC profiles", u"Quality",
+           [](HWND sheet) {
+               HWND page = prefsheet::ShowPage(sheet, u"Quality");
+               ASSERT_TRUE(page);
+               ClickIntoDialog(page, IDC_COLORADJUSTMENT, [](HWND dlg) {
+                   Gate(dlg, IDC_PER_WRITING_SETTING);
+                   PdTestClickControl(GetDlgItem(dlg, IDOK));
+                   PdTestPump();
+               });
+           },
+           [](OEMDEV &o) {
+               o.nCharRGBColor = o.nImageRGBColor = o.nGraphicsRGBColor = 300;
+           },
+           {}});
+}
+
+TEST_F(SweepFormModels, EveryChoiceOfTheDeviceFormModelReachesTheJob)
+{
+    Run({"device forms", "device forms", nullptr, nullptr, nullptr, {}});
+}
+
+TEST_F(SweepFormModels, EveryPageAndDialogOfTheDeviceFormModelFits)
+{
+    CheckModelLayout("device forms");
+}
+
+TEST_F(SweepFormModels, EveryChoiceOfThePrinterFormModelReachesTheJob)
+{
+    Run({"printer forms", "printer forms", nullptr, nullptr, nullptr, {}});
+}
+
+TEST_F(SweepFormModels, EveryPageAndDialogOfThePrinterFormModelFits)
+{
+    CheckModelLayout("printer forms");
+}
+
+TEST_F(SweepFirstGenerationModel, EveryChoiceOfAFirstGenerationPjlModelReachesTheJob)
+{
+    Run({"first-generation PJL", "first-generation PJL", nullptr, nullptr, nullptr, {}});
+}
+
+TEST_F(SweepFirstGenerationModel, EveryPageAndDialogOfAFirstGenerationPjlModelFits)
+{
+    CheckModelLayout("first-generation PJL");
+}
+
+TEST_F(SweepTraylessModel, NoChoiceFeedsFromATrayTheModelHasNotInstalled)
+{
+    Run({"no optional trays", "no optional trays", nullptr, nullptr, nullptr, {"InTray3", "InTray4"}});
+}
+
+TEST_F(SweepTraylessModel, EveryPageAndDialogOfAModelWithoutOptionalTraysFits)
+{
+    CheckModelLayout("no optional trays");
+}
 
 // ---- the per-page Staple and Punch Setting dialogs ----------------------------------
 
@@ -1587,6 +2914,12 @@ struct PerPageRowChoice {
     bool off = false;     // the row says "not at all" (the Finishing list's Off)
     std::u16string text;  // the row's text
     int rows = 0;         // the value list's row count
+    // After the choice (and any question of the entry's rules): the row the
+    // value list shows and the value the entry's item says; and the list's
+    // rows.
+    std::u16string shows, says;
+    std::vector<std::u16string> texts;
+    bool asked = false;  // a rule asked a Yes/No question
     Outcome o;
 };
 
@@ -1630,7 +2963,8 @@ std::u16string PerPageItemText(HWND pps, const char16_t *label)
 // setting item chosen and the row picked in the value list; OK, the
 // sheet's OK and the print.  With a binding, the Layout page's binding
 // edge is chosen first.
-PerPageRowChoice ChoosePerPageRow(const PerPageItem &k, int row, const char16_t *binding = nullptr)
+PerPageRowChoice ChoosePerPageRow(const PerPageItem &k, int row, const char16_t *binding = nullptr,
+                                  LRESULT printType = 3)
 {
     PerPageRowChoice c;
     PdMessageBoxReset();
@@ -1699,7 +3033,7 @@ PerPageRowChoice ChoosePerPageRow(const PerPageItem &k, int row, const char16_t 
             if (HWND pt = PickPerPageItem(pps, u"Print Type\t")) {
                 const int n = (int)SendMessageW(pt, CB_GETCOUNT, 0, 0);
                 for (int i = 0; i < n; i++)
-                    if (SendMessageW(pt, CB_GETITEMDATA, (WPARAM)i, 0) == 3)
+                    if (SendMessageW(pt, CB_GETITEMDATA, (WPARAM)i, 0) == printType)
                         PdTestPickComboIndex(pt, i);
                 PdTestPump();
             }
@@ -1709,13 +3043,18 @@ PerPageRowChoice ChoosePerPageRow(const PerPageItem &k, int row, const char16_t 
                 c.text = ComboText(cb, row);
                 c.taken = Usable(cb) && row < c.rows && PdTestPickComboIndex(cb, row);
                 PdTestPump();
-                c.taken = c.taken && PerPageItemText(pps, k.item) == std::u16string(k.item) + c.text;
+                c.shows = ComboText(cb, (int)SendMessageW(cb, CB_GETCURSEL, 0, 0));
+                for (int i = 0; i < c.rows; i++)
+                    c.texts.push_back(ComboText(cb, i));
+                c.says = PerPageItemText(pps, k.item).substr(std::u16string(k.item).size());
+                c.taken = c.taken && c.says == c.text;
             }
             PdTestClickControl(GetDlgItem(pps, IDOK));
             PdTestPump();
         });
         PdTestSheetPressButton(sheet, IDOK);
     });
+    c.asked = !Questions().empty();
     Printed(c.o, r);
     return c;
 }
@@ -1767,15 +3106,42 @@ void RunPerPageEntrySweep(const char *model)
             positions += c.named;
         }
     }
+    // On a blank sheet the entry's rule switches a position off (after its
+    // question): the list shows what the entry keeps.
+    size_t blank = 0;
+    for (const PerPageItem &k : kPerPageItems) {
+        const PerPageRowChoice first = ChoosePerPageRow(k, 0, nullptr, 0);
+        for (int row = 0; row < first.rows; row++) {
+            const PerPageRowChoice c = row ? ChoosePerPageRow(k, row, nullptr, 0) : first;
+            blank++;
+            const std::string what = std::string(model) + ", " + k.name + " on a blank sheet, row " +
+                                     std::to_string(row) + " \"" + Narrow(c.text) + "\"";
+            // Only a row the rule moved to Off (the list's second row) after
+            // its question tells anything.
+            if (!c.asked || c.says == c.text || c.texts.size() < 2 || c.says != c.texts[1])
+                continue;
+            const bool agree = c.shows == c.says;
+            if (verbose)
+                printf("sweep: %s: the list shows \"%s\", the entry says \"%s\"\n", what.c_str(),
+                       Narrow(c.shows).c_str(), Narrow(c.says).c_str());
+            const Exception *e = FindException(u"Cover Page", IDC_PERPAGESETTINGCHANGE_COMBO, "blank sheet");
+            if (e && agree)
+                ADD_FAILURE() << what << ": passes now; take its row out of the exceptions (" << e->reason << ")";
+            else if (!e && !agree)
+                ADD_FAILURE() << what << ": the list shows \"" << Narrow(c.shows) << "\" while the entry says \""
+                              << Narrow(c.says) << "\"";
+        }
+    }
     const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    printf("sweep: %s: %zu entry rows chosen (%zu positions of the same name as the job's), %zu not taken, %.1f s\n",
-           model, chosen, positions, notTaken, secs);
+    printf("sweep: %s: %zu entry rows chosen (%zu positions of the same name as the job's), %zu not taken, %zu "
+           "chosen on a blank sheet, %.1f s\n",
+           model, chosen, positions, notTaken, blank, secs);
     EXPECT_GE(positions, 1u) << "no staple position of the entry was compared with the job's";
 }
 
 // The sample leaves both dialogs out; a model that offers them, with the
 // punch kit installed.
-TEST_F(Sweep, EveryRowOfThePerPageStapleAndPunchDialogsReachesTheEntryInTheJob)
+TEST_F(SweepPerPage, EveryRowOfThePerPageStapleAndPunchDialogsReachesTheEntryInTheJob)
 {
     const std::filesystem::path dir =
         modelvariant::Install("sweep-perpage-finishing", [](std::string &line, std::ostream &after) {
@@ -1813,27 +3179,17 @@ struct PairSession {
 };
 
 // The choice made where the control lives: in its page, or in the dialog
-// its page's button opens (that dialog left with OK, or Cancel when it
-// keeps itself open).
+// it lies in (that dialog left with OK; one that keeps itself open is
+// cancelled).
 bool ActWhereItLives(HWND sheet, const Control &c, int row, Outcome &o)
 {
     HWND page = prefsheet::ShowPage(sheet, c.page.c_str());
     if (!page)
         return false;
-    if (!c.button)
+    if (!c.InDialog())
         return Act(page, c, row, o);
-    if (c.buttonGate)
-        Tick(page, c.buttonGate, true);
     bool took = false;
-    ClickIntoDialog(page, c.button, [&](HWND dlg) {
-        took = Act(dlg, c, row, o);
-        PdTestClickControl(GetDlgItem(dlg, IDOK));
-        PdTestPump();
-        if (IsWindow(dlg) && IsWindowVisible(dlg)) {
-            PdTestClickControl(GetDlgItem(dlg, IDCANCEL));
-            PdTestPump();
-        }
-    });
+    Reach(page, c, 0, [&](HWND dlg) { took = Act(dlg, c, row, o); }, true, nullptr);
     return took;
 }
 
@@ -1876,23 +3232,16 @@ int ShownRowAnywhere(const std::vector<BYTE> &devmode, const Control &c, std::st
             auto read = [&](HWND w) {
                 HWND h = FindControl(w, c.id);
                 HWND g = c.gate ? FindControl(w, c.gate) : nullptr;
-                if (h && (!c.gate || (g && SendMessageW(g, BM_GETCHECK, 0, 0) == BST_CHECKED))) {
-                    shown = (int)SendMessageW(h, CB_GETCURSEL, 0, 0);
+                if (h && (!c.gate || (g && Checked(g)))) {
+                    shown = ListSel(h);
                     if (keyword && shown >= 0)
                         *keyword = RowKeyword(h, shown);
                 }
             };
-            if (page && !c.button) {
+            if (page && !c.InDialog())
                 read(page);
-            } else if (page) {
-                if (c.buttonGate)
-                    Tick(page, c.buttonGate, true);
-                ClickIntoDialog(page, c.button, [&](HWND dlg) {
-                    read(dlg);
-                    PdTestClickControl(GetDlgItem(dlg, IDCANCEL));
-                    PdTestPump();
-                });
-            }
+            else if (page)
+                Reach(page, c, 0, read, false, nullptr);
             PdTestSheetPressButton(sheet, IDCANCEL);
         },
         &devmode);
@@ -1936,9 +3285,11 @@ std::map<std::string, std::u16string> ReadRuleRowTexts(const std::string &path)
 // set the media Auto Select feeds from, which the rules read.
 bool LeftOutOfDialogPairs(const Control &c, const std::string &keyword)
 {
-    if (c.button && c.dialog == u"Paper Settings - auto tray")
+    if (c.InDialog() && c.path.front().list)
+        return true;  // a dialog a row opens asks for that row's input
+    if (c.InDialog() && c.Dialog() == u"Paper Settings - auto tray")
         return false;
-    if (c.button && c.dialog == u"Paper Settings per Tray")
+    if (c.InDialog() && c.Dialog() == u"Paper Settings per Tray")
         return true;
     return FindException(c.page, c.id, keyword) != nullptr;
 }
@@ -1946,15 +3297,14 @@ bool LeftOutOfDialogPairs(const Control &c, const std::string &keyword)
 // The pairs of the rule file at rulesPath that have a list in a dialog, on
 // the printer installed now; the message texts of the rules' rows from
 // the description folder's messages.
-void RunDialogPairs(const CmdWords &words, const std::map<std::string, DeviceWord> &devWords,
-                    const std::string &rulesPath, const std::string &messagesPath)
+void RunDialogPairs(const JobWords &jw, const std::string &rulesPath, const std::string &messagesPath)
 {
     const std::map<std::string, std::u16string> rowTexts = ReadRuleRowTexts(messagesPath);
     const auto t0 = std::chrono::steady_clock::now();
     const bool verbose = getenv("PD_SWEEP_VERBOSE") != nullptr;
     std::vector<std::u16string> titles;
-    std::vector<Control> dialogList;
-    const std::vector<Control> controls = ReadPages(titles, nullptr, dialogList);
+    const Reading rd = ReadPages(titles, nullptr);
+    const std::vector<Control> &controls = rd.controls;
     ASSERT_FALSE(controls.empty());
     if (verbose)
         for (const Control &c : controls)
@@ -1983,8 +3333,8 @@ void RunDialogPairs(const CmdWords &words, const std::map<std::string, DeviceWor
                 if (ra < 0 || LeftOutOfDialogPairs(a, cond))
                     continue;
                 for (const Control &b : controls) {
-                    if (!b.combo || (b.page == a.page && b.id == a.id && b.button == a.button) ||
-                        (!a.button && !b.button))
+                    if (!b.combo || (b.page == a.page && b.id == a.id && DialogKey(b) == DialogKey(a)) ||
+                        (!a.InDialog() && !b.InDialog()))
                         continue;
                     const int target = RowOf(b, rule.target);
                     if (target < 0)
@@ -1999,8 +3349,8 @@ void RunDialogPairs(const CmdWords &words, const std::map<std::string, DeviceWor
                         continue;
                     rulesSeen.insert(rule.text);
                     for (const Control *x : {&a, &b})
-                        if (x->button)
-                            dialogsUsed.insert(x->page + u"#" + x->dialog);
+                        if (x->InDialog())
+                            dialogsUsed.insert(x->page + u"#" + x->Dialog());
                     // A forbidden row is tried after the condition only: a
                     // prohibition holds against a choice, not against the
                     // setting already made.
@@ -2051,7 +3401,7 @@ void RunDialogPairs(const CmdWords &words, const std::map<std::string, DeviceWor
                                 // was read is held to its row by keyword.
                                 if (shown < 0 || shown >= (int)x->rows.size() || x->rows[shown].keyword != key)
                                     continue;
-                                for (const std::string &f : Check(words, devWords, *x, shown, false, ps.o, base, &base).faults)
+                                for (const std::string &f : Check(jw, *x, shown, false, ps.o, base, &base).faults)
                                     faults.push_back("the sheet shows " + Describe(*x, shown) + ", but " + f);
                             }
                         }
@@ -2079,7 +3429,7 @@ void RunDialogPairs(const CmdWords &words, const std::map<std::string, DeviceWor
 // Watermarks, Header / Footer Detail), tied to the lists of the pages:
 // each acts in the dialog that holds its list, and the Page Layout
 // dialog's own pages-per-sheet list is the one the rules read.
-TEST_F(Sweep, EveryRuleOnADialogsListActsInThatDialog)
+TEST_F(SweepDialogRules, EveryRuleOnADialogsListActsInThatDialog)
 {
     const std::filesystem::path dir = modelvariant::Install(
         "sweep-dialog-rules",
@@ -2100,7 +3450,7 @@ TEST_F(Sweep, EveryRuleOnADialogsListActsInThatDialog)
     ASSERT_FALSE(dir.empty());
     std::string err;
     ASSERT_TRUE(prefsheet::InitialiseSamplePrinter(&err)) << err;
-    RunDialogPairs(words, devWords, (dir / "pduicore.zpds").string(), (dir / "messages.zpds").string());
+    RunDialogPairs(jw, (dir / "pduicore.zpds").string(), (dir / "messages.zpds").string());
 }
 
 }  // namespace

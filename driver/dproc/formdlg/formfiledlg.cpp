@@ -99,6 +99,10 @@ void InitHook(HWND hHook, OPENFILENAMEW *o)
         LONG shift = hPlace ? p.left : 0, cw = b.right - b.left;
         LONG lx = a.left + shift, lw = b.left - a.left - 1 + cw / 3;
         LONG ex = b.left + shift + cw / 10 + 10, ew = b.right + shift - ex;
+        // The label ends before the name's field: its box would otherwise
+        // reach under the field, and a longer label would run into it.
+        if (lw > ex - lx - 4)
+            lw = ex - lx - 4;
         if (lw > 0)
             MoveWindow(hLabel, lx, l.top, lw, l.bottom - l.top, FALSE);
         if (ew > 0)

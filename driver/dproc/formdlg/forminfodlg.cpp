@@ -357,12 +357,15 @@ void Init(HWND hDlg, PAGECTX *pCtx)
     ShowInfo(hDlg, pCtx);
 }
 
-// The list's controls work only while it has forms.
+// The list's controls work only while it has forms.  The Form List frame
+// stays enabled: Import and Manage lie inside it, and a disabled window
+// takes the click meant for what lies under it, so an empty list would
+// shut out the only way to add its first form.
 void Refresh(HWND hDlg, PAGECTX *)
 {
     BOOL any = Count(hDlg) > 0;
-    for (int id : {(int)IDC_FORM_LIST_GROUP, (int)IDC_OVERLAY_LIST, (int)IDC_FORM_LIST_DELETE, (int)IDC_PAGES_LABEL, (int)IDC_PAGES, (int)IDC_PLACEMENT_LABEL,
-                   (int)IDC_PLACEMENT})
+    for (int id : {(int)IDC_OVERLAY_LIST, (int)IDC_FORM_LIST_DELETE, (int)IDC_PAGES_LABEL, (int)IDC_PAGES,
+                   (int)IDC_PLACEMENT_LABEL, (int)IDC_PLACEMENT})
         Enable(hDlg, id, any);
 }
 

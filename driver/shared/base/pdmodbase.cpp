@@ -2,12 +2,19 @@
 #include "pdbase.h"
 #include "base/pdmodbase.h"
 #include "pdtext.h"
+#include <atomic>
+#include <mutex>
 #include <string.h>
 
 namespace {
 HINSTANCE s_hModule;
 const WCHAR *s_pszMaker;
+// The builder waiting to run, and whether every reader may go on without
+// it.  A thread that comes while another builds waits for the build; the
+// building thread's own reads during the build pass (the lock is its own).
 void (*s_pfnBuildModel)(void);
+std::atomic<bool> s_modelReady{true};
+std::recursive_mutex s_buildLock;
 }
 
 HINSTANCE PdModuleKeptHandle(void)
@@ -105,19 +112,26 @@ void PdBindMakerName(const WCHAR *pszMaker)
 
 void PdSetModelBuilder(void (*pfnBuild)(void))
 {
+    std::lock_guard<std::recursive_mutex> lock(s_buildLock);
     s_pfnBuildModel = pfnBuild;
+    s_modelReady.store(pfnBuild == NULL, std::memory_order_release);
 }
 
 void PdEnsureModel(void)
 {
-    if (!s_pfnBuildModel)
+    if (s_modelReady.load(std::memory_order_acquire))
         return;
+    std::lock_guard<std::recursive_mutex> lock(s_buildLock);
+    if (!s_pfnBuildModel)
+        return; // built meanwhile, or a read made by the build itself
     void (*build)(void) = s_pfnBuildModel;
     s_pfnBuildModel = NULL;
     build();
+    s_modelReady.store(true, std::memory_order_release);
 }
 
 BOOL PdModelPending(void)
 {
+    std::lock_guard<std::recursive_mutex> lock(s_buildLock);
     return s_pfnBuildModel != NULL;
 }

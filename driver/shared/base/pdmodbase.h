@@ -47,9 +47,9 @@ void PdBindMakerName(const WCHAR *pszMaker);
  * build fills calls it before reading: the module context (PdModule), the
  * maker name, the cipher settings of the description and the login
  * messages.  The builder is forgotten before it runs, so reads made during
- * the build see the model as far as it is built, as at attach.  The
- * module's callers are single-threaded (no two threads enter the module at
- * once).  A null builder (the other modules; after detach) builds nothing.
+ * the build see the model as far as it is built, as at attach.  A second
+ * thread that asks while the build runs waits until it has finished, as
+ * it would have waited for the loader at attach.  A null builder (the other modules; after detach) builds nothing.
  * PdModelPending: TRUE while a named builder has not run. */
 void PdSetModelBuilder(void (*pfnBuild)(void));
 void PdEnsureModel(void);
