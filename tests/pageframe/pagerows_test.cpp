@@ -7,6 +7,7 @@
 // accepted one.
 #include "dlgfixture.h"
 #include "pageframe/pageskel.h"
+#include "ui/dlgfont.h"
 #include "pdplat/testapi_psheet.h"
 #include <prsht.h>
 #include <functional>
@@ -219,11 +220,16 @@ protected:
     // A sheet of one page on the sheet record; the script gets the page.
     void RunSheet(TestSheet &sheet, DLGPROC proc, std::function<void(HWND)> script, LONG tpl = IDD_BASICSPAGE)
     {
+        // The page in the system's GUI font, as the printer-interface
+        // module's sheet shows it.
+        std::vector<BYTE> tmpl(PdCopyTemplateGuiFont(dlgRes_, tpl, NULL, 0));
+        ASSERT_FALSE(tmpl.empty());
+        ASSERT_EQ(PdCopyTemplateGuiFont(dlgRes_, tpl, tmpl.data(), (DWORD)tmpl.size()), tmpl.size());
         PROPSHEETPAGEW page = {};
         page.dwSize = sizeof page;
-        page.dwFlags = PSP_USETITLE;
+        page.dwFlags = PSP_USETITLE | PSP_DLGINDIRECT;
         page.hInstance = dlgRes_;
-        page.pszTemplate = MAKEINTRESOURCEW(tpl);
+        page.pResource = (LPCDLGTEMPLATEW)tmpl.data();
         page.pszTitle = u"Rows";
         page.pfnDlgProc = proc;
         page.lParam = (LPARAM)sheet.Sheet();

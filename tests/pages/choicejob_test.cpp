@@ -1010,4 +1010,91 @@ TEST_F(ChoiceJob, HeaderFooterDatePagesPrintAsShown)
     PdSetDriverDir(PD_BIN_DIR);
 }
 
+
+// ---- a rule across the colour adjustment's tabs ---------------------------------------
+
+namespace {
+
+// The panel of the colour-adjust frame in sight that has the control.
+HWND ShownPanelWith(HWND frame, int id)
+{
+    for (HWND c = GetWindow(frame, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+        if (IsWindowVisible(c) && GetDlgItem(c, id))
+            return c;
+    return nullptr;
+}
+
+bool ShowColourTab(HWND frame, int index)
+{
+    HWND tab = GetDlgItem(frame, IDC_DOWNLOAD_MANAGER_TAB);
+    RECT rc = {};
+    if (!SendMessageW(tab, TCM_GETITEMRECT, (WPARAM)index, (LPARAM)&rc))
+        return false;
+    PdTestClick(tab, (rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
+    PdTestPump();
+    return SendMessageW(tab, TCM_GETCURSEL, 0, 0) == index;
+}
+
+} // namespace
+
+// A rule of the Match tab's type that changes the Others tab's screen: the
+// screen it sets is what the Others tab shows, what the sheet hands back
+// and what prints, whether or not the Others tab is looked at again before
+// OK.
+TEST(ColourRules, AScreenARuleSetsFromTheMatchTabPrints)
+{
+    const std::filesystem::path dir = modelvariant::Install(
+        "choicejob-colour-rule",
+        [](std::string &line, std::ostream &after) {
+            if (line.rfind("Chg160 = ", 0) == 0)
+                after << "Chg161 = \"Photographs are screened for gradation.\"\n";
+        },
+        "rule depend   subject=ColAdj_Screen target=OT_ScreenGrad if ColAdj_ColorMatchType == CM_TypePhoto do "
+        "change(161)\n");
+    ASSERT_FALSE(dir.empty());
+    std::string why;
+    ASSERT_TRUE(prefsheet::InitialiseSamplePrinter(&why)) << why;
+    for (const bool lookAgain : {false, true}) {
+        SCOPED_TRACE(lookAgain ? "Others tab shown again before OK" : "OK on the Match tab");
+        static bool s_lookAgain;
+        static std::u16string s_shown;
+        s_lookAgain = lookAgain;
+        s_shown.clear();
+        PdMessageBoxReset();
+        prefsheet::Result r = prefsheet::OpenPrintingPreferences([](HWND sheet) {
+            HWND page = prefsheet::ShowPage(sheet, u"Quality");
+            ASSERT_NE(page, nullptr);
+            PdTestOnNextDialog(
+                [](HWND frame, void *) {
+                    ASSERT_TRUE(ShowColourTab(frame, 2));
+                    HWND others = ShownPanelWith(frame, IDC_SCREEN);
+                    ASSERT_NE(others, nullptr) << "the Others panel";
+                    Pick(others, IDC_SCREEN, u"Resolution");
+                    ASSERT_TRUE(ShowColourTab(frame, 0));
+                    HWND match = ShownPanelWith(frame, IDC_COLOR_MATCHING_TYPE);
+                    ASSERT_NE(match, nullptr) << "the Match panel";
+                    Pick(match, IDC_COLOR_MATCHING_TYPE, u"Photo");
+                    if (s_lookAgain) {
+                        ASSERT_TRUE(ShowColourTab(frame, 2));
+                        s_shown = ComboShows(ShownPanelWith(frame, IDC_SCREEN), IDC_SCREEN);
+                    }
+                    Click(frame, IDOK);
+                },
+                nullptr);
+            Click(page, IDC_COLORADJUSTMENT);
+            PdTestSheetPressButton(sheet, IDOK);
+        });
+        ASSERT_EQ(r.rc, IDOK);
+        if (lookAgain) {
+            EXPECT_EQ(Narrow(s_shown), "Gradation");
+        }
+        const std::string job = PrintedJob(r.devmode);
+        EXPECT_EQ(JobValue(job, "COLORMATCH"), "PHOTO");
+        EXPECT_EQ(JobValue(job, "SCREEN"), "GRADATION") << LinesOf(job, "@PJL SET SCREEN");
+    }
+    PdMessageBoxReset();
+    PdSpoolReset();
+    PdSetDriverDir(PD_BIN_DIR);
+}
+
 } // namespace choicejob_test

@@ -294,7 +294,7 @@ TEST_F(FinishPage, AStapleChosenHereReachesTheJob)
     const std::string dir = (proctemp::Dir() / "finish-e2e").string();
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
-    std::string cmd = std::string("'") + PRINTPREFS_PATH + "' --driver-dir '" + PD_BIN_DIR +
+    std::string cmd = std::string("'") + PRINTPREFS_PATH + "' --state :memory: --driver-dir '" + PD_BIN_DIR +
                       "' -e 'page \"Finishing\"; check 1026; select 1047 \"1 Staple (Top Left)\"' -o '" +
                       dir + "/prefs.dm' --png-dir '" + dir + "' >/dev/null 2>'" + dir + "/prefs.err'";
     int st = std::system(cmd.c_str());

@@ -455,10 +455,10 @@ uifx::IconPlace ReadIconPlace(const std::string &png, HWND dlg, const RECT &scre
 }
 
 // Where the Image Shift dialog keeps its back side's icon (its box of 10 by
-// 10 dialog units beside the front side's Down), on the screen.
+// 10 dialog units in the Back Side group), on the screen.
 RECT BackSideIconPlace(HWND dlg)
 {
-    RECT r = {204, 48, 214, 58};
+    RECT r = {258, 99, 268, 109};
     MapDialogRect(dlg, &r);
     MapWindowPoints(dlg, nullptr, (POINT *)&r, 2);
     return r;
@@ -602,7 +602,7 @@ TEST(LayoutJob, FourUpAndBookletReachTheJob)
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
-        std::string prefs = std::string("'") + PRINTPREFS_PATH + "' -e '" + row.actions + "' -o '" + dir +
+        std::string prefs = std::string("'") + PRINTPREFS_PATH + "' --state :memory: -e '" + row.actions + "' -o '" + dir +
                             "/prefs.dm' --png-dir '" + dir + "' >'" + dir + "/out' 2>&1";
         ASSERT_EQ(Sh(prefs), 0) << Slurp(dir + "/out");
         std::string dm = Slurp(dir + "/prefs.dm");

@@ -455,7 +455,7 @@ TEST_F(OverlayPage, AWatermarkChosenInThePreferencesIsPrinted)
 {
     const std::string dir = PAGES_PICTURE_DIR;
     const std::string dm = dir + "/overlay-wm.dm", job = dir + "/overlay-wm.prn", err = dir + "/overlay-wm.err";
-    std::string prefs = std::string("'") + PRINTPREFS_PATH + "' --driver-dir '" + PD_BIN_DIR +
+    std::string prefs = std::string("'") + PRINTPREFS_PATH + "' --state :memory: --driver-dir '" + PD_BIN_DIR +
                         "' -e 'page \"Watermark/Overlay\"; check 1208' -o '" + dm +
                         "' --png-dir '" + dir + "' >/dev/null 2>'" + err + "'";
     int st = std::system(prefs.c_str());

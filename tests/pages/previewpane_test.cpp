@@ -1,12 +1,15 @@
 // The preview pane of the document pages, drawn as the sheet draws it and
 // judged by its pixels.
+#include "pdplat/testapi_controls.h"
 #include "prefsheet.h"
 #include "res/pdresid.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
 #include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <iterator>
 #include <map>
 #include <string>
 
@@ -144,6 +147,91 @@ TEST(PreviewPane, PaperViewShowsTheSheetTurnedWithTheDocument)
     }
     EXPECT_GT(portrait.bottom - portrait.top, portrait.right - portrait.left);
     EXPECT_GT(landscape.right - landscape.left, landscape.bottom - landscape.top);
+}
+
+// The sheet a person reads the layout from: on every tab with the paper
+// view, the sheet is drawn large enough to make out its N-up cells, page
+// numbers and finishing marks, upright or lying, one page or four: its long
+// side at least 80 pixels (two thirds of its own 121, where the 13-pixel
+// page numbers stay 9 pixels high).
+TEST(PreviewPane, EveryTabShowsTheSheetLargeEnoughToMakeOut)
+{
+    ASSERT_TRUE(prefsheet::InstallSamplePrinter());
+    int panes = 0;
+    prefsheet::OpenPrintingPreferences([&](HWND sheet) {
+        const struct {
+            const char *what;
+            std::function<void(HWND)> set;
+        } states[] = {
+            {"portrait", [](HWND) {}},
+            {"landscape",
+             [](HWND s) { PdTestClickControl(GetDlgItem(prefsheet::ShowPage(s, u"Basic"), IDC_LANDSCAPE)); }},
+            {"4 in 1",
+             [](HWND s) {
+                 HWND b = prefsheet::ShowPage(s, u"Basic");
+                 PdTestClickControl(GetDlgItem(b, IDC_ORIENTATION));
+                 HWND l = prefsheet::ShowPage(s, u"Layout");
+                 PdTestClickControl(GetDlgItem(l, IDC_PAGES_PER_SHEET_N));
+                 PdTestPickComboText(GetDlgItem(l, IDC_NUP), (LPCWSTR)u"4 in 1");
+             }},
+        };
+        for (const auto &state : states) {
+            state.set(sheet);
+            for (const std::u16string &title : prefsheet::PageTitles(sheet)) {
+                HWND page = prefsheet::ShowPage(sheet, title.c_str());
+                ASSERT_NE(page, nullptr);
+                HWND pane = GetDlgItem(page, IDC_PREVIEW);
+                if (!pane || !IsWindowVisible(pane))
+                    continue;
+                SCOPED_TRACE(std::string(title.begin(), title.end()) + ", " + state.what);
+                Picture p = DrawPane(page);
+                const RECT b = SheetBox(p);
+                ++panes;
+                EXPECT_GE(std::max(b.right - b.left, b.bottom - b.top), 80)
+                    << "the sheet is " << b.right - b.left << " x " << b.bottom - b.top << " in a pane of " << p.w
+                    << " x " << p.h;
+            }
+        }
+    });
+    EXPECT_GE(panes, 3 * 6);
+}
+
+// The paper view's caption names the sample's paper whole on every tab:
+// "Letter (8.5 x 11 in)" in the caption's bold 9-point GUI font fits the
+// pane with a margin each side, so that no tab shortens it to
+// "Letter (8.5 x ...".
+TEST(PreviewPane, EveryTabsPaneHoldsThePaperCaptionWhole)
+{
+    ASSERT_TRUE(prefsheet::InstallSamplePrinter());
+    int panes = 0;
+    prefsheet::OpenPrintingPreferences([&](HWND sheet) {
+        for (const std::u16string &title : prefsheet::PageTitles(sheet)) {
+            HWND page = prefsheet::ShowPage(sheet, title.c_str());
+            HWND pane = page ? GetDlgItem(page, IDC_PREVIEW) : nullptr;
+            if (!pane || !IsWindowVisible(pane))
+                continue;
+            SCOPED_TRACE(std::string(title.begin(), title.end()));
+            ++panes;
+            HDC dc = GetDC(pane);
+            LOGFONTW lf = {};
+            GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof lf, &lf);
+            lf.lfHeight = -MulDiv(9, GetDeviceCaps(dc, LOGPIXELSY), 72);
+            lf.lfWidth = 0;
+            lf.lfWeight = FW_BOLD;
+            HFONT font = CreateFontIndirectW(&lf);
+            HGDIOBJ old = SelectObject(dc, font);
+            const char16_t caption[] = u"Letter (8.5 x 11 in)";
+            SIZE sz = {};
+            GetTextExtentPoint32W(dc, (LPCWSTR)caption, (int)std::size(caption) - 1, &sz);
+            SelectObject(dc, old);
+            DeleteObject(font);
+            ReleaseDC(pane, dc);
+            RECT rc = {};
+            GetClientRect(pane, &rc);
+            EXPECT_LE(sz.cx + 2 * 4, rc.right) << "the caption needs " << sz.cx << " pixels";
+        }
+    });
+    EXPECT_GE(panes, 6);
 }
 
 // The captions of the paper view (white lines of text over the pane and

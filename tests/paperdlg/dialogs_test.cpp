@@ -9,6 +9,7 @@
 #include "pageframe/preview.h"
 #include "res/pdresid.h"
 #include "../platform_common/uifixture.h"
+#include "layoutcheck.h"
 
 namespace {
 
@@ -43,6 +44,11 @@ TEST_F(PaperDialogTest, TabShiftInMillimetresStoresBothMembersAndRefusesOutOfRan
         EXPECT_EQ(Caption(h), RowText(CTRLTEXT_TABIMAGESHIFT, "Dlg_TABImageShift"));
         EXPECT_EQ(Text(h, IDC_SHIFT_LABEL), RowText(CTRLTEXT_TABIMAGESHIFT, "TABImageShiftValue"));
         EXPECT_EQ(Text(h, kTabRange), u"mm[10.0...15.0]");
+        // The description's label and range show whole, clear of the field.
+        layoutcheck::Counts counts;
+        for (const std::string &f : layoutcheck::Check(h, "tab shift", true, nullptr, &counts))
+            ADD_FAILURE() << f;
+        EXPECT_GT(counts.texts, 0u);
         EXPECT_EQ(Text(h, kTabEdit), u"12.7");
         EXPECT_EQ(SendDlgItemMessageW(h, kTabEdit, EM_GETLIMITTEXT, 0, 0), 4);
         // Typing an in-range value stores it at once, in both units.

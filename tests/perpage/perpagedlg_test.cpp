@@ -13,6 +13,7 @@
 #include "pdplat/testapi_kernel.h"
 #include "pdplat/testapi_shell.h"
 #include "../platform_common/uifixture.h"
+#include "layoutcheck.h"
 #include "pdplat/testapi_spool.h"
 #include <winspool.h>
 #include <functional>
@@ -282,9 +283,92 @@ TEST_F(PerPageDialogTest, TheDocumentRowsShowTheDocumentsSettings)
         EXPECT_EQ(count("2-sided"), 2u) << log;
         EXPECT_EQ(count("Tray 2"), 2u);
         EXPECT_EQ(count("2 Staples (Left)"), 1u) << "the staple on the first row only";
-        // The dialog has no Restore Defaults button (it had one that did
-        // nothing).
+        // The dialog has no Restore Defaults and no Preview button (it had
+        // both, and neither did anything).
         EXPECT_EQ(GetDlgItem(hDlg, IDC_DEFAULT), nullptr);
+        EXPECT_EQ(GetDlgItem(hDlg, IDC_PREVIEW_FRAME), nullptr);
+        PdTestClickControl(GetDlgItem(hDlg, IDCANCEL));
+    });
+}
+
+// What the list shows of each row and of its arrows, as captured: each
+// entry's picture tells its print type (a blank sheet bare, a printed one
+// with text lines, both sides as two sheets), and the arrow that can move
+// the chosen entry is a solid arrow in the text colour, the other one grey.
+TEST_F(PerPageDialogTest, RowPicturesShowThePrintTypeAndTheArrowsAreSolid)
+{
+    RunDialog([&](HWND hDlg) {
+        Add(hDlg, u"2");  // a blank sheet, the new entry's print type
+        Add(hDlg, u"3");
+        Choose(hDlg, u"Print Type", 2);
+        Add(hDlg, u"4");
+        Choose(hDlg, u"Print Type", 1);
+        ASSERT_EQ(Rows(hDlg), 5);
+        const std::string png = PERPAGE_PICTURE_DIR "/perpage_rowpictures.png";
+        ASSERT_TRUE(PdTestCaptureWindow(hDlg, png.c_str()));
+        HWND lv = GetDlgItem(hDlg, IDC_PERPAGE_LIST);
+        // The picture of a row: 16 pixels where an entry draws it, after its
+        // warning's place.
+        auto picture = [&](int row) {
+            RECT rc = {};
+            rc.left = LVIR_BOUNDS;
+            SendMessageW(lv, LVM_GETITEMRECT, (WPARAM)row, (LPARAM)&rc);
+            RECT at = {rc.left + 19, rc.top, rc.left + 19 + 16, rc.bottom};
+            MapWindowPoints(lv, nullptr, (POINT *)&at, 2);
+            return uifx::PngRegion(png, hDlg, at);
+        };
+        // Rows holding a run of four or more grey pixels: a sheet's text lines.
+        auto textLines = [](const uifx::PngRegion &r) {
+            int lines = 0;
+            for (int y = 0; y < r.H(); y++) {
+                int run = 0, best = 0;
+                for (int x = 0; x < r.W(); x++) {
+                    run = r.At(x, y) == RGB(128, 128, 128) ? run + 1 : 0;
+                    best = std::max(best, run);
+                }
+                lines += best >= 4;
+            }
+            return lines;
+        };
+        const uifx::PngRegion blank = picture(1), both = picture(2), one = picture(3);
+        ASSERT_TRUE(blank.Loaded() && both.Loaded() && one.Loaded());
+        EXPECT_EQ(textLines(blank), 0) << "the blank sheet shows printed lines";
+        EXPECT_GE(textLines(one), 3) << "the printed sheet shows no lines";
+        EXPECT_GT(blank.Count(RGB(255, 255, 255)), 60) << "no sheet in the blank sheet's picture";
+        EXPECT_GT(both.Differing(one), 20) << "2-sided looks like 1-sided";
+        // The last entry is chosen: Up moves it, Down cannot.
+        EXPECT_TRUE(Enabled(hDlg, IDC_PERPAGE_UP));
+        EXPECT_FALSE(Enabled(hDlg, IDC_PERPAGE_DOWN));
+        const uifx::PngRegion up(png, hDlg, GetDlgItem(hDlg, IDC_PERPAGE_UP));
+        const uifx::PngRegion down(png, hDlg, GetDlgItem(hDlg, IDC_PERPAGE_DOWN));
+        ASSERT_TRUE(up.Loaded() && down.Loaded());
+        const COLORREF text = GetSysColor(COLOR_BTNTEXT), grey = GetSysColor(COLOR_GRAYTEXT);
+        const RECT arrow = up.BoxOf([&](COLORREF c) { return c == text; }, {3, 3, up.W() - 3, up.H() - 3});
+        EXPECT_GE(up.Count(text), 20) << "the up arrow is a thin stroke";
+        EXPECT_GE(arrow.right - arrow.left, up.W() / 3) << "the up arrow is narrow";
+        EXPECT_GE(down.Count(grey), 20) << "the disabled down arrow is not a grey arrow";
+        EXPECT_LT(down.Count(text), 5) << "the disabled down arrow looks enabled";
+        PdTestClickControl(GetDlgItem(hDlg, IDCANCEL));
+    });
+}
+
+// Entries of every print type, their pages long and short: each cell of
+// the list shows whole (the page after the entry's pictures, "Same as Body"
+// and "Same as Job" in their columns), as the layout check measures it.
+TEST_F(PerPageDialogTest, EveryCellOfTheListShowsWhole)
+{
+    RunDialog([&](HWND hDlg) {
+        Add(hDlg, u"2");
+        Choose(hDlg, u"Print Type", 2);
+        Add(hDlg, u"5-7,9999");
+        Add(hDlg, u"1");
+        Choose(hDlg, u"Print Type", 1);
+        ASSERT_EQ(Rows(hDlg), 5);
+        layoutcheck::Counts counts;
+        for (const std::string &f : layoutcheck::Check(hDlg, "per page", true, nullptr, &counts))
+            ADD_FAILURE() << f;
+        EXPECT_GT(counts.texts, 15u);
+        EXPECT_TRUE(PdTestCaptureWindow(hDlg, PERPAGE_PICTURE_DIR "/perpage_cells.png"));
         PdTestClickControl(GetDlgItem(hDlg, IDCANCEL));
     });
 }
@@ -903,6 +987,41 @@ TEST_F(PerPageDialogTest, IndexPaperSettingKeepsTheTabPaperWithinItsLimits)
                 EXPECT_EQ(Text(h, t.edit), t.left) << t.edit;
             }
             EXPECT_TRUE(PdTestCaptureWindow(h, PERPAGE_PICTURE_DIR "/indexpaper.png"));
+            // The picture's control holds the whole 174 x 183 sheet inside
+            // its 2-pixel frame, and the text-position label, drawn under the
+            // sheet's last tab, shows in it.
+            RECT pic = {};
+            GetClientRect(GetDlgItem(h, IDC_TAB_PAPER_PICTURE), &pic);
+            EXPECT_GE(pic.right, 174 + 4);
+            EXPECT_GE(pic.bottom, 183 + 4);
+            auto drawn = [&](const char16_t *textPos) {
+                TABPAPERVIEW v = {};
+                v.nNumberOfTab = 5;
+                for (int i = 0; textPos[i] && i < 31; i++)
+                    v.szTextPos[i] = (WCHAR)textPos[i];
+                HDC screen = GetDC(NULL);
+                HDC dc = CreateCompatibleDC(screen);
+                HBITMAP bmp = CreateCompatibleBitmap(screen, pic.right, pic.bottom);
+                HGDIOBJ old = SelectObject(dc, bmp);
+                DrawTabPaperView(dc, &pic, &v);
+                std::vector<COLORREF> px;
+                for (int y = 0; y < pic.bottom; y++)
+                    for (int x = 0; x < pic.right; x++)
+                        px.push_back(PdGdiGetPixel(dc, x, y));
+                SelectObject(dc, old);
+                DeleteObject(bmp);
+                DeleteDC(dc);
+                ReleaseDC(NULL, screen);
+                return px;
+            };
+            const std::vector<COLORREF> bare = drawn(u""), labelled = drawn(u"Text Position");
+            int changed = 0;
+            for (size_t i = 0; i < bare.size(); i++)
+                changed += bare[i] != labelled[i];
+            EXPECT_GE(changed, 30) << "the text-position label does not show in the picture";
+            // The sheets stand on white: black only in their outlines.
+            const long black = std::count(bare.begin(), bare.end(), RGB(0, 0, 0));
+            EXPECT_LT(black * 100, (long)bare.size() * 8) << black << " black pixels: the sheets stand on black";
             // The empty gap is refused on OK; the up-down's step fills it.
             Retype(h, IDC_GAP_EDIT, u"");
             PdTestClickControl(GetDlgItem(h, IDOK));

@@ -7,6 +7,7 @@
 #include "pageframe/pageskel.h"
 #include "pageframe/preview.h"
 #include "pages/pageflow.h"
+#include "ui/dlgfont.h"
 #include "../platform_common/uifixture.h"
 #include <prsht.h>
 #include <functional>
@@ -56,16 +57,20 @@ protected:
         return s;
     }
     // A sheet of two Layout tabs over the sheet record; the script gets the
-    // sheet window and the first tab.
+    // sheet window and the first tab.  The tabs are shown in the system's
+    // GUI font, as the printer-interface module's sheet shows its pages.
     void RunSheet(TestSheet &sheet, std::function<void(HWND, HWND)> script)
     {
         PROPSHEETPAGEW pages[2] = {};
         const char16_t *titles[2] = {u"Layout", u"Layout 2"};
+        std::vector<BYTE> tmpl(PdCopyTemplateGuiFont(dlgRes_, IDD_LAYOUTPAGE, NULL, 0));
+        ASSERT_FALSE(tmpl.empty());
+        ASSERT_EQ(PdCopyTemplateGuiFont(dlgRes_, IDD_LAYOUTPAGE, tmpl.data(), (DWORD)tmpl.size()), tmpl.size());
         for (int i = 0; i < 2; i++) {
             pages[i].dwSize = sizeof pages[i];
-            pages[i].dwFlags = PSP_USETITLE;
+            pages[i].dwFlags = PSP_USETITLE | PSP_DLGINDIRECT;
             pages[i].hInstance = dlgRes_;
-            pages[i].pszTemplate = MAKEINTRESOURCEW(IDD_LAYOUTPAGE);
+            pages[i].pResource = (LPCDLGTEMPLATEW)tmpl.data();
             pages[i].pszTitle = titles[i];
             pages[i].pfnDlgProc = LayoutTabProc;
             pages[i].lParam = (LPARAM)sheet.Sheet();

@@ -384,6 +384,31 @@ TEST_F(Templates, EveryTemplateCreatedWithItsControlsInPlace)
     EXPECT_EQ(counts.windows, list.size());
 }
 
+// The back side's stop icon speaks of the back side (set from the front, or
+// no back side on one-sided printing): in each Image Shift template it
+// stands inside the Back Side group, never beside a front-side choice.
+TEST_F(Templates, BackSideStopIconStandsInTheBackSideGroup)
+{
+    for (int id : {IDD_IMAGESHIFTSETTING, IDD_IMAGESHIFTSETTING_INCH, IDD_IMAGESHIFTSETTING_MFP}) {
+        SCOPED_TRACE("template " + std::to_string(id));
+        DWORD size = 0;
+        auto* tmpl = reinterpret_cast<LPCDLGTEMPLATEW>(Resource(id, &size));
+        ASSERT_NE(tmpl, nullptr);
+        HWND dlg = CreateDialogIndirectParamW(mod, tmpl, nullptr, Trivial, 0);
+        ASSERT_NE(dlg, nullptr);
+        auto rect = [dlg](int ctl) {
+            RECT r = {};
+            GetWindowRect(GetDlgItem(dlg, ctl), &r);
+            return r;
+        };
+        const RECT icon = rect(IDC_BACK_SIDE_ICON), back = rect(IDC_BACK_SIDE), front = rect(IDC_FRONT_SIDE);
+        RECT both;
+        EXPECT_TRUE(Inside(icon, back));
+        EXPECT_FALSE(IntersectRect(&both, &icon, &front));
+        DestroyWindow(dlg);
+    }
+}
+
 INT_PTR CALLBACK FontSettingProbe(HWND dlg, UINT msg, WPARAM, LPARAM)
 {
     if (msg != WM_INITDIALOG) return FALSE;

@@ -12,8 +12,10 @@
 //   - a list box's rows fit inside it, left of its scroll bar; in a list
 //     with tab stops each column ends before the next column's stop;
 //   - a list view's column headers and cells fit their columns (a cell of
-//     dashes only is a rule that runs to its column's edge), and the
-//     columns fit the list unless it scrolls sideways (shows its bar);
+//     dashes only is a rule that runs to its column's edge; the cells of a
+//     list whose owner draws them are measured by the ink it draws,
+//     wherever in the cell it starts the text), and the columns fit the
+//     list unless it scrolls sideways (shows its bar);
 //   - the hint area is at least two lines high;
 //   - a shown control has a size (the hint area and the stop and
 //     information icons are put away at 0 x 0 when they have nothing to
@@ -449,6 +451,105 @@ private:
         }
     }
 
+    // A list view whose owner draws its rows starts a cell's text where its
+    // code puts it (after a row's picture, say), which the 12-pixel margin
+    // above knows nothing of: each cell is drawn again with its column twice
+    // as wide, and whatever ink it then puts past its own width less two
+    // pixels was cut.
+    void CheckOwnerCells(const Item &it, int cols, int rows)
+    {
+        for (int r = 0; r < rows; ++r) {
+            RECT row = {};
+            row.left = LVIR_BOUNDS;
+            if (!SendMessageW(it.w, LVM_GETITEMRECT, (WPARAM)r, (LPARAM)&row) || row.bottom <= row.top ||
+                row.top < 0 || row.left < 0)
+                continue;
+            int left = row.left;
+            for (int c = 0; c < cols; ++c) {
+                const int w = (int)SendMessageW(it.w, LVM_GETCOLUMNWIDTH, (WPARAM)c, 0);
+                WCHAR cell[512] = {};
+                LVITEMW li = {};
+                li.iSubItem = c;
+                li.pszText = cell;
+                li.cchTextMax = 512;
+                SendMessageW(it.w, LVM_GETITEMTEXTW, (WPARAM)r, (LPARAM)&li);
+                const std::u16string text = (const char16_t *)cell;
+                const bool rule = !text.empty() && text.find_first_not_of(u'-') == std::u16string::npos;
+                if (w > 4 && !text.empty() && !rule) {
+                    SendMessageW(it.w, LVM_SETCOLUMNWIDTH, (WPARAM)c, 2 * w);
+                    RECT wide = row;
+                    wide.right += w;
+                    const int W = (int)std::max(wide.right, (LONG)(left + 2 * w)) + 1;
+                    std::vector<uint32_t> px = OwnerDrawRow(it, r, wide, W);
+                    SendMessageW(it.w, LVM_SETCOLUMNWIDTH, (WPARAM)c, w);
+                    if (!px.empty()) {
+                        ++counts_->texts;
+                        int right = 0;
+                        for (int y = row.top; y < row.bottom; ++y) {
+                            const uint32_t back = px[(size_t)y * W + left + 2 * w - 1] & 0xFFFFFF;
+                            for (int x = left + 2 * w - 1; x >= left + w - 2 && x > right; --x)
+                                if ((px[(size_t)y * W + x] & 0xFFFFFF) != back) {
+                                    right = x;
+                                    break;
+                                }
+                        }
+                        if (right > 0)
+                            Fault(it, (const char16_t *)cell, "cell is cut", right - (left + w - 2) + 1);
+                    }
+                }
+                left += w;
+            }
+        }
+    }
+
+    // The rows of an owner-drawn list view drawn as the list draws them, down
+    // to `row`, with the row's rectangle as given, on a white bitmap W wide.
+    std::vector<uint32_t> OwnerDrawRow(const Item &it, int item, const RECT &row, int W)
+    {
+        std::vector<uint32_t> out;
+        BITMAPINFO bi = {};
+        bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+        bi.bmiHeader.biWidth = W;
+        bi.bmiHeader.biHeight = -(LONG)row.bottom;
+        bi.bmiHeader.biPlanes = 1;
+        bi.bmiHeader.biBitCount = 32;
+        void *bits = nullptr;
+        HDC mem = CreateCompatibleDC(dc_);
+        HBITMAP bmp = mem ? CreateDIBSection(mem, &bi, DIB_RGB_COLORS, &bits, nullptr, 0) : nullptr;
+        if (!bmp || !bits) {
+            if (bmp)
+                DeleteObject(bmp);
+            if (mem)
+                DeleteDC(mem);
+            return out;
+        }
+        HGDIOBJ oldBmp = SelectObject(mem, bmp);
+        HGDIOBJ oldFont = SelectObject(mem, (HGDIOBJ)SendMessageW(it.w, WM_GETFONT, 0, 0));
+        RECT all = {0, 0, W, row.bottom};
+        FillRect(mem, &all, (HBRUSH)GetStockObject(WHITE_BRUSH));
+        LVITEMW li = {};
+        li.mask = LVIF_PARAM;
+        li.iItem = item;
+        SendMessageW(it.w, LVM_GETITEMW, 0, (LPARAM)&li);
+        DRAWITEMSTRUCT dis = {};
+        dis.CtlType = 102;  // a list view's rows
+        dis.CtlID = (UINT)it.id;
+        dis.itemID = (UINT)item;
+        dis.itemAction = ODA_DRAWENTIRE;
+        dis.hwndItem = it.w;
+        dis.hDC = mem;
+        dis.rcItem = row;
+        dis.itemData = (ULONG_PTR)li.lParam;
+        SendMessageW(GetParent(it.w), WM_DRAWITEM, (WPARAM)it.id, (LPARAM)&dis);
+        const uint32_t *p = static_cast<const uint32_t *>(bits);
+        out.assign(p, p + (size_t)W * (size_t)row.bottom);
+        SelectObject(mem, oldFont);
+        SelectObject(mem, oldBmp);
+        DeleteObject(bmp);
+        DeleteDC(mem);
+        return out;
+    }
+
     void CheckListView(const Item &it)
     {
         HWND hdr = (HWND)SendMessageW(it.w, LVM_GETHEADER, 0, 0);
@@ -483,6 +584,8 @@ private:
                 Fits(it, text, cw - 12, 0, false, DT_NOPREFIX, "cell");
             }
         }
+        if ((it.style & LVS_OWNERDRAWFIXED) && IsWindowEnabled(it.w))
+            CheckOwnerCells(it, cols, rows);
         // Columns wider than the list are reached by its horizontal scroll
         // bar; a list that shows none (LVS_NOSCROLL) cuts them off.
         if (total > cr.right && !(GetWindowLongW(it.w, GWL_STYLE) & WS_HSCROLL))

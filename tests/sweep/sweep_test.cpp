@@ -118,9 +118,11 @@ struct Exception {
 
 // Shared reasons of several rows.
 const char kNoProfileWord[] =
-    "fault: the ICC-profile tab's choice reaches no job: the command file has no word for the colour adjustment's "
-    "RGB source profile, destination, simulation, paper-colour matching or CMYK grey (only the colour-setting "
-    "dialog's own custom mode prints an RGB source, and only as sRGB or device RGB)";
+    "the ICC-profile tab's RGB source profile, destination, simulation, paper-colour matching and CMYK grey are "
+    "kept in the settings for the device's own colour profiles (each named by its download name and where the "
+    "device stores it); the job header has no group for any of them, and a group it does not know prints "
+    "nothing, so no job word carries them (only the colour-setting dialog's custom mode prints an RGB source, "
+    "and only as sRGB or device RGB)";
 const char kUnitOnly[] =
     "the unit changes how a length is shown and typed; each length is typed at both ends in both units";
 
@@ -172,13 +174,15 @@ const Exception kExceptions[] = {
      "(photographs go as JPEG only in colour); the colour runs hold the row to the job",
      "sample, Greyscale"},
     {u"Cover Page", IDC_STAPLE_POS, nullptr,
-     "fault: with no per-page entry made, a position chosen in the per-page Staple Setting dialog becomes the "
-     "document's staple position and shows in the settings icon panel, while Staple stays off and nothing is "
-     "stapled; the per-page sweep holds the rows with an entry made"},
+     "the per-page Staple Setting dialog sets the document's staple position, the one a per-page entry set to "
+     "staple prints, and edits no entry; the job's own staple word follows Staple on the Finishing page, so with "
+     "no entry made and Staple off the job prints STAPLE=OFF as the untouched settings do; the per-page sweep "
+     "holds the rows with an entry made"},
     {u"Cover Page", IDC_HOLEPUNCH, nullptr,
-     "fault: with no per-page entry made, a position chosen in the per-page Punch Setting dialog becomes the "
-     "document's punch position and shows in the settings icon panel, while Punch stays off and nothing is "
-     "punched; the per-page sweep holds the rows with an entry made"},
+     "the per-page Punch Setting dialog sets the document's punch position, the one a per-page entry set to "
+     "punch prints, and edits no entry; the job's own punch word follows Punch on the Finishing page, so with no "
+     "entry made and Punch off nothing is punched, as with the untouched settings; the per-page sweep holds the "
+     "rows with an entry made"},
     {u"Watermark/Overlay", IDC_CPE_PATTERNCOMBO, nullptr,
      "the first generation of the copy-protect commands prints the device's own pattern and has no word for the "
      "background pattern, which only the second generation's composition prints",
@@ -188,10 +192,6 @@ const Exception kExceptions[] = {
     {u"Quality", IDC_COLADJ_SIMULATIONPROF_COMBO, nullptr, kNoProfileWord},
     {u"Quality", IDC_COLADJ_MATCHPAPERCOLOR, nullptr, kNoProfileWord},
     {u"Quality", IDC_CMYK_GRAY, nullptr, kNoProfileWord},
-    {u"Quality", IDC_COLOR_MATCHING_TYPE, "after:OT_ScreenReso",
-     "fault: a rule's change to a list on another tab of the same dialog (Screen on Others, after Photo on "
-     "Match) shows in the dialog opened again but does not reach the job, which prints the screen chosen before",
-     "rules in dialogs"},
     {u"Quality", IDC_PRINTBLACK_COMBO, nullptr,
      "the renderer turns colours black in its greyscale path only, and these models print in colour; the "
      "Greyscale run holds the rows to the job",

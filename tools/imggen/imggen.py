@@ -138,6 +138,81 @@ def sheet(cv, x0, y0, x1, y1, lines=True):
             y += max(3, h // 10)
 
 
+def page_print(cv, x0, y0, x1, y1, turn=''):
+    """What one document page prints inside the box, on the white of its
+    sheet: a heading block at the page's top left and text lines under it.
+    turn 'l', 'r' or 'd' turns the page so that its top faces left, right or
+    down."""
+    w, h = x1 - x0, y1 - y0
+    if w <= 0 or h <= 0:
+        return
+    pw, ph = (h, w) if turn in ('l', 'r') else (w, h)
+    page = Canvas(pw, ph, WHITE)
+    m = max(1, min(pw, ph) // 10)
+    head = max(1, ph // 12)
+    page.fill(m, m, m + max(2, pw * 2 // 5), m + head, NAVY)
+    y = m + head + max(2, ph // 12)
+    while y < ph - m:
+        page.fill(m, y, pw - m, y + 1, GREY)
+        y += max(2, ph // 9)
+    for yy in range(ph):
+        for xx in range(pw):
+            if turn == 'l':
+                x, y = yy, pw - 1 - xx
+            elif turn == 'r':
+                x, y = ph - 1 - yy, xx
+            elif turn == 'd':
+                x, y = pw - 1 - xx, ph - 1 - yy
+            else:
+                x, y = xx, yy
+            cv.set(x0 + x, y0 + y, page.px[yy][xx])
+
+
+def nup_print(cv, x0, y0, x1, y1, n, turn=''):
+    """n document pages printed on one side, in the grid the sheet's shape
+    gives them, a pixel of white between them."""
+    cols, rows = grid_of(n, x1 - x0 > y1 - y0)
+    gap = 1 if n > 1 else 0
+    for r in range(rows):
+        for c in range(cols):
+            a, b = x0 + (x1 - x0) * c // cols, y0 + (y1 - y0) * r // rows
+            a2, b2 = x0 + (x1 - x0) * (c + 1) // cols, y0 + (y1 - y0) * (r + 1) // rows
+            page_print(cv, a + gap, b + gap, a2 - gap, b2 - gap, turn)
+
+
+def content_picture(cv, w, h, arg):
+    """The print on the page area of the preview's sheet: "N,ZOOM[,HALVES]"
+    with N pages a side, ZOOM n (the page fits), e (enlarged: it runs off the
+    right and bottom) or r (reduced: a wide margin round it), and HALVES
+    "halves" for two pages side by side (one above the other on an upright
+    sheet), or "l", "r", "u", "d" for two pages turned with their tops to
+    the left, the right, up or down."""
+    parts = arg.split(',')
+    n, zoom = int(parts[0]), parts[1]
+    halves = parts[2] if len(parts) > 2 else ''
+    cv.fill(0, 0, w, h, WHITE)
+    if zoom == 'e':
+        box = (0, 0, w * 4 // 3, h * 4 // 3)
+    elif zoom == 'r':
+        bw, bh = w * 2 // 3, h * 2 // 3
+        box = ((w - bw) // 2, (h - bh) // 2, (w - bw) // 2 + bw, (h - bh) // 2 + bh)
+    else:
+        box = (1, 1, w - 1, h - 1)
+    if not halves:
+        nup_print(cv, *box, n)
+        return
+    x0, y0, x1, y1 = box
+    turn = {'halves': '', 'u': '', 'l': 'l', 'r': 'r', 'd': 'd'}[halves]
+    if x1 - x0 > y1 - y0:
+        mid = (x0 + x1) // 2
+        sides = [(x0, y0, mid - 1, y1), (mid + 1, y0, x1, y1)]
+    else:
+        mid = (y0 + y1) // 2
+        sides = [(x0, y0, x1, mid - 1), (x0, mid + 1, x1, y1)]
+    for side in sides:
+        nup_print(cv, *side, n, turn)
+
+
 def subject(cv, kind, x0, y0, x1, y1):
     """Draws one preview subject into the rectangle."""
     name, _, arg = kind.partition(':')
@@ -608,37 +683,57 @@ def fold_profile(cv, shape, c, x0=24, x1=37):
                 cv.fill(x, ya, x + 1, yb + 1, c if layer == 0 else NAVY)
 
 
-def fold_icon(cv, w, h, arg):
-    """An opened sheet with its fold lines and the side view of the fold.
-    Folds with the printed side inward mark their lines as red valleys, those
-    with it outward as blue mountains."""
+# Where the fold lines of each fold kind cross the opened sheet, as fractions
+# of its width, and whether each is a valley (the printed side folded in)
+# or a mountain; "out" folds turn every line over.
+FOLD_LINES = {
+    'half': [(1, 2, 'v')],
+    'z': [(1, 3, 'v'), (2, 3, 'm')],
+    'letter': [(1, 3, 'v'), (2, 3, 'v')],
+    'zigzag': [(1, 4, 'v'), (2, 4, 'm'), (3, 4, 'v')],
+    'parallel': [(1, 4, 'v'), (2, 4, 'v'), (3, 4, 'v')],
+    'gate': [(1, 4, 'v'), (3, 4, 'v')],
+    'mletter': [(1, 3, 'v'), (2, 3, 'v')],
+    'mhalf': [(1, 2, 'v')],
+    'flat': [],
+    'saddle': [(1, 2, 'v')],
+}
+
+
+def fold_picture(cv, arg, x0, y0, x1, y1, px0, px1):
+    """An opened sheet in the box with its fold lines, and the side view of
+    the fold between px0 and px1.  Lines where the printed side folds inward
+    are red valleys, those where it folds outward blue mountains."""
     shape, _, way = arg.partition(',')
     extra = ''
     if '+' in way:
         way, _, extra = way.partition('+')
-    small_sheet(cv, 1, 2, 22, 32, lines=False)
-    n = {'half': 1, 'z': 2, 'letter': 2, 'zigzag': 3, 'parallel': 3, 'gate': 2, 'mletter': 2,
-         'mhalf': 1, 'flat': 0, 'saddle': 1}[shape]
-    c = BLUE if way == 'out' else RED
-    for i in range(1, n + 1):
-        x = 1 + 21 * i // (n + 1)
-        for y in range(4, 31, 3):
-            cv.fill(x, y, x + 1, y + 2, c)
+    small_sheet(cv, x0, y0, x1, y1, lines=False)
+    for num, den, kind in FOLD_LINES[shape]:
+        valley = (kind == 'v') != (way == 'out')
+        x = x0 + (x1 - x0) * num // den
+        for y in range(y0 + 2, y1 - 1, 3):
+            cv.fill(x, y, x + 1, y + 2, RED if valley else BLUE)
     if shape == 'saddle':
-        for y in (9, 23):
-            cv.fill(11, y - 3, 13, y + 3, BLACK)
+        for y in (y0 + (y1 - y0) // 4, y0 + 3 * (y1 - y0) // 4):
+            cv.fill((x0 + x1) // 2 - 1, y - 3, (x0 + x1) // 2 + 1, y + 3, BLACK)
         shape = 'half'
     if shape in ('mletter', 'mhalf'):
         # several sheets folded together: a second sheet behind the first
-        cv.fill(2, 30, 22, 33, SILVER)
-        cv.frame(2, 30, 22, 33, BLACK)
-    fold_profile(cv, shape, NAVY if way != 'out' else TEAL)
+        cv.fill(x0 + 1, y1 - 2, x1, y1 + 1, SILVER)
+        cv.frame(x0 + 1, y1 - 2, x1, y1 + 1, BLACK)
+    fold_profile(cv, shape, NAVY if way != 'out' else TEAL, px0, px1)
     if extra == 'trim':
         # the fore edge trimmed: a cut line with a blade mark
         for y in range(2, 32, 2):
-            cv.set(37, y, RED)
-        cv.fill(34, 27, 39, 29, BLACK)
-        cv.disc(35, 31, 2, BLACK)
+            cv.set(px1, y, RED)
+        cv.fill(px1 - 3, 27, px1 + 2, 29, BLACK)
+        cv.disc(px1 - 2, 31, 2, BLACK)
+
+
+def fold_icon(cv, w, h, arg):
+    """The settings panel's fold icon: the opened sheet and the side view."""
+    fold_picture(cv, arg, 1, 2, 22, 32, 24, 37)
 
 
 def cover_layer(cv, arg):
@@ -1053,7 +1148,9 @@ def draw(kind, w, h):
         up = arg.lstrip('-')
         cv.fill(0, 0, w, h, WHITE)
         cv.frame(0, 0, w, h, BLACK)
-        cv.text(w // 2 - (4 * len(up) - 1) // 2, 4, up, BLACK)
+        # glyphs twice their size: a label stays legible where the preview
+        # draws the sheet smaller than its own size
+        cv.text(w // 2 - (8 * len(up) - 2) // 2, 1, up, BLACK, 2)
         if arg.startswith('-'):
             t = cv.turned()
             t.transparent_corner = True
@@ -1086,14 +1183,17 @@ def draw(kind, w, h):
             cv.disc(w // 2, h // 2 + 6, 7, RED)
             cv.disc(w // 2, h // 2 + 6, 5, WHITE)
     elif name == 'tabs':
+        # on white throughout (every count shares the one mask), the sheets
+        # bare: the dialog writes the tabs' labels and the spaces on them
         n = int(arg)
         step = 10
+        cv.fill(0, 0, w, h, WHITE)
         for i in reversed(range(min(n, 6))):
             x = 4 + step * i
             ty = 8 + (h - 40) * i // max(1, min(n, 6))
             cv.fill(w - 24, ty, w - 4, ty + 24, [YELLOW, CYAN, GREEN, MAGENTA, SILVER, RED][i])
             cv.frame(w - 24, ty, w - 4, ty + 24, BLACK)
-            sheet(cv, x, 4 + 2 * i, w - 20 - 4 * (min(n, 6) - 1 - i), h - 4 - 2 * (min(n, 6) - 1 - i))
+            sheet(cv, x, 4 + 2 * i, w - 20 - 4 * (min(n, 6) - 1 - i), h - 4 - 2 * (min(n, 6) - 1 - i), lines=False)
         if n == 6:
             cv.text(w - 20, h - 20, 'X', BLACK, 3)
     elif name == 'sharemark':
@@ -1137,6 +1237,35 @@ def draw(kind, w, h):
         sheet(cv, 8, 2, w - 8, 14, lines=False)
         sheet(cv, 8, h - 10, w - 8, h - 1, lines=False)
         cv.line(w // 2, h - 8, w // 2, h - 3, RED)
+    elif name == 'foldlist':
+        # a list's picture of one fold kind, in every 32 x 32 cell of the strip
+        for i in range(h // w):
+            sub = Canvas(w, w)
+            fold_picture(sub, arg, 1, 3, 17, 29, 19, 31)
+            for y in range(w):
+                cv.px[i * w + y] = list(sub.px[y])
+    elif name == 'interleave':
+        # transparencies interleaved with sheets: a transparency alone (row
+        # 0), with a blank sheet behind it (row 1) or a printed one (row 2)
+        for i in range(h // w):
+            y = i * w
+            if i:
+                sheet(cv, 11, y + 2, 31, y + 27, lines=(i == 2))
+            a, b, c, d = 1, y + 7, 18, y + 31
+            for yy in range(b, d):
+                for xx in range(a, c):
+                    cv.set(xx, yy, CYAN if (xx + yy) % 2 else WHITE)
+            cv.frame(a, b, c, d, BLUE)
+            cv.fill(a + 3, b + 4, a + 11, b + 6, NAVY)
+            for yy in range(b + 9, d - 3, 4):
+                cv.fill(a + 3, yy, c - 3, yy + 1, BLUE)
+    elif kind == 'sheet:shadow':
+        # the bare sheet the preview prints on: white, its top-right corner
+        # folded, a 4-pixel shadow along its right and bottom edges
+        cv.fill(4, 4, w, h, GREY)
+        sheet(cv, 0, 0, w - 4, h - 4, lines=False)
+    elif name == 'content':
+        content_picture(cv, w, h, arg)
     elif name == 'icon':
         sub, _, rest = arg.partition(':')
         panel_icon(cv, w, h, sub, rest)
@@ -1174,6 +1303,29 @@ def draw(kind, w, h):
             cv.fill(w // 2 - 2, 1, w // 2 + 2, h - 6, BLUE)
             for i in range(7):
                 cv.fill(w // 2 - 7 + i, h - 8 + i, w // 2 + 8 - i, h - 7 + i, BLUE)
+    elif name == 'entrytype':
+        # a per-page entry's print type, 16 x 16: a blank sheet, a sheet
+        # printed on one side, two sheets printed on both (the back behind
+        # the front), a tab sheet blank or printed (its tab at the right)
+        tab = arg.startswith('tab')
+        printed = arg in ('1', '2', 'tabprinted')
+        right = w - 4 if tab else w - 2
+        if arg == '2':
+            sheet(cv, 5, 1, w - 1, h - 3, lines=False)
+            for y in range(4, h - 4, 3):
+                cv.fill(w - 4, y, w - 2, y + 1, GREY)
+            x0, y0, x1, y1 = 1, 4, w - 5, h
+        else:
+            x0, y0, x1, y1 = 2, 1, right, h - 1
+        cv.fill(x0, y0, x1, y1, WHITE)
+        cv.frame(x0, y0, x1, y1, BLACK)
+        if tab:
+            cv.fill(x1 - 1, y0 + 3, w, y0 + 8, YELLOW)
+            cv.frame(x1 - 1, y0 + 3, w, y0 + 8, BLACK)
+        if printed:
+            cv.fill(x0 + 2, y0 + 2, x0 + 2 + (x1 - x0) // 2, y0 + 4, NAVY)
+            for y in range(y0 + 6, y1 - 2, 2):
+                cv.fill(x0 + 2, y, x1 - 2, y + 1, GREY)
     elif name == 'lock':
         cv.fill(3, 7, 13, 15, OLIVE)
         cv.frame(5, 2, 11, 9, BLACK)

@@ -281,6 +281,18 @@ void Changed(HWND hPanel, PAGECTX *pCtx)
         g_PageFlowSteps.pfnSetEasySetUntitled(hPanel, GetPageOEMDev(pCtx));
 }
 
+// After a check run from one panel: the rules may have changed fields that
+// the other tabs show, and each panel stores what its controls show when
+// the frame closes with OK, so every panel shows the record again.
+void ShowRecordInPanels(PAGECTX *pCtx)
+{
+    for (int i = 0; i < COLORPANEL_COUNT; i++) {
+        HWND h = GetColorPanelWnd(pCtx, i);
+        if (h)
+            SendMessageW(h, PANELMSG_SHOWVALUES, 0, 0);
+    }
+}
+
 // The change steps of a one-byte field: store, check, undo on refusal, hint,
 // report.  Answers TRUE when the field kept a new value.
 BOOL ChangeByte(HWND hDlg, PAGECTX *pCtx, BYTE *pField, BYTE value, int nCtrlId, LONG nTemplate, bool bHint)
@@ -290,6 +302,7 @@ BOOL ChangeByte(HWND hDlg, PAGECTX *pCtx, BYTE *pField, BYTE value, int nCtrlId,
     LONG r = DoConstraints(0, hDlg, TipWnd(hDlg), nCtrlId, -1);
     if (IsConstraintUndone(r))
         *pField = old;
+    ShowRecordInPanels(pCtx);
     if (bHint)
         DispHintControl(hDlg, pCtx, nTemplate);
     if (*pField != old)
@@ -450,6 +463,29 @@ void ShowSliderValues(HWND hDlg, const SliderPanel &sp)
     }
 }
 
+// The values the record holds now, where the panel shows another: the
+// matching type, and each member whose edit holds a value (an edit holding
+// text out of range keeps it for the store's message).
+void ShowChangedSliderValues(HWND hDlg, const SliderPanel &sp)
+{
+    OEMDEV *p = Oem(hDlg);
+    BYTE *g = p ? GetColorAdjustGroup(p) : nullptr;
+    if (!g)
+        return;
+    if (sp.nPanel == COLORPANEL_MATCH) {
+        PanelRow r = ChosenRow(hDlg, IDC_COLOR_MATCHING_TYPE);
+        if (!r || RowId(r) != g[0])
+            SelectRow(hDlg, IDC_COLOR_MATCHING_TYPE, g[0]);
+    }
+    for (int i = 0; i < sp.nMembers; i++) {
+        const Member &m = sp.members[i];
+        const LONG v = (CHAR)*MemberByte(p, g, m.nOffset);
+        LONG shown;
+        if (ReadMember(hDlg, m, false, &shown) && shown != v)
+            ShowAdjFieldValue(hDlg, m.f, v);
+    }
+}
+
 void FillSliderPanel(HWND hDlg, const SliderPanel &sp)
 {
     for (int i = 0; i < sp.nMembers; i++)
@@ -524,6 +560,7 @@ void MatchTypeChanged(HWND hDlg, PAGECTX *pCtx)
             g[0] = old;
             SelectRow(hDlg, IDC_COLOR_MATCHING_TYPE, old);
         }
+        ShowRecordInPanels(pCtx);
         if (g[0] != old)
             Changed(hDlg, pCtx);
     }
@@ -551,6 +588,7 @@ void FinishDefault(HWND hDlg, PAGECTX *pCtx, LONG nTemplate, bool changed, ShowV
     show();
     if (changed) {
         DoConstraints(0, hDlg, TipWnd(hDlg), 0, -1);
+        ShowRecordInPanels(pCtx);
         DispHintControl(hDlg, pCtx, nTemplate);
         Changed(hDlg, pCtx);
     }
@@ -618,6 +656,10 @@ INT_PTR SliderPanelProc(const SliderPanel &sp, HWND hDlg, UINT uMsg, WPARAM wPar
         CommonTexts(hDlg, sp.nTable);
         DispHintControl(hDlg, pCtx, sp.nTemplate);
         FillSliderPanel(hDlg, sp);
+        return TRUE;
+    case PANELMSG_SHOWVALUES:
+        if (pCtx && !(sp.nPanel == COLORPANEL_BALANCE && IsHostLayout(pCtx)))
+            ShowChangedSliderValues(hDlg, sp);
         return TRUE;
     case PANELMSG_STORE:
         // A Balance panel the plug-in host layout never filled has nothing
@@ -790,6 +832,10 @@ INT_PTR ListPanelProc(const ListPanel &lp, HWND hDlg, UINT uMsg, WPARAM wParam, 
         if (lp.nPanel == COLORPANEL_EACHETC && !IsDocSheetEditable(pCtx))
             DisableAll(hDlg, {IDC_COLOR_MATCHING_AND_BALANCE_LABEL, IDC_SCREEN_AND_SMOOTHING_LABEL,
                               IDC_COLOR_MATCHING_AND_BALANCE, IDC_SCREEN_AND_SMOOTHING, IDC_DEFAULT});
+        return TRUE;
+    case PANELMSG_SHOWVALUES:
+        if (pCtx)
+            ShowListValues(hDlg, lp);
         return TRUE;
     case PANELMSG_STORE:
         for (int i = 0; pCtx && i < lp.nLists; i++) {
@@ -1098,6 +1144,7 @@ void ProfileChanged(HWND hDlg, PAGECTX *pCtx, int id)
                 memcpy(p, &before, sizeof before);
                 ShowProfileValues(hDlg, pCtx);
             }
+            ShowRecordInPanels(pCtx);
             if (memcmp(p, &before, sizeof before) != 0)
                 Changed(hDlg, pCtx);
         }
@@ -1365,6 +1412,10 @@ INT_PTR CALLBACK ProfilePanelDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM
         CommonTexts(hDlg, CTRLTEXT_COLADJ_ICCPROF);
         FillProfileLists(hDlg, pCtx);
         ShowProfileValues(hDlg, pCtx);
+        return TRUE;
+    case PANELMSG_SHOWVALUES:
+        if (pCtx)
+            ShowProfileValues(hDlg, pCtx);
         return TRUE;
     case PANELMSG_STORE: {
         // A profile list stores only a choice other than the number its

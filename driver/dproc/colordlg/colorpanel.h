@@ -17,6 +17,10 @@
 
 #define PANELMSG_STORE (WM_APP + 1002)
 #define PANELMSG_REFRESH (WM_APP + 1003)
+/* The panel's controls show the record's values again (a rule run from
+ * another panel may have changed them); typed text that is not a value is
+ * left for the store to refuse. */
+#define PANELMSG_SHOWVALUES (WM_APP + 1004)
 
 /* The panels in the order of the panel table. */
 enum { COLORPANEL_MATCH, COLORPANEL_PROFILE, COLORPANEL_BALANCE, COLORPANEL_OTHERS, COLORPANEL_EACHETC,

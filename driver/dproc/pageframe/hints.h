@@ -125,6 +125,10 @@ void SetStopIconTool(HWND hDlg, STOPICONINFO *pRow);
 /* A TTF_SUBCLASS tool over the control's client area with ToolChipStr row
  * nRow (nothing for -1 or without a tool-tip window). */
 BOOL AddToolChipTool(HWND hCtrl, HWND hTip, LONG nRow);
+/* The tips of the icon panel's cells over the rectangle (in the panel's
+ * own coordinates) go: the panel painted again adds a tip for each cell it
+ * draws now, and a cell left empty keeps none of an earlier state's. */
+void ClearIconPanelTips(HWND hPage, HWND hTip, const RECT *prcPanel);
 /* The tool of one cell of the settings icon panel (control IDC_SETTING_ICON_PANEL): the cell
  * moved by the panel's place in the page; the ViewTipsStr rows joined with
  * CR LF, rows 151 and 152 formatted with the current watermark's title. */

@@ -130,10 +130,11 @@ int PageDigitImage(int nNumber, BOOL bUpsideDown);
 /* ---- caption ------------------------------------------------------------------ */
 /* The document's paper along the top of the rectangle, the printed paper
  * along its bottom, the arrow between them at the left and the copies at
- * the right of the band between the two lines; that band, less the arrow's
- * and the copies' columns, is left for the sheet picture and goes to
- * prcPicture when given. */
-void DrawPaperCaption(HDC hdc, const RECT *prc, PAGECTX *pCtx, const LOGFONTW *plf, RECT *prcPicture = nullptr);
+ * the bottom right; the part of the rest where a picture of the size
+ * pszPicture (or, without it, a square) is drawn largest, clear of all of
+ * them, goes to prcPicture when given. */
+void DrawPaperCaption(HDC hdc, const RECT *prc, PAGECTX *pCtx, const LOGFONTW *plf, RECT *prcPicture = nullptr,
+                      const SIZE *pszPicture = nullptr);
 void GetPaperDispName(LONG nPaperId, const PAGECTX *pCtx, WCHAR szName[260], int nKind, BYTE *pbyUnit);
 BOOL GetCaptionPaperSize(const PAGECTX *pCtx, const OEMDEV *pOem, LONG nPaperId, BOOL bOutput, LONG *pcx,
                          LONG *pcy, RECT *prcMargin, LONG *pcxExact, LONG *pcyExact);

@@ -293,7 +293,8 @@ static void OutlinedText(HDC hdc, int x, int y, const RECT *clip, const WCHAR *t
     ExtTextOutW(hdc, x, y, ETO_CLIPPED, clip, text, len, NULL);
 }
 
-void DrawPaperCaption(HDC hdc, const RECT *prc, PAGECTX *pCtx, const LOGFONTW *plf, RECT *prcPicture)
+void DrawPaperCaption(HDC hdc, const RECT *prc, PAGECTX *pCtx, const LOGFONTW *plf, RECT *prcPicture,
+                      const SIZE *pszPicture)
 {
     if (prcPicture && prc)
         *prcPicture = *prc;
@@ -406,17 +407,29 @@ void DrawPaperCaption(HDC hdc, const RECT *prc, PAGECTX *pCtx, const LOGFONTW *p
     const int cy = inCorner ? prc->bottom - 2 - cs.cy : bandBottom - cs.cy;
     OutlinedText(hdc, cx, cy, prc, wc, (UINT)Len(wc));
 
-    // The picture goes where it can be largest: in the band between the
-    // arrow and the copies, or in the column right of both lines above the
-    // copies.
+    // The picture goes where it is drawn largest: in the band between the
+    // arrow and the copies, in the band right of the arrow above the copies
+    // (a wide picture on a narrow pane), or in the column right of both
+    // lines above the copies.  Without the picture's size, the place with
+    // the longest short side.
     if (prcPicture) {
-        RECT band = {arrowRight + 2, bandTop + 1, inCorner ? prc->right - 2 : cx - 3, bandBottom - 1};
-        RECT column = {(right1 > right2 ? right1 : right2) + 3, prc->top + 2, prc->right - 2, cy - 2};
-        auto side = [](const RECT &r) {
-            const LONG w = r.right - r.left, h = r.bottom - r.top;
-            return w < h ? w : h;
+        const RECT band = {arrowRight + 2, bandTop + 1, inCorner ? prc->right - 2 : cx - 3, bandBottom - 1};
+        const RECT above = {arrowRight + 2, bandTop + 1, prc->right - 2, inCorner ? bandBottom - 1 : cy - 2};
+        const RECT column = {(right1 > right2 ? right1 : right2) + 3, prc->top + 2, prc->right - 2, cy - 2};
+        auto fit = [pszPicture](const RECT &r) {
+            const double w = r.right - r.left, h = r.bottom - r.top;
+            if (w <= 0 || h <= 0)
+                return 0.0;
+            if (!pszPicture || pszPicture->cx <= 0 || pszPicture->cy <= 0)
+                return w < h ? w : h;
+            const double sx = w / pszPicture->cx, sy = h / pszPicture->cy;
+            return sx < sy ? sx : sy;
         };
-        *prcPicture = side(column) > side(band) ? column : band;
+        *prcPicture = band;
+        if (fit(above) > fit(*prcPicture))
+            *prcPicture = above;
+        if (fit(column) > fit(*prcPicture))
+            *prcPicture = column;
     }
     RestoreDC(hdc, saved);
     DeleteObject(font);

@@ -271,6 +271,8 @@ void DrawSettingIconPanel(HDC hdc, const RECT *prc, HWND hPage, HWND hTip)
     HBITMAP bmp = CreateCompatibleBitmap(hdc, w, h);
     HGDIOBJ oldBmp = SelectObject(mem, bmp);
     FillRect(mem, prc, (HBRUSH)GetStockObject(WHITE_BRUSH));
+    if (hTip && hPage)
+        ClearIconPanelTips(hPage, hTip, prc);
     const LONG cw = (w - 6) / 5, ch = (h - 6) / 3;
     auto cell = [&](int i, int j) {
         Cell c{mem, {prc->left + 3 + i * cw, prc->top + 3 + j * ch, prc->left + 3 + (i + 1) * cw,

@@ -496,25 +496,48 @@ void ComposePaperPicture(HDC hdc, const RECT *prc, const OEMDEV *o, PAGECTX *pCt
         UnionRect(pContent, pContent, &badge);
 }
 
-// The picture composed at its own size and copied into the band the
-// caption leaves: only the part of it that shows the sheet, centred, at
-// its own size when the band holds it, else scaled down with its
-// proportions kept.
-void DrawPaperPictureInto(HDC hdc, const RECT *prcBand, const OEMDEV *o, PAGECTX *pCtx)
-{
-    const LONG bw = prcBand->right - prcBand->left, bh = prcBand->bottom - prcBand->top;
-    if (bw <= 0 || bh <= 0)
-        return;
-    HDC pic = CreateCompatibleDC(hdc);
-    HBITMAP bmp = pic ? CreateCompatibleBitmap(hdc, kPictureW, kPictureH) : NULL;
-    if (pic && bmp) {
-        HGDIOBJ old = SelectObject(pic, bmp);
-        RECT whole = {0, 0, kPictureW, kPictureH}, content;
-        ComposePaperPicture(pic, &whole, o, pCtx, &content);
+// The picture composed at its own size: the memory DC holding it and the
+// part of it that shows the sheet (with the badge beside it), a little
+// margin round it.
+struct ComposedPicture {
+    HDC dc = NULL;
+    HBITMAP bmp = NULL;
+    HGDIOBJ old = NULL;
+    RECT content = {0, 0, 0, 0};
+
+    ComposedPicture(HDC hdc, const OEMDEV *o, PAGECTX *pCtx)
+    {
+        dc = CreateCompatibleDC(hdc);
+        bmp = dc ? CreateCompatibleBitmap(hdc, kPictureW, kPictureH) : NULL;
+        if (!dc || !bmp)
+            return;
+        old = SelectObject(dc, bmp);
+        RECT whole = {0, 0, kPictureW, kPictureH};
+        ComposePaperPicture(dc, &whole, o, pCtx, &content);
         if (IsRectEmpty(&content))
             SetRect(&content, 0, kPaperCaptionBand, kPictureW, kPictureH);
         InflateRect(&content, 2, 2);
         IntersectRect(&content, &content, &whole);
+    }
+    ~ComposedPicture()
+    {
+        if (old)
+            SelectObject(dc, old);
+        if (bmp)
+            DeleteObject(bmp);
+        if (dc)
+            DeleteDC(dc);
+    }
+    bool Ok() const { return dc && bmp; }
+    SIZE Size() const { return {content.right - content.left, content.bottom - content.top}; }
+
+    // Copied into the band the caption leaves, centred, at its own size when
+    // the band holds it, else scaled down with its proportions kept.
+    void DrawInto(HDC hdc, const RECT *prcBand) const
+    {
+        const LONG bw = prcBand->right - prcBand->left, bh = prcBand->bottom - prcBand->top;
+        if (!Ok() || bw <= 0 || bh <= 0)
+            return;
         LONG w = content.right - content.left, h = content.bottom - content.top;
         if (w > bw || h > bh) {
             if (w * bh > h * bw) {
@@ -527,20 +550,15 @@ void DrawPaperPictureInto(HDC hdc, const RECT *prcBand, const OEMDEV *o, PAGECTX
         }
         const int x = prcBand->left + (bw - w) / 2, y = prcBand->top + (bh - h) / 2;
         if (w == content.right - content.left && h == content.bottom - content.top) {
-            BitBlt(hdc, x, y, w, h, pic, content.left, content.top, SRCCOPY);
+            BitBlt(hdc, x, y, w, h, dc, content.left, content.top, SRCCOPY);
         } else if (w > 0 && h > 0) {
             const int oldMode = SetStretchBltMode(hdc, HALFTONE);
-            StretchBlt(hdc, x, y, w, h, pic, content.left, content.top, content.right - content.left,
+            StretchBlt(hdc, x, y, w, h, dc, content.left, content.top, content.right - content.left,
                        content.bottom - content.top, SRCCOPY);
             SetStretchBltMode(hdc, oldMode);
         }
-        SelectObject(pic, old);
     }
-    if (bmp)
-        DeleteObject(bmp);
-    if (pic)
-        DeleteDC(pic);
-}
+};
 
 }  // namespace
 
@@ -571,12 +589,14 @@ void DrawPaperView(HDC hdc, const RECT *prc, PAGECTX *pCtx)
         lf.lfHeight = -MulDiv(9, GetDeviceCaps(hdc, LOGPIXELSY), 72);
         lf.lfWidth = 0;
         lf.lfWeight = FW_BOLD;
-        // The caption first: it says where the picture goes, between its
-        // lines and beside its arrow and copies, so that nothing lies over
-        // the sheet.
+        // The picture composed first, then the caption, which says where a
+        // picture of that shape goes largest (between its lines, clear of
+        // its arrow and copies, so that nothing lies over the sheet).
+        const ComposedPicture picture(mem, o, pCtx);
+        const SIZE size = picture.Size();
         RECT band;
-        DrawPaperCaption(mem, &inner, pCtx, &lf, &band);
-        DrawPaperPictureInto(mem, &band, o, pCtx);
+        DrawPaperCaption(mem, &inner, pCtx, &lf, &band, &size);
+        picture.DrawInto(mem, &band);
         DrawSunkenFrame(mem, prc);
         BitBlt(hdc, 0, 0, w, h, mem, 0, 0, SRCCOPY);
         SelectObject(mem, oldBmp);

@@ -108,6 +108,25 @@ BOOL AddToolChipTool(HWND hCtrl, HWND hTip, LONG nRow)
     return (BOOL)SendMessageW(hTip, TTM_ADDTOOLW, 0, (LPARAM)&ti);
 }
 
+void ClearIconPanelTips(HWND hPage, HWND hTip, const RECT *prcPanel)
+{
+    if (!hPage || !hTip || !prcPanel)
+        return;
+    RECT panel = {0, 0, 0, 0};
+    GetDlgItemRect(hPage, IDC_SETTING_ICON_PANEL, &panel);
+    const RECT area = {prcPanel->left + panel.left, prcPanel->top + panel.top, prcPanel->right + panel.left,
+                       prcPanel->bottom + panel.top};
+    for (int i = (int)SendMessageW(hTip, TTM_GETTOOLCOUNT, 0, 0) - 1; i >= 0; i--) {
+        TOOLINFOW old;
+        memset(&old, 0, sizeof old);
+        old.cbSize = TTTOOLINFOW_V3_SIZE;
+        RECT both;
+        if (SendMessageW(hTip, TTM_ENUMTOOLSW, (WPARAM)i, (LPARAM)&old) && old.hwnd == hPage &&
+            !(old.uFlags & TTF_IDISHWND) && IntersectRect(&both, &old.rect, &area))
+            SendMessageW(hTip, TTM_DELTOOLW, 0, (LPARAM)&old);
+    }
+}
+
 BOOL AddIconPanelTip(HWND hPage, HWND hTip, const RECT *prcCell, const LONG *pRows, LONG nRows)
 {
     if (!hPage || !hTip || !prcCell || !pRows)

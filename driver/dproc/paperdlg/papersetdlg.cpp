@@ -125,6 +125,34 @@ void RewriteRow(HWND hDlg, const OEMDEV *o, int n)
     }
 }
 
+// The tray column at least as wide as its widest name needs: a row draws
+// its name 20 pixels into the label (after the warning's place) and it must
+// end clear of the next column.
+void WidenTrayColumn(HWND h)
+{
+    const int rows = (int)SendMessageW(h, LVM_GETITEMCOUNT, 0, 0);
+    RECT bounds = {}, label = {};
+    bounds.left = LVIR_BOUNDS;
+    label.left = LVIR_LABEL;
+    if (rows <= 0 || !SendMessageW(h, LVM_GETITEMRECT, 0, (LPARAM)&bounds) ||
+        !SendMessageW(h, LVM_GETITEMRECT, 0, (LPARAM)&label))
+        return;
+    int widest = 0;
+    for (int i = 0; i < rows; i++) {
+        WCHAR text[261] = {};
+        LVITEMW it = {};
+        it.pszText = text;
+        it.cchTextMax = 260;
+        SendMessageW(h, LVM_GETITEMTEXTW, (WPARAM)i, (LPARAM)&it);
+        const int w = (int)SendMessageW(h, LVM_GETSTRINGWIDTHW, 0, (LPARAM)text);
+        if (w > widest)
+            widest = w;
+    }
+    const int need = (int)(label.left - bounds.left) + 20 + widest + 6;
+    if (need > (int)SendMessageW(h, LVM_GETCOLUMNWIDTH, 0, 0))
+        SendMessageW(h, LVM_SETCOLUMNWIDTH, 0, need);
+}
+
 void BuildTrayList(HWND hDlg, const OEMDEV *o)
 {
     HWND h = Trays(hDlg);
@@ -180,6 +208,7 @@ void BuildTrayList(HWND hDlg, const OEMDEV *o)
         g.nTrays = n + 1;
         RewriteRow(hDlg, o, n);
     }
+    WidenTrayColumn(h);
     SendMessageW(h, WM_SETREDRAW, TRUE, 0);
 }
 

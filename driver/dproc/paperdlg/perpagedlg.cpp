@@ -21,6 +21,7 @@
 #include "pdmodule.h"
 #include "pdtext.h"
 #include <commctrl.h>
+#include <algorithm>
 #include <initializer_list>
 #include <string.h>
 
@@ -322,6 +323,81 @@ void SetRowTexts(DlgState &st, HWND lv, int row)
     }
 }
 
+// The font a row draws its cells in: the list's own for an entry, italics
+// of the GUI font's face for the document's start and end rows.  Null for
+// the list's own font; the caller deletes what it gets.
+HFONT CreateDocRowFont(HDC hdc)
+{
+    LOGFONTW lf = {};
+    GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof lf, &lf);
+    TEXTMETRICW tm = {};
+    GetTextMetricsW(hdc, &tm);
+    lf.lfHeight = 16 - 4;
+    lf.lfWidth = 0;
+    lf.lfWeight = tm.tmWeight;
+    lf.lfCharSet = tm.tmCharSet;
+    lf.lfPitchAndFamily = tm.tmPitchAndFamily;
+    lf.lfItalic = TRUE;
+    return CreateFontIndirectW(&lf);
+}
+
+// Where a row's text starts in its cell: after the warning and the picture
+// in an entry's first cell, after the picture in a document row's.
+int CellIndent(BOOL bEntry, int col)
+{
+    return col ? 3 : bEntry ? 39 : 23;
+}
+
+// Each column as wide as its title needs (the first 20 pixels more, for the
+// row pictures) or as its widest cell, so that no cell is cut and the next
+// column never starts inside a text; the list's bar reaches the columns
+// past its right edge.
+void FitColumnsToCells(HWND hDlg)
+{
+    DlgState &st = *St(hDlg);
+    HWND lv = GetDlgItem(hDlg, ID_LIST);
+    HWND hdr = (HWND)SendMessageW(lv, LVM_GETHEADER, 0, 0);
+    HDC hdc = GetDC(lv);
+    if (!hdc)
+        return;
+    HGDIOBJ oldFont = SelectObject(hdc, (HGDIOBJ)SendMessageW(lv, WM_GETFONT, 0, 0));
+    HFONT docFont = CreateDocRowFont(hdc);
+    const int rows = (int)SendMessageW(lv, LVM_GETITEMCOUNT, 0, 0);
+    for (int col = 0; col < st.nCols; col++) {
+        WCHAR text[200] = {};
+        HDITEMW hi = {};
+        hi.mask = HDI_TEXT;
+        hi.pszText = text;
+        hi.cchTextMax = 200;
+        SIZE sz = {};
+        if (hdr && SendMessageW(hdr, HDM_GETITEMW, (WPARAM)col, (LPARAM)&hi))
+            GetTextExtentPoint32W(hdc, text, (int)PdTextLen((LPCWSTR)text, 200), &sz);
+        int need = sz.cx + 12 + (col == 0 ? 20 : 0);
+        for (int r = 0; r < rows; r++) {
+            LVITEMW it = {};
+            it.iSubItem = col;
+            it.pszText = text;
+            it.cchTextMax = 200;
+            text[0] = 0;
+            SendMessageW(lv, LVM_GETITEMTEXTW, (WPARAM)r, (LPARAM)&it);
+            const BOOL entry = RowEntry(st, r) != nullptr;
+            HGDIOBJ f = !entry && docFont ? SelectObject(hdc, docFont) : nullptr;
+            SIZE ts = {};
+            GetTextExtentPoint32W(hdc, text, (int)PdTextLen((LPCWSTR)text, 200), &ts);
+            if (f)
+                SelectObject(hdc, f);
+            if (ts.cx > 0)
+                need = std::max(need, CellIndent(entry, col) + (int)ts.cx + 9);
+        }
+        if ((int)SendMessageW(lv, LVM_GETCOLUMNWIDTH, (WPARAM)col, 0) != need)
+            SendMessageW(lv, LVM_SETCOLUMNWIDTH, (WPARAM)col, need);
+    }
+    if (docFont)
+        DeleteObject(docFont);
+    SelectObject(hdc, oldFont);
+    ReleaseDC(lv, hdc);
+}
+
 void FillRows(HWND hDlg)
 {
     DlgState &st = *St(hDlg);
@@ -344,6 +420,7 @@ void FillRows(HWND hDlg)
         SetRowTexts(st, lv, r);
     }
     st.filling = FALSE;
+    FitColumnsToCells(hDlg);
 }
 
 void SelectRow(HWND hDlg, int row)
@@ -427,17 +504,7 @@ void DrawListRow(DlgState &st, const DRAWITEMSTRUCT *d)
         DrawRowIcon(d->hDC, RowImage(st, row), x + 19, iconY);
     } else {
         DrawRowIcon(d->hDC, RowImage(st, row), x + 3, iconY);
-        LOGFONTW lf = {};
-        GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof lf, &lf);
-        TEXTMETRICW tm = {};
-        GetTextMetricsW(d->hDC, &tm);
-        lf.lfHeight = 16 - 4;
-        lf.lfWidth = 0;
-        lf.lfWeight = tm.tmWeight;
-        lf.lfCharSet = tm.tmCharSet;
-        lf.lfPitchAndFamily = tm.tmPitchAndFamily;
-        lf.lfItalic = TRUE;
-        italic = CreateFontIndirectW(&lf);
+        italic = CreateDocRowFont(d->hDC);
         if (italic)
             oldFont = SelectObject(d->hDC, italic);
     }
@@ -454,7 +521,7 @@ void DrawListRow(DlgState &st, const DRAWITEMSTRUCT *d)
         it.cchTextMax = 200;
         SendMessageW(lv, LVM_GETITEMTEXTW, (WPARAM)row, (LPARAM)&it);
         RECT cell = {x, d->rcItem.top, x + w, d->rcItem.bottom};
-        const int indent = col ? 3 : e ? 39 : 23;
+        const int indent = CellIndent(e != nullptr, col);
         ExtTextOutW(d->hDC, x + indent, d->rcItem.top + 2, ETO_CLIPPED, &cell, text,
                     (UINT)PdTextLen((LPCWSTR)text, 200), nullptr);
         x += w;
@@ -606,6 +673,7 @@ void RedrawList(HWND hDlg)
     for (int r = 0, n = (int)SendMessageW(lv, LVM_GETITEMCOUNT, 0, 0); r < n; r++)
         SetRowTexts(st, lv, r);
     st.filling = filling;
+    FitColumnsToCells(hDlg);
     InvalidateRect(lv, nullptr, TRUE);
     InvalidateRect(GetDlgItem(hDlg, IDC_PREVIEW), nullptr, FALSE);
 }
@@ -1478,6 +1546,42 @@ BOOL RowMarked(DlgState &st, LONG kind, const OPTIONITEM *o)
     return IsSheetOptionKeyMarked(st.ctx, kKeyword[kind], option);
 }
 
+// The up and down buttons: a button face with a solid arrow half as wide as
+// the button, grey with a light shadow while the button is off, so that the
+// direction reads whatever font the dialog has.
+void DrawArrowButton(const DRAWITEMSTRUCT *d, bool up)
+{
+    RECT rc = d->rcItem;
+    const bool pushed = (d->itemState & ODS_SELECTED) != 0, off = (d->itemState & ODS_DISABLED) != 0;
+    DrawFrameControl(d->hDC, &rc, DFC_BUTTON, DFCS_BUTTONPUSH | (pushed ? DFCS_PUSHED : 0));
+    const int w = rc.right - rc.left, h = rc.bottom - rc.top;
+    const int half = std::max(2, std::min(w, h) / 4), rise = std::max(2, half);
+    const int cx = rc.left + w / 2 + (pushed ? 1 : 0), cy = rc.top + h / 2 + (pushed ? 1 : 0);
+    auto arrow = [&](int dx, int dy, int colour) {
+        const int tip = up ? cy - rise / 2 - 1 : cy + rise / 2 + 1, base = up ? tip + rise : tip - rise;
+        POINT tri[3] = {{cx - half + dx, base + dy}, {cx + half + dx, base + dy}, {cx + dx, tip + dy}};
+        HBRUSH brush = CreateSolidBrush(GetSysColor(colour));
+        HPEN pen = CreatePen(PS_SOLID, 1, GetSysColor(colour));
+        HGDIOBJ ob = SelectObject(d->hDC, brush), op = SelectObject(d->hDC, pen);
+        Polygon(d->hDC, tri, 3);
+        SelectObject(d->hDC, ob);
+        SelectObject(d->hDC, op);
+        DeleteObject(brush);
+        DeleteObject(pen);
+    };
+    if (off) {
+        arrow(1, 1, COLOR_3DHILIGHT);
+        arrow(0, 0, COLOR_GRAYTEXT);
+    } else {
+        arrow(0, 0, COLOR_BTNTEXT);
+    }
+    if (d->itemState & ODS_FOCUS) {
+        RECT f = d->rcItem;
+        InflateRect(&f, -3, -3);
+        DrawFocusRect(d->hDC, &f);
+    }
+}
+
 BOOL PerPageDrawItem(HWND hDlg, PAGECTX *, const DRAWITEMSTRUCT *d)
 {
     DlgState *pst = St(hDlg);
@@ -1491,6 +1595,10 @@ BOOL PerPageDrawItem(HWND hDlg, PAGECTX *, const DRAWITEMSTRUCT *d)
     }
     if (d->CtlID == IDC_PREVIEW) {
         DrawPreview(hDlg, d);
+        return TRUE;
+    }
+    if (d->CtlType == ODT_BUTTON && (d->CtlID == ID_UP || d->CtlID == ID_DOWN)) {
+        DrawArrowButton(d, d->CtlID == ID_UP);
         return TRUE;
     }
     if (d->CtlType == ODT_COMBOBOX) {
