@@ -48,3 +48,27 @@ function(pd_precompile_system_headers dir)
     pd_precompile_system_headers(${d})
   endforeach()
 endfunction()
+
+# pd_precompile_std_headers(<target> [<target>...])
+#
+# The platform's files read the same heavy standard headers through its
+# internal headers (containers, strings, locks); compiling them once takes
+# about a fifth off the platform's compile time.  The first target makes
+# the header, the others reuse it (their flags must match it:
+# position-independent code, optimisation, sanitizers).  Only standard
+# headers go in, so a file compiles to the same code with or without it;
+# a file still includes what it uses, as the library builds without the
+# header too (-DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON).
+# The sanitizer build only: with a precompiled header gcc 12 no longer
+# keeps to itself the warnings its -O2 flow analysis makes inside the
+# standard headers (a string joined with a literal "writes past" its small
+# buffer), which would stop the optimised build on code that compiles
+# cleanly without it; the sanitizer build compiles at -O1, where that
+# analysis does not run, and does not stop on a warning.
+function(pd_precompile_std_headers first)
+  target_precompile_headers(${first} PRIVATE <algorithm> <functional> <map> <memory> <mutex> <string>
+                            <unordered_map> <vector>)
+  foreach(t ${ARGN})
+    target_precompile_headers(${t} REUSE_FROM ${first})
+  endforeach()
+endfunction()

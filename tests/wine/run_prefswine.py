@@ -80,6 +80,10 @@ def main():
     winerun.pictures_to_png(shots)
     if os.access(server, os.X_OK):
         subprocess.run([server, '-k'], env=env)
+    # The prefix holds some 700 MB of wine's own modules and the next run
+    # makes a fresh one: it is kept only to look into a failed run.
+    if ok:
+        shutil.rmtree(prefix, ignore_errors=True)
     return 0 if ok else 1
 
 
