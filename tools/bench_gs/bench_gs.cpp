@@ -394,6 +394,11 @@ void WriteColourDevMode(const std::string &path, int quality)
     dm->dmPublic.dmFields = DM_COLOR;
     dm->dmPublic.dmColor = DMCOLOR_COLOR;
     BuildOEMDevTemplate(&dm->oem);
+    // The screen and black codes as the sample defaults them: the built-in
+    // template's are no choices of the sample, and printhost takes a DEVMODE
+    // only with settings the printer offers.
+    dm->oem.ColorChar.nScreen = 1;
+    dm->oem.ColorChar.nMkBlack = 2;
     dm->oem.nColorMode = 0;
     if (quality)
         dm->oem.nJpegCompressRatio = (BYTE)quality;
