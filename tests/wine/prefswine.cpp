@@ -4,7 +4,8 @@
 // part of the page the sheet shows, that every text fits its control in
 // the system's own fonts, that no two controls lie on one another (but
 // the sets that share one spot) and that the paper view's caption fits its
-// pane whole, and saves a picture of the sheet on each page.  With "props" it opens the printer properties the same way, through
+// pane whole, and saves a picture of the sheet on each page.  With "props"
+// it opens the printer properties the same way, through
 // DrvDevicePropertySheets and CommonPropertySheetUIW.
 //
 //   prefswine BINDIR OUTDIR EXPECTED SPOTS [props]
