@@ -29,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "res/pdresid.h"
 #include "screenbmp.h"
 #include "textfit.h"
 
@@ -257,7 +258,7 @@ BOOL CALLBACK FindSheet(HWND w, LPARAM)
     return TRUE;
 }
 
-// The paper view's caption on a page that shows the pane (control 1235):
+// The paper view's caption on a page that shows the pane:
 // the sample's paper, "Letter (8.5 x 11 in)", in the font the pane draws it
 // with (the GUI font, bold, 9 points at the pane's resolution), measured
 // with the system's own font.  The pane starts the caption 4 pixels in from
@@ -265,7 +266,7 @@ BOOL CALLBACK FindSheet(HWND w, LPARAM)
 // shortens a caption as wide as that room or wider to "Letter (8.5 x ...".
 bool CaptionFits(HWND page, const char *where)
 {
-    HWND pane = GetDlgItem(page, 1235);
+    HWND pane = GetDlgItem(page, IDC_PREVIEW);
     if (!pane || !IsWindowVisible(pane))
         return true;
     ++g_walk.captions;
