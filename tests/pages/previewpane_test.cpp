@@ -1,8 +1,10 @@
 // The preview pane of the document pages, drawn as the sheet draws it and
 // judged by its pixels.
 #include "pdplat/testapi_controls.h"
+#include "pdplat/testapi_user.h"
 #include "prefsheet.h"
 #include "res/pdresid.h"
+#include "uifixture.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +13,9 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <set>
 #include <string>
+#include <vector>
 
 namespace previewpane_test {
 
@@ -393,6 +397,181 @@ TEST(PreviewPane, CaptionLinesCopiesAndSheetKeepApart)
         }
     });
     EXPECT_EQ(pages, 2);
+}
+
+// ---- the settings icon panel under the pane ---------------------------------------
+
+// The cells of a page's settings icon panel as the panel registered them
+// while it drew (each drawn cell's tip covers the cell), in the panel's own
+// coordinates.
+std::vector<RECT> PanelCells(HWND page, HWND panel)
+{
+    RECT place = {};
+    GetWindowRect(panel, &place);
+    MapWindowPoints(nullptr, page, (POINT *)&place, 2);
+    std::vector<RECT> cells;
+    for (HWND tip = FindWindowW((LPCWSTR)u"tooltips_class32", nullptr); tip;
+         tip = FindWindowExW(nullptr, tip, (LPCWSTR)u"tooltips_class32", nullptr)) {
+        const int n = (int)SendMessageW(tip, TTM_GETTOOLCOUNT, 0, 0);
+        for (int i = 0; i < n; i++) {
+            TTTOOLINFOW ti = {};
+            ti.cbSize = sizeof ti;
+            RECT both;
+            if (!SendMessageW(tip, TTM_ENUMTOOLSW, i, (LPARAM)&ti) || ti.hwnd != page || (ti.uFlags & TTF_IDISHWND) ||
+                !IntersectRect(&both, &ti.rect, &place))
+                continue;
+            const RECT &r = ti.rect;
+            cells.push_back({r.left - place.left, r.top - place.top, r.right - place.left, r.bottom - place.top});
+        }
+    }
+    return cells;
+}
+
+// The icons a person sees in the panel: the pictures inside its frame,
+// each a set of non-white pixels that touch (side or corner).  Two icons
+// drawn without a pixel of white between them come out as one.
+std::vector<RECT> PanelInk(const uifx::PngRegion &p)
+{
+    Picture ink;
+    ink.w = p.W(), ink.h = p.H();
+    ink.px.assign((size_t)ink.w * ink.h, 0);
+    for (int y = 3; y < p.H() - 3; y++)
+        for (int x = 3; x < p.W() - 3; x++)
+            ink.px[(size_t)y * ink.w + x] = p.At(x, y) != RGB(255, 255, 255);
+    std::vector<RECT> out;
+    std::vector<char> seen(ink.px.size(), 0);
+    for (int sy = 0; sy < ink.h; sy++)
+        for (int sx = 0; sx < ink.w; sx++) {
+            if (seen[(size_t)sy * ink.w + sx] || !ink.At(sx, sy))
+                continue;
+            RECT r = {sx, sy, sx + 1, sy + 1};
+            std::vector<std::pair<int, int>> todo = {{sx, sy}};
+            seen[(size_t)sy * ink.w + sx] = 1;
+            while (!todo.empty()) {
+                auto [x, y] = todo.back();
+                todo.pop_back();
+                r.left = std::min<LONG>(r.left, x), r.top = std::min<LONG>(r.top, y);
+                r.right = std::max<LONG>(r.right, x + 1), r.bottom = std::max<LONG>(r.bottom, y + 1);
+                for (int dy = -1; dy <= 1; dy++)
+                    for (int dx = -1; dx <= 1; dx++) {
+                        const int nx = x + dx, ny = y + dy;
+                        if (nx < 0 || ny < 0 || nx >= ink.w || ny >= ink.h)
+                            continue;
+                        char &s = seen[(size_t)ny * ink.w + nx];
+                        if (!s && ink.At(nx, ny)) {
+                            s = 1;
+                            todo.push_back({nx, ny});
+                        }
+                    }
+            }
+            out.push_back(r);
+        }
+    return out;
+}
+
+// The settings icon panel keeps its icons apart on every tab that shows
+// it, in the narrow preview column of the Cover page as in the wide one of
+// Basic, with the sheet as it opens and with every cover, a fold, the
+// transparencies and a watermark chosen: the cells it draws lie inside the
+// panel and none overlaps another, and in the captured sheet every icon
+// (joined pixels inside the frame) lies within one cell, apart from its
+// neighbours': two white columns at least between the icons of a row.
+TEST(PreviewPane, EveryTabsIconPanelKeepsItsIconsApart)
+{
+    ASSERT_TRUE(prefsheet::InstallSamplePrinter());
+    ASSERT_TRUE(prefsheet::InitialiseSamplePrinter());
+    int panels = 0;
+    std::set<std::string> seenOn;
+    prefsheet::OpenPrintingPreferences([&](HWND sheet) {
+        const struct {
+            const char *what;
+            std::function<void(HWND)> set;
+        } states[] = {
+            {"as it opens", [](HWND) {}},
+            {"covers, fold, transparencies, watermark",
+             [](HWND s) {
+                 HWND c = prefsheet::ShowPage(s, u"Cover Page");
+                 for (int id : {IDC_FRONT_COVER_PAGE, IDC_BACK_COVER_PAGE, IDC_PI_FRONT_COVER, IDC_PI_BACK_COVER,
+                                IDC_OHP_INTERLEAVE})
+                     PdTestClickControl(GetDlgItem(c, id));
+                 HWND f = prefsheet::ShowPage(s, u"Finishing");
+                 PdTestClickControl(GetDlgItem(f, IDC_FOLD));
+                 PdTestPickComboText(GetDlgItem(f, IDC_FOLDING), (LPCWSTR)u"Tri-fold (In)");
+                 HWND w = prefsheet::ShowPage(s, u"Watermark/Overlay");
+                 PdTestClickControl(GetDlgItem(w, IDC_WATERMARK));
+             }},
+        };
+        for (const auto &state : states) {
+            state.set(sheet);
+            PdTestPump();
+            for (const std::u16string &title : prefsheet::PageTitles(sheet)) {
+                HWND page = prefsheet::ShowPage(sheet, title.c_str());
+                ASSERT_NE(page, nullptr);
+                HWND panel = GetDlgItem(page, IDC_SETTING_ICON_PANEL);
+                if (!panel || !IsWindowVisible(panel))
+                    continue;
+                const std::string name(title.begin(), title.end());
+                SCOPED_TRACE(name + ", " + state.what);
+                RedrawWindow(page, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+                PdTestPump();
+                std::string file = name + "-" + std::to_string(panels) + ".png";
+                std::replace(file.begin(), file.end(), '/', '-');
+                std::replace(file.begin(), file.end(), ' ', '-');
+                const std::string png = PAGES_PICTURE_DIR "/icon-panel-" + file;
+                ASSERT_TRUE(PdTestCaptureWindow(sheet, png.c_str()));
+                const uifx::PngRegion p(png, sheet, panel);
+                ASSERT_TRUE(p.Loaded());
+                ++panels;
+                seenOn.insert(name);
+
+                const std::vector<RECT> cells = PanelCells(page, panel);
+                ASSERT_GE(cells.size(), 10u) << "the panel drew " << cells.size() << " cells";
+                const RECT whole = {0, 0, p.W(), p.H()};
+                for (size_t i = 0; i < cells.size(); i++) {
+                    RECT in;
+                    EXPECT_TRUE(IntersectRect(&in, &cells[i], &whole) && EqualRect(&in, &cells[i]))
+                        << "cell " << Box(cells[i]) << " leaves the panel " << Box(whole);
+                    for (size_t j = i + 1; j < cells.size(); j++)
+                        EXPECT_FALSE(IntersectRect(&in, &cells[i], &cells[j]))
+                            << "cells " << Box(cells[i]) << " and " << Box(cells[j]) << " overlap";
+                }
+                std::vector<RECT> drawn(cells.size(), RECT{0, 0, 0, 0});
+                for (const RECT &icon : PanelInk(p)) {
+                    std::vector<size_t> under;
+                    for (size_t i = 0; i < cells.size(); i++) {
+                        RECT in;
+                        if (IntersectRect(&in, &icon, &cells[i]))
+                            under.push_back(i);
+                    }
+                    std::string names;
+                    for (size_t i : under)
+                        names += " " + Box(cells[i]);
+                    RECT in;
+                    const bool own = under.size() == 1 && IntersectRect(&in, &icon, &cells[under[0]]) &&
+                                     EqualRect(&in, &icon);
+                    EXPECT_TRUE(own) << "an icon " << Box(icon) << " runs over the cells" << names << " (" << png
+                                     << ")";
+                    if (own)
+                        UnionRect(&drawn[under[0]], &drawn[under[0]], &icon);
+                }
+                // Side by side in a row, two icons' dark outlines with a
+                // single white column between them read as one shape.
+                for (size_t i = 0; i < cells.size(); i++)
+                    for (size_t j = 0; j < cells.size(); j++) {
+                        const RECT &a = drawn[i], &b = drawn[j];
+                        if (i == j || IsRectEmpty(&a) || IsRectEmpty(&b) || cells[i].top != cells[j].top ||
+                            cells[i].right != cells[j].left)
+                            continue;
+                        EXPECT_GE(b.left - a.right, 2) << "the icons " << Box(a) << " and " << Box(b)
+                                                       << " run together (" << png << ")";
+                    }
+            }
+        }
+        PdTestSheetPressButton(sheet, IDCANCEL);
+    });
+    EXPECT_TRUE(seenOn.count("Cover Page"));
+    EXPECT_TRUE(seenOn.count("Basic"));
+    EXPECT_GE(panels, 2 * 6);
 }
 
 }  // namespace previewpane_test

@@ -2,9 +2,10 @@
 // printing preferences through DocumentPropertiesW with DM_IN_PROMPT, shows
 // every page, checks that every visible control of a page lies inside the
 // part of the page the sheet shows, that every text fits its control in
-// the system's own fonts and that no two controls lie on one another (but
-// the sets that share one spot), and saves a picture of the sheet on each
-// page.  With "props" it opens the printer properties the same way, through
+// the system's own fonts, that no two controls lie on one another (but
+// the sets that share one spot) and that the paper view's caption fits its
+// pane whole, and saves a picture of the sheet on each page.  With "props"
+// it opens the printer properties the same way, through
 // DrvDevicePropertySheets and CommonPropertySheetUIW.
 //
 //   prefswine BINDIR OUTDIR EXPECTED SPOTS [props]
@@ -12,7 +13,8 @@
 // BINDIR holds the Windows modules and the description files; EXPECTED
 // lists the templates with their captions, SPOTS the controls of a
 // template that share one spot.  Exit code 0 when the sheet opened and no
-// control lies outside its page, is cut or lies on another.
+// control lies outside its page, is cut or lies on another and no caption
+// is cut.
 #include <windows.h>
 #include <commctrl.h>
 #include <compstui.h>
@@ -27,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "res/pdresid.h"
 #include "screenbmp.h"
 #include "textfit.h"
 
@@ -200,7 +203,7 @@ struct Walk {
     std::string outdir;
     HWND sheet = nullptr;
     int page = -1;                  // the page shown by the last step
-    int pages = 0, controls = 0, outside = 0, pictures = 0, faults = 0;
+    int pages = 0, controls = 0, outside = 0, pictures = 0, faults = 0, captions = 0;
     textfit::Counts fit;
     int ticks = 0;
     UINT_PTR timer = 0;
@@ -255,6 +258,42 @@ BOOL CALLBACK FindSheet(HWND w, LPARAM)
     return TRUE;
 }
 
+// The paper view's caption on a page that shows the pane:
+// the sample's paper, "Letter (8.5 x 11 in)", in the font the pane draws it
+// with (the GUI font, bold, 9 points at the pane's resolution), measured
+// with the system's own font.  The pane starts the caption 4 pixels in from
+// its left edge, ends its room 6 pixels short of the right one, and
+// shortens a caption as wide as that room or wider to "Letter (8.5 x ...".
+bool CaptionFits(HWND page, const char *where)
+{
+    HWND pane = GetDlgItem(page, IDC_PREVIEW);
+    if (!pane || !IsWindowVisible(pane))
+        return true;
+    ++g_walk.captions;
+    HDC dc = GetDC(pane);
+    LOGFONTW lf = {};
+    GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof lf, &lf);
+    lf.lfHeight = -MulDiv(9, GetDeviceCaps(dc, LOGPIXELSY), 72);
+    lf.lfWidth = 0;
+    lf.lfWeight = FW_BOLD;
+    HFONT font = CreateFontIndirectW(&lf);
+    HGDIOBJ old = SelectObject(dc, font);
+    const wchar_t caption[] = L"Letter (8.5 x 11 in)";
+    SIZE sz = {};
+    GetTextExtentPoint32W(dc, caption, (int)(sizeof caption / sizeof caption[0]) - 1, &sz);
+    SelectObject(dc, old);
+    DeleteObject(font);
+    ReleaseDC(pane, dc);
+    RECT rc = {};
+    GetClientRect(pane, &rc);
+    const int room = rc.right - 4 - 6;
+    if (sz.cx < room)
+        return true;
+    std::printf("%s: the paper view's caption \"%ls\" is cut: it needs %ld pixels, the pane of %ld leaves %d\n",
+                where, caption, sz.cx, rc.right, room);
+    return false;
+}
+
 // Every visible control of the page inside the page's client area, the tab
 // control's display area and the sheet's client area.
 void CheckPage(HWND page, int index)
@@ -293,6 +332,8 @@ void CheckPage(HWND page, int index)
     // Every text in the system's fonts, and no control on another.
     char where[200];
     std::snprintf(where, sizeof where, "%s page %d (%ls)", g_walk.name, index, title);
+    if (!CaptionFits(page, where))
+        ++g_walk.faults;
     for (const std::string &f : textfit::Check(page, where, true, g_spots[textfit::TextOf(page)], g_walk.fit)) {
         std::printf("%s\n", f.c_str());
         ++g_walk.faults;
@@ -412,9 +453,14 @@ int main(int argc, char **argv)
                     g_walk.pages, g_walk.controls, g_walk.outside, g_walk.pictures);
         if (g_walk.pages == 0 || g_walk.pictures != g_walk.pages)
             ++errors;
+        if (g_walk.captions == 0) {
+            std::printf("prefs: no page showed the paper view\n");
+            ++errors;
+        }
         errors += g_walk.outside + g_walk.faults;
-        std::printf("prefswine: %d pages, %d controls checked, %d texts measured, %d errors\n", g_walk.pages,
-                    g_walk.controls, g_walk.fit.texts, errors);
+        std::printf("prefswine: %d pages, %d controls checked, %d texts measured, %d paper captions measured, "
+                    "%d errors\n",
+                    g_walk.pages, g_walk.controls, g_walk.fit.texts, g_walk.captions, errors);
     } else {
         // The printer properties: the sheet through the driver's own entry
         // and the system's CommonPropertySheetUIW, as the printer folder
