@@ -775,15 +775,6 @@ std::string BoxesSince(DWORD first)
 
 // ---- files ----
 
-// The host's files, seen by the platform under a drive of their own (as
-// printhost sees them).
-const char16_t kHostDrive[] = u"Z:\\";
-
-void MapHostFiles()
-{
-    PdMapPath(kHostDrive, "/");
-}
-
 // The window is one of the platform's file dialogs: its file-name field and
 // its list of types.
 bool IsFileDialog(HWND w)
@@ -805,10 +796,7 @@ std::string DialogPath(const std::string &host)
         if (getcwd(cwd, sizeof cwd))
             abs = std::string(cwd) + "/" + abs;
     }
-    std::string out = "Z:";
-    for (char c : abs)
-        out += c == '/' ? '\\' : c;
-    return out;
+    return sampleprinter::OnHostDrive(abs);
 }
 
 // Where a path of the platform lies on the host, and whether it is in the
@@ -1317,7 +1305,6 @@ int main(int argc, char **argv)
 
     if (!sampleprinter::OpenState(sampleprinter::StateDir(o.stateDir), err))
         return Error(err);
-    MapHostFiles();
     // The printer-interface DLL stays loaded for the run, as printhost keeps it.
     HMODULE ui = sampleprinter::Install(o.driverDir);
     struct Unload {
