@@ -38,6 +38,15 @@ inline void MapHostDrive()
     }
 }
 
+// An absolute path of the host as the platform sees it under that drive.
+inline std::string OnHostDrive(const std::string &abs)
+{
+    std::string out = "Z:";
+    for (char c : abs)
+        out += c == '/' ? '\\' : c;
+    return out;
+}
+
 // The state folder to use: empty when nothing is to be kept.
 inline std::string StateDir(const std::string &option)
 {

@@ -78,9 +78,7 @@ bool HostFileForDriver(const std::string &file, std::string &out, std::string &e
         return false;
     }
     sampleprinter::MapHostDrive();
-    out = "Z:";
-    for (char c : abs)
-        out += c == '/' ? '\\' : c;
+    out = sampleprinter::OnHostDrive(abs);
     return true;
 }
 

@@ -775,15 +775,6 @@ std::string BoxesSince(DWORD first)
 
 // ---- files ----
 
-// The host's files, seen by the platform under a drive of their own (as
-// printhost sees them).
-const char16_t kHostDrive[] = u"Z:\\";
-
-void MapHostFiles()
-{
-    PdMapPath(kHostDrive, "/");
-}
-
 // The window is one of the platform's file dialogs: its file-name field and
 // its list of types.
 bool IsFileDialog(HWND w)
@@ -805,10 +796,7 @@ std::string DialogPath(const std::string &host)
         if (getcwd(cwd, sizeof cwd))
             abs = std::string(cwd) + "/" + abs;
     }
-    std::string out = "Z:";
-    for (char c : abs)
-        out += c == '/' ? '\\' : c;
-    return out;
+    return sampleprinter::OnHostDrive(abs);
 }
 
 // Where a path of the platform lies on the host, and whether it is in the
@@ -920,6 +908,16 @@ void Click(HWND ctl)
     Acting([&] { PdTestClickControl(ctl); });
 }
 
+// Presses a window's OK as press does it; an OK that leaves the window open
+// is noted as refused, on that line, with the message boxes it showed.
+void PressOk(const Window &win, int line, const std::function<void()> &press)
+{
+    DWORD boxes = PdGetMessageBoxCount();
+    press();
+    if (!Closed(win))
+        g_run->refused = {win.hwnd, line, BoxesSince(boxes)};
+}
+
 // A dialog's own tab controls, the visible ones.
 std::vector<HWND> DialogTabs(HWND dlg)
 {
@@ -1004,22 +1002,25 @@ bool Do(const Window &win, const Action &a)
         return true;  // queued before the action that shows the box
     if (a.verb == "ok" || a.verb == "cancel") {
         int id = a.verb == "ok" ? IDOK : IDCANCEL;
-        DWORD boxes = PdGetMessageBoxCount();
-        if (win.sheet) {
-            Acting([&] { PdTestSheetPressButton(win.hwnd, id); });
-        } else if (HWND b = GetDlgItem(win.hwnd, id); b && IsWindowVisible(b) && IsWindowEnabled(b)) {
-            // Its button, as a person presses it.
-            Click(b);
-        } else {
-            // A dialog without one takes the command Enter or Escape would
-            // give.
-            Acting([&] {
-                PostMessageW(win.hwnd, WM_COMMAND, (WPARAM)id, 0);
-                PdTestPump();
-            });
-        }
-        if (id == IDOK && !Closed(win))
-            g_run->refused = {win.hwnd, a.line, BoxesSince(boxes)};
+        auto press = [&] {
+            if (win.sheet) {
+                Acting([&] { PdTestSheetPressButton(win.hwnd, id); });
+            } else if (HWND b = GetDlgItem(win.hwnd, id); b && IsWindowVisible(b) && IsWindowEnabled(b)) {
+                // Its button, as a person presses it.
+                Click(b);
+            } else {
+                // A dialog without one takes the command Enter or Escape
+                // would give.
+                Acting([&] {
+                    PostMessageW(win.hwnd, WM_COMMAND, (WPARAM)id, 0);
+                    PdTestPump();
+                });
+            }
+        };
+        if (id == IDOK)
+            PressOk(win, a.line, press);
+        else
+            press();
         return true;
     }
     HWND ctl = nullptr;
@@ -1123,11 +1124,10 @@ bool Do(const Window &win, const Action &a)
     } else {  // click
         // The window's own OK button (a file dialog's Save or Open, the
         // sheet's OK) is an OK like the action's.
-        bool okButton = GetDlgCtrlID(ctl) == IDOK && GetParent(ctl) == win.hwnd;
-        DWORD boxes = PdGetMessageBoxCount();
-        Click(ctl);
-        if (okButton && !Closed(win))
-            g_run->refused = {win.hwnd, a.line, BoxesSince(boxes)};
+        if (GetDlgCtrlID(ctl) == IDOK && GetParent(ctl) == win.hwnd)
+            PressOk(win, a.line, [&] { Click(ctl); });
+        else
+            Click(ctl);
     }
     return true;
 }
@@ -1195,11 +1195,10 @@ void OnSheet(HWND sheet, void *)
     }
     if (!Closed(win) && g_run->refused.hwnd != sheet) {
         // The script is done: OK, as a person ends.
-        DWORD boxes = PdGetMessageBoxCount();
-        Acting([&] { PdTestSheetPressButton(sheet, IDOK); });
-        ReportBoxes();
-        if (!Closed(win))
-            g_run->refused = {sheet, 0, BoxesSince(boxes)};
+        PressOk(win, 0, [&] {
+            Acting([&] { PdTestSheetPressButton(sheet, IDOK); });
+            ReportBoxes();
+        });
     }
     if (!Closed(win)) {
         const Refusal &r = g_run->refused;
@@ -1317,7 +1316,6 @@ int main(int argc, char **argv)
 
     if (!sampleprinter::OpenState(sampleprinter::StateDir(o.stateDir), err))
         return Error(err);
-    MapHostFiles();
     // The printer-interface DLL stays loaded for the run, as printhost keeps it.
     HMODULE ui = sampleprinter::Install(o.driverDir);
     struct Unload {

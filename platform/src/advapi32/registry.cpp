@@ -130,8 +130,7 @@ std::u16string FullPath(const Key *k)
 LSTATUS AddSub(Key *parent, const std::u16string &name, const std::u16string &cls, KeyPtr &out,
                bool keepAnyway = false)
 {
-    LSTATUS st = ERROR_SUCCESS;
-    if (pdstate::Active()) st = (LSTATUS)pdstate::PutRegKey(FullPath(parent) + u"\\" + name, cls);
+    LSTATUS st = (LSTATUS)pdstate::PutRegKey(FullPath(parent) + u"\\" + name, cls);
     if (st != ERROR_SUCCESS && !keepAnyway) return st;
     KeyPtr k = std::make_shared<Key>();
     k->name = name;
@@ -299,10 +298,8 @@ LSTATUS DeleteKeyLocked(Registry &r, HKEY hKey, LPCWSTR subKey, bool tree)
     if (!k->parent || (k == base && IsPredefined(hKey))) return ERROR_ACCESS_DENIED;
     if (!tree && !k->subkeys.empty()) return ERROR_ACCESS_DENIED;
     Key *parent = k->parent;
-    if (pdstate::Active()) {
-        st = (LSTATUS)pdstate::DeleteRegTree(FullPath(k.get()), false);
-        if (st != ERROR_SUCCESS) return st;
-    }
+    st = (LSTATUS)pdstate::DeleteRegTree(FullPath(k.get()), false);
+    if (st != ERROR_SUCCESS) return st;
     for (auto it = parent->subkeys.begin(); it != parent->subkeys.end(); ++it) {
         if (it->get() == k.get()) {
             parent->subkeys.erase(it);
@@ -526,10 +523,8 @@ PDAPI LSTATUS WINAPI RegSetValueExW(HKEY hKey, LPCWSTR lpValueName, DWORD Reserv
     Value *v = FindValue(k.get(), name);
     std::vector<BYTE> data(lpData, lpData + cbData);
     // Written through first: a value the file does not take is not set.
-    if (pdstate::Active()) {
-        st = (LSTATUS)pdstate::PutRegValue(FullPath(k.get()), v ? v->name : name, dwType, data);
-        if (st != ERROR_SUCCESS) return st;
-    }
+    st = (LSTATUS)pdstate::PutRegValue(FullPath(k.get()), v ? v->name : name, dwType, data);
+    if (st != ERROR_SUCCESS) return st;
     if (!v) {
         k->values.push_back(Value{name, dwType, {}});
         v = &k->values.back();
@@ -624,10 +619,8 @@ PDAPI LSTATUS WINAPI RegDeleteValueW(HKEY hKey, LPCWSTR lpValueName)
     std::u16string name = pdk::WStr(lpValueName);
     for (auto it = k->values.begin(); it != k->values.end(); ++it) {
         if (SameName(it->name, name)) {
-            if (pdstate::Active()) {
-                st = (LSTATUS)pdstate::DeleteRegValue(FullPath(k.get()), it->name);
-                if (st != ERROR_SUCCESS) return st;
-            }
+            st = (LSTATUS)pdstate::DeleteRegValue(FullPath(k.get()), it->name);
+            if (st != ERROR_SUCCESS) return st;
             k->values.erase(it);
             Touch(k.get());
             return ERROR_SUCCESS;
@@ -660,10 +653,8 @@ PDAPI LSTATUS WINAPI RegDeleteTreeW(HKEY hKey, LPCWSTR lpSubKey)
     KeyPtr k;
     LSTATUS st = ResolveFor(r, hKey, KEY_SET_VALUE | KEY_ENUMERATE_SUB_KEYS | KEY_QUERY_VALUE, k);
     if (st != ERROR_SUCCESS) return st;
-    if (pdstate::Active()) {
-        st = (LSTATUS)pdstate::DeleteRegTree(FullPath(k.get()), true);
-        if (st != ERROR_SUCCESS) return st;
-    }
+    st = (LSTATUS)pdstate::DeleteRegTree(FullPath(k.get()), true);
+    if (st != ERROR_SUCCESS) return st;
     for (auto &s : k->subkeys) MarkDeleted(s.get());
     k->subkeys.clear();
     k->values.clear();

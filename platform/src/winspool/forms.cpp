@@ -88,7 +88,6 @@ DWORD CheckFormGeometry(const FORM_INFO_1W *f)
 // error when the file does not take it.
 DWORD SaveForm(const Form &f)
 {
-    if (!pdstate::Active()) return ERROR_SUCCESS;
     return pdstate::PutForm({f.name, f.flags, f.size.cx, f.size.cy, f.area.left, f.area.top, f.area.right,
                              f.area.bottom});
 }
@@ -193,10 +192,8 @@ PDAPI BOOL WINAPI DeleteFormW(HANDLE hPrinter, LPWSTR pFormName)
     for (auto it = l.s.forms.begin(); it != l.s.forms.end(); ++it) {
         if (Same(it->name, name)) {
             if (it->flags == FORM_BUILTIN) return Fail(ERROR_INVALID_PARAMETER);
-            if (pdstate::Active()) {
-                DWORD st = pdstate::DeleteForm(it->name);
-                if (st != ERROR_SUCCESS) return Fail(st);
-            }
+            DWORD st = pdstate::DeleteForm(it->name);
+            if (st != ERROR_SUCCESS) return Fail(st);
             l.s.forms.erase(it);
             return TRUE;
         }

@@ -46,7 +46,7 @@ DWORD WriteData(Printer &p, const std::u16string &key, const std::u16string &val
     DataKey *k = FindDataKey(p, key, false);
     DataValue *v = k ? FindDataValue(*k, value) : nullptr;
     std::vector<BYTE> bytes(data, data + cb);
-    if (save && pdstate::Active()) {
+    if (save) {
         DWORD e = pdstate::PutData(p.FullName(), k ? k->name : key, v ? v->name : value, type, bytes);
         if (e != ERROR_SUCCESS) return e;
     }
@@ -144,10 +144,8 @@ PDAPI DWORD WINAPI DeletePrinterDataExW(HANDLE hPrinter, LPCWSTR pKeyName, LPCWS
     std::u16string name = pdk::WStr(pValueName);
     for (auto it = k->values.begin(); it != k->values.end(); ++it) {
         if (Same(it->name, name)) {
-            if (pdstate::Active()) {
-                DWORD e = pdstate::DeleteData(ph->printer->FullName(), k->name, it->name);
-                if (e != ERROR_SUCCESS) return e;
-            }
+            DWORD e = pdstate::DeleteData(ph->printer->FullName(), k->name, it->name);
+            if (e != ERROR_SUCCESS) return e;
             k->values.erase(it);
             return ERROR_SUCCESS;
         }

@@ -23,36 +23,37 @@ DWORD SavePrinter(const Printer &p)
     return pdstate::PutPrinter(r);
 }
 
+namespace {
+
+// The fields of a printer's record, copied from one holder to the other.
+template <typename To, typename From>
+void CopyFields(To &to, const From &from)
+{
+    to.port = from.port;
+    to.driver = from.driver;
+    to.share = from.share;
+    to.comment = from.comment;
+    to.location = from.location;
+    to.attributes = from.attributes;
+    to.status = from.status;
+    to.adminAllowed = from.adminAllowed;
+    to.devMode = from.devMode;
+    to.userDevMode = from.userDevMode;
+}
+
+}  // namespace
+
 PrinterFields FieldsOf(const Printer &p)
 {
     PrinterFields f;
-    f.port = p.port;
-    f.driver = p.driver;
-    f.share = p.share;
-    f.comment = p.comment;
-    f.location = p.location;
-    f.attributes = p.attributes;
-    f.status = p.status;
-    f.adminAllowed = p.adminAllowed;
-    f.devMode = p.devMode;
-    f.userDevMode = p.userDevMode;
+    CopyFields(f, p);
     return f;
 }
 
 DWORD SaveOrUndo(Printer &p, const PrinterFields &before)
 {
     DWORD e = SavePrinter(p);
-    if (e == ERROR_SUCCESS) return e;
-    p.port = before.port;
-    p.driver = before.driver;
-    p.share = before.share;
-    p.comment = before.comment;
-    p.location = before.location;
-    p.attributes = before.attributes;
-    p.status = before.status;
-    p.adminAllowed = before.adminAllowed;
-    p.devMode = before.devMode;
-    p.userDevMode = before.userDevMode;
+    if (e != ERROR_SUCCESS) CopyFields(p, before);
     return e;
 }
 

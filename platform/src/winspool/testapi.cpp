@@ -83,10 +83,8 @@ PDAPI BOOL PdDeletePrinter(LPCWSTR name)
         Locked l;
         PrinterPtr p = FindPrinterLocked(l.s, pdk::WStr(name));
         if (!p) return Fail(ERROR_INVALID_PRINTER_NAME);
-        if (pdstate::Active()) {
-            DWORD e = pdstate::DeletePrinter(p->FullName());
-            if (e != ERROR_SUCCESS) return Fail(e);
-        }
+        DWORD e = pdstate::DeletePrinter(p->FullName());
+        if (e != ERROR_SUCCESS) return Fail(e);
         for (auto it = l.s.handles.begin(); it != l.s.handles.end();)
             it = it->second.printer == p ? l.s.handles.erase(it) : std::next(it);
         for (auto it = l.s.printers.begin(); it != l.s.printers.end(); ++it)
