@@ -51,14 +51,6 @@ std::string Narrow(const WCHAR *w, size_t max = 60)
     return s;
 }
 
-// An ASCII key as the document's UTF-16, cut to cch - 1 characters.
-void ToWide(const char *a, WCHAR *out, size_t cch)
-{
-    size_t k = 0;
-    for (; a[k] && k + 1 < cch; k++) out[k] = (WCHAR)(unsigned char)a[k];
-    out[k] = 0;
-}
-
 bool Equals(const WCHAR *w, const char *a)
 {
     for (; *a; a++, w++)
@@ -335,7 +327,7 @@ BOOL CheckSection(const SETTINGSECT *s, BOOL bSoft, SETTINGCHECK *c)
                 char key[128];
                 FormatSettingKey(&lc.desc->pRows[r], (DWORD)(i + 1), key, sizeof key);
                 WCHAR wkey[128];
-                ToWide(key, wkey, 128);
+                SettingKeyW(key, wkey, 128);
                 if (!FindSettingLine(s, wkey))
                     return Fail(c, lc.firstOfEntry[(size_t)i]->nLineNo,
                                 "[%s]: entry %ld has no %s (a file cut short?): an entry is read whole",
@@ -392,7 +384,7 @@ SETTINGDOC *MergeSettingDoc(const SETTINGDOC *pBase, const SETTINGDOC *pFile, BO
         }
         // A list the file gives (by its count) replaces the base's whole.
         WCHAR countKey[64] = {};
-        if (r.list) ToWide(r.list->pszCountKey, countKey, 64);
+        if (r.list) SettingKeyW(r.list->pszCountKey, countKey, 64);
         const bool listFromFile = r.list && f && FindSettingLine(f, countKey) != nullptr;
         EachKey(b, [&](const SETTINGLINE *l) {
             if (listFromFile && IsListKey(r, l->pszKey)) return;
