@@ -182,18 +182,6 @@ BOOL AddIconPanelTip(HWND hPage, HWND hTip, const RECT *prcCell, const LONG *pRo
     ti.rect.top += panel.top;
     ti.rect.bottom += panel.top;
     ti.lpszText = text;
-    // The panel is painted again after every change: the tool a cell had
-    // before (also one of a panel laid out at another size) goes, so that
-    // the tip says the cell's state now.
-    for (int i = (int)SendMessageW(hTip, TTM_GETTOOLCOUNT, 0, 0) - 1; i >= 0; i--) {
-        TOOLINFOW old;
-        memset(&old, 0, sizeof old);
-        old.cbSize = TTTOOLINFOW_V3_SIZE;
-        RECT both;
-        if (SendMessageW(hTip, TTM_ENUMTOOLSW, (WPARAM)i, (LPARAM)&old) && old.hwnd == hPage &&
-            !(old.uFlags & TTF_IDISHWND) && IntersectRect(&both, &old.rect, &ti.rect))
-            SendMessageW(hTip, TTM_DELTOOLW, 0, (LPARAM)&old);
-    }
     return (BOOL)SendMessageW(hTip, TTM_ADDTOOLW, 0, (LPARAM)&ti);
 }
 

@@ -228,6 +228,20 @@ void FreeEasySetPreset(EASYSETPRESET *pPreset)
         LocalFree(pPreset);
 }
 
+namespace {
+
+// Frees the presets chained from p by their pNext.
+void FreeEasySetChain(EASYSETPRESET *p)
+{
+    while (p) {
+        EASYSETPRESET *next = p->pNext;
+        FreeEasySetPreset(p);
+        p = next;
+    }
+}
+
+} // namespace
+
 BOOL AppendEasySet(EASYSETLIST *pList, EASYSETPRESET *pPreset, BOOL bPersonal)
 {
     if (!pList || !pPreset || !IsPresetHeader(&pPreset->Header))
@@ -303,12 +317,7 @@ void ClearHeldEasySets(EASYSETLIST *pList)
 {
     if (!pList)
         return;
-    EASYSETPRESET *p = pList->pHeld;
-    while (p) {
-        EASYSETPRESET *next = p->pNext;
-        FreeEasySetPreset(p);
-        p = next;
-    }
+    FreeEasySetChain(pList->pHeld);
     pList->pHeld = NULL;
 }
 
@@ -316,12 +325,7 @@ void ClearEasySetList(EASYSETLIST *pList)
 {
     if (!pList)
         return;
-    EASYSETPRESET *p = pList->pFirst;
-    while (p) {
-        EASYSETPRESET *next = p->pNext;
-        FreeEasySetPreset(p);
-        p = next;
-    }
+    FreeEasySetChain(pList->pFirst);
     pList->pFirst = pList->pLast = pList->pCurrent = NULL;
 }
 

@@ -104,13 +104,6 @@ const SETTINGROW g_EasySetNameRows[2] = {
 
 namespace {
 
-void ToWide(const char *s, WCHAR *out, size_t cch)
-{
-    size_t i = 0;
-    for (; s[i] && i + 1 < cch; i++) out[i] = (WCHAR)(unsigned char)s[i];
-    out[i] = 0;
-}
-
 bool IsIntKind(BYTE k)
 {
     return k == PDFK_BYTE || k == PDFK_CHAR || k == PDFK_WORD || k == PDFK_SHORT || k == PDFK_DWORD ||
@@ -149,7 +142,7 @@ BOOL ExchangeSettingField(int nDir, SETTINGDOC *pDoc, const WCHAR *pszSection, c
                           BYTE byKind, DWORD cb)
 {
     WCHAR key[128];
-    ToWide(pszKey, key, 128);
+    SettingKeyW(pszKey, key, 128);
     if (IsIntKind(byKind)) {
         if (nDir == SETTING_DIR_WRITE) {
             LONG v = 0;
@@ -291,7 +284,7 @@ BOOL ExchangeOEMDEVSection(int nDir, SETTINGDOC *pDoc, BOOL bOutputMethod, OEMDE
         if (r.bNotCarried) {
             if (nDir == SETTING_DIR_WRITE) {
                 WCHAR key[64];
-                ToWide(r.szKey, key, 64);
+                SettingKeyW(r.szKey, key, 64);
                 res.Add(PutDocString(pDoc, kOemSect, key, WSTR("")));
             }
             continue;
@@ -342,7 +335,7 @@ BOOL ExchangeEntry(int nDir, SETTINGDOC *pDoc, const WCHAR *pszSection, const SE
 BOOL ReadCount(SETTINGDOC *pDoc, const WCHAR *pszSection, const SETTINGLISTDESC &d, DWORD *pn)
 {
     WCHAR key[64];
-    ToWide(d.pszCountKey, key, 64);
+    SettingKeyW(d.pszCountKey, key, 64);
     LONG v = 0;
     *pn = 0;
     if (!GetDocInt(pDoc, pszSection, key, &v)) return FALSE;
@@ -358,7 +351,7 @@ BOOL ReadCount(SETTINGDOC *pDoc, const WCHAR *pszSection, const SETTINGLISTDESC 
 BOOL WriteCount(SETTINGDOC *pDoc, const WCHAR *pszSection, const SETTINGLISTDESC &d, DWORD n)
 {
     WCHAR key[64];
-    ToWide(d.pszCountKey, key, 64);
+    SettingKeyW(d.pszCountKey, key, 64);
     return PutDocInt(pDoc, pszSection, key, (LONG)n);
 }
 
@@ -403,7 +396,7 @@ BOOL ExchangeInterSheetSections(int nDir, SETTINGDOC *pDoc, SETTINGBUNDLE *b, co
         WCHAR sect[16];
         char name[16];
         snprintf(name, sizeof(name), "InterSheet%d", k);
-        ToWide(name, sect, 16);
+        SettingKeyW(name, sect, 16);
         PERPAGELIST *pl = b->apPerPageList[k - 1];
         if (nDir == SETTING_DIR_WRITE) {
             if (!pl) continue;
@@ -458,7 +451,7 @@ BOOL ExchangeOverlaySection(int nDir, SETTINGDOC *pDoc, SETTINGBUNDLE *b, const 
             FORMENTRY &f = b->pFormList[i];
             snprintf(key, sizeof(key), "Form%u.nFormNumber", (unsigned)(i + 1));
             WCHAR wkey[64];
-            ToWide(key, wkey, 64);
+            SettingKeyW(key, wkey, 64);
             if (FindSettingLine(FindSettingSect(pDoc, WSTR("Overlay")), wkey)) continue;
             const char *s = f.Prn.szFormName;
             bool digits = *s != 0;

@@ -327,9 +327,7 @@ BOOL CheckSection(const SETTINGSECT *s, BOOL bSoft, SETTINGCHECK *c)
                 char key[128];
                 FormatSettingKey(&lc.desc->pRows[r], (DWORD)(i + 1), key, sizeof key);
                 WCHAR wkey[128];
-                size_t k = 0;
-                for (; key[k] && k + 1 < 128; k++) wkey[k] = (WCHAR)(unsigned char)key[k];
-                wkey[k] = 0;
+                SettingKeyW(key, wkey, 128);
                 if (!FindSettingLine(s, wkey))
                     return Fail(c, lc.firstOfEntry[(size_t)i]->nLineNo,
                                 "[%s]: entry %ld has no %s (a file cut short?): an entry is read whole",
@@ -385,15 +383,9 @@ SETTINGDOC *MergeSettingDoc(const SETTINGDOC *pBase, const SETTINGDOC *pFile, BO
             continue;
         }
         // A list the file gives (by its count) replaces the base's whole.
-        const bool listFromFile = r.list && f &&
-                                  [&] {
-                                      WCHAR key[64];
-                                      size_t k = 0;
-                                      for (; r.list->pszCountKey[k] && k + 1 < 64; k++)
-                                          key[k] = (WCHAR)(unsigned char)r.list->pszCountKey[k];
-                                      key[k] = 0;
-                                      return FindSettingLine(f, key) != nullptr;
-                                  }();
+        WCHAR countKey[64] = {};
+        if (r.list) SettingKeyW(r.list->pszCountKey, countKey, 64);
+        const bool listFromFile = r.list && f && FindSettingLine(f, countKey) != nullptr;
         EachKey(b, [&](const SETTINGLINE *l) {
             if (listFromFile && IsListKey(r, l->pszKey)) return;
             const SETTINGLINE *mine = f ? FindSettingLine(f, l->pszKey) : nullptr;

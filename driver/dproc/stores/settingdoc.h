@@ -47,6 +47,16 @@ typedef struct tagSETTINGDOC {
     SETTINGSECT *pLastSect;
 } SETTINGDOC;
 
+/* An ASCII section or key name as the document's UTF-16 text, cut to
+ * cch - 1 characters and terminated. */
+static inline void SettingKeyW(const char *pszName, WCHAR *pszOut, size_t cch)
+{
+    size_t i = 0;
+    for (; pszName[i] && i + 1 < cch; i++)
+        pszOut[i] = (WCHAR)(unsigned char)pszName[i];
+    pszOut[i] = 0;
+}
+
 SETTINGDOC *CreateSettingDoc(void);
 /* A document of the text's lines; null text or length 0 is refused. */
 SETTINGDOC *ParseSettingDoc(const WCHAR *pszText, DWORD cchText);

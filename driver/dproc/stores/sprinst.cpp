@@ -105,9 +105,9 @@ void BuildFileHeader(HANDLE hPrinter, EASYSETHEADER *h)
 // The line of a key of a section in the document (the first), or 0.
 DWORD LineOfKey(const SETTINGDOC *doc, const char *section, const char *key)
 {
-    WCHAR s[64] = {}, w[64] = {};
-    for (int i = 0; i < 63 && section[i]; i++) s[i] = (WCHAR)(unsigned char)section[i];
-    for (int i = 0; i < 63 && key[i]; i++) w[i] = (WCHAR)(unsigned char)key[i];
+    WCHAR s[64], w[64];
+    SettingKeyW(section, s, 64);
+    SettingKeyW(key, w, 64);
     const SETTINGSECT *sect = FindSettingSect(doc, s);
     const SETTINGLINE *l = sect && w[0] ? FindSettingLine(sect, w) : nullptr;
     return l ? l->nLineNo : 0;
