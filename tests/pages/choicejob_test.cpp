@@ -68,23 +68,17 @@ std::string Narrow(const std::u16string &s)
 // A one-page document printed with the DEVMODE; the job's bytes.
 std::string PrintedJob(const std::vector<BYTE> &dm)
 {
-    HDC hdc = CreateDCW(nullptr, prefsheet::PrinterName(), nullptr, (const DEVMODEW *)dm.data());
-    EXPECT_NE(hdc, nullptr);
-    if (!hdc)
-        return "";
-    DOCINFOW di = {sizeof di, (LPCWSTR)u"choice", nullptr, nullptr, 0};
-    const int job = StartDocW(hdc, &di);
-    EXPECT_GT(job, 0);
-    StartPage(hdc);
-    TextOutW(hdc, 400, 500, (LPCWSTR)u"choice", 6);
-    EndPage(hdc);
-    EndDoc(hdc);
-    DeleteDC(hdc);
-    const BYTE *data = nullptr;
-    size_t cb = 0;
-    if (job <= 0 || !PdGetJobBytes((DWORD)job, &data, &cb))
-        return "";
-    return std::string((const char *)data, cb);
+    std::string err;
+    const std::string job = prefsheet::PrintJob(
+        dm, u"choice",
+        [](HDC hdc) {
+            StartPage(hdc);
+            TextOutW(hdc, 400, 500, (LPCWSTR)u"choice", 6);
+            EndPage(hdc);
+        },
+        &err);
+    EXPECT_EQ(err, "");
+    return job;
 }
 
 bool HasLine(const std::string &job, const std::string &line)

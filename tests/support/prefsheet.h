@@ -247,4 +247,35 @@ inline std::vector<std::u16string> PageTitles(HWND sheet)
     return out;
 }
 
+// A document printed on the sample printer with the DEVMODE, its pages
+// drawn by `pages` once the document has started; the job's bytes, or ""
+// with the reason in `err` when given, when the printer's DC, the document
+// or the job's bytes cannot be had.
+inline std::string PrintJob(const std::vector<BYTE> &dm, const char16_t *title, const std::function<void(HDC)> &pages,
+                            std::string *err = nullptr)
+{
+    auto fail = [&](const char *why) {
+        if (err)
+            *err = why;
+        return std::string();
+    };
+    HDC hdc = CreateDCW(nullptr, PrinterName(), nullptr, (const DEVMODEW *)dm.data());
+    if (!hdc)
+        return fail("the printer's DC cannot be made");
+    DOCINFOW di = {sizeof di, (LPCWSTR)title, nullptr, nullptr, 0};
+    const int job = StartDocW(hdc, &di);
+    if (job > 0) {
+        pages(hdc);
+        EndDoc(hdc);
+    }
+    DeleteDC(hdc);
+    if (job <= 0)
+        return fail("the document cannot be started");
+    const BYTE *data = nullptr;
+    size_t cb = 0;
+    if (!PdGetJobBytes((DWORD)job, &data, &cb))
+        return fail("the job's bytes cannot be read");
+    return std::string((const char *)data, cb);
+}
+
 }  // namespace prefsheet

@@ -266,12 +266,7 @@ void DrawPicture(HDC hdc, int x, int y, int w, int hgt)
 // A short document printed with that DEVMODE; the job's bytes.
 std::string PrintShortDocument(const std::vector<BYTE> &dm)
 {
-    HDC hdc = CreateDCW(nullptr, prefsheet::PrinterName(), nullptr, (const DEVMODEW *)dm.data());
-    if (!hdc)
-        return "";
-    DOCINFOW di = {sizeof di, (LPCWSTR)u"sweep", nullptr, nullptr, 0};
-    int job = StartDocW(hdc, &di);
-    if (job > 0) {
+    return prefsheet::PrintJob(dm, u"sweep", [](HDC hdc) {
         // Black and coloured text, a coloured shape, a small picture and
         // one wider than the width from which pictures are compressed as
         // photographs, so that the colour, black-print and compression
@@ -295,14 +290,7 @@ std::string PrintShortDocument(const std::vector<BYTE> &dm)
             StartPage(hdc);
             EndPage(hdc);
         }
-        EndDoc(hdc);
-    }
-    DeleteDC(hdc);
-    const BYTE *data = nullptr;
-    size_t cb = 0;
-    if (job <= 0 || !PdGetJobBytes((DWORD)job, &data, &cb))
-        return "";
-    return std::string((const char *)data, cb);
+    });
 }
 
 bool InstallInitialised(std::string &err)
