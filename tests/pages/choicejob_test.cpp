@@ -690,27 +690,14 @@ std::vector<bool> ItemIcons(HWND combo, const char *png)
 // The text of the tool tip shown now ("" when none is).
 std::u16string ShownTipText()
 {
-    struct Find {
-        HWND found;
-    } f = {nullptr};
-    EnumWindows(
-        [](HWND h, LPARAM lp) -> BOOL {
-            WCHAR cls[64] = {};
-            GetClassNameW(h, cls, 64);
-            if (std::u16string((const char16_t *)cls) == u"tooltips_class32" && IsWindowVisible(h)) {
-                ((Find *)lp)->found = h;
-                return FALSE;
-            }
-            return TRUE;
-        },
-        (LPARAM)&f);
-    if (!f.found)
+    HWND tip = prefsheet::VisibleTip();
+    if (!tip)
         return u"";
     WCHAR text[4200] = {};
     TOOLINFOW ti = {};
     ti.cbSize = sizeof ti;
     ti.lpszText = text;
-    return SendMessageW(f.found, TTM_GETCURRENTTOOLW, 0, (LPARAM)&ti) ? std::u16string((const char16_t *)text) : u"";
+    return SendMessageW(tip, TTM_GETCURRENTTOOLW, 0, (LPARAM)&ti) ? std::u16string((const char16_t *)text) : u"";
 }
 
 // A document set to Tray 4 while it is installed prints from it; with

@@ -697,25 +697,12 @@ std::u16string TipOver(HWND control)
     PdTestMouseMove(control, 3, 3);
     PdTestAdvanceClock(20);
     PdTestPump();
-    struct Find {
-        HWND found;
-    } f = {nullptr};
-    EnumWindows(
-        [](HWND h, LPARAM lp) -> BOOL {
-            WCHAR cls[64] = {};
-            GetClassNameW(h, cls, 64);
-            if (std::u16string((const char16_t *)cls) == u"tooltips_class32" && IsWindowVisible(h)) {
-                ((Find *)lp)->found = h;
-                return FALSE;
-            }
-            return TRUE;
-        },
-        (LPARAM)&f);
+    HWND tip = prefsheet::VisibleTip();
     WCHAR text[4200] = {};
     TOOLINFOW ti = {};
     ti.cbSize = sizeof ti;
     ti.lpszText = text;
-    if (!f.found || !SendMessageW(f.found, TTM_GETCURRENTTOOLW, 0, (LPARAM)&ti))
+    if (!tip || !SendMessageW(tip, TTM_GETCURRENTTOOLW, 0, (LPARAM)&ti))
         return u"";
     std::u16string out = (const char16_t *)text;
     PdTestMouseMove(GetParent(control), 1, 1);

@@ -51,15 +51,6 @@ void NameThePreset(HWND dlg, void *)
     PdTestClickControl(GetDlgItem(dlg, IDOK));
 }
 
-HWND VisibleTip()
-{
-    for (HWND w = FindWindowW((LPCWSTR)u"tooltips_class32", nullptr); w;
-         w = FindWindowExW(nullptr, w, (LPCWSTR)u"tooltips_class32", nullptr))
-        if (IsWindowVisible(w))
-            return w;
-    return nullptr;
-}
-
 // Settings that belong to no preset show "Untitled" after the presets, and
 // only then may they be saved; the person picks the Default preset with the
 // keyboard, and OK hands back a DEVMODE marked with it.
@@ -122,7 +113,7 @@ TEST_F(PresetGroup, SavedPresetShowsItsCommentInTheDroppedList)
             PdTestKey(VK_F4, 0);  // drop the list
             PdTestAdvanceClock(150);
             PdTestPump();
-            HWND t = VisibleTip();
+            HWND t = prefsheet::VisibleTip();
             if (t) {
                 WCHAR buf[300] = {};
                 TTTOOLINFOW ti = {};
@@ -137,7 +128,7 @@ TEST_F(PresetGroup, SavedPresetShowsItsCommentInTheDroppedList)
             PdTestKey(VK_ESCAPE, 0);
             PdTestAdvanceClock(150);
             PdTestPump();
-            tipAfterClose = VisibleTip() != nullptr;
+            tipAfterClose = prefsheet::VisibleTip() != nullptr;
             PdTestSheetPressButton(sheet, IDOK);
         },
         &in);

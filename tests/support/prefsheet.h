@@ -247,6 +247,16 @@ inline std::vector<std::u16string> PageTitles(HWND sheet)
     return out;
 }
 
+// The tool tip window showing now, or null when none shows.
+inline HWND VisibleTip()
+{
+    for (HWND w = FindWindowW((LPCWSTR)u"tooltips_class32", nullptr); w;
+         w = FindWindowExW(nullptr, w, (LPCWSTR)u"tooltips_class32", nullptr))
+        if (IsWindowVisible(w))
+            return w;
+    return nullptr;
+}
+
 // A document printed on the sample printer with the DEVMODE, its pages
 // drawn by `pages` once the document has started; the job's bytes, or ""
 // with the reason in `err` when given, when the printer's DC, the document
