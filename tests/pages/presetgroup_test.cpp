@@ -2,6 +2,7 @@
 // the printer in combo IDC_EASYSETLIST with the current one selected, Save only for
 // "Untitled" settings, a preset chosen by the person applied and handed
 // back in the DEVMODE.
+#include "drawnpixels.h"
 #include "prefsheet.h"
 #include "devmode/oemdev.h"
 #include "res/pdresid.h"
@@ -173,25 +174,9 @@ TEST_F(PresetGroup, AChangedSettingMakesTheSettingsUntitled)
 template <class F>
 std::vector<uint32_t> Pixels(int w, int h, F draw)
 {
-    BITMAPINFO bi = {};
-    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-    bi.bmiHeader.biWidth = w;
-    bi.bmiHeader.biHeight = -h;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    void *bits = nullptr;
-    HDC mem = CreateCompatibleDC(nullptr);
-    HBITMAP bmp = CreateDIBSection(mem, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ old = SelectObject(mem, bmp);
-    RECT all = {0, 0, w, h};
-    FillRect(mem, &all, (HBRUSH)GetStockObject(WHITE_BRUSH));
-    draw(mem);
-    std::vector<uint32_t> out((const uint32_t *)bits, (const uint32_t *)bits + (size_t)w * h);
+    std::vector<uint32_t> out = drawnpixels::Pixels(w, h, draw);
     for (auto &p : out)
         p &= 0xFFFFFF;
-    SelectObject(mem, old);
-    DeleteObject(bmp);
-    DeleteDC(mem);
     return out;
 }
 
