@@ -1007,13 +1007,7 @@ HWND ShownPanelWith(HWND frame, int id)
 
 bool ShowColourTab(HWND frame, int index)
 {
-    HWND tab = GetDlgItem(frame, IDC_DOWNLOAD_MANAGER_TAB);
-    RECT rc = {};
-    if (!SendMessageW(tab, TCM_GETITEMRECT, (WPARAM)index, (LPARAM)&rc))
-        return false;
-    PdTestClick(tab, (rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
-    PdTestPump();
-    return SendMessageW(tab, TCM_GETCURSEL, 0, 0) == index;
+    return prefsheet::ClickTab(GetDlgItem(frame, IDC_DOWNLOAD_MANAGER_TAB), index);
 }
 
 } // namespace

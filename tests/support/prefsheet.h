@@ -229,6 +229,18 @@ inline HWND ShowPage(HWND sheet, const char16_t *title)
     return CurrentPage(sheet);
 }
 
+// Shows item `index` of a tab control as a person does, with a click on
+// it; whether it is shown now.
+inline bool ClickTab(HWND tab, int index)
+{
+    RECT rc = {};
+    if (!SendMessageW(tab, TCM_GETITEMRECT, (WPARAM)index, (LPARAM)&rc))
+        return false;
+    PdTestClick(tab, (rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
+    PdTestPump();
+    return SendMessageW(tab, TCM_GETCURSEL, 0, 0) == index;
+}
+
 // The tab titles of the sheet, in order.
 inline std::vector<std::u16string> PageTitles(HWND sheet)
 {

@@ -575,14 +575,7 @@ HWND DialogTab(HWND w)
 bool ClickTab(HWND w, int index)
 {
     HWND tab = DialogTab(w);
-    if (!tab)
-        return false;
-    RECT rc = {};
-    if (!SendMessageW(tab, TCM_GETITEMRECT, (WPARAM)index, (LPARAM)&rc))
-        return false;
-    PdTestClick(tab, (rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
-    PdTestPump();
-    return SendMessageW(tab, TCM_GETCURSEL, 0, 0) == index;
+    return tab && prefsheet::ClickTab(tab, index);
 }
 
 // The range label of an edit: a static text of the window, on the edit's
