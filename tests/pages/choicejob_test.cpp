@@ -68,23 +68,17 @@ std::string Narrow(const std::u16string &s)
 // A one-page document printed with the DEVMODE; the job's bytes.
 std::string PrintedJob(const std::vector<BYTE> &dm)
 {
-    HDC hdc = CreateDCW(nullptr, prefsheet::PrinterName(), nullptr, (const DEVMODEW *)dm.data());
-    EXPECT_NE(hdc, nullptr);
-    if (!hdc)
-        return "";
-    DOCINFOW di = {sizeof di, (LPCWSTR)u"choice", nullptr, nullptr, 0};
-    const int job = StartDocW(hdc, &di);
-    EXPECT_GT(job, 0);
-    StartPage(hdc);
-    TextOutW(hdc, 400, 500, (LPCWSTR)u"choice", 6);
-    EndPage(hdc);
-    EndDoc(hdc);
-    DeleteDC(hdc);
-    const BYTE *data = nullptr;
-    size_t cb = 0;
-    if (job <= 0 || !PdGetJobBytes((DWORD)job, &data, &cb))
-        return "";
-    return std::string((const char *)data, cb);
+    std::string err;
+    const std::string job = prefsheet::PrintJob(
+        dm, u"choice",
+        [](HDC hdc) {
+            StartPage(hdc);
+            TextOutW(hdc, 400, 500, (LPCWSTR)u"choice", 6);
+            EndPage(hdc);
+        },
+        &err);
+    EXPECT_EQ(err, "");
+    return job;
 }
 
 bool HasLine(const std::string &job, const std::string &line)
@@ -696,27 +690,14 @@ std::vector<bool> ItemIcons(HWND combo, const char *png)
 // The text of the tool tip shown now ("" when none is).
 std::u16string ShownTipText()
 {
-    struct Find {
-        HWND found;
-    } f = {nullptr};
-    EnumWindows(
-        [](HWND h, LPARAM lp) -> BOOL {
-            WCHAR cls[64] = {};
-            GetClassNameW(h, cls, 64);
-            if (std::u16string((const char16_t *)cls) == u"tooltips_class32" && IsWindowVisible(h)) {
-                ((Find *)lp)->found = h;
-                return FALSE;
-            }
-            return TRUE;
-        },
-        (LPARAM)&f);
-    if (!f.found)
+    HWND tip = prefsheet::VisibleTip();
+    if (!tip)
         return u"";
     WCHAR text[4200] = {};
     TOOLINFOW ti = {};
     ti.cbSize = sizeof ti;
     ti.lpszText = text;
-    return SendMessageW(f.found, TTM_GETCURRENTTOOLW, 0, (LPARAM)&ti) ? std::u16string((const char16_t *)text) : u"";
+    return SendMessageW(tip, TTM_GETCURRENTTOOLW, 0, (LPARAM)&ti) ? std::u16string((const char16_t *)text) : u"";
 }
 
 // A document set to Tray 4 while it is installed prints from it; with
@@ -1026,13 +1007,7 @@ HWND ShownPanelWith(HWND frame, int id)
 
 bool ShowColourTab(HWND frame, int index)
 {
-    HWND tab = GetDlgItem(frame, IDC_DOWNLOAD_MANAGER_TAB);
-    RECT rc = {};
-    if (!SendMessageW(tab, TCM_GETITEMRECT, (WPARAM)index, (LPARAM)&rc))
-        return false;
-    PdTestClick(tab, (rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
-    PdTestPump();
-    return SendMessageW(tab, TCM_GETCURSEL, 0, 0) == index;
+    return prefsheet::ClickTab(GetDlgItem(frame, IDC_DOWNLOAD_MANAGER_TAB), index);
 }
 
 } // namespace

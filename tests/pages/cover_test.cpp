@@ -283,23 +283,13 @@ std::u16string Shows(HWND page, int id)
 // A document of four pages printed with the DEVMODE; the job's bytes.
 std::string PrintFourPages(const std::vector<BYTE> &dm)
 {
-    HDC hdc = CreateDCW(nullptr, prefsheet::PrinterName(), nullptr, (const DEVMODEW *)dm.data());
-    if (!hdc)
-        return "";
-    DOCINFOW di = {sizeof di, (LPCWSTR)u"covers", nullptr, nullptr, 0};
-    const int job = StartDocW(hdc, &di);
-    for (int i = 0; i < 4; i++) {
-        StartPage(hdc);
-        TextOutW(hdc, 400, 500, (LPCWSTR)u"page", 4);
-        EndPage(hdc);
-    }
-    EndDoc(hdc);
-    DeleteDC(hdc);
-    const BYTE *data = nullptr;
-    size_t cb = 0;
-    if (job <= 0 || !PdGetJobBytes((DWORD)job, &data, &cb))
-        return "";
-    return std::string((const char *)data, cb);
+    return prefsheet::PrintJob(dm, u"covers", [](HDC hdc) {
+        for (int i = 0; i < 4; i++) {
+            StartPage(hdc);
+            TextOutW(hdc, 400, 500, (LPCWSTR)u"page", 4);
+            EndPage(hdc);
+        }
+    });
 }
 
 // A model whose booklet and covers the driver composes: in a booklet both

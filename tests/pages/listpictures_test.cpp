@@ -1,6 +1,7 @@
 // The pictures of the pages' picture lists as a person sees them in the
 // dropped list: each row drawn by its own page (WM_DRAWITEM), its 32 x 32
 // picture judged by what it shows.
+#include "drawnpixels.h"
 #include "prefsheet.h"
 #include "res/pdresid.h"
 
@@ -28,38 +29,33 @@ Cell RowPicture(HWND page, int id, int row)
 {
     HWND combo = GetDlgItem(page, id);
     const int W = 240, H = 32;
-    BITMAPINFO bi = {};
-    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-    bi.bmiHeader.biWidth = W;
-    bi.bmiHeader.biHeight = -H;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    void *bits = nullptr;
-    HDC mem = CreateCompatibleDC(nullptr);
-    HBITMAP bmp = CreateDIBSection(mem, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ old = SelectObject(mem, bmp);
-    HGDIOBJ oldFont = SelectObject(mem, (HGDIOBJ)SendMessageW(combo, WM_GETFONT, 0, 0));
-    DRAWITEMSTRUCT dis = {};
-    dis.CtlType = ODT_COMBOBOX;
-    dis.CtlID = (UINT)id;
-    dis.itemID = (UINT)row;
-    dis.itemAction = ODA_DRAWENTIRE;
-    dis.hwndItem = combo;
-    dis.hDC = mem;
-    dis.rcItem = {0, 0, W, H};
-    dis.itemData = (ULONG_PTR)SendMessageW(combo, CB_GETITEMDATA, (WPARAM)row, 0);
-    SendMessageW(page, WM_DRAWITEM, (WPARAM)id, (LPARAM)&dis);
+    const std::vector<uint32_t> px = drawnpixels::Pixels(
+        W, H,
+        [&](HDC mem) {
+            HGDIOBJ oldFont = SelectObject(mem, (HGDIOBJ)SendMessageW(combo, WM_GETFONT, 0, 0));
+            DRAWITEMSTRUCT dis = {};
+            dis.CtlType = ODT_COMBOBOX;
+            dis.CtlID = (UINT)id;
+            dis.itemID = (UINT)row;
+            dis.itemAction = ODA_DRAWENTIRE;
+            dis.hwndItem = combo;
+            dis.hDC = mem;
+            dis.rcItem = {0, 0, W, H};
+            dis.itemData = (ULONG_PTR)SendMessageW(combo, CB_GETITEMDATA, (WPARAM)row, 0);
+            SendMessageW(page, WM_DRAWITEM, (WPARAM)id, (LPARAM)&dis);
+            SelectObject(mem, oldFont);
+        },
+        false);
     // The picture stands half a character in from the row's left edge.
     const int x0 = LOWORD(GetDialogBaseUnits()) / 2;
     Cell c;
-    const uint32_t *p = static_cast<const uint32_t *>(bits);
+    if (px.empty()) {
+        ADD_FAILURE() << "the row's bitmap cannot be made";
+        return c;
+    }
     for (int y = 0; y < 32; y++)
         for (int x = 0; x < 32; x++)
-            c.px.push_back(p[(size_t)y * W + x0 + x]);
-    SelectObject(mem, oldFont);
-    SelectObject(mem, old);
-    DeleteObject(bmp);
-    DeleteDC(mem);
+            c.px.push_back(px[(size_t)y * W + x0 + x]);
     return c;
 }
 

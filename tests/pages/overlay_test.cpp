@@ -500,21 +500,19 @@ TEST_F(OverlayPage, AFormPrintedIntoAFileIsListedAndPrintedAsAnOverlay)
     });
     ASSERT_EQ(create.rc, IDOK);
     ASSERT_EQ(Oem(create.devmode)->bCreateForm, 1);
-    auto print = [](const std::vector<BYTE> &dm) -> DWORD {
-        HDC hdc = CreateDCW(nullptr, prefsheet::PrinterName(), nullptr, (const DEVMODEW *)dm.data());
-        EXPECT_NE(hdc, nullptr);
-        if (!hdc)
-            return 0;
-        DOCINFOW di = {sizeof di, (LPCWSTR)u"form job", nullptr, nullptr, 0};
-        int job = StartDocW(hdc, &di);
-        EXPECT_GT(job, 0);
-        StartPage(hdc);
-        Rectangle(hdc, 300, 300, 1500, 900);
-        TextOutW(hdc, 400, 500, (LPCWSTR)u"LETTERHEAD", 10);
-        EndPage(hdc);
-        EndDoc(hdc);
-        DeleteDC(hdc);
-        return job > 0 ? (DWORD)job : 0;
+    auto print = [](const std::vector<BYTE> &dm) {
+        std::string err;
+        const std::string job = prefsheet::PrintJob(
+            dm, u"form job",
+            [](HDC hdc) {
+                StartPage(hdc);
+                Rectangle(hdc, 300, 300, 1500, 900);
+                TextOutW(hdc, 400, 500, (LPCWSTR)u"LETTERHEAD", 10);
+                EndPage(hdc);
+            },
+            &err);
+        EXPECT_EQ(err, "");
+        return job;
     };
     // The form file dialog: a name and a file.
     PdTestOnNextDialog(
@@ -562,11 +560,9 @@ TEST_F(OverlayPage, AFormPrintedIntoAFileIsListedAndPrintedAsAnOverlay)
     ASSERT_EQ(Oem(chosen.devmode)->bOverlay, 1);
     EXPECT_EQ(Oem(chosen.devmode)->nFormListPos, 0);
     EXPECT_EQ(Oem(chosen.devmode)->bCreateForm, 0);
-    DWORD job = print(chosen.devmode);
-    const BYTE *data = nullptr;
-    size_t cb = 0;
-    ASSERT_TRUE(PdGetJobBytes(job, &data, &cb));
-    xlcheck::Result r = xlcheck::CheckJob(data, cb);
+    const std::string job = print(chosen.devmode);
+    ASSERT_FALSE(job.empty());
+    xlcheck::Result r = xlcheck::CheckJob((const uint8_t *)job.data(), job.size());
     EXPECT_TRUE(r.errors.empty()) << r.listing;
     size_t begins = 0, runs = 0;
     for (const xlcheck::Op &op : r.ops) {
@@ -697,25 +693,12 @@ std::u16string TipOver(HWND control)
     PdTestMouseMove(control, 3, 3);
     PdTestAdvanceClock(20);
     PdTestPump();
-    struct Find {
-        HWND found;
-    } f = {nullptr};
-    EnumWindows(
-        [](HWND h, LPARAM lp) -> BOOL {
-            WCHAR cls[64] = {};
-            GetClassNameW(h, cls, 64);
-            if (std::u16string((const char16_t *)cls) == u"tooltips_class32" && IsWindowVisible(h)) {
-                ((Find *)lp)->found = h;
-                return FALSE;
-            }
-            return TRUE;
-        },
-        (LPARAM)&f);
+    HWND tip = prefsheet::VisibleTip();
     WCHAR text[4200] = {};
     TOOLINFOW ti = {};
     ti.cbSize = sizeof ti;
     ti.lpszText = text;
-    if (!f.found || !SendMessageW(f.found, TTM_GETCURRENTTOOLW, 0, (LPARAM)&ti))
+    if (!tip || !SendMessageW(tip, TTM_GETCURRENTTOOLW, 0, (LPARAM)&ti))
         return u"";
     std::u16string out = (const char16_t *)text;
     PdTestMouseMove(GetParent(control), 1, 1);

@@ -2,6 +2,7 @@
 // the printer in combo IDC_EASYSETLIST with the current one selected, Save only for
 // "Untitled" settings, a preset chosen by the person applied and handed
 // back in the DEVMODE.
+#include "drawnpixels.h"
 #include "prefsheet.h"
 #include "devmode/oemdev.h"
 #include "res/pdresid.h"
@@ -49,15 +50,6 @@ void NameThePreset(HWND dlg, void *)
     SetFocus(GetDlgItem(dlg, IDC_COMMENT));
     PdTestType((LPCWSTR)u"draft copies for the team");
     PdTestClickControl(GetDlgItem(dlg, IDOK));
-}
-
-HWND VisibleTip()
-{
-    for (HWND w = FindWindowW((LPCWSTR)u"tooltips_class32", nullptr); w;
-         w = FindWindowExW(nullptr, w, (LPCWSTR)u"tooltips_class32", nullptr))
-        if (IsWindowVisible(w))
-            return w;
-    return nullptr;
 }
 
 // Settings that belong to no preset show "Untitled" after the presets, and
@@ -122,7 +114,7 @@ TEST_F(PresetGroup, SavedPresetShowsItsCommentInTheDroppedList)
             PdTestKey(VK_F4, 0);  // drop the list
             PdTestAdvanceClock(150);
             PdTestPump();
-            HWND t = VisibleTip();
+            HWND t = prefsheet::VisibleTip();
             if (t) {
                 WCHAR buf[300] = {};
                 TTTOOLINFOW ti = {};
@@ -137,7 +129,7 @@ TEST_F(PresetGroup, SavedPresetShowsItsCommentInTheDroppedList)
             PdTestKey(VK_ESCAPE, 0);
             PdTestAdvanceClock(150);
             PdTestPump();
-            tipAfterClose = VisibleTip() != nullptr;
+            tipAfterClose = prefsheet::VisibleTip() != nullptr;
             PdTestSheetPressButton(sheet, IDOK);
         },
         &in);
@@ -182,25 +174,9 @@ TEST_F(PresetGroup, AChangedSettingMakesTheSettingsUntitled)
 template <class F>
 std::vector<uint32_t> Pixels(int w, int h, F draw)
 {
-    BITMAPINFO bi = {};
-    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-    bi.bmiHeader.biWidth = w;
-    bi.bmiHeader.biHeight = -h;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    void *bits = nullptr;
-    HDC mem = CreateCompatibleDC(nullptr);
-    HBITMAP bmp = CreateDIBSection(mem, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ old = SelectObject(mem, bmp);
-    RECT all = {0, 0, w, h};
-    FillRect(mem, &all, (HBRUSH)GetStockObject(WHITE_BRUSH));
-    draw(mem);
-    std::vector<uint32_t> out((const uint32_t *)bits, (const uint32_t *)bits + (size_t)w * h);
+    std::vector<uint32_t> out = drawnpixels::Pixels(w, h, draw);
     for (auto &p : out)
         p &= 0xFFFFFF;
-    SelectObject(mem, old);
-    DeleteObject(bmp);
-    DeleteDC(mem);
     return out;
 }
 

@@ -2,6 +2,7 @@
 // judged by its pixels.
 #include "pdplat/testapi_controls.h"
 #include "pdplat/testapi_user.h"
+#include "drawnpixels.h"
 #include "prefsheet.h"
 #include "res/pdresid.h"
 #include "uifixture.h"
@@ -34,28 +35,19 @@ Picture DrawPane(HWND page)
     GetClientRect(pane, &rc);
     p.w = rc.right;
     p.h = rc.bottom;
-    BITMAPINFO bi = {};
-    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-    bi.bmiHeader.biWidth = p.w;
-    bi.bmiHeader.biHeight = -p.h;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    void *bits = nullptr;
-    HDC mem = CreateCompatibleDC(nullptr);
-    HBITMAP bmp = CreateDIBSection(mem, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ old = SelectObject(mem, bmp);
-    DRAWITEMSTRUCT dis = {};
-    dis.CtlType = ODT_STATIC;
-    dis.CtlID = IDC_PREVIEW;
-    dis.itemAction = ODA_DRAWENTIRE;
-    dis.hwndItem = pane;
-    dis.hDC = mem;
-    dis.rcItem = rc;
-    SendMessageW(page, WM_DRAWITEM, IDC_PREVIEW, (LPARAM)&dis);
-    p.px.assign((const uint32_t *)bits, (const uint32_t *)bits + (size_t)p.w * p.h);
-    SelectObject(mem, old);
-    DeleteObject(bmp);
-    DeleteDC(mem);
+    p.px = drawnpixels::Pixels(
+        p.w, p.h,
+        [&](HDC mem) {
+            DRAWITEMSTRUCT dis = {};
+            dis.CtlType = ODT_STATIC;
+            dis.CtlID = IDC_PREVIEW;
+            dis.itemAction = ODA_DRAWENTIRE;
+            dis.hwndItem = pane;
+            dis.hDC = mem;
+            dis.rcItem = rc;
+            SendMessageW(page, WM_DRAWITEM, IDC_PREVIEW, (LPARAM)&dis);
+        },
+        false);
     return p;
 }
 

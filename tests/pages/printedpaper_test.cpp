@@ -24,24 +24,18 @@ namespace printedpaper_test {
 // A one-page document printed with the DEVMODE; the job's bytes.
 std::string PrintedJob(const std::vector<BYTE> &dm)
 {
-    HDC hdc = CreateDCW(nullptr, prefsheet::PrinterName(), nullptr, (const DEVMODEW *)dm.data());
-    EXPECT_NE(hdc, nullptr);
-    if (!hdc)
-        return "";
-    DOCINFOW di = {sizeof di, (LPCWSTR)u"paper", nullptr, nullptr, 0};
-    const int job = StartDocW(hdc, &di);
-    EXPECT_GT(job, 0);
-    StartPage(hdc);
-    Rectangle(hdc, 300, 300, 1500, 900);
-    TextOutW(hdc, 400, 500, (LPCWSTR)u"paper", 5);
-    EndPage(hdc);
-    EndDoc(hdc);
-    DeleteDC(hdc);
-    const BYTE *data = nullptr;
-    size_t cb = 0;
-    if (job <= 0 || !PdGetJobBytes((DWORD)job, &data, &cb))
-        return "";
-    return std::string((const char *)data, cb);
+    std::string err;
+    const std::string job = prefsheet::PrintJob(
+        dm, u"paper",
+        [](HDC hdc) {
+            StartPage(hdc);
+            Rectangle(hdc, 300, 300, 1500, 900);
+            TextOutW(hdc, 400, 500, (LPCWSTR)u"paper", 5);
+            EndPage(hdc);
+        },
+        &err);
+    EXPECT_EQ(err, "");
+    return job;
 }
 
 // The job's lines that start with the prefix, each without its CR LF.

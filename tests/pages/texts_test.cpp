@@ -101,22 +101,13 @@ std::u16string Hint(HWND dlg)
     return Flat(Label(dlg, IDC_HINTTEXT));
 }
 
-HWND VisibleTip()
-{
-    for (HWND w = FindWindowW((LPCWSTR)u"tooltips_class32", nullptr); w;
-         w = FindWindowExW(nullptr, w, (LPCWSTR)u"tooltips_class32", nullptr))
-        if (IsWindowVisible(w))
-            return w;
-    return nullptr;
-}
-
 // The tip that shows when the pointer rests at a point of a window.
 std::u16string TipAt(HWND w, int x, int y)
 {
     PdTestMouseMove(w, x, y);
     PdTestAdvanceClock(100);
     PdTestPump();
-    HWND t = VisibleTip();
+    HWND t = prefsheet::VisibleTip();
     std::u16string text = u"<no tip>";
     TTTOOLINFOW ti = {};
     ti.cbSize = sizeof ti;

@@ -395,10 +395,8 @@ TEST_F(PaperViewTest, SettingsIconPanel)
         for (int i = 0; i < (int)SendMessageW(tip, TTM_GETTOOLCOUNT, 0, 0); i++) {
             TTTOOLINFOW ti = {};
             ti.cbSize = sizeof ti;
-            if (SendMessageW(tip, TTM_ENUMTOOLSW, i, (LPARAM)&ti) && ti.hwnd == h && !(ti.uFlags & TTF_IDISHWND)) {
+            if (SendMessageW(tip, TTM_ENUMTOOLSW, i, (LPARAM)&ti) && ti.hwnd == h && !(ti.uFlags & TTF_IDISHWND))
                 cells++;
-                printf("DBG %ld %ld %ld %ld\n", ti.rect.left, ti.rect.top, ti.rect.right, ti.rect.bottom);
-            }
         }
         EXPECT_EQ(cells, 7) << "one tip per cell drawn";
         EXPECT_EQ(BitmapLog(), (std::vector<int>{

@@ -33,6 +33,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include "drawnpixels.h"
 #include "pdplat/testapi_controls.h"
 #include "res/pdresid.h"
 #include "textroom.h"
@@ -243,32 +244,24 @@ private:
         }
     }
 
+    // Sends the control's owner WM_DRAWITEM with `dis` (its DC set to a white
+    // bitmap `W` by `height` pixels with the control's font chosen); the
+    // pixels drawn, 32 bits each, or none when the bitmap cannot be made.
+    std::vector<uint32_t> DrawItemPixels(const Item &it, DRAWITEMSTRUCT dis, int W, int height)
+    {
+        return drawnpixels::Pixels(W, height, [&](HDC mem) {
+            HGDIOBJ oldFont = SelectObject(mem, (HGDIOBJ)SendMessageW(it.w, WM_GETFONT, 0, 0));
+            dis.hDC = mem;
+            SendMessageW(GetParent(it.w), WM_DRAWITEM, (WPARAM)it.id, (LPARAM)&dis);
+            SelectObject(mem, oldFont);
+        });
+    }
+
     // Asks the owner to draw one row of its combo box or list box into a
     // bitmap `W` pixels wide, the row `width` pixels wide; the pixels, 32 bits
     // each.
     std::vector<uint32_t> OwnerDraw(const Item &it, int item, int width, int W, int height, UINT type, UINT state)
     {
-        std::vector<uint32_t> out;
-        BITMAPINFO bi = {};
-        bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-        bi.bmiHeader.biWidth = W;
-        bi.bmiHeader.biHeight = -height;
-        bi.bmiHeader.biPlanes = 1;
-        bi.bmiHeader.biBitCount = 32;
-        void *bits = nullptr;
-        HDC mem = CreateCompatibleDC(dc_);
-        HBITMAP bmp = mem ? CreateDIBSection(mem, &bi, DIB_RGB_COLORS, &bits, nullptr, 0) : nullptr;
-        if (!bmp || !bits) {
-            if (bmp)
-                DeleteObject(bmp);
-            if (mem)
-                DeleteDC(mem);
-            return out;
-        }
-        HGDIOBJ oldBmp = SelectObject(mem, bmp);
-        HGDIOBJ oldFont = SelectObject(mem, (HGDIOBJ)SendMessageW(it.w, WM_GETFONT, 0, 0));
-        RECT all = {0, 0, W, height};
-        FillRect(mem, &all, (HBRUSH)GetStockObject(WHITE_BRUSH));
         DRAWITEMSTRUCT dis = {};
         dis.CtlType = type;
         dis.CtlID = (UINT)it.id;
@@ -276,18 +269,10 @@ private:
         dis.itemAction = ODA_DRAWENTIRE;
         dis.itemState = state;
         dis.hwndItem = it.w;
-        dis.hDC = mem;
         dis.rcItem = {0, 0, width, height};
         dis.itemData = (ULONG_PTR)SendMessageW(it.w, type == ODT_COMBOBOX ? CB_GETITEMDATA : LB_GETITEMDATA,
                                                (WPARAM)item, 0);
-        SendMessageW(GetParent(it.w), WM_DRAWITEM, (WPARAM)it.id, (LPARAM)&dis);
-        const uint32_t *px = static_cast<const uint32_t *>(bits);
-        out.assign(px, px + (size_t)W * (size_t)height);
-        SelectObject(mem, oldFont);
-        SelectObject(mem, oldBmp);
-        DeleteObject(bmp);
-        DeleteDC(mem);
-        return out;
+        return DrawItemPixels(it, dis, W, height);
     }
 
     // An owner-drawn row fits when its ink ends two pixels inside `width`.
@@ -506,27 +491,6 @@ private:
     // to `row`, with the row's rectangle as given, on a white bitmap W wide.
     std::vector<uint32_t> OwnerDrawRow(const Item &it, int item, const RECT &row, int W)
     {
-        std::vector<uint32_t> out;
-        BITMAPINFO bi = {};
-        bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-        bi.bmiHeader.biWidth = W;
-        bi.bmiHeader.biHeight = -(LONG)row.bottom;
-        bi.bmiHeader.biPlanes = 1;
-        bi.bmiHeader.biBitCount = 32;
-        void *bits = nullptr;
-        HDC mem = CreateCompatibleDC(dc_);
-        HBITMAP bmp = mem ? CreateDIBSection(mem, &bi, DIB_RGB_COLORS, &bits, nullptr, 0) : nullptr;
-        if (!bmp || !bits) {
-            if (bmp)
-                DeleteObject(bmp);
-            if (mem)
-                DeleteDC(mem);
-            return out;
-        }
-        HGDIOBJ oldBmp = SelectObject(mem, bmp);
-        HGDIOBJ oldFont = SelectObject(mem, (HGDIOBJ)SendMessageW(it.w, WM_GETFONT, 0, 0));
-        RECT all = {0, 0, W, row.bottom};
-        FillRect(mem, &all, (HBRUSH)GetStockObject(WHITE_BRUSH));
         LVITEMW li = {};
         li.mask = LVIF_PARAM;
         li.iItem = item;
@@ -537,17 +501,9 @@ private:
         dis.itemID = (UINT)item;
         dis.itemAction = ODA_DRAWENTIRE;
         dis.hwndItem = it.w;
-        dis.hDC = mem;
         dis.rcItem = row;
         dis.itemData = (ULONG_PTR)li.lParam;
-        SendMessageW(GetParent(it.w), WM_DRAWITEM, (WPARAM)it.id, (LPARAM)&dis);
-        const uint32_t *p = static_cast<const uint32_t *>(bits);
-        out.assign(p, p + (size_t)W * (size_t)row.bottom);
-        SelectObject(mem, oldFont);
-        SelectObject(mem, oldBmp);
-        DeleteObject(bmp);
-        DeleteDC(mem);
-        return out;
+        return DrawItemPixels(it, dis, W, (int)row.bottom);
     }
 
     void CheckListView(const Item &it)

@@ -229,6 +229,18 @@ inline HWND ShowPage(HWND sheet, const char16_t *title)
     return CurrentPage(sheet);
 }
 
+// Shows item `index` of a tab control as a person does, with a click on
+// it; whether it is shown now.
+inline bool ClickTab(HWND tab, int index)
+{
+    RECT rc = {};
+    if (!SendMessageW(tab, TCM_GETITEMRECT, (WPARAM)index, (LPARAM)&rc))
+        return false;
+    PdTestClick(tab, (rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
+    PdTestPump();
+    return SendMessageW(tab, TCM_GETCURSEL, 0, 0) == index;
+}
+
 // The tab titles of the sheet, in order.
 inline std::vector<std::u16string> PageTitles(HWND sheet)
 {
@@ -245,6 +257,47 @@ inline std::vector<std::u16string> PageTitles(HWND sheet)
         out.push_back((const char16_t *)buf);
     }
     return out;
+}
+
+// The tool tip window showing now, or null when none shows.
+inline HWND VisibleTip()
+{
+    for (HWND w = FindWindowW((LPCWSTR)u"tooltips_class32", nullptr); w;
+         w = FindWindowExW(nullptr, w, (LPCWSTR)u"tooltips_class32", nullptr))
+        if (IsWindowVisible(w))
+            return w;
+    return nullptr;
+}
+
+// A document printed on the sample printer with the DEVMODE, its pages
+// drawn by `pages` once the document has started; the job's bytes, or ""
+// with the reason in `err` when given, when the printer's DC, the document
+// or the job's bytes cannot be had.
+inline std::string PrintJob(const std::vector<BYTE> &dm, const char16_t *title, const std::function<void(HDC)> &pages,
+                            std::string *err = nullptr)
+{
+    auto fail = [&](const char *why) {
+        if (err)
+            *err = why;
+        return std::string();
+    };
+    HDC hdc = CreateDCW(nullptr, PrinterName(), nullptr, (const DEVMODEW *)dm.data());
+    if (!hdc)
+        return fail("the printer's DC cannot be made");
+    DOCINFOW di = {sizeof di, (LPCWSTR)title, nullptr, nullptr, 0};
+    const int job = StartDocW(hdc, &di);
+    if (job > 0) {
+        pages(hdc);
+        EndDoc(hdc);
+    }
+    DeleteDC(hdc);
+    if (job <= 0)
+        return fail("the document cannot be started");
+    const BYTE *data = nullptr;
+    size_t cb = 0;
+    if (!PdGetJobBytes((DWORD)job, &data, &cb))
+        return fail("the job's bytes cannot be read");
+    return std::string((const char *)data, cb);
 }
 
 }  // namespace prefsheet

@@ -266,12 +266,7 @@ void DrawPicture(HDC hdc, int x, int y, int w, int hgt)
 // A short document printed with that DEVMODE; the job's bytes.
 std::string PrintShortDocument(const std::vector<BYTE> &dm)
 {
-    HDC hdc = CreateDCW(nullptr, prefsheet::PrinterName(), nullptr, (const DEVMODEW *)dm.data());
-    if (!hdc)
-        return "";
-    DOCINFOW di = {sizeof di, (LPCWSTR)u"sweep", nullptr, nullptr, 0};
-    int job = StartDocW(hdc, &di);
-    if (job > 0) {
+    return prefsheet::PrintJob(dm, u"sweep", [](HDC hdc) {
         // Black and coloured text, a coloured shape, a small picture and
         // one wider than the width from which pictures are compressed as
         // photographs, so that the colour, black-print and compression
@@ -295,14 +290,7 @@ std::string PrintShortDocument(const std::vector<BYTE> &dm)
             StartPage(hdc);
             EndPage(hdc);
         }
-        EndDoc(hdc);
-    }
-    DeleteDC(hdc);
-    const BYTE *data = nullptr;
-    size_t cb = 0;
-    if (job <= 0 || !PdGetJobBytes((DWORD)job, &data, &cb))
-        return "";
-    return std::string((const char *)data, cb);
+    });
 }
 
 bool InstallInitialised(std::string &err)
@@ -587,14 +575,7 @@ HWND DialogTab(HWND w)
 bool ClickTab(HWND w, int index)
 {
     HWND tab = DialogTab(w);
-    if (!tab)
-        return false;
-    RECT rc = {};
-    if (!SendMessageW(tab, TCM_GETITEMRECT, (WPARAM)index, (LPARAM)&rc))
-        return false;
-    PdTestClick(tab, (rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
-    PdTestPump();
-    return SendMessageW(tab, TCM_GETCURSEL, 0, 0) == index;
+    return tab && prefsheet::ClickTab(tab, index);
 }
 
 // The range label of an edit: a static text of the window, on the edit's
