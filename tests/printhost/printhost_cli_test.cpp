@@ -440,8 +440,9 @@ TEST_F(PrintHost, JpegFilesAreCheckedAsTheLibraryReadsThem)
                 EXPECT_EQ(r.out.find("DrvStartDoc"), std::string::npos) << r.out;  // refused before the job
                 ++refused;
             }
-            if (f.first == "whole" || f.first == "bytes after the end marker")
+            if (f.first == "whole" || f.first == "bytes after the end marker") {
                 EXPECT_TRUE(reads);
+            }
         }
     }
     // Most of the damage shows.
