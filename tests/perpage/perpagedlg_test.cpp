@@ -112,6 +112,15 @@ protected:
         PdTestType(pages);
         PdTestPump();
     }
+    // An entry for page 2 on tab paper, its caption typed.
+    static void AddCaptionedTabEntry(HWND hDlg, const char16_t *caption)
+    {
+        Add(hDlg, u"2");
+        Choose(hDlg, u"Tab Paper", 1);
+        PdTestClickControl(GetDlgItem(hDlg, IDC_CAPTION));
+        PdTestType(caption);
+        PdTestPump();
+    }
     static void ClickRow(HWND hDlg, int row)
     {
         HWND lv = GetDlgItem(hDlg, IDC_PERPAGE_LIST);
@@ -1074,11 +1083,7 @@ TEST_F(PerPageDialogTest, CaptionDetailEditsTheCurrentEntrysCaption)
     const LONG country = fs_->nCountry;
     fs_->nCountry = 1033;
     RunDialog([&](HWND hDlg) {
-        Add(hDlg, u"2");
-        Choose(hDlg, u"Tab Paper", 1);
-        PdTestClickControl(GetDlgItem(hDlg, IDC_CAPTION));
-        PdTestType(u"Part One");
-        PdTestPump();
+        AddCaptionedTabEntry(hDlg, u"Part One");
         ASSERT_TRUE(Enabled(hDlg, IDC_CAPTION_DETAIL));
         EXPECT_EQ(Text(hDlg, IDC_CAPTION_DETAIL), u"Caption Detail...");
         // The rows each list offers, in the order shown: the vertical
@@ -1511,11 +1516,7 @@ TEST_F(PerPageDialogTest, IndexPaperPictureKeepsItsTextsOffTheTabStrip)
 TEST_F(PerPageDialogTest, CaptionAndItsTabPositionHaveAColumnEach)
 {
     RunDialog([&](HWND hDlg) {
-        Add(hDlg, u"2");
-        Choose(hDlg, u"Tab Paper", 1);
-        PdTestClickControl(GetDlgItem(hDlg, IDC_CAPTION));
-        PdTestType(u"Part One");
-        PdTestPump();
+        AddCaptionedTabEntry(hDlg, u"Part One");
         HWND lv = GetDlgItem(hDlg, IDC_PERPAGE_LIST);
         std::vector<std::u16string> titles;
         for (int c = 0;; c++) {
@@ -1548,11 +1549,7 @@ TEST_F(PerPageDialogTest, TheListHoldsTheCellsItShows)
     o->nDuplex = OEMDEV_DUPLEX_DUPLEX;
     o->nDefaultSource = 258;  // Tray 2
     RunDialog([&](HWND hDlg) {
-        Add(hDlg, u"2");
-        Choose(hDlg, u"Tab Paper", 1);
-        PdTestClickControl(GetDlgItem(hDlg, IDC_CAPTION));
-        PdTestType(u"Part One");
-        PdTestPump();
+        AddCaptionedTabEntry(hDlg, u"Part One");
         HWND lv = GetDlgItem(hDlg, IDC_PERPAGE_LIST);
         auto cells = [&](int row) {
             std::vector<std::u16string> out;

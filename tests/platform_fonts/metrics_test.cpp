@@ -183,8 +183,9 @@ TEST_F(MetricsTest, LayoutGivesAGlyphAndAdvancePerCodeUnit)
         LONG sum = 0;
         for (size_t i = 0; i < t.size(); ++i) {
             sum += first.advances[i];
-            if (first.glyphs[i] != pdfont::kNoGlyph)
+            if (first.glyphs[i] != pdfont::kNoGlyph) {
                 EXPECT_EQ(fresh->Advance(first.glyphs[i]), first.advances[i]);
+            }
         }
         EXPECT_EQ(sum, first.width);
     }

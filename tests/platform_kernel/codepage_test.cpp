@@ -120,8 +120,9 @@ TEST_F(KernelCodePages, SizeProtocolAndErrors)
         int got = WideCharToMultiByte(c.cp, 0, c.text, len, out, c.cap, nullptr, nullptr);
         EXPECT_EQ(need <= c.cap ? need : 0, got) << c.kept;
         EXPECT_EQ(c.kept, std::string(out, (size_t)c.cap)) << c.kept;
-        if (need > c.cap)
+        if (need > c.cap) {
             EXPECT_EQ((DWORD)ERROR_INSUFFICIENT_BUFFER, GetLastError());
+        }
     }
 
     int w = MultiByteToWideChar(CP_UTF8, 0, "h\xc3\xa9llo", -1, nullptr, 0);

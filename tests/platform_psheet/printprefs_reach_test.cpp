@@ -3,6 +3,7 @@
 // them, the file dialogs with the host's files, list views' rows and
 // cells, picture buttons by their tool tips; it keeps secrets masked, and
 // says why a run failed when an OK was refused or a file was not written.
+#include "printprefs_run.h"
 #include "uifixture.h"
 
 #include <gtest/gtest.h>
@@ -17,28 +18,15 @@
 
 namespace printprefs_reach {
 
-struct Result {
-    int status;
-    std::string out;
-};
+using printprefs_run::Result;
 
 // printprefs on the build's modules, with the PNGs in the test's folder
 // (standard output and error together), on a printer of its own that lasts
 // no longer than the run unless a state folder is named.
 Result Prefs(const std::string &args)
 {
-    std::string cmd = std::string(PRINTPREFS_PATH) + " --driver-dir " PD_BIN_DIR " --png-dir " PSHEET_OUT_DIR " " +
-                      (args.find("--state ") == std::string::npos ? "--state :memory: " : "") + args + " 2>&1";
-    Result r{-1, ""};
-    FILE *p = popen(cmd.c_str(), "r");
-    if (!p)
-        return r;
-    char buf[512];
-    while (fgets(buf, sizeof buf, p))
-        r.out += buf;
-    int st = pclose(p);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return r;
+    const char *state = args.find("--state ") == std::string::npos ? "--state :memory: " : "";
+    return printprefs_run::RunTool("--driver-dir " PD_BIN_DIR " --png-dir " PSHEET_OUT_DIR " " + std::string(state) + args);
 }
 
 // A fresh folder of the test's own.

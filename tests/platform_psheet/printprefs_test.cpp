@@ -3,6 +3,7 @@
 // by ids or by the labels shown, and the DEVMODE file comes out with the
 // change; over the build's own modules, dialogs and message boxes are driven
 // and every way a script or an option can be wrong is said with its line.
+#include "printprefs_run.h"
 #include "recpsui/recpsui.h"
 
 #include <gtest/gtest.h>
@@ -18,25 +19,8 @@
 
 namespace {
 
-struct Result {
-    int status;
-    std::string out;
-};
-
-Result RunTool(const std::string &args)
-{
-    std::string cmd = std::string(PRINTPREFS_PATH) + " " + args + " 2>&1";
-    Result r{-1, ""};
-    FILE *p = popen(cmd.c_str(), "r");
-    if (!p)
-        return r;
-    char buf[512];
-    while (fgets(buf, sizeof buf, p))
-        r.out += buf;
-    int st = pclose(p);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return r;
-}
+using printprefs_run::Result;
+using printprefs_run::RunTool;
 
 std::string Temp(const char *name)
 {

@@ -172,6 +172,17 @@ protected:
         EXPECT_TRUE(OpenPrinterW(KeptW(kKept), &h, &pd)) << "error " << GetLastError();
         return h;
     }
+    // Gives the printer a DEVMODE whose only field is the copies.
+    static BOOL SetCopies(HANDLE h, short copies)
+    {
+        DEVMODEW dm = {};
+        dm.dmSize = sizeof dm;
+        dm.dmSpecVersion = DM_SPECVERSION;
+        dm.dmFields = DM_COPIES;
+        dm.dmCopies = copies;
+        PRINTER_INFO_9W pi9 = {&dm};
+        return SetPrinterW(h, 9, (LPBYTE)&pi9, 0);
+    }
     static std::vector<BYTE> Data(const char16_t *key, const char16_t *value)
     {
         DWORD type = 0, need = 0;
@@ -214,13 +225,7 @@ TEST_F(StateTest, WhatOneRunStoresTheNextFinds)
             SetPrinterDataExW(h, u"PrinterDriverData", u"Block", REG_BINARY, blob, 3);
             SetPrinterDataExW(h, u"PrinterDriverData", u"Gone", REG_BINARY, blob, 1);
             DeletePrinterDataExW(h, u"PrinterDriverData", u"Gone");
-            DEVMODEW dm = {};
-            dm.dmSize = sizeof dm;
-            dm.dmSpecVersion = DM_SPECVERSION;
-            dm.dmFields = DM_COPIES;
-            dm.dmCopies = 7;
-            PRINTER_INFO_9W pi9 = {&dm};
-            SetPrinterW(h, 9, (LPBYTE)&pi9, 0);
+            SetCopies(h, 7);
             FORM_INFO_1W form = {FORM_USER, KeptW(u"Kept Form"), {100000, 200000}, {0, 0, 100000, 200000}};
             AddFormW(h, 1, (LPBYTE)&form);
             FORM_INFO_1W gone = {FORM_USER, KeptW(u"Gone Form"), {1000, 2000}, {0, 0, 1000, 2000}};
@@ -443,13 +448,7 @@ TEST_F(StateTest, AWriteTheFileDoesNotTakeFailsItsCall)
             HANDLE h = Open();
             BYTE one = 1;
             SetPrinterDataExW(h, u"PrinterDriverData", u"Kept", REG_BINARY, &one, 1);
-            DEVMODEW dm = {};
-            dm.dmSize = sizeof dm;
-            dm.dmSpecVersion = DM_SPECVERSION;
-            dm.dmFields = DM_COPIES;
-            dm.dmCopies = 3;
-            PRINTER_INFO_9W pi9 = {&dm};
-            SetPrinterW(h, 9, (LPBYTE)&pi9, 0);
+            SetCopies(h, 3);
             FORM_INFO_1W form = {FORM_USER, KeptW(u"Kept Form"), {100000, 200000}, {0, 0, 100000, 200000}};
             AddFormW(h, 1, (LPBYTE)&form);
             ClosePrinter(h);
@@ -520,14 +519,8 @@ TEST_F(StateTest, AWriteTheFileDoesNotTakeFailsItsCall)
         {"SetPrinterW",
          [] {
              HANDLE h = Open();
-             DEVMODEW dm = {};
-             dm.dmSize = sizeof dm;
-             dm.dmSpecVersion = DM_SPECVERSION;
-             dm.dmFields = DM_COPIES;
-             dm.dmCopies = 9;
-             PRINTER_INFO_9W pi9 = {&dm};
              SetLastError(0);
-             DWORD e = SetPrinterW(h, 9, (LPBYTE)&pi9, 0) ? 0 : GetLastError();
+             DWORD e = SetCopies(h, 9) ? 0 : GetLastError();
              ClosePrinter(h);
              return e;
          },

@@ -439,6 +439,24 @@ std::vector<W> PresetNames(const EASYSETLIST &l)
     return out;
 }
 
+// The favourite the preset group names when the sheet opens on the
+// document given, read on the page given; the sheet is then cancelled.
+W ShownFavourite(const std::vector<BYTE> &doc, const char16_t *pageName)
+{
+    W shown;
+    prefsheet::OpenPrintingPreferences(
+        [&](HWND sheet) {
+            HWND page = prefsheet::ShowPage(sheet, pageName);
+            ASSERT_NE(page, nullptr);
+            WCHAR t[100] = {};
+            GetWindowTextW(GetDlgItem(page, IDC_EASYSETLIST), t, 100);
+            shown = (const char16_t *)t;
+            PdTestSheetPressButton(sheet, IDCANCEL);
+        },
+        &doc);
+    return shown;
+}
+
 // A favourite stored in the printer's data or the user's key whose settings
 // the printer would refuse is not offered: the sheet lists the others and
 // the driver names it with the line at fault.  A document marked with it
@@ -510,18 +528,7 @@ TEST_F(PresetApply, AStoredFavouriteThePrinterWouldRefuseIsNotOfferedAndIsNamed)
     memset(o->szEasySetName, 0, sizeof o->szEasySetName);
     memcpy(o->szEasySetName, u"Crisp personal", 28);
     SetOEMDevChecksum(o);
-    static W s_shown;
-    s_shown.clear();
-    prefsheet::OpenPrintingPreferences(
-        [](HWND sheet) {
-            HWND page = prefsheet::ShowPage(sheet, u"Basic");
-            ASSERT_NE(page, nullptr);
-            WCHAR t[100] = {};
-            GetWindowTextW(GetDlgItem(page, IDC_EASYSETLIST), t, 100);
-            s_shown = (const char16_t *)t;
-        },
-        &doc);
-    EXPECT_EQ(s_shown, u"Untitled");
+    EXPECT_EQ(ShownFavourite(doc, u"Basic"), u"Untitled");
     ClosePrinter(h);
 }
 
@@ -641,19 +648,7 @@ TEST_F(PresetApply, APresetWithAFarWatermarkPositionIsRecognisedAgain)
     const OEMDEV *o = &((const OEMDEVMODE *)r.devmode.data())->oem;
     EXPECT_LT(o->wWmkListPos, 40);
     EXPECT_EQ(W((const char16_t *)o->szEasySetName), u"Far mark");
-    static W s_shown;
-    s_shown.clear();
-    prefsheet::Result again = prefsheet::OpenPrintingPreferences(
-        [](HWND sheet) {
-            HWND page = prefsheet::ShowPage(sheet, u"Other");
-            ASSERT_NE(page, nullptr);
-            WCHAR t[100] = {};
-            GetWindowTextW(GetDlgItem(page, IDC_EASYSETLIST), t, 100);
-            s_shown = (const char16_t *)t;
-            PdTestSheetPressButton(sheet, IDCANCEL);
-        },
-        &r.devmode);
-    EXPECT_EQ(s_shown, u"Far mark");
+    EXPECT_EQ(ShownFavourite(r.devmode, u"Other"), u"Far mark");
     // A document whose form and watermark choices the sheet no longer holds
     // (the form list is empty, the watermarks fewer) reopens on its preset:
     // the sheet's own copy is brought inside its lists too.
@@ -662,18 +657,7 @@ TEST_F(PresetApply, APresetWithAFarWatermarkPositionIsRecognisedAgain)
     live->nFormListPos = 3;
     live->wWmkListPos = 40;
     SetOEMDevChecksum(live);
-    s_shown.clear();
-    prefsheet::OpenPrintingPreferences(
-        [](HWND sheet) {
-            HWND page = prefsheet::ShowPage(sheet, u"Other");
-            ASSERT_NE(page, nullptr);
-            WCHAR t[100] = {};
-            GetWindowTextW(GetDlgItem(page, IDC_EASYSETLIST), t, 100);
-            s_shown = (const char16_t *)t;
-            PdTestSheetPressButton(sheet, IDCANCEL);
-        },
-        &doc);
-    EXPECT_EQ(s_shown, u"Far mark");
+    EXPECT_EQ(ShownFavourite(doc, u"Other"), u"Far mark");
     ClosePrinter(h);
 }
 

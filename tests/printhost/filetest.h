@@ -7,6 +7,8 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 inline std::string Slurp(const std::string &path)
@@ -21,6 +23,30 @@ inline void Spit(const std::string &path, const std::string &bytes)
 {
     std::ofstream f(path, std::ios::binary);
     f << bytes;
+}
+
+inline bool Exists(const std::string &path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) == 0;
+}
+
+// What a command gave: its exit status (-1 when it did not exit), and what
+// it wrote to its output and to its errors.
+struct Outcome {
+    int rc = -1;
+    std::string out, err;
+};
+
+// Runs cmd through the shell, its output and errors kept in the files given.
+inline Outcome RunShell(const std::string &cmd, const std::string &outFile, const std::string &errFile)
+{
+    Outcome r;
+    int st = std::system((cmd + " >'" + outFile + "' 2>'" + errFile + "'").c_str());
+    r.rc = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    r.out = Slurp(outFile);
+    r.err = Slurp(errFile);
+    return r;
 }
 
 class TempDirTest : public ::testing::Test {

@@ -29,17 +29,6 @@
 
 namespace {
 
-struct Outcome {
-    int rc = -1;
-    std::string out, err;
-};
-
-bool Exists(const std::string &path)
-{
-    struct stat st;
-    return stat(path.c_str(), &st) == 0;
-}
-
 int Count(const std::string &s, const std::string &what)
 {
     int n = 0;
@@ -103,14 +92,8 @@ protected:
     }
     Outcome Print(const std::string &args)
     {
-        Outcome r;
-        std::string cmd = std::string("'") + PRINTHOST_PATH + "' --driver-dir '" + FAKE_BIN_DIR + "' " + args + " >'" +
-                          Path("stdout") + "' 2>'" + Path("stderr") + "'";
-        int st = std::system(cmd.c_str());
-        r.rc = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-        r.out = Slurp(Path("stdout"));
-        r.err = Slurp(Path("stderr"));
-        return r;
+        return RunShell(std::string("'") + PRINTHOST_PATH + "' --driver-dir '" + FAKE_BIN_DIR + "' " + args,
+                        Path("stdout"), Path("stderr"));
     }
     // Files in the folder other than the given ones and the captured output.
     std::vector<std::string> Leftovers(const std::vector<std::string> &inputs)
@@ -457,8 +440,9 @@ TEST_F(PrintHost, JpegFilesAreCheckedAsTheLibraryReadsThem)
                 EXPECT_EQ(r.out.find("DrvStartDoc"), std::string::npos) << r.out;  // refused before the job
                 ++refused;
             }
-            if (f.first == "whole" || f.first == "bytes after the end marker")
+            if (f.first == "whole" || f.first == "bytes after the end marker") {
                 EXPECT_TRUE(reads);
+            }
         }
     }
     // Most of the damage shows.

@@ -26,17 +26,6 @@
 
 namespace {
 
-struct Ran {
-    int rc = -1;
-    std::string out, err;
-};
-
-bool FileThere(const std::string &path)
-{
-    struct stat st;
-    return stat(path.c_str(), &st) == 0;
-}
-
 // A journal (write-ahead log) beside state.db with something in it.
 bool JournalLeft(const std::string &state)
 {
@@ -53,15 +42,7 @@ std::string SaveFavourite(const std::string &name, int copies)
 
 class StateFolder : public TempDirTest {
 protected:
-    Ran Sh(const std::string &cmd)
-    {
-        Ran r;
-        int st = std::system((cmd + " >'" + Path("out") + "' 2>'" + Path("err") + "'").c_str());
-        r.rc = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-        r.out = Slurp(Path("out"));
-        r.err = Slurp(Path("err"));
-        return r;
-    }
+    Outcome Sh(const std::string &cmd) { return RunShell(cmd, Path("out"), Path("err")); }
     std::string Prefs(const std::string &state, const std::string &args)
     {
         mkdir(Path("png").c_str(), 0700);
@@ -74,14 +55,14 @@ protected:
     // What the Basic page lists, the favourites among it.
     std::string BasicPage(const std::string &state)
     {
-        Ran r = Sh(Prefs(state, "--list -e 'page \"Basic\"'"));
+        Outcome r = Sh(Prefs(state, "--list -e 'page \"Basic\"'"));
         EXPECT_EQ(0, r.rc) << r.err;
         return r.out;
     }
     // The printer's settings as a settings file.
     std::string Settings(const std::string &state)
     {
-        Ran r = Sh(Host(state, "--export-settings '" + Path("export.txt") + "'"));
+        Outcome r = Sh(Host(state, "--export-settings '" + Path("export.txt") + "'"));
         EXPECT_EQ(0, r.rc) << r.err;
         return Slurp(Path("export.txt"));
     }
@@ -111,7 +92,7 @@ protected:
     std::string LongDocument()
     {
         std::string file = Path("long.txt");
-        if (!FileThere(file)) {
+        if (!Exists(file)) {
             std::string text;
             for (int page = 0; page < 1000; ++page) {
                 for (int line = 0; line < 50; ++line)
@@ -170,7 +151,7 @@ protected:
         int st = 0;
         waitpid(pid, &st, 0);
         ASSERT_TRUE(WIFSIGNALED(st) && WTERMSIG(st) == sig) << "status " << st << "\n" << Slurp(Path("stopped.err"));
-        EXPECT_FALSE(FileThere(job)) << "a job of a stopped run";
+        EXPECT_FALSE(Exists(job)) << "a job of a stopped run";
     }
 };
 
@@ -194,7 +175,7 @@ TEST_F(StateFolder, TheStateIsInStateDbAloneHoweverARunEnds)
     };
     for (const auto &end : kEnds) {
         SCOPED_TRACE(end.how);
-        Ran r = Sh(Prefs(state, "-e '" + end.script + "'"));
+        Outcome r = Sh(Prefs(state, "-e '" + end.script + "'"));
         EXPECT_EQ(end.ok, r.rc == 0) << r.rc << "\n" << r.err;
         EXPECT_FALSE(JournalLeft(state));
         std::string page = BasicPage(StateDbAlone(state, "alone"));
@@ -269,23 +250,23 @@ TEST_F(StateFolder, ALostOrForeignStateIsRefused)
             EXPECT_NE(std::string::npos, page.find("\"KEPT FAV\"\n")) << page;
             continue;
         }
-        Ran host = Sh(Host(folder, "-o '" + Path("job.prn") + "' '" + SAMPLE_PAGE + "'"));
+        Outcome host = Sh(Host(folder, "-o '" + Path("job.prn") + "' '" + SAMPLE_PAGE + "'"));
         EXPECT_EQ(1, host.rc);
         EXPECT_NE(std::string::npos, host.err.find("printhost: the state folder " + folder + " cannot be used: ")) << host.err;
         EXPECT_NE(std::string::npos, host.err.find(folder + c.says)) << host.err;
-        EXPECT_FALSE(FileThere(Path("job.prn")));
-        Ran prefs = Sh(Prefs(folder, "-o '" + Path("x.dm") + "'"));
+        EXPECT_FALSE(Exists(Path("job.prn")));
+        Outcome prefs = Sh(Prefs(folder, "-o '" + Path("x.dm") + "'"));
         EXPECT_EQ(1, prefs.rc);
         EXPECT_NE(std::string::npos, prefs.err.find(folder + c.says)) << prefs.err;
-        EXPECT_FALSE(FileThere(Path("x.dm")));
-        EXPECT_TRUE(c.db == kGone ? !FileThere(folder + "/state.db") : c.db == Slurp(folder + "/state.db"))
+        EXPECT_FALSE(Exists(Path("x.dm")));
+        EXPECT_TRUE(c.db == kGone ? !Exists(folder + "/state.db") : c.db == Slurp(folder + "/state.db"))
             << "state.db was changed";
         EXPECT_TRUE(c.journal == kGone ? !JournalLeft(folder) : c.journal == Slurp(folder + "/state.db-wal"))
             << "the journal was changed";
     }
     // The half installation, put right as the message says.
     std::string folder = Path("case4");
-    Ran reset = Sh(std::string("'") + PRINTHOST_PATH + "' --reset-printer --state '" + folder + "'");
+    Outcome reset = Sh(std::string("'") + PRINTHOST_PATH + "' --reset-printer --state '" + folder + "'");
     EXPECT_EQ(0, reset.rc) << reset.err;
     EXPECT_EQ(0, Sh(Host(folder, "-o '" + Path("job.prn") + "' '" + SAMPLE_PAGE + "'")).rc);
 
@@ -298,7 +279,7 @@ TEST_F(StateFolder, ALostOrForeignStateIsRefused)
                               "c.commit()' '" + folder + "/state.db'")
                                  .c_str()));
     const std::string foreign = Slurp(folder + "/state.db");
-    Ran host = Sh(Host(folder, "-o '" + Path("job.prn") + "' '" + SAMPLE_PAGE + "'"));
+    Outcome host = Sh(Host(folder, "-o '" + Path("job.prn") + "' '" + SAMPLE_PAGE + "'"));
     EXPECT_EQ(1, host.rc);
     EXPECT_NE(std::string::npos, host.err.find(folder + "/state.db is not a state file of this driver")) << host.err;
     EXPECT_TRUE(foreign == Slurp(folder + "/state.db")) << "the file was changed";
@@ -346,11 +327,11 @@ TEST_F(StateFolder, AChangeTheFolderDoesNotTakeFailsTheRun)
         EXPECT_EQ("1\n", Slurp(Path("prefs.rc"))) << Slurp(Path("prefs.err"));
         EXPECT_NE(std::string::npos, Slurp(Path("prefs.err")).find("printprefs: the settings could not be stored: "))
             << Slurp(Path("prefs.err"));
-        EXPECT_FALSE(FileThere(Path("x.dm"))) << "a DEVMODE was written";
+        EXPECT_FALSE(Exists(Path("x.dm"))) << "a DEVMODE was written";
         EXPECT_EQ("1\n", Slurp(Path("host.rc"))) << Slurp(Path("host.err"));
         EXPECT_NE(std::string::npos, Slurp(Path("host.err")).find("printhost: the settings could not be stored: "))
             << Slurp(Path("host.err"));
-        EXPECT_FALSE(FileThere(Path("job.prn"))) << "a job was written";
+        EXPECT_FALSE(Exists(Path("job.prn"))) << "a job was written";
         std::string page = BasicPage(Path("after"));
         EXPECT_EQ(std::string::npos, page.find("NEW FAV")) << page;
         EXPECT_NE(std::string::npos, page.find("\"KEPT FAV\"\n")) << page;
@@ -379,7 +360,7 @@ TEST_F(StateFolder, ARunWaitsForAStoppedOneOnlySoLong)
         holder));
     kill(holder, SIGSTOP);
     auto start = std::chrono::steady_clock::now();
-    Ran r = Sh("PD_STATE_WAIT=1 timeout 60 " + Host(state, "-o '" + Path("job.prn") + "' '" + SAMPLE_PAGE + "'"));
+    Outcome r = Sh("PD_STATE_WAIT=1 timeout 60 " + Host(state, "-o '" + Path("job.prn") + "' '" + SAMPLE_PAGE + "'"));
     double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     kill(holder, SIGCONT);
     int st = 0;
@@ -394,9 +375,9 @@ TEST_F(StateFolder, ARunWaitsForAStoppedOneOnlySoLong)
     EXPECT_NE(std::string::npos, r.err.find(", stopped) after waiting 1 s: let it go on (kill -CONT " + pid +
                                             ") or end it (kill " + pid + "), and run again"))
         << r.err;
-    EXPECT_FALSE(FileThere(Path("job.prn")));
+    EXPECT_FALSE(Exists(Path("job.prn")));
     EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << Slurp(Path("holder.err"));
-    EXPECT_TRUE(FileThere(Path("held.prn")));
+    EXPECT_TRUE(Exists(Path("held.prn")));
 }
 
 }  // namespace

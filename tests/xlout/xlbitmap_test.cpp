@@ -421,8 +421,9 @@ TEST_F(XlImageTest, JpegStreamsOfEverySize)
             if (!noBuffer) {
                 first = ra.jpeg[0];
                 // The noise's stream is longer than its pixels (2 bytes each).
-                if (!c.natural)
+                if (!c.natural) {
                     EXPECT_GT(first.size(), 1280u * 16 * 2);
+                }
                 int channels = 0;
                 Bytes got = JpegColors(ra, &channels);
                 Bytes want = s.Want(org, siz);
