@@ -7,8 +7,21 @@
 #pragma once
 #include <filesystem>
 #include <string>
+#include <unistd.h>
 
 namespace standindrv {
+
+// Test programs running at once share the folder: a file is copied beside
+// its place and renamed over it, so a program that has the old module
+// loaded keeps it whole (a copy in place cuts the file a loaded module is
+// mapped from).
+inline void PutFile(const std::filesystem::path &from, const std::filesystem::path &to)
+{
+    std::filesystem::path part = to;
+    part += "." + std::to_string(getpid()) + ".part";
+    std::filesystem::copy_file(from, part, std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::rename(part, to);
+}
 
 inline std::string DriverFolder(bool real = false)
 {
@@ -22,13 +35,13 @@ inline std::string DriverFolder(bool real = false)
     for (const fs::directory_entry &e : fs::directory_iterator(PD_BIN_DIR)) {
         if (!e.is_regular_file() || (!real && e.path().filename() == "PDDEVDEP.DLL"))
             continue;
-        fs::copy_file(e.path(), out / e.path().filename(), fs::copy_options::overwrite_existing);
+        PutFile(e.path(), out / e.path().filename());
     }
     if (real)
-        fs::copy_file(fs::path(BIDICM_DIR) / "PDBIDICM.DLL", out / "PDBIDICM.DLL", fs::copy_options::overwrite_existing);
+        PutFile(fs::path(BIDICM_DIR) / "PDBIDICM.DLL", out / "PDBIDICM.DLL");
     else
-        fs::copy_file(fs::path(ACQDEV_DIR) / "PDDEVDEP.DLL", out / "PDDEVDEP.DLL", fs::copy_options::overwrite_existing);
-    fs::copy_file(fs::path(LNKAPI_DIR) / "PDLNKAPI.DLL", out / "PDLNKAPI.DLL", fs::copy_options::overwrite_existing);
+        PutFile(fs::path(ACQDEV_DIR) / "PDDEVDEP.DLL", out / "PDDEVDEP.DLL");
+    PutFile(fs::path(LNKAPI_DIR) / "PDLNKAPI.DLL", out / "PDLNKAPI.DLL");
     dir = out.string();
     return dir;
 }
