@@ -580,7 +580,8 @@ TEST_F(PrintHost, PicturesKeepTheirOrientationAndColours)
 // whose widest output pixel covers 2, 3, 4 and 5 source pixels, in colour
 // and in grey, with detail down to the pixel so that a sum taken from the
 // wrong pixel, channel or weight shows; a JPEG file (decoded a row at a
-// time as it is shrunk) to the average of its decoded pixels.
+// time as it is shrunk) to the average of its decoded pixels; the same
+// pixels with each width of vectors.
 TEST_F(PrintHost, AShrunkPictureIsTheAreaAverageOfItsPixels)
 {
     struct Case {
@@ -661,5 +662,24 @@ TEST_F(PrintHost, AShrunkPictureIsTheAreaAverageOfItsPixels)
             }
         EXPECT_LE(worst, 1);
         EXPECT_EQ(wrong, 0);
+        // The same page, pixel for pixel, whatever vectors the shrink uses
+        // (those the processor lacks fall back to narrower ones).
+        for (const char *vectors : {"avx2", "none"}) {
+            SCOPED_TRACE(vectors);
+            raster::BitmapStore narrow;
+            Ink inkNarrow;
+            ASSERT_EQ(setenv("PRINTHOST_VECTORS", vectors, 1), 0);
+            PrintedPage(file, narrow, inkNarrow);
+            unsetenv("PRINTHOST_VECTORS");
+            if (HasFatalFailure())
+                return;
+            ASSERT_EQ(narrow.view.width, page.view.width);
+            ASSERT_EQ(narrow.view.height, page.view.height);
+            int differ = 0;
+            for (int oy = top; oy <= bottom; ++oy)
+                for (int ox = left; ox <= right; ++ox)
+                    differ += raster::PixelColor(narrow.view, ox, oy) != raster::PixelColor(page.view, ox, oy);
+            EXPECT_EQ(differ, 0);
+        }
     }
 }

@@ -639,7 +639,8 @@ public:
         height = (int)cinfo_.output_height;
         channels = cinfo_.output_components;
         rowBytes_ = (size_t)width * channels;
-        row_.resize(rowBytes_);
+        rowStride_ = (rowBytes_ + 63) & ~(size_t)63;
+        row_.resize(rowStride_ + kRowLead);
         return true;
     }
 
@@ -653,7 +654,7 @@ public:
             err = "the picture has no more rows";
             return nullptr;
         }
-        uint8_t *row = row_.data() + rowBytes_ * (size_t)(next_++ % kept_);
+        uint8_t *row = row_.data() + kRowLead + rowStride_ * (size_t)(next_++ % kept_);
         JSAMPROW r = row;
         jpeg_read_scanlines(&cinfo_, &r, 1);
         // A file cut short reads as grey below the cut; libjpeg warns of it.
@@ -673,7 +674,7 @@ public:
         // The rows handed out so far are not kept: this is asked before
         // the first row.
         kept_ = n;
-        row_.resize(rowBytes_ * (size_t)n);
+        row_.resize(rowStride_ * (size_t)n + kRowLead);
     }
 
 private:
@@ -681,9 +682,15 @@ private:
     jpeg_decompress_struct cinfo_;
     JpegError jerr_;
     bool made_ = false;
-    // kept_ rows of rowBytes_, handed out in turn
-    std::vector<uint8_t> row_;
-    size_t rowBytes_ = 0;
+    // kept_ rows of rowBytes_ every rowStride_ (a multiple of 64) from
+    // kRowLead bytes into a cache line, handed out in turn.  The library's
+    // vector colour conversion writes a row that begins on 32 bytes with
+    // stores that bypass the caches, and the shrink reads each row again at
+    // once, from memory then; a row 16 bytes into a line is written through
+    // the caches (about a third of the shrink's time on an A4 photo).
+    static constexpr size_t kRowLead = 16;
+    LineVector<uint8_t> row_;
+    size_t rowBytes_ = 0, rowStride_ = 0;
     int kept_ = 1;
     unsigned next_ = 0;
 };

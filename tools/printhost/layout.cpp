@@ -300,7 +300,74 @@ struct AreaTaps {
     // eight values [8 * (span * p + k)] are the first pixel's weight four
     // times, then the second's (a colour pixel's sums in four lanes each).
     std::vector<uint32_t> pairs;
+    // With AVX-512, a colour row's values sixteen at a time: block b's
+    // values [16 b, 16 b + 16) read the 32 row values from blockBase[b]
+    // (the first source pixel of its first output pixel); lane l's first
+    // tap is value blockIdx[b * 16 + l] of those, its tap k the value 3 k
+    // further (the same colour k pixels on), weighed blockWt[(b * span + k)
+    // * 16 + l] (0 where the output pixel has fewer taps).  blocks: how many
+    // there are, 0 where some block's taps lie further apart.
+    std::vector<int32_t> blockBase;
+    std::vector<uint8_t> blockIdx;
+    LineVector<uint32_t> blockWt;  // loaded a cache line a tap
+    int blocks = 0;
 };
+
+// The widest vectors the picture code uses: the processor's, or fewer where
+// PRINTHOST_VECTORS says so ("avx2" or "none"; the tests compare the
+// results of each).
+int VectorLimit()
+{
+    static const int limit = [] {
+        const char *v = getenv("PRINTHOST_VECTORS");
+        return !v ? 512 : !strcmp(v, "none") ? 0 : !strcmp(v, "avx2") ? 256 : 512;
+    }();
+    return limit;
+}
+
+bool HasAvx2()
+{
+    static const bool yes = VectorLimit() >= 256 && __builtin_cpu_supports("avx2");
+    return yes;
+}
+
+bool HasAvx512()
+{
+    static const bool yes =
+        VectorLimit() >= 512 && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+    return yes;
+}
+
+// The blocks of a colour row shrunk by the taps t (see AreaTaps).
+void ColourBlocks(AreaTaps &t)
+{
+    const int S = t.span, values = 3 * (int)t.first.size(), nb = values / 16;
+    if (S < 1 || S > 4 || nb == 0)
+        return;
+    t.blockBase.assign((size_t)nb, 0);
+    t.blockIdx.assign((size_t)nb * 16, 0);
+    t.blockWt.assign((size_t)nb * S * 16, 0);
+    for (int b = 0; b < nb; ++b) {
+        const int base = 3 * t.first[(size_t)(16 * b / 3)];
+        t.blockBase[(size_t)b] = base;
+        for (int l = 0; l < 16; ++l) {
+            const int v = 16 * b + l, i = v / 3, c = v % 3;
+            for (int k = 0; k < t.count[(size_t)i]; ++k) {
+                const int j = 3 * (t.first[(size_t)i] + k) + c - base;
+                if (j < 0 || j >= 32) {
+                    t.blockBase.clear();
+                    t.blockIdx.clear();
+                    t.blockWt.clear();
+                    return;
+                }
+                if (k == 0)
+                    t.blockIdx[(size_t)b * 16 + l] = (uint8_t)j;
+                t.blockWt[((size_t)b * S + k) * 16 + l] = t.weight[t.at[(size_t)i] + k];
+            }
+        }
+    }
+    t.blocks = nb;
+}
 
 AreaTaps ShrinkTaps(int src, int dst)
 {
@@ -371,6 +438,60 @@ __attribute__((target("avx2"), always_inline)) inline size_t SumDownBy(uint32_t 
     return m;
 }
 
+// GCC 12's AVX-512 conversions start from an undefined vector, which it
+// then warns of.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
+// As SumDownBy, 32 values at a time.
+template <int N>
+__attribute__((target("avx512f,avx512bw"), always_inline)) inline size_t SumDownBy512(uint32_t *a,
+                                                                                     const uint8_t *const *rows,
+                                                                                     const uint32_t *w, size_t n)
+{
+    constexpr int kPairs = (N + 1) / 2;
+    __m512i wk[kPairs];
+    for (int p = 0; p < kPairs; ++p)
+        wk[p] = _mm512_set1_epi32((int)(w[2 * p] | (2 * p + 1 < N ? w[2 * p + 1] << 16 : 0)));
+    // lo holds values 0-3 of each eight, hi values 4-7: back in order by
+    // 64-bit pieces.
+    const __m512i first = _mm512_setr_epi64(0, 1, 8, 9, 2, 3, 10, 11);
+    const __m512i second = _mm512_setr_epi64(4, 5, 12, 13, 6, 7, 14, 15);
+    size_t m = 0;
+    for (; m + 32 <= n; m += 32) {
+        __m512i lo = _mm512_setzero_si512(), hi = _mm512_setzero_si512();
+        for (int p = 0; p < kPairs; ++p) {
+            __m512i x = _mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(rows[2 * p] + m)));
+            __m512i y = 2 * p + 1 < N ? _mm512_cvtepu8_epi16(
+                                            _mm256_loadu_si256(reinterpret_cast<const __m256i *>(rows[2 * p + 1] + m)))
+                                      : _mm512_setzero_si512();
+            lo = _mm512_add_epi32(lo, _mm512_madd_epi16(_mm512_unpacklo_epi16(x, y), wk[p]));
+            hi = _mm512_add_epi32(hi, _mm512_madd_epi16(_mm512_unpackhi_epi16(x, y), wk[p]));
+        }
+        _mm512_storeu_si512(a + m, _mm512_permutex2var_epi64(lo, first, hi));
+        _mm512_storeu_si512(a + m + 16, _mm512_permutex2var_epi64(lo, second, hi));
+    }
+    return m;
+}
+
+__attribute__((target("avx512f,avx512bw"))) size_t SumDownAvx512(uint32_t *a, const uint8_t *const *rows,
+                                                                 const uint32_t *w, int count, size_t n)
+{
+    // The row pointers are read once: the stores cannot change them.
+    const uint8_t *r[4] = {};
+    for (int k = 0; k < count && k < 4; ++k)
+        r[k] = rows[k];
+    switch (count) {
+    case 1: return SumDownBy512<1>(a, r, w, n);
+    case 2: return SumDownBy512<2>(a, r, w, n);
+    case 3: return SumDownBy512<3>(a, r, w, n);
+    case 4: return SumDownBy512<4>(a, r, w, n);
+    default: return 0;
+    }
+}
+
+#pragma GCC diagnostic pop
+
 __attribute__((target("avx2"))) size_t SumDownAvx2(uint32_t *a, const uint8_t *const *rows, const uint32_t *w,
                                                    int count, size_t n)
 {
@@ -387,8 +508,8 @@ __attribute__((target("avx2"))) size_t SumDownAvx2(uint32_t *a, const uint8_t *c
 // Each term is at most 4,096 x 255.
 void SumDown(uint32_t *a, const uint8_t *const *rows, const uint32_t *w, int count, size_t n)
 {
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    size_t m = avx2 ? SumDownAvx2(a, rows, w, count, n) : 0;
+    const bool avx2 = HasAvx2();
+    size_t m = HasAvx512() ? SumDownAvx512(a, rows, w, count, n) : avx2 ? SumDownAvx2(a, rows, w, count, n) : 0;
     for (; m < n; ++m) {
         uint32_t s = 0;
         for (int k = 0; k < count; ++k)
@@ -445,12 +566,102 @@ __attribute__((target("avx2"))) int AcrossColourAvx2(const uint32_t *a, const Ar
     return end;
 }
 
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
+// Sixteen values of a colour row at a time (see AreaTaps' blocks): the
+// row's 32 values a block reads put in place for each tap by one permute,
+// weighed, summed, rounded and narrowed to bytes.  a has 32 spare values at
+// its end.
+template <int S>
+__attribute__((target("avx512f,avx512bw"), always_inline)) inline void AcrossBlocks(const uint32_t *a,
+                                                                                   const AreaTaps &tx,
+                                                                                   uint8_t *row, int from,
+                                                                                   int to)
+{
+    const int32_t *base = tx.blockBase.data();
+    const uint8_t *idx = tx.blockIdx.data() + (size_t)from * 16;
+    const uint32_t *wt = tx.blockWt.data() + (size_t)from * 16 * S;
+    const __m512i half = _mm512_set1_epi32(1 << 23), three = _mm512_set1_epi32(3);
+    row += (size_t)from * 16;
+    for (int b = from; b < to; ++b, idx += 16, wt += 16 * S, row += 16) {
+        const uint32_t *p = a + base[b];
+        const __m512i lo = _mm512_loadu_si512(p), hi = _mm512_loadu_si512(p + 16);
+        __m512i j = _mm512_cvtepu8_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i *>(idx)));
+        __m512i s = half;
+#pragma GCC unroll 4
+        for (int k = 0; k < S; ++k, j = _mm512_add_epi32(j, three)) {
+            // (a lane past its taps weighs 0, wherever its index points)
+            __m512i f = _mm512_loadu_si512(wt + 16 * k);
+            s = _mm512_add_epi32(s, _mm512_mullo_epi32(_mm512_permutex2var_epi32(lo, j, hi), f));
+        }
+        // The weights total 2^24: the rounded sum shifted is a byte.
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(row), _mm512_cvtepi32_epi8(_mm512_srli_epi32(s, 24)));
+    }
+}
+
+// Blocks [from, to) of a colour row.
+__attribute__((target("avx512f,avx512bw"))) void AcrossColourAvx512(const uint32_t *a, const AreaTaps &tx,
+                                                                    uint8_t *row, int from, int to)
+{
+    switch (tx.span) {
+    case 1: AcrossBlocks<1>(a, tx, row, from, to); break;
+    case 2: AcrossBlocks<2>(a, tx, row, from, to); break;
+    case 3: AcrossBlocks<3>(a, tx, row, from, to); break;
+    case 4: AcrossBlocks<4>(a, tx, row, from, to); break;
+    }
+}
+
+#pragma GCC diagnostic pop
+
 // The colour output pixels summed a vector at a time where the processor
 // can: how many (0 when it cannot, or their span is too wide).
 int AcrossColourLanes(const uint32_t *a, const AreaTaps &tx, uint8_t *row, int w)
 {
-    static const bool avx2 = __builtin_cpu_supports("avx2");
+    const bool avx2 = HasAvx2();
     return avx2 ? AcrossColourAvx2(a, tx, row, w) : 0;
+}
+
+// An output colour row from the source rows it covers, by blocks of
+// sixteen values (tx has them): the row filtered down a stretch at a time,
+// each stretch filtered across while it is still in the processor's
+// nearest cache.
+void ShrinkColourRow(uint32_t *down, const uint8_t *const *rows, const uint32_t *wy, int count, size_t inN,
+                     const AreaTaps &tx, uint8_t *row, int w)
+{
+    const int kStretch = 48;  // blocks: 768 values out, about 4 KB of sums
+    const uint8_t *at[4] = {};
+    size_t done = 0;
+    for (int from = 0; from < tx.blocks; from += kStretch) {
+        const int to = std::min(tx.blocks, from + kStretch);
+        size_t need = std::min(inN, (size_t)tx.blockBase[(size_t)to - 1] + 32);
+        if (need > done) {
+            // Whole vectors but at the row's end.
+            size_t len = std::min(inN - done, (need - done + 31) & ~(size_t)31);
+            for (int k = 0; k < count; ++k)
+                at[k] = rows[k] + done;
+            SumDown(down + done, at, wy, count, len);
+            done += len;
+        }
+        AcrossColourAvx512(down, tx, row, from, to);
+    }
+    if (done < inN) {
+        for (int k = 0; k < count; ++k)
+            at[k] = rows[k] + done;
+        SumDown(down + done, at, wy, count, inN - done);
+    }
+    // The pixels past the blocks (a last one cut by their end is written
+    // again whole).
+    const uint32_t *wt = tx.weight.data();
+    for (int i = 16 * tx.blocks / 3; i < w; ++i) {
+        const uint32_t *px = down + (size_t)tx.first[i] * 3, *f = wt + tx.at[i];
+        uint32_t s[3] = {};
+        for (int k = 0; k < tx.count[i]; ++k, px += 3)
+            for (int c = 0; c < 3; ++c)
+                s[c] += f[k] * px[c];
+        for (int c = 0; c < 3; ++c)
+            row[(size_t)i * 3 + c] = (uint8_t)((s[c] + (1u << 23)) >> 24);
+    }
 }
 
 // A row filtered down, filtered across into the bytes of an output row:
@@ -515,10 +726,12 @@ bool ShrinkInBands(HDC dc, ImageRows &src, int x, int y, int w, int h, std::stri
     // Written whole below (each row's padding too): no zeroing first.
     std::unique_ptr<BYTE[]> out(new BYTE[outStride * bandMax]);
     AreaTaps tx = ShrinkTaps(src.width, w), ty = ShrinkTaps(src.height, h);
+    if (ch == 3 && HasAvx512())
+        ColourBlocks(tx);
     const size_t n = (size_t)w * ch, inN = (size_t)src.width * ch;
-    // One spare value at the end: the vector sums read one lane past a
-    // pixel.
-    std::vector<uint32_t> down(inN + 1, 0);
+    // Spare values at the end: the vector sums read one lane past a pixel,
+    // a block of sixteen reads 32 values.
+    LineVector<uint32_t> down(inN + 32, 0);
     // The source rows an output row covers, by row number modulo the span.
     src.Keep(ty.span);
     std::vector<const uint8_t *> kept((size_t)ty.span, nullptr);
@@ -543,12 +756,17 @@ bool ShrinkInBands(HDC dc, ImageRows &src, int x, int y, int w, int h, std::stri
             }
             for (int k = 0; k < count; ++k)
                 taps[(size_t)k] = kept[(size_t)((first + k) % ty.span)];
-            SumDown(down.data(), taps.data(), ty.weight.data() + ty.at[o], count, inN);
             BYTE *row = out.get() + outStride * (size_t)(top + rows - 1 - o);
-            if (ch == 3)
-                FilterAcross<3>(down.data(), tx, row, w);
-            else
-                FilterAcross<1>(down.data(), tx, row, w);
+            const uint32_t *wy = ty.weight.data() + ty.at[o];
+            if (tx.blocks > 0 && count <= 4) {
+                ShrinkColourRow(down.data(), taps.data(), wy, count, inN, tx, row, w);
+            } else {
+                SumDown(down.data(), taps.data(), wy, count, inN);
+                if (ch == 3)
+                    FilterAcross<3>(down.data(), tx, row, w);
+                else
+                    FilterAcross<1>(down.data(), tx, row, w);
+            }
             std::fill(row + n, row + outStride, 0);
             if (swap)
                 for (int i = 0; i < w; ++i)

@@ -53,6 +53,29 @@ struct PictureAllocator {
     bool operator!=(const PictureAllocator<U> &) const { return false; }
 };
 
+// Memory aligned to a cache line, for rows the vector loops read and write
+// whole lines of: an unaligned 64-byte access touches two lines.
+template <class T>
+struct LineAllocator {
+    using value_type = T;
+    LineAllocator() = default;
+    template <class U>
+    LineAllocator(const LineAllocator<U> &) {}
+    T *allocate(size_t n)
+    {
+        if (n > (size_t)-1 / sizeof(T))
+            throw std::bad_alloc();
+        return static_cast<T *>(::operator new(n * sizeof(T), std::align_val_t{64}));
+    }
+    void deallocate(T *p, size_t) { ::operator delete(p, std::align_val_t{64}); }
+    template <class U>
+    bool operator==(const LineAllocator<U> &) const { return true; }
+    template <class U>
+    bool operator!=(const LineAllocator<U> &) const { return false; }
+};
+template <class T>
+using LineVector = std::vector<T, LineAllocator<T>>;
+
 // A decoded picture, 1 (grey) or 3 bytes a pixel, in one of two layouts:
 // Rows, top-down, red, green, blue, no padding; or Dib, the bits of a
 // bottom-up DIB (the last row first, blue, green, red, rows padded to four
