@@ -312,7 +312,8 @@ TEST_F(PrintHost, BadInputLeavesNothingBehind)
 
 // A JPEG file's coded data is checked before the job starts.  Whole files
 // of every kind pass (baseline colour at each sampling and grey, restart
-// markers, progressive); a file damaged anywhere (bytes of its coded data
+// markers, progressive; busy pictures whose blocks run to their last
+// coefficients and smooth ones of a few codes a block); a file damaged anywhere (bytes of its coded data
 // changed, cut short, a byte before a marker, a restart marker out of
 // turn, no end marker) is refused before the job starts exactly when the
 // library, reading all its rows, warns of the damage or fails.
@@ -322,11 +323,15 @@ TEST_F(PrintHost, JpegFilesAreCheckedAsTheLibraryReadsThem)
         const char *name;
         bool grey;
         int h, v, restart;
-        bool progressive;
+        bool progressive, smooth;
     } const kinds[] = {
-        {"4:2:0", false, 2, 2, 0, false},        {"grey", true, 1, 1, 0, false},
-        {"4:2:2, restarts", false, 2, 1, 3, false}, {"4:4:4, restarts", false, 1, 1, 1, false},
-        {"progressive", false, 2, 2, 0, true},
+        {"4:2:0", false, 2, 2, 0, false, false},
+        {"grey", true, 1, 1, 0, false, false},
+        {"4:2:2, restarts", false, 2, 1, 3, false, false},
+        {"4:4:4, restarts", false, 1, 1, 1, false, false},
+        {"progressive", false, 2, 2, 0, true, false},
+        {"4:2:0, smooth", false, 2, 2, 0, false, true},
+        {"grey, smooth, restarts", true, 1, 1, 2, false, true},
     };
     const int w = 96, h = 40;
     auto encode = [&](const Kind &k) {
@@ -354,7 +359,8 @@ TEST_F(PrintHost, JpegFilesAreCheckedAsTheLibraryReadsThem)
         std::vector<unsigned char> row((size_t)w * c.input_components);
         for (int y = 0; y < h; ++y) {
             for (size_t x = 0; x < row.size(); ++x)
-                row[x] = (unsigned char)((x * 37 + y * 11) ^ (x * y));
+                row[x] = k.smooth ? (unsigned char)(x + 2 * y + (x * y) % 3)
+                                  : (unsigned char)((x * 37 + y * 11) ^ (x * y));
             JSAMPROW r = row.data();
             jpeg_write_scanlines(&c, &r, 1);
         }

@@ -304,6 +304,24 @@ struct HuffLookup {
     uint16_t entry[256];            // the entry of each symbol index
 };
 
+// An AC table's codes several at a time: the next kRunBits bits read as
+// the codes (with their extra bits) that lie wholly in them, up to and
+// including an end-of-block code.  Each entry: bits 0-4 the bits they
+// take, 5-11 how far they move along the block (but for an end of block),
+// bit 12 whether they end it with an end-of-block code, 13-17 the first
+// code's bits alone, 18-24 its step (64 for an end of block); 0 where not
+// even the first code lies in the kRunBits bits.
+const int kRunBits = 12;
+struct HuffRuns {
+    uint32_t run[1 << kRunBits];
+};
+
+inline uint32_t RunEntry(int bits, int steps, bool ended, int firstBits, int firstStep)
+{
+    return (uint32_t)bits | (uint32_t)steps << 5 | (uint32_t)ended << 12 | (uint32_t)firstBits << 13 |
+           (uint32_t)firstStep << 18;
+}
+
 // How far an AC symbol moves along the block: past its run of zeros and
 // its coefficient, 16 for a run of 16 zeros, to the end for end-of-block
 // (so the walk of a block has one branch per code).  A DC symbol: 0.
@@ -343,6 +361,69 @@ bool BuildLookup(const JHUFF_TBL *t, bool ac, HuffLookup &h)
         code <<= 1;
     }
     return true;
+}
+
+// The runs of an AC table from its codes (see HuffRuns).  A run stops
+// before a code that does not lie wholly in the bits, after an end of
+// block, or once it has moved 48 along the block.
+void BuildRuns(const HuffLookup &h, HuffRuns &r)
+{
+    for (uint32_t i = 0; i < (1u << kRunBits); ++i) {
+        int used = 0, steps = 0, firstBits = 0, firstStep = 0;
+        bool ended = false;
+        for (int n = 0; !ended && steps < 48; ++n) {
+            // The code at bit `used`, zeros after the run's bits: a code
+            // that does not lie wholly in them shows as one reaching past
+            // them, or as none.
+            uint64_t buf = (uint64_t)(i << used & ((1u << kRunBits) - 1)) << (64 - kRunBits);
+            int e = h.fast[buf >> (64 - kFastBits)];
+            if (e == 0 || used + (e >> 8) > kRunBits)
+                break;
+            int len = e >> 8, step = e & 0xFF;
+            if (n == 0) {
+                firstBits = len;
+                firstStep = step;
+            }
+            used += len;
+            if (step == 64)
+                ended = true;
+            else
+                steps += step;
+        }
+        r.run[i] = used ? RunEntry(used, steps, ended, firstBits, firstStep) : 0;
+    }
+}
+
+// A block's start several codes at a time: the next kRunBits bits read as
+// a DC code of dc and its extra bits, then the AC codes of ac that lie
+// wholly in them, up to an end of block or the block's last coefficient.
+// Each entry: bits 0-4 the bits they take, 5-11 the coefficient the block
+// goes on at (64: they end the block); 0 where the DC code and its extra
+// bits do not lie in the kRunBits bits.
+struct HuffStarts {
+    uint16_t start[1 << kRunBits];
+};
+
+void BuildStarts(const HuffLookup &dc, const HuffLookup &ac, HuffStarts &r)
+{
+    for (uint32_t i = 0; i < (1u << kRunBits); ++i) {
+        uint64_t buf = (uint64_t)i << (64 - kRunBits);
+        int e = dc.fast[buf >> (64 - kFastBits)];
+        if (e == 0 || (e >> 8) > kRunBits) {
+            r.start[i] = 0;
+            continue;
+        }
+        int used = e >> 8, k = 1;
+        while (k < 64) {
+            buf = (uint64_t)(i << used & ((1u << kRunBits) - 1)) << (64 - kRunBits);
+            e = ac.fast[buf >> (64 - kFastBits)];
+            if (e == 0 || used + (e >> 8) > kRunBits)
+                break;
+            used += e >> 8;
+            k = std::min(64, k + (e & 0xFF));
+        }
+        r.start[i] = (uint16_t)(used | k << 5);
+    }
 }
 
 // The scan's bits, most significant first: stuffed zero bytes taken out,
@@ -467,8 +548,14 @@ bool WholeBaselineScan(j_decompress_ptr c)
         return false;
     // The tables of each block of an MCU.
     std::unique_ptr<HuffLookup[]> tables(new HuffLookup[2 * NUM_HUFF_TBLS]);
+    std::unique_ptr<HuffRuns[]> runTables(new HuffRuns[NUM_HUFF_TBLS]);
+    // The block starts of each pair of tables an MCU's blocks use.
+    std::vector<std::pair<int, int>> pairs;
+    std::vector<std::unique_ptr<HuffStarts>> startTables;
+    const HuffStarts *starts[D_MAX_BLOCKS_IN_MCU];
     bool built[2 * NUM_HUFF_TBLS] = {};
     const HuffLookup *dc[D_MAX_BLOCKS_IN_MCU], *ac[D_MAX_BLOCKS_IN_MCU];
+    const HuffRuns *runs[D_MAX_BLOCKS_IN_MCU];
     for (int b = 0; b < c->blocks_in_MCU; ++b) {
         const jpeg_component_info *comp = c->cur_comp_info[c->MCU_membership[b]];
         int d = comp->dc_tbl_no, a = comp->ac_tbl_no;
@@ -476,11 +563,21 @@ bool WholeBaselineScan(j_decompress_ptr c)
             return false;
         if (!built[d] && !(built[d] = BuildLookup(c->dc_huff_tbl_ptrs[d], false, tables[d])))
             return false;
-        if (!built[NUM_HUFF_TBLS + a] &&
-            !(built[NUM_HUFF_TBLS + a] = BuildLookup(c->ac_huff_tbl_ptrs[a], true, tables[NUM_HUFF_TBLS + a])))
-            return false;
+        if (!built[NUM_HUFF_TBLS + a]) {
+            if (!(built[NUM_HUFF_TBLS + a] = BuildLookup(c->ac_huff_tbl_ptrs[a], true, tables[NUM_HUFF_TBLS + a])))
+                return false;
+            BuildRuns(tables[NUM_HUFF_TBLS + a], runTables[a]);
+        }
         dc[b] = &tables[d];
         ac[b] = &tables[NUM_HUFF_TBLS + a];
+        runs[b] = &runTables[a];
+        size_t p = std::find(pairs.begin(), pairs.end(), std::make_pair(d, a)) - pairs.begin();
+        if (p == pairs.size()) {
+            pairs.emplace_back(d, a);
+            startTables.emplace_back(new HuffStarts);
+            BuildStarts(*dc[b], *ac[b], *startTables.back());
+        }
+        starts[b] = startTables[p].get();
     }
     ScanBits in = {c->src->next_input_byte, c->src->next_input_byte + c->src->bytes_in_buffer, 0, 0, false};
     const uint64_t mcus = (uint64_t)c->MCUs_per_row * c->MCU_rows_in_scan;
@@ -497,13 +594,41 @@ bool WholeBaselineScan(j_decompress_ptr c)
             --toGo;
         }
         for (int b = 0; b < c->blocks_in_MCU; ++b) {
-            // The DC code, then AC codes while coefficients are left.
-            int step;
-            if (!Decode(in, *dc[b], step))
-                return false;
-            for (int k = 1; k < 64; k += step)
-                if (!Decode(in, *ac[b], step))
+            // The DC code, then AC codes while coefficients are left: the
+            // block's first codes at one look, then a run of them at a time
+            // where all of the run's codes belong to this block, else one.
+            int step, k = 1;
+            if (in.bits < 32)
+                Fill(in);
+            const uint16_t s = starts[b]->start[in.buf >> (64 - kRunBits)];
+            if (__builtin_expect(s != 0, 1)) {
+                if (!Skip(in, s & 31))
                     return false;
+                k = s >> 5;
+            } else if (!Decode(in, *dc[b], step)) {
+                return false;
+            }
+            const uint32_t *run = runs[b]->run;
+            while (k < 64) {
+                if (in.bits < 32)
+                    Fill(in);
+                const uint32_t e = run[in.buf >> (64 - kRunBits)];
+                if (__builtin_expect(e == 0, 0)) {
+                    if (!Decode(in, *ac[b], step))
+                        return false;
+                    k += step;
+                } else if (k + (int)(e >> 5 & 127) < 64) {
+                    if (!Skip(in, (int)(e & 31)))
+                        return false;
+                    if (e & (1u << 12))
+                        break;
+                    k += (int)(e >> 5 & 127);
+                } else {
+                    if (!Skip(in, (int)(e >> 13 & 31)))
+                        return false;
+                    k += (int)(e >> 18 & 127);
+                }
+            }
         }
     }
     return PassMarker(in, 0xD9);
