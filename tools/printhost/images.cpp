@@ -704,12 +704,19 @@ bool LoadJpeg(const std::string &data, Image &out, bool pixels, std::string &err
     size_t stride = out.Stride();
     out.pixels.resize(stride * out.height);
     ZeroPadding(out);
+    // All the rows' places at once: the library fills as many as it has
+    // ready at each call.
+    std::vector<JSAMPROW> rows((size_t)out.height);
+    for (size_t y = 0; y < rows.size(); ++y)
+        rows[y] = out.pixels.data() + stride * (dib ? out.height - 1 - y : y);
     while (cinfo.output_scanline < cinfo.output_height) {
         size_t y = cinfo.output_scanline;
-        JSAMPROW row = out.pixels.data() + stride * (dib ? out.height - 1 - y : y);
-        jpeg_read_scanlines(&cinfo, &row, 1);
-        for (int x = 0; swap && x < out.width; ++x)
-            std::swap(row[3 * x], row[3 * x + 2]);
+        JDIMENSION n = jpeg_read_scanlines(&cinfo, rows.data() + y, cinfo.output_height - (JDIMENSION)y);
+        for (size_t r = y; swap && r < y + n; ++r)
+            for (int x = 0; x < out.width; ++x)
+                std::swap(rows[r][3 * x], rows[r][3 * x + 2]);
+        if (n == 0)
+            break;
     }
     // A file cut short reads as grey below the cut; libjpeg warns of it.
     bool cut = jerr.mgr.num_warnings > 0;
