@@ -125,7 +125,8 @@ protected:
     }
     // A colour JPEG of w x h pixels (the red-green-blue rows given, else a
     // pattern).
-    std::string Jpeg(int w, int h, const std::vector<unsigned char> *rgb = nullptr)
+    std::string Jpeg(int w, int h, const std::vector<unsigned char> *rgb = nullptr, int restart = 0,
+                     bool progressive = false)
     {
         jpeg_compress_struct c;
         jpeg_error_mgr e;
@@ -139,6 +140,9 @@ protected:
         c.input_components = 3;
         c.in_color_space = JCS_RGB;
         jpeg_set_defaults(&c);
+        c.restart_interval = (unsigned)restart;
+        if (progressive)
+            jpeg_simple_progression(&c);
         jpeg_start_compress(&c, TRUE);
         std::vector<unsigned char> row((size_t)w * 3);
         for (int y = 0; y < h; ++y) {
@@ -453,6 +457,47 @@ TEST_F(PrintHost, JpegFilesAreCheckedAsTheLibraryReadsThem)
     }
     // Most of the damage shows.
     EXPECT_GE(refused, 25);
+}
+
+// A colour JPEG picture printed at its own size or larger shows the
+// library's pixels whatever vectors printhost makes its rows with: 4:2:0
+// files of every width and height modulo the MCU's (down to the narrowest
+// the library upsamples smoothly), with restart markers, progressive.
+TEST_F(PrintHost, AJpegPictureShowsTheSamePixelsWithEveryWidthOfVectors)
+{
+    struct Case {
+        int w, h, restart;
+        bool progressive;
+    } const cases[] = {{5, 3, 0, false},   {6, 17, 0, false},   {33, 31, 1, false},
+                       {64, 65, 0, true},  {257, 100, 2, false}, {1001, 47, 0, false}};
+    for (const Case &k : cases) {
+        SCOPED_TRACE(std::to_string(k.w) + " x " + std::to_string(k.h));
+        // Detail down to the pixel in every channel, saturated corners.
+        std::vector<unsigned char> px((size_t)k.w * k.h * 3);
+        for (int y = 0; y < k.h; ++y)
+            for (int x = 0; x < k.w; ++x)
+                for (int c = 0; c < 3; ++c)
+                    px[((size_t)y * k.w + x) * 3 + c] =
+                        (unsigned char)(c == 0 ? (x * 37 + y * 11) ^ (x * y) : c == 1 ? (x + y) % 2 * 255 : x * 255 / k.w);
+        Spit(Path("pic.jpg"), Jpeg(k.w, k.h, &px, k.restart, k.progressive));
+        raster::BitmapStore wide, none;
+        Ink inkWide, inkNone;
+        PrintedPage(Path("pic.jpg"), wide, inkWide);
+        ASSERT_EQ(setenv("PRINTHOST_VECTORS", "none", 1), 0);
+        PrintedPage(Path("pic.jpg"), none, inkNone);
+        unsetenv("PRINTHOST_VECTORS");
+        if (HasFatalFailure())
+            return;
+        ASSERT_EQ(inkWide.left, inkNone.left);
+        ASSERT_EQ(inkWide.right, inkNone.right);
+        ASSERT_EQ(inkWide.top, inkNone.top);
+        ASSERT_EQ(inkWide.bottom, inkNone.bottom);
+        int differ = 0;
+        for (int y = inkWide.top; y <= inkWide.bottom; ++y)
+            for (int x = inkWide.left; x <= inkWide.right; ++x)
+                differ += raster::PixelColor(wide.view, x, y) != raster::PixelColor(none.view, x, y);
+        EXPECT_EQ(differ, 0);
+    }
 }
 
 // What a user expects of a document's small cases: a form feed that ends a

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <immintrin.h>
 #include <new>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -33,6 +34,15 @@ size_t MappedLength(size_t cb)
 }
 
 }  // namespace
+
+int VectorLimit()
+{
+    static const int limit = [] {
+        const char *v = getenv("PRINTHOST_VECTORS");
+        return !v ? 512 : !strcmp(v, "none") ? 0 : !strcmp(v, "avx2") ? 256 : 512;
+    }();
+    return limit;
+}
 
 void *AllocPictureMemory(size_t cb)
 {
@@ -277,6 +287,248 @@ void JpegQuiet(j_common_ptr cinfo, int level)
     if (level < 0)
         cinfo->err->num_warnings++;
 }
+
+// ---- colour rows of 4:2:0 files ----
+//
+// The rows the library makes of a 4:2:0 YCbCr file (its smooth upsampling
+// of the chroma, then its conversion to RGB), made here from the planes it
+// decodes, with AVX-512: the same integers in one pass over a row, where
+// the library makes two.
+//
+// Upsampling: a chroma row's column sums c[j] = 3 near[j] + far[j], the far
+// row being the chroma row above for an even output row and the one below
+// for an odd one (the first and last rows standing in for rows past the
+// picture's edges); output column 2j is (3 c[j] + c[j - 1] + 8) >> 4,
+// column 2j + 1 is (3 c[j] + c[j + 1] + 7) >> 4, with c[-1] = c[0] and
+// c[w] = c[w - 1].  Conversion, x being Cb or Cr less 128 and >> an
+// arithmetic shift: R = Y + ((91881 xr + 32768) >> 16), G = Y + ((-22554 xb
+// - 46802 xr + 32768) >> 16), B = Y + ((116130 xb + 32768) >> 16), each
+// limited to 0-255.
+
+// The column sums of one chroma row pair, with one value repeated past each
+// end: sums[0] = c[0], sums[1 + j] = c[j], sums[w + 1] = c[w - 1].
+// The rows are read up to 31 bytes past w.
+__attribute__((target("avx512f,avx512bw"))) void ChromaSums(const uint8_t *near, const uint8_t *far, int w,
+                                                            int16_t *sums)
+{
+    for (int j = 0; j < w; j += 32) {
+        __m512i n = _mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(near + j)));
+        __m512i f = _mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(far + j)));
+        _mm512_storeu_si512(sums + 1 + j, _mm512_add_epi16(_mm512_add_epi16(n, _mm512_add_epi16(n, n)), f));
+    }
+    sums[0] = sums[1];
+    sums[w + 1] = sums[w];
+}
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
+// Sixty-four output columns' upsampled chroma from the sums around chroma
+// column j0 (32 of them): 16-bit lanes in column order, columns 2 j0 to
+// 2 j0 + 31 in lo, the next 32 in hi.
+__attribute__((target("avx512f,avx512bw"), always_inline)) inline void UpsampleChroma(const int16_t *sums, int j0,
+                                                                                     __m512i *lo, __m512i *hi)
+{
+    // sums[1 + j] is c[j]
+    const __m512i prev = _mm512_loadu_si512(sums + j0);
+    const __m512i cur = _mm512_loadu_si512(sums + j0 + 1);
+    const __m512i next = _mm512_loadu_si512(sums + j0 + 2);
+    const __m512i three = _mm512_add_epi16(_mm512_add_epi16(cur, cur), cur);
+    const __m512i even = _mm512_srli_epi16(_mm512_add_epi16(_mm512_add_epi16(three, prev), _mm512_set1_epi16(8)), 4);
+    const __m512i odd = _mm512_srli_epi16(_mm512_add_epi16(_mm512_add_epi16(three, next), _mm512_set1_epi16(7)), 4);
+    // even[0] odd[0] even[1] odd[1] ...
+    static const uint16_t kZip[64] = {0,  32, 1,  33, 2,  34, 3,  35, 4,  36, 5,  37, 6,  38, 7,  39,
+                                      8,  40, 9,  41, 10, 42, 11, 43, 12, 44, 13, 45, 14, 46, 15, 47,
+                                      16, 48, 17, 49, 18, 50, 19, 51, 20, 52, 21, 53, 22, 54, 23, 55,
+                                      24, 56, 25, 57, 26, 58, 27, 59, 28, 60, 29, 61, 30, 62, 31, 63};
+    *lo = _mm512_permutex2var_epi16(even, _mm512_loadu_si512(kZip), odd);
+    *hi = _mm512_permutex2var_epi16(even, _mm512_loadu_si512(kZip + 32), odd);
+}
+
+// (k x + 32768) >> 16 for 16-bit x and k, exactly: the product's high half
+// and the carry its low half's rounding makes.
+__attribute__((target("avx512f,avx512bw"), always_inline)) inline __m512i MulRound16(__m512i x, short k)
+{
+    const __m512i f = _mm512_set1_epi16(k);
+    return _mm512_add_epi16(_mm512_mulhi_epi16(x, f), _mm512_srli_epi16(_mm512_mullo_epi16(x, f), 15));
+}
+
+// Thirty-two pixels: luma and upsampled chroma in 16-bit lanes to the
+// limited 8-bit blue, green and red of each (in the low 32 bytes of each
+// result's... packed as bytes 0-31 of b, g, r).
+__attribute__((target("avx512f,avx512bw"), always_inline)) inline void YccToBgr32(__m512i y, __m512i cb, __m512i cr,
+                                                                                 __m512i *b, __m512i *g, __m512i *r)
+{
+    const __m512i c128 = _mm512_set1_epi16(128);
+    const __m512i xb = _mm512_sub_epi16(cb, c128), xr = _mm512_sub_epi16(cr, c128);
+    // 91881 = 65536 + 26345; 116130 = 2 x 65536 - 14942; -46802 = -65536 + 18734
+    __m512i rr = _mm512_add_epi16(_mm512_add_epi16(y, xr), MulRound16(xr, 26345));
+    // (-14942 xb + 32768) >> 16 = (-7471 xb + 16384) >> 15: a rounded
+    // high-half multiply
+    __m512i bb = _mm512_add_epi16(_mm512_add_epi16(y, _mm512_add_epi16(xb, xb)),
+                                  _mm512_mulhrs_epi16(xb, _mm512_set1_epi16(-7471)));
+    const __m512i kg = _mm512_set1_epi32((int)((uint32_t)(uint16_t)-22554 | (uint32_t)18734 << 16));
+    const __m512i half = _mm512_set1_epi32(32768);
+    __m512i lo = _mm512_srai_epi32(_mm512_add_epi32(_mm512_madd_epi16(_mm512_unpacklo_epi16(xb, xr), kg), half), 16);
+    __m512i hi = _mm512_srai_epi32(_mm512_add_epi32(_mm512_madd_epi16(_mm512_unpackhi_epi16(xb, xr), kg), half), 16);
+    __m512i gg = _mm512_add_epi16(_mm512_sub_epi16(y, xr), _mm512_packs_epi32(lo, hi));
+    *b = bb;
+    *g = gg;
+    *r = rr;
+}
+
+// Where the bytes of 64 pixels' blue (0-63) and green (64-127), and of
+// their red, go in blue-green-red order: three 64-byte parts.
+struct BgrOrder {
+    uint8_t bg[3][64];
+    uint8_t r[3][64];
+    uint64_t rMask[3];
+};
+
+constexpr BgrOrder MakeBgrOrder()
+{
+    BgrOrder t{};
+    for (int part = 0; part < 3; ++part)
+        for (int k = 0; k < 64; ++k) {
+            int o = 64 * part + k, i = o / 3, c = o % 3;
+            t.bg[part][k] = (uint8_t)(c == 0 ? i : c == 1 ? 64 + i : 0);
+            t.r[part][k] = (uint8_t)i;
+            if (c == 2)
+                t.rMask[part] |= 1ull << k;
+        }
+    return t;
+}
+
+alignas(64) constexpr BgrOrder kBgrOrder = MakeBgrOrder();
+
+// One output row of w pixels (w > 0) as blue-green-red bytes, exactly 3 w
+// of them: luma y (read up to 63 bytes past w), the chroma sums of Cb and
+// Cr (see ChromaSums; read up to 64 values past them).
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) void BgrRow420(const uint8_t *y, const int16_t *sb,
+                                                                      const int16_t *sr, int w, uint8_t *out)
+{
+    const __m512i order = _mm512_setr_epi64(0, 2, 4, 6, 1, 3, 5, 7);
+    for (int x = 0; x < w; x += 64, y += 64, out += 192) {
+        const int j0 = x / 2;
+        __m512i bq[2], gq[2], rq[2], cb[2], cr[2];
+        UpsampleChroma(sb, j0, &cb[0], &cb[1]);
+        UpsampleChroma(sr, j0, &cr[0], &cr[1]);
+        for (int h = 0; h < 2; ++h) {
+            __m512i yy = _mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(y + 32 * h)));
+            YccToBgr32(yy, cb[h], cr[h], &bq[h], &gq[h], &rq[h]);
+        }
+        // limited to bytes, the 64 of each colour in order
+        const __m512i B = _mm512_permutexvar_epi64(order, _mm512_packus_epi16(bq[0], bq[1]));
+        const __m512i G = _mm512_permutexvar_epi64(order, _mm512_packus_epi16(gq[0], gq[1]));
+        const __m512i R = _mm512_permutexvar_epi64(order, _mm512_packus_epi16(rq[0], rq[1]));
+        const int left = 3 * (w - x);  // bytes of this row still to write
+        for (int part = 0; part < 3 && 64 * part < left; ++part) {
+            __m512i v = _mm512_permutex2var_epi8(B, _mm512_loadu_si512(kBgrOrder.bg[part]), G);
+            v = _mm512_mask_permutexvar_epi8(v, kBgrOrder.rMask[part], _mm512_loadu_si512(kBgrOrder.r[part]), R);
+            const int n = left - 64 * part;
+            if (n >= 64)
+                _mm512_storeu_si512(out + 64 * part, v);
+            else
+                _mm512_mask_storeu_epi8(out + 64 * part, (1ull << n) - 1, v);
+        }
+    }
+}
+
+#pragma GCC diagnostic pop
+
+bool HasVbmi()
+{
+    static const bool yes = VectorLimit() >= 512 && __builtin_cpu_supports("avx512f") &&
+                            __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi");
+    return yes;
+}
+
+// A 4:2:0 file's rows made from its planes, one at a time, top down.  The
+// library hands over a row of MCUs at a time (16 luma rows, 8 of each
+// chroma): two are kept, the one the rows come from and the one before it
+// or after it, whose chroma row the edge rows of the first need.
+class Planes420 {
+public:
+    // Whether a file whose header the library has read is one, and the
+    // processor can make its rows.
+    static bool Fits(j_decompress_ptr c)
+    {
+        return HasVbmi() && c->num_components == 3 && c->jpeg_color_space == JCS_YCbCr && !c->CCIR601_sampling &&
+               c->data_precision == 8 && c->comp_info[0].h_samp_factor == 2 && c->comp_info[0].v_samp_factor == 2 &&
+               c->comp_info[1].h_samp_factor == 1 && c->comp_info[1].v_samp_factor == 1 &&
+               c->comp_info[2].h_samp_factor == 1 && c->comp_info[2].v_samp_factor == 1 &&
+               c->image_width > 4;  // the library replicates chroma of 2 columns or fewer
+    }
+
+    // Starts the library on the planes (in place of jpeg_start_decompress).
+    void Start(j_decompress_ptr c)
+    {
+        c_ = c;
+        c->raw_data_out = TRUE;
+        jpeg_start_decompress(c);
+        w_ = (int)c->output_width;
+        h_ = (int)c->output_height;
+        cw_ = (int)c->comp_info[1].downsampled_width;
+        ch_ = (int)c->comp_info[1].downsampled_height;
+        // Room past each row for the vector loops' reads.
+        yStride_ = (size_t)c->comp_info[0].width_in_blocks * 8 + 64;
+        cStride_ = (size_t)c->comp_info[1].width_in_blocks * 8 + 64;
+        for (int s = 0; s < 2; ++s) {
+            y_[s].assign(yStride_ * 16, 0);
+            cb_[s].assign(cStride_ * 8, 0);
+            cr_[s].assign(cStride_ * 8, 0);
+        }
+        sb_.assign((size_t)cw_ + 96, 0);
+        sr_.assign((size_t)cw_ + 96, 0);
+    }
+
+    int Width() const { return w_; }
+    int Height() const { return h_; }
+    bool Done() const { return next_ >= h_; }
+
+    // The next row's 3 w blue-green-red bytes at out.
+    void Row(uint8_t *out)
+    {
+        const int r = next_++, m = r >> 4;
+        if (loaded_ < m)
+            Load(m);
+        const int near = r >> 1, far = (r & 1) ? near + 1 : near - 1;
+        if (far > 8 * m + 7 && far < ch_ && loaded_ < m + 1)
+            Load(m + 1);  // the next MCU row's first chroma row
+        ChromaSums(ChromaRow(cb_, near), ChromaRow(cb_, far), cw_, sb_.data());
+        ChromaSums(ChromaRow(cr_, near), ChromaRow(cr_, far), cw_, sr_.data());
+        BgrRow420(y_[m & 1].data() + (size_t)(r & 15) * yStride_, sb_.data(), sr_.data(), w_, out);
+    }
+
+private:
+    // MCU row m of the planes into slot m % 2.
+    void Load(int m)
+    {
+        const int s = m & 1;
+        JSAMPROW y[16], cb[8], cr[8];
+        for (int i = 0; i < 16; ++i)
+            y[i] = y_[s].data() + (size_t)i * yStride_;
+        for (int i = 0; i < 8; ++i) {
+            cb[i] = cb_[s].data() + (size_t)i * cStride_;
+            cr[i] = cr_[s].data() + (size_t)i * cStride_;
+        }
+        JSAMPARRAY planes[3] = {y, cb, cr};
+        jpeg_read_raw_data(c_, planes, 16);
+        loaded_ = m;
+    }
+    // Chroma row i, the first and last standing in for those past the edges.
+    const uint8_t *ChromaRow(const std::vector<uint8_t> *plane, int i) const
+    {
+        i = std::min(std::max(i, 0), ch_ - 1);
+        return plane[(i >> 3) & 1].data() + (size_t)(i & 7) * cStride_;
+    }
+
+    j_decompress_ptr c_ = nullptr;
+    int w_ = 0, h_ = 0, cw_ = 0, ch_ = 0, loaded_ = -1, next_ = 0;
+    size_t yStride_ = 0, cStride_ = 0;
+    std::vector<uint8_t> y_[2], cb_[2], cr_[2];
+    std::vector<int16_t> sb_, sr_;
+};
 
 // ---- a baseline scan's codes ----
 //
@@ -638,6 +890,9 @@ bool LoadJpeg(const std::string &data, Image &out, bool pixels, std::string &err
 {
     jpeg_decompress_struct cinfo;
     JpegError jerr;
+    // Made before the library may jump back here, so that they are freed.
+    std::vector<JSAMPROW> rows;
+    std::unique_ptr<Planes420> planes;
     cinfo.err = jpeg_std_error(&jerr.mgr);
     jerr.mgr.error_exit = JpegExit;
     jerr.mgr.emit_message = JpegQuiet;
@@ -690,33 +945,47 @@ bool LoadJpeg(const std::string &data, Image &out, bool pixels, std::string &err
         }
         return true;
     }
-    bool swap = false;  // red and blue exchanged here, not by the library
+    if (dib && Planes420::Fits(&cinfo)) {
+        // The rows made here, into the DIB's rows.
+        planes.reset(new Planes420);
+        planes->Start(&cinfo);
+        out.width = planes->Width();
+        out.height = planes->Height();
+        out.channels = 3;
+        size_t stride = out.Stride();
+        out.pixels.resize(stride * out.height);
+        ZeroPadding(out);
+        for (int y = 0; y < out.height; ++y)
+            planes->Row(out.pixels.data() + stride * (size_t)(out.height - 1 - y));
+    } else {
+        bool swap = false;  // red and blue exchanged here, not by the library
 #ifdef JCS_EXTENSIONS
-    cinfo.out_color_space = grey ? JCS_GRAYSCALE : dib ? JCS_EXT_BGR : JCS_RGB;
+        cinfo.out_color_space = grey ? JCS_GRAYSCALE : dib ? JCS_EXT_BGR : JCS_RGB;
 #else
-    cinfo.out_color_space = grey ? JCS_GRAYSCALE : JCS_RGB;
-    swap = dib && !grey;
+        cinfo.out_color_space = grey ? JCS_GRAYSCALE : JCS_RGB;
+        swap = dib && !grey;
 #endif
-    jpeg_start_decompress(&cinfo);
-    out.width = (int)cinfo.output_width;
-    out.height = (int)cinfo.output_height;
-    out.channels = cinfo.output_components;
-    size_t stride = out.Stride();
-    out.pixels.resize(stride * out.height);
-    ZeroPadding(out);
-    // All the rows' places at once: the library fills as many as it has
-    // ready at each call.
-    std::vector<JSAMPROW> rows((size_t)out.height);
-    for (size_t y = 0; y < rows.size(); ++y)
-        rows[y] = out.pixels.data() + stride * (dib ? out.height - 1 - y : y);
-    while (cinfo.output_scanline < cinfo.output_height) {
-        size_t y = cinfo.output_scanline;
-        JDIMENSION n = jpeg_read_scanlines(&cinfo, rows.data() + y, cinfo.output_height - (JDIMENSION)y);
-        for (size_t r = y; swap && r < y + n; ++r)
-            for (int x = 0; x < out.width; ++x)
-                std::swap(rows[r][3 * x], rows[r][3 * x + 2]);
-        if (n == 0)
-            break;
+        jpeg_start_decompress(&cinfo);
+        out.width = (int)cinfo.output_width;
+        out.height = (int)cinfo.output_height;
+        out.channels = cinfo.output_components;
+        size_t stride = out.Stride();
+        out.pixels.resize(stride * out.height);
+        ZeroPadding(out);
+        // All the rows' places at once: the library fills as many as it
+        // has ready at each call.
+        rows.resize((size_t)out.height);
+        for (size_t y = 0; y < rows.size(); ++y)
+            rows[y] = out.pixels.data() + stride * (dib ? out.height - 1 - y : y);
+        while (cinfo.output_scanline < cinfo.output_height) {
+            size_t y = cinfo.output_scanline;
+            JDIMENSION n = jpeg_read_scanlines(&cinfo, rows.data() + y, cinfo.output_height - (JDIMENSION)y);
+            for (size_t r = y; swap && r < y + n; ++r)
+                for (int x = 0; x < out.width; ++x)
+                    std::swap(rows[r][3 * x], rows[r][3 * x + 2]);
+            if (n == 0)
+                break;
+        }
     }
     // A file cut short reads as grey below the cut; libjpeg warns of it.
     bool cut = jerr.mgr.num_warnings > 0;
@@ -760,13 +1029,18 @@ public:
             return false;
         }
         bool grey = cinfo_.num_components == 1;
+        if (Planes420::Fits(&cinfo_)) {
+            planes_.reset(new Planes420);
+            planes_->Start(&cinfo_);
+        } else {
 #ifdef JCS_EXTENSIONS
-        cinfo_.out_color_space = grey ? JCS_GRAYSCALE : JCS_EXT_BGR;
+            cinfo_.out_color_space = grey ? JCS_GRAYSCALE : JCS_EXT_BGR;
 #else
-        cinfo_.out_color_space = grey ? JCS_GRAYSCALE : JCS_RGB;
-        bgr = false;
+            cinfo_.out_color_space = grey ? JCS_GRAYSCALE : JCS_RGB;
+            bgr = false;
 #endif
-        jpeg_start_decompress(&cinfo_);
+            jpeg_start_decompress(&cinfo_);
+        }
         width = (int)cinfo_.output_width;
         height = (int)cinfo_.output_height;
         channels = cinfo_.output_components;
@@ -782,19 +1056,23 @@ public:
             err = std::string("a damaged JPEG file: ") + jerr_.message;
             return nullptr;
         }
-        if (cinfo_.output_scanline >= cinfo_.output_height) {
+        if (planes_ ? planes_->Done() : cinfo_.output_scanline >= cinfo_.output_height) {
             err = "the picture has no more rows";
             return nullptr;
         }
         uint8_t *row = row_.data() + kRowLead + rowStride_ * (size_t)(next_++ % kept_);
-        JSAMPROW r = row;
-        jpeg_read_scanlines(&cinfo_, &r, 1);
+        if (planes_) {
+            planes_->Row(row);
+        } else {
+            JSAMPROW r = row;
+            jpeg_read_scanlines(&cinfo_, &r, 1);
+        }
         // A file cut short reads as grey below the cut; libjpeg warns of it.
         if (jerr_.mgr.num_warnings > 0) {
             err = "a damaged JPEG file: the data ends early or is corrupt";
             return nullptr;
         }
-        if (cinfo_.output_scanline == cinfo_.output_height)
+        if (planes_ ? planes_->Done() : cinfo_.output_scanline == cinfo_.output_height)
             jpeg_finish_decompress(&cinfo_);
         return row;
     }
@@ -814,6 +1092,9 @@ private:
     jpeg_decompress_struct cinfo_;
     JpegError jerr_;
     bool made_ = false;
+    // The rows made from the planes, for a 4:2:0 file (else the library
+    // makes them).
+    std::unique_ptr<Planes420> planes_;
     // kept_ rows of rowBytes_ every rowStride_ (a multiple of 64) from
     // kRowLead bytes into a cache line, handed out in turn.  The library's
     // vector colour conversion writes a row that begins on 32 bytes with

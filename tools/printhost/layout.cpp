@@ -313,18 +313,6 @@ struct AreaTaps {
     int blocks = 0;
 };
 
-// The widest vectors the picture code uses: the processor's, or fewer where
-// PRINTHOST_VECTORS says so ("avx2" or "none"; the tests compare the
-// results of each).
-int VectorLimit()
-{
-    static const int limit = [] {
-        const char *v = getenv("PRINTHOST_VECTORS");
-        return !v ? 512 : !strcmp(v, "none") ? 0 : !strcmp(v, "avx2") ? 256 : 512;
-    }();
-    return limit;
-}
-
 bool HasAvx2()
 {
     static const bool yes = VectorLimit() >= 256 && __builtin_cpu_supports("avx2");

@@ -53,6 +53,11 @@ struct PictureAllocator {
     bool operator!=(const PictureAllocator<U> &) const { return false; }
 };
 
+// The widest vectors the picture code uses, in bits (512, 256 or 0): the
+// processor's, or fewer where PRINTHOST_VECTORS says so ("avx2" or "none";
+// the tests compare the pictures each width makes).
+int VectorLimit();
+
 // Memory aligned to a cache line, for rows the vector loops read and write
 // whole lines of: an unaligned 64-byte access touches two lines.
 template <class T>
