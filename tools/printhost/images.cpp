@@ -1127,6 +1127,7 @@ public:
         int y = next_++;
         return image_.pixels.data() + image_.Stride() * (size_t)(image_.layout == Image::Dib ? height - 1 - y : y);
     }
+    const Image *Source() const override { return &image_; }
 
 private:
     const Image &image_;

@@ -704,15 +704,28 @@ std::vector<BYTE> DibInfo(bool grey, int w, int h)
 // (blue-green-red or grey, rows padded to four bytes).  Each output row is
 // filtered down from the source rows it covers (which the rows object
 // keeps), then across; source rows are read once each, and one band's
-// memory serves every band.
-bool ShrinkInBands(HDC dc, ImageRows &src, int x, int y, int w, int h, std::string &err)
+// memory serves every band: spare's pixel memory where given (the rows not
+// being read from it), which then holds no picture.
+bool ShrinkInBands(HDC dc, ImageRows &src, int x, int y, int w, int h, std::string &err, Image *spare = nullptr)
 {
     const int ch = src.channels == 1 ? 1 : 3;
     const size_t outStride = ((size_t)w * ch + 3) & ~(size_t)3;
     int band = (int)std::min<size_t>((size_t)h, std::max<size_t>(16, kBandBytes / outStride / 16 * 16));
     const int bandMax = std::min(h, band + 15);
-    // Written whole below (each row's padding too): no zeroing first.
-    std::unique_ptr<BYTE[]> out(new BYTE[outStride * bandMax]);
+    // Written whole below (each row's padding too): no zeroing first.  Memory
+    // used before costs no page faults: spare's, where the pictures of the
+    // job were decoded.
+    std::unique_ptr<BYTE[]> own;
+    BYTE *out;
+    if (spare && src.Source() != spare) {
+        spare->pixels.clear();
+        spare->width = spare->height = 0;
+        spare->pixels.resize(outStride * (size_t)bandMax);
+        out = spare->pixels.data();
+    } else {
+        own.reset(new BYTE[outStride * (size_t)bandMax]);
+        out = own.get();
+    }
     AreaTaps tx = ShrinkTaps(src.width, w), ty = ShrinkTaps(src.height, h);
     if (ch == 3 && HasAvx512())
         ColourBlocks(tx);
@@ -744,7 +757,7 @@ bool ShrinkInBands(HDC dc, ImageRows &src, int x, int y, int w, int h, std::stri
             }
             for (int k = 0; k < count; ++k)
                 taps[(size_t)k] = kept[(size_t)((first + k) % ty.span)];
-            BYTE *row = out.get() + outStride * (size_t)(top + rows - 1 - o);
+            BYTE *row = out + outStride * (size_t)(top + rows - 1 - o);
             const uint32_t *wy = ty.weight.data() + ty.at[o];
             if (tx.blocks > 0 && count <= 4) {
                 ShrinkColourRow(down.data(), taps.data(), wy, count, inN, tx, row, w);
@@ -761,7 +774,7 @@ bool ShrinkInBands(HDC dc, ImageRows &src, int x, int y, int w, int h, std::stri
                     std::swap(row[3 * i], row[3 * i + 2]);
         }
         bmi->bmiHeader.biHeight = rows;
-        if (StretchDIBits(dc, x, y + top, w, rows, 0, 0, w, rows, out.get(), bmi, DIB_RGB_COLORS, SRCCOPY) == 0) {
+        if (StretchDIBits(dc, x, y + top, w, rows, 0, 0, w, rows, out, bmi, DIB_RGB_COLORS, SRCCOPY) == 0) {
             err = "the picture could not be drawn";
             return false;
         }
@@ -888,7 +901,7 @@ bool PrintImageFile(Job &job, const std::string &path, const Image &size, Image 
         err = "the page could not be started";
         ok = false;
     } else {
-        ok = ShrinkInBands(dc, *rows, x, y, w, h, err);
+        ok = ShrinkInBands(dc, *rows, x, y, w, h, err, &store);
         if (!job.EndPage() && ok) {
             err = "the page could not be ended";
             ok = false;

@@ -127,6 +127,8 @@ public:
     virtual const uint8_t *Next(std::string &err) = 0;
     // The last n rows handed out stay valid (n >= 1).
     virtual void Keep(int n) { (void)n; }
+    // The decoded picture the rows are read from, if any.
+    virtual const Image *Source() const { return nullptr; }
     int width = 0, height = 0, channels = 3;
     bool bgr = true;
 };
