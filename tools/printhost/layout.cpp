@@ -610,6 +610,24 @@ int AcrossColourLanes(const uint32_t *a, const AreaTaps &tx, uint8_t *row, int w
     return avx2 ? AcrossColourAvx2(a, tx, row, w) : 0;
 }
 
+// A row filtered down, filtered across into the bytes of an output row
+// from output pixel i on: each of its ch values per pixel the weighted sum
+// of the source pixels the output pixel covers in both directions, whose
+// weights total 2^24, rounded.
+template <int CH>
+void FilterAcrossFrom(const uint32_t *a, const AreaTaps &tx, uint8_t *row, int i, int w)
+{
+    for (; i < w; ++i) {
+        const uint32_t *px = a + (size_t)tx.first[i] * CH, *wt = tx.weight.data() + tx.at[i];
+        uint32_t s[CH] = {};
+        for (int k = 0; k < tx.count[i]; ++k, px += CH)
+            for (int c = 0; c < CH; ++c)
+                s[c] += wt[k] * px[c];
+        for (int c = 0; c < CH; ++c)
+            row[(size_t)i * CH + c] = (uint8_t)((s[c] + (1u << 23)) >> 24);
+    }
+}
+
 // An output colour row from the source rows it covers, by blocks of
 // sixteen values (tx has them): the row filtered down a stretch at a time,
 // each stretch filtered across while it is still in the processor's
@@ -640,37 +658,14 @@ void ShrinkColourRow(uint32_t *down, const uint8_t *const *rows, const uint32_t 
     }
     // The pixels past the blocks (a last one cut by their end is written
     // again whole).
-    const uint32_t *wt = tx.weight.data();
-    for (int i = 16 * tx.blocks / 3; i < w; ++i) {
-        const uint32_t *px = down + (size_t)tx.first[i] * 3, *f = wt + tx.at[i];
-        uint32_t s[3] = {};
-        for (int k = 0; k < tx.count[i]; ++k, px += 3)
-            for (int c = 0; c < 3; ++c)
-                s[c] += f[k] * px[c];
-        for (int c = 0; c < 3; ++c)
-            row[(size_t)i * 3 + c] = (uint8_t)((s[c] + (1u << 23)) >> 24);
-    }
+    FilterAcrossFrom<3>(down, tx, row, 16 * tx.blocks / 3, w);
 }
 
-// A row filtered down, filtered across into the bytes of an output row:
-// each of its ch values per pixel the weighted sum of the source pixels
-// the output pixel covers in both directions, whose weights total 2^24,
-// rounded.
+// The same for the whole row, vectors first where the processor has them.
 template <int CH>
 void FilterAcross(const uint32_t *a, const AreaTaps &tx, uint8_t *row, int w)
 {
-    int i = 0;
-    if constexpr (CH == 3)
-        i = AcrossColourLanes(a, tx, row, w);
-    for (; i < w; ++i) {
-        const uint32_t *px = a + (size_t)tx.first[i] * CH, *wt = tx.weight.data() + tx.at[i];
-        uint32_t s[CH] = {};
-        for (int k = 0; k < tx.count[i]; ++k, px += CH)
-            for (int c = 0; c < CH; ++c)
-                s[c] += wt[k] * px[c];
-        for (int c = 0; c < CH; ++c)
-            row[(size_t)i * CH + c] = (uint8_t)((s[c] + (1u << 23)) >> 24);
-    }
+    FilterAcrossFrom<CH>(a, tx, row, CH == 3 ? AcrossColourLanes(a, tx, row, w) : 0, w);
 }
 
 // Bands of a shrunk picture: rows in multiples of 16 (a JPEG MCU's height,
