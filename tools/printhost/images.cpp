@@ -353,9 +353,9 @@ __attribute__((target("avx512f,avx512bw"), always_inline)) inline __m512i MulRou
     return _mm512_add_epi16(_mm512_mulhi_epi16(x, f), _mm512_srli_epi16(_mm512_mullo_epi16(x, f), 15));
 }
 
-// Thirty-two pixels: luma and upsampled chroma in 16-bit lanes to the
-// limited 8-bit blue, green and red of each (in the low 32 bytes of each
-// result's... packed as bytes 0-31 of b, g, r).
+// Thirty-two pixels' luma and upsampled chroma (16-bit lanes) to their
+// blue, green and red, still in 16-bit lanes and not yet limited to 0-255
+// (packing them to bytes limits them).
 __attribute__((target("avx512f,avx512bw"), always_inline)) inline void YccToBgr32(__m512i y, __m512i cb, __m512i cr,
                                                                                  __m512i *b, __m512i *g, __m512i *r)
 {
