@@ -3,6 +3,7 @@
 #include "pdplat/testapi_controls.h"
 #include "pdplat/testapi_user.h"
 #include "drawnpixels.h"
+#include "panecaption.h"
 #include "prefsheet.h"
 #include "res/pdresid.h"
 #include "uifixture.h"
@@ -193,8 +194,8 @@ TEST(PreviewPane, EveryTabShowsTheSheetLargeEnoughToMakeOut)
 }
 
 // The paper view's caption names the sample's paper whole on every tab:
-// "Letter (8.5 x 11 in)" in the caption's bold 9-point GUI font fits the
-// pane with a margin each side, so that no tab shortens it to
+// "Letter (8.5 x 11 in)" in the caption's bold 9-point GUI font is
+// narrower than the room the pane leaves it, so that no tab shortens it to
 // "Letter (8.5 x ...".
 TEST(PreviewPane, EveryTabsPaneHoldsThePaperCaptionWhole)
 {
@@ -208,23 +209,8 @@ TEST(PreviewPane, EveryTabsPaneHoldsThePaperCaptionWhole)
                 continue;
             SCOPED_TRACE(std::string(title.begin(), title.end()));
             ++panes;
-            HDC dc = GetDC(pane);
-            LOGFONTW lf = {};
-            GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof lf, &lf);
-            lf.lfHeight = -MulDiv(9, GetDeviceCaps(dc, LOGPIXELSY), 72);
-            lf.lfWidth = 0;
-            lf.lfWeight = FW_BOLD;
-            HFONT font = CreateFontIndirectW(&lf);
-            HGDIOBJ old = SelectObject(dc, font);
-            const char16_t caption[] = u"Letter (8.5 x 11 in)";
-            SIZE sz = {};
-            GetTextExtentPoint32W(dc, (LPCWSTR)caption, (int)std::size(caption) - 1, &sz);
-            SelectObject(dc, old);
-            DeleteObject(font);
-            ReleaseDC(pane, dc);
-            RECT rc = {};
-            GetClientRect(pane, &rc);
-            EXPECT_LE(sz.cx + 2 * 4, rc.right) << "the caption needs " << sz.cx << " pixels";
+            const int width = panecaption::Width(pane), room = panecaption::Room(pane);
+            EXPECT_LT(width, room) << "the caption needs " << width << " pixels of " << room;
         }
     });
     EXPECT_GE(panes, 6);

@@ -125,6 +125,13 @@ COLORREF Canvas::At(int x, int y) const
     return RGB((px >> 16) & 0xFF, (px >> 8) & 0xFF, px & 0xFF);
 }
 
+std::vector<uint32_t> Canvas::Pixels() const
+{
+    if (!bits_)
+        return {};
+    return std::vector<uint32_t>(bits_, bits_ + (size_t)w_ * h_);
+}
+
 HBITMAP Canvas::TakeBitmap()
 {
     if (dc_) {

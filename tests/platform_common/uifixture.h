@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -129,6 +130,9 @@ public:
     void Fill(const RECT &r, COLORREF c);
     // The colour of a pixel (0xFFFFFFFF outside).
     COLORREF At(int x, int y) const;
+    // Every pixel as the bitmap holds it (0x00RRGGBB), row by row from the
+    // top; none when the bitmap could not be made or was handed over.
+    std::vector<uint32_t> Pixels() const;
     // Hands the bitmap over, no longer selected: the canvas is done.
     HBITMAP TakeBitmap();
 

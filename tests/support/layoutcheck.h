@@ -307,6 +307,18 @@ private:
             Fault(it, s, std::string(what) + " is cut", right + 2 - width);
     }
 
+    // The text of a list view's cell: row r, column c.
+    static std::u16string ListCell(HWND w, int r, int c)
+    {
+        WCHAR cell[512] = {};
+        LVITEMW li = {};
+        li.iSubItem = c;
+        li.pszText = cell;
+        li.cchTextMax = 512;
+        SendMessageW(w, LVM_GETITEMTEXTW, (WPARAM)r, (LPARAM)&li);
+        return (const char16_t *)cell;
+    }
+
     static std::u16string ComboRow(HWND w, int i)
     {
         int n = (int)SendMessageW(w, CB_GETLBTEXTLEN, (WPARAM)i, 0);
@@ -452,13 +464,7 @@ private:
             int left = row.left;
             for (int c = 0; c < cols; ++c) {
                 const int w = (int)SendMessageW(it.w, LVM_GETCOLUMNWIDTH, (WPARAM)c, 0);
-                WCHAR cell[512] = {};
-                LVITEMW li = {};
-                li.iSubItem = c;
-                li.pszText = cell;
-                li.cchTextMax = 512;
-                SendMessageW(it.w, LVM_GETITEMTEXTW, (WPARAM)r, (LPARAM)&li);
-                const std::u16string text = (const char16_t *)cell;
+                const std::u16string text = ListCell(it.w, r, c);
                 const bool rule = !text.empty() && text.find_first_not_of(u'-') == std::u16string::npos;
                 if (w > 4 && !text.empty() && !rule) {
                     SendMessageW(it.w, LVM_SETCOLUMNWIDTH, (WPARAM)c, 2 * w);
@@ -479,7 +485,7 @@ private:
                                 }
                         }
                         if (right > 0)
-                            Fault(it, (const char16_t *)cell, "cell is cut", right - (left + w - 2) + 1);
+                            Fault(it, text, "cell is cut", right - (left + w - 2) + 1);
                     }
                 }
                 left += w;
@@ -526,15 +532,9 @@ private:
             total += cw;
             Fits(it, (const char16_t *)buf, cw - 12, 0, false, DT_NOPREFIX, "column header");
             for (int r = 0; r < rows; ++r) {
-                WCHAR cell[512] = {};
-                LVITEMW li = {};
-                li.iSubItem = c;
-                li.pszText = cell;
-                li.cchTextMax = 512;
-                SendMessageW(it.w, LVM_GETITEMTEXTW, (WPARAM)r, (LPARAM)&li);
                 // A cell of dashes only is a rule across its column, which
                 // runs to the column's edge by design.
-                const std::u16string text = (const char16_t *)cell;
+                const std::u16string text = ListCell(it.w, r, c);
                 if (!text.empty() && text.find_first_not_of(u'-') == std::u16string::npos)
                     continue;
                 Fits(it, text, cw - 12, 0, false, DT_NOPREFIX, "cell");

@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "res/pdresid.h"
+#include "panecaption.h"
 #include "screenbmp.h"
 #include "textfit.h"
 
@@ -258,39 +259,19 @@ BOOL CALLBACK FindSheet(HWND w, LPARAM)
     return TRUE;
 }
 
-// The paper view's caption on a page that shows the pane:
-// the sample's paper, "Letter (8.5 x 11 in)", in the font the pane draws it
-// with (the GUI font, bold, 9 points at the pane's resolution), measured
-// with the system's own font.  The pane starts the caption 4 pixels in from
-// its left edge, ends its room 6 pixels short of the right one, and
-// shortens a caption as wide as that room or wider to "Letter (8.5 x ...".
+// The paper view's caption on a page that shows the pane, measured with
+// the system's own font, shows whole (panecaption.h).
 bool CaptionFits(HWND page, const char *where)
 {
     HWND pane = GetDlgItem(page, IDC_PREVIEW);
     if (!pane || !IsWindowVisible(pane))
         return true;
     ++g_walk.captions;
-    HDC dc = GetDC(pane);
-    LOGFONTW lf = {};
-    GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof lf, &lf);
-    lf.lfHeight = -MulDiv(9, GetDeviceCaps(dc, LOGPIXELSY), 72);
-    lf.lfWidth = 0;
-    lf.lfWeight = FW_BOLD;
-    HFONT font = CreateFontIndirectW(&lf);
-    HGDIOBJ old = SelectObject(dc, font);
-    const wchar_t caption[] = L"Letter (8.5 x 11 in)";
-    SIZE sz = {};
-    GetTextExtentPoint32W(dc, caption, (int)(sizeof caption / sizeof caption[0]) - 1, &sz);
-    SelectObject(dc, old);
-    DeleteObject(font);
-    ReleaseDC(pane, dc);
-    RECT rc = {};
-    GetClientRect(pane, &rc);
-    const int room = rc.right - 4 - 6;
-    if (sz.cx < room)
+    const int width = panecaption::Width(pane), room = panecaption::Room(pane);
+    if (width < room)
         return true;
-    std::printf("%s: the paper view's caption \"%ls\" is cut: it needs %ld pixels, the pane of %ld leaves %d\n",
-                where, caption, sz.cx, rc.right, room);
+    std::printf("%s: the paper view's caption \"%ls\" is cut: it needs %d pixels, the pane leaves %d\n", where,
+                (const wchar_t *)panecaption::kSampleCaption, width, room);
     return false;
 }
 
