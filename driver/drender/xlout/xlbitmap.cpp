@@ -710,9 +710,12 @@ BOOL BitBltImage(XLENC *pe, SURFOBJ *psoTrg, SURFOBJ *psoSrc, SURFOBJ *psoMask, 
     return TRUE;
 }
 
-BOOL StretchBltImage(XLENC *pe, CLIPOBJ *pco, SURFOBJ *psoSrc, const SIZEL *psizSrc, const POINTL *pptlSrc,
-                     const RECTL *prclDst, XLATEOBJ *pxlo, COLORADJUSTMENT *pca, POINTL *pptlHTOrg,
-                     BRUSHOBJ *pbo, ROP4 rop4, BOOL bSkipClip, BOOL bOwnBitmap)
+namespace {
+
+// The graphics state an image is drawn in: the clip (unless skipped), the
+// brush, the ROP, no pen, non-zero winding.  FALSE when the clip cannot be
+// applied.
+BOOL SetImageState(XLENC *pe, CLIPOBJ *pco, BRUSHOBJ *pbo, ROP4 rop4, BOOL bSkipClip)
 {
     if (!bSkipClip && !ApplyClipObj(pe, pco))
         return FALSE;
@@ -720,6 +723,17 @@ BOOL StretchBltImage(XLENC *pe, CLIPOBJ *pco, SURFOBJ *psoSrc, const SIZEL *psiz
     XL_SetROP(pe, rop4 & 0xFF);
     XL_SetPenSource(pe, NULL, TRUE);
     XL_SetFillMode(pe, eNonZeroWinding);
+    return TRUE;
+}
+
+}  // namespace
+
+BOOL StretchBltImage(XLENC *pe, CLIPOBJ *pco, SURFOBJ *psoSrc, const SIZEL *psizSrc, const POINTL *pptlSrc,
+                     const RECTL *prclDst, XLATEOBJ *pxlo, COLORADJUSTMENT *pca, POINTL *pptlHTOrg,
+                     BRUSHOBJ *pbo, ROP4 rop4, BOOL bSkipClip, BOOL bOwnBitmap)
+{
+    if (!SetImageState(pe, pco, pbo, rop4, bSkipClip))
+        return FALSE;
     if (!psoSrc || !prclDst)
         return TRUE;
 
@@ -797,12 +811,8 @@ BOOL StretchBltBands(XLENC *pe, CLIPOBJ *pco, XLBANDSOURCE *pSrc, const RECTL *p
 {
     // The state StretchBltImage sets for the driver's own bitmap with the
     // copy ROP and no brush.
-    if (!bSkipClip && !ApplyClipObj(pe, pco))
+    if (!SetImageState(pe, pco, NULL, 0xCCCC, bSkipClip))
         return FALSE;
-    ApplyBrush(pe, NULL, 0);
-    XL_SetROP(pe, 0xCC);
-    XL_SetPenSource(pe, NULL, TRUE);
-    XL_SetFillMode(pe, eNonZeroWinding);
     if (!pSrc || !pSrc->pso || !prclDst || pSrc->nRows <= 0)
         return TRUE;
     RECTL dst = *prclDst;
