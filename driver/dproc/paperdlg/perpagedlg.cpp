@@ -775,17 +775,12 @@ void FillTabPositions(HWND hDlg)
     const OPTIONITEM *cont = TabPositionRow(0);
     SendMessageW(cb, CB_ADDSTRING, 0, (LPARAM)(cont ? RowName(cont) : WSTR("Auto")));
     SendMessageW(cb, CB_SETITEMDATA, 0, 0);
+    // The table has a row for each of the 15 positions a list may have.
     for (LONG p = 1; p <= n; p++) {
-        WCHAR t[16] = {};
-        if (const OPTIONITEM *o = TabPositionRow((DWORD)p)) {
-            PdCopyText(t, 16, RowName(o), 16);
-        } else {
-            DWORD k = 0;
-            PdAppendNumber(t, 16, &k, p);
-            PdAppendText(t, 16, &k, WSTR("/"));
-            PdAppendNumber(t, 16, &k, n);
-        }
-        SendMessageW(cb, CB_ADDSTRING, 0, (LPARAM)t);
+        const OPTIONITEM *o = TabPositionRow((DWORD)p);
+        if (!o)
+            break;
+        SendMessageW(cb, CB_ADDSTRING, 0, (LPARAM)RowName(o));
         SendMessageW(cb, CB_SETITEMDATA, (WPARAM)p, p);
     }
     SendMessageW(cb, CB_SETCURSEL, (WPARAM)st.entry.TabText.nTabPos, 0);
