@@ -210,6 +210,139 @@ protected:
     }
 };
 
+// ---- the document's rules over the entries ------------------------------------------
+
+// A booklet is stapled as a whole (the sample's rule): an entry for page 2
+// with a staple of its own and the Layout page's Booklet, in either order.
+// Booklet chosen after the entry asks, as the sheet asks for the
+// document's own staple: Yes takes the booklet and switches the entry's
+// staple off, No keeps the document 1-sided and the entry's staple.  An
+// entry's staple chosen under the booklet is the Per Page Setting dialog's
+// own question; either answer leaves no staple of its own.  The job prints
+// what the sheet ends with.
+TEST_F(PerPageJob, AnEntrysStapleFollowsTheBookletRuleWhicheverComesFirst)
+{
+    struct Row {
+        bool entryFirst;
+        int answer;
+        BYTE duplex;        // the document's print type after OK (3: booklet)
+        const char *staple; // the entry's staple in the job
+    } const rows[] = {
+        {true, IDYES, 3, "OFF"},
+        {true, IDNO, 1, "LEFT1POINT"},
+        {false, IDYES, 3, "OFF"},
+        {false, IDNO, 3, "OFF"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(std::string(row.entryFirst ? "entry, then Booklet" : "Booklet, then entry") +
+                     (row.answer == IDYES ? ", Yes" : ", No"));
+        ASSERT_TRUE(prefsheet::InstallSamplePrinter());
+        std::vector<std::u16string> questions;
+        auto entry = [&](HWND sheet, bool asks) {
+            OnPerPageDialog(sheet, [&](HWND pps) {
+                AddEntry(pps, u"2");
+                PickItem(pps, u"Print Type\t");
+                EXPECT_TRUE(PickValue(pps, u"1-sided"));
+                PickItem(pps, u"Staple\t");
+                PdMessageBoxReset();
+                if (asks)
+                    PdQueueMessageBoxAnswer(row.answer);
+                EXPECT_EQ(PickValue(pps, u"1 Staple (Top Left)"), !asks) << "the list keeps the staple";
+                for (DWORD i = 0; i < PdGetMessageBoxCount(); i++)
+                    questions.push_back(BoxText(i));
+                Click(pps, IDOK);
+            });
+        };
+        auto booklet = [&](HWND sheet, bool asks) {
+            HWND layout = prefsheet::ShowPage(sheet, u"Layout");
+            ASSERT_NE(layout, nullptr);
+            PdMessageBoxReset();
+            if (asks)
+                PdQueueMessageBoxAnswer(row.answer);
+            PdTestPickComboText(GetDlgItem(layout, IDC_DUPLEX), (LPCWSTR)u"Booklet");
+            PdTestPump();
+            for (DWORD i = 0; i < PdGetMessageBoxCount(); i++) {
+                EXPECT_EQ(BoxType(i) & MB_YESNO, (UINT)MB_YESNO) << "a question";
+                questions.push_back(BoxText(i));
+            }
+        };
+        prefsheet::Result r = prefsheet::OpenPrintingPreferences([&](HWND sheet) {
+            if (row.entryFirst) {
+                entry(sheet, false);
+                booklet(sheet, true);
+            } else {
+                booklet(sheet, false);
+                entry(sheet, true);
+            }
+            PdTestSheetPressButton(sheet, IDOK);
+        });
+        ASSERT_EQ(r.rc, IDOK);
+        EXPECT_EQ(questions.size(), 1u) << "one question, when the second choice is made";
+        if (!questions.empty()) {
+            EXPECT_NE(questions[0].find(u"The per-page staple setting is switched off."), std::u16string::npos)
+                << Narrow(questions[0]);
+        }
+        EXPECT_EQ(Oem(r.devmode)->nDuplex, row.duplex);
+        const std::string job = PrintedJob(r.devmode);
+        const std::vector<std::string> e = PerPageEntry(job, "2");
+        ASSERT_FALSE(e.empty()) << PerPageLines(job);
+        EXPECT_EQ(e[kStaple], row.staple) << PerPageLines(job);
+    }
+}
+
+// A list chosen in the Per Page Setting dialog under the booklet, with an
+// entry of its own staple made earlier (list 2, while the document was
+// 1-sided): its entries were never judged in the dialog, so the dialog's
+// OK switches the staple off with a note that the list was changed, and
+// the job prints no staple of its own.
+TEST_F(PerPageJob, AListChosenInTheDialogTakesTheDocumentsRulesOnOK)
+{
+    auto chooseList = [](HWND pps, const char16_t *name) {
+        EXPECT_TRUE(PdTestPickComboText(GetDlgItem(pps, IDC_PERPAGELISTNAME_COMBO), (LPCWSTR)name));
+        PdTestPump();
+    };
+    prefsheet::Result made = prefsheet::OpenPrintingPreferences([&](HWND sheet) {
+        OnPerPageDialog(sheet, [&](HWND pps) {
+            chooseList(pps, u"List 2");
+            AddEntry(pps, u"2");
+            PickItem(pps, u"Print Type\t");
+            EXPECT_TRUE(PickValue(pps, u"1-sided"));
+            PickItem(pps, u"Staple\t");
+            EXPECT_TRUE(PickValue(pps, u"1 Staple (Top Left)"));
+            chooseList(pps, u"List 1");
+            Click(pps, IDOK);
+        });
+        PdTestSheetPressButton(sheet, IDOK);
+    });
+    ASSERT_EQ(made.rc, IDOK);
+    ASSERT_EQ(Oem(made.devmode)->CoverMFP.nPerPageList, 1);
+
+    std::vector<std::u16string> boxes;
+    prefsheet::Result r = prefsheet::OpenPrintingPreferences([&](HWND sheet) {
+        HWND layout = prefsheet::ShowPage(sheet, u"Layout");
+        ASSERT_NE(layout, nullptr);
+        PdTestPickComboText(GetDlgItem(layout, IDC_DUPLEX), (LPCWSTR)u"Booklet");
+        PdTestPump();
+        PdMessageBoxReset();
+        OnPerPageDialog(sheet, [&](HWND pps) {
+            chooseList(pps, u"List 2");
+            Click(pps, IDOK);
+        });
+        for (DWORD i = 0; i < PdGetMessageBoxCount(); i++)
+            boxes.push_back(BoxText(i));
+        PdTestSheetPressButton(sheet, IDOK);
+    });
+    ASSERT_EQ(r.rc, IDOK);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(Narrow(boxes[0]), "Settings of the per-page list were changed to fit the document settings.");
+    EXPECT_EQ(Oem(r.devmode)->CoverMFP.nPerPageList, 2);
+    EXPECT_EQ(Oem(r.devmode)->nDuplex, 3);
+    const std::string job = PrintedJob(r.devmode);
+    const std::vector<std::string> e = PerPageEntry(job, "2");
+    ASSERT_FALSE(e.empty()) << PerPageLines(job);
+    EXPECT_EQ(e[kStaple], "OFF") << PerPageLines(job);
+}
+
 // ---- a list of many tabs ---------------------------------------------------------------
 
 class TabPositionJob : public PerPageJob {

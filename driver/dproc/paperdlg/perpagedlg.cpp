@@ -1881,6 +1881,11 @@ INT_PTR OpenPerPageSettingDlg(HWND hPage, PAGECTX *pCtx)
     INT_PTR r = MyDialogBox(ui ? ui->hDlgRes : nullptr, hPage, IDD_PERPAGESETTING, PerPageSettingDlgProc,
                             (LPARAM)pCtx);
     if (r == 1) {
+        // The lists as the dialog left them, under the document's rules:
+        // an entry of the list in use that the dialog never judged (a list
+        // chosen there, its entries not visited) takes what the rules allow,
+        // with a word when one does.
+        CheckPageConstraints(hPage, IDC_SET_LIST_EDIT);
         PostMessageW(GetParent(hPage), PSM_CHANGED, (WPARAM)hPage, 0);
         if (g_PageFlowSteps.pfnSetEasySetUntitled && GetPageOEMDev(pCtx))
             g_PageFlowSteps.pfnSetEasySetUntitled(hPage, GetPageOEMDev(pCtx));
