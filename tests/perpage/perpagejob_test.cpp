@@ -343,6 +343,96 @@ TEST_F(PerPageJob, AListChosenInTheDialogTakesTheDocumentsRulesOnOK)
     EXPECT_EQ(e[kStaple], "OFF") << PerPageLines(job);
 }
 
+// ---- the trays the Paper Tray list offers ------------------------------------------------
+
+// Sets the tray Not Installed on the printer properties' Configure page.
+void SetNotInstalled(const char16_t *tray)
+{
+    prefsheet::Result props = prefsheet::OpenPrinterProperties([&](HWND sheet) {
+        HWND page = prefsheet::ShowPage(sheet, u"Configure");
+        ASSERT_NE(page, nullptr);
+        HWND list = GetDlgItem(page, IDC_DEVICE_OPTION_LIST);
+        int at = -1;
+        for (int i = 0, n = (int)SendMessageW(list, LB_GETCOUNT, 0, 0); i < n && at < 0; i++) {
+            WCHAR t[128] = {};
+            SendMessageW(list, LB_GETTEXT, (WPARAM)i, (LPARAM)t);
+            if (std::u16string((const char16_t *)t).rfind(std::u16string(tray) + u"\t", 0) == 0)
+                at = i;
+        }
+        ASSERT_GE(at, 0) << Narrow(tray);
+        ASSERT_TRUE(PdTestPickListIndex(list, at));
+        PdTestPump();
+        ASSERT_TRUE(PdTestPickComboText(GetDlgItem(page, IDC_SETTING_COMBO), (LPCWSTR)u"Not Installed"));
+        PdTestPump();
+        PdTestSheetPressButton(sheet, IDOK);
+    });
+    ASSERT_EQ(props.rc, 1);
+}
+
+// An entry for page 2 on a tray chosen in the Paper Tray list prints from
+// that tray while the tray is installed.  Once the tray is set Not
+// Installed on the Configure page (Tray 3 takes Tray 4 with it), the list
+// no longer offers it, the entry made on it takes the document's tray
+// ("Same as Body") when the preferences open, and the job never asks for
+// the tray.
+TEST_F(PerPageJob, ThePaperTrayListOffersOnlyTheTraysThePrinterHas)
+{
+    const std::vector<std::u16string> all = {u"Same as Body", u"Tray 1", u"Tray 2", u"Tray 3", u"Tray 4",
+                                             u"Bypass Tray"};
+    struct Row {
+        const char16_t *tray;
+        const char *word;
+        std::vector<std::u16string> offered; // after the tray is set Not Installed
+    } const rows[] = {
+        {u"Tray 3", "TRAY3", {u"Same as Body", u"Tray 1", u"Tray 2", u"Bypass Tray"}},
+        {u"Tray 4", "TRAY4", {u"Same as Body", u"Tray 1", u"Tray 2", u"Tray 3", u"Bypass Tray"}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(Narrow(row.tray));
+        ASSERT_TRUE(prefsheet::InstallSamplePrinter());
+        std::vector<std::u16string> offered;
+        prefsheet::Result made = prefsheet::OpenPrintingPreferences([&](HWND sheet) {
+            OnPerPageDialog(sheet, [&](HWND pps) {
+                AddEntry(pps, u"2");
+                PickItem(pps, u"Print Type\t");
+                PickValue(pps, u"1-sided");
+                PickItem(pps, u"Paper Tray\t");
+                offered = ComboRows(GetDlgItem(pps, IDC_PERPAGESETTINGCHANGE_COMBO));
+                PickValue(pps, row.tray);
+                Click(pps, IDOK);
+            });
+            PdTestSheetPressButton(sheet, IDOK);
+        });
+        ASSERT_EQ(made.rc, IDOK);
+        EXPECT_EQ(offered, all);
+        std::string job = PrintedJob(made.devmode);
+        std::vector<std::string> e = PerPageEntry(job, "2");
+        ASSERT_FALSE(e.empty()) << PerPageLines(job);
+        EXPECT_EQ(e[kTray], row.word);
+
+        SetNotInstalled(row.tray);
+        std::u16string item;
+        offered.clear();
+        prefsheet::Result r = prefsheet::OpenPrintingPreferences([&](HWND sheet) {
+            OnPerPageDialog(sheet, [&](HWND pps) {
+                ClickFirstEntry(pps);
+                item = PickItem(pps, u"Paper Tray\t");
+                offered = ComboRows(GetDlgItem(pps, IDC_PERPAGESETTINGCHANGE_COMBO));
+                Click(pps, IDOK);
+            });
+            PdTestSheetPressButton(sheet, IDOK);
+        });
+        ASSERT_EQ(r.rc, IDOK);
+        EXPECT_EQ(offered, row.offered);
+        EXPECT_EQ(Narrow(item), "Paper Tray\tSame as Body");
+        job = PrintedJob(r.devmode);
+        e = PerPageEntry(job, "2");
+        ASSERT_FALSE(e.empty()) << PerPageLines(job);
+        EXPECT_EQ(e[kTray], "AUTO") << "the document's tray";
+        EXPECT_EQ(job.find(std::string(",") + row.word + ","), std::string::npos) << PerPageLines(job);
+    }
+}
+
 // ---- a list of many tabs ---------------------------------------------------------------
 
 class TabPositionJob : public PerPageJob {
