@@ -43,60 +43,81 @@ protected:
     std::vector<BYTE> entries_;
 };
 
-TEST_F(PerPageRules, ARuleChangesOnlyTheEntriesItHoldsForAndLeavesTheEntriesPrintable)
+// A rule that holds when the page opens changes the entries it holds for,
+// as it changes the document's own settings then: without a word, in the
+// entries themselves, which stay printable (their skip word 0).  A list the
+// document does not print keeps its entries; the check only marks them.
+TEST_F(PerPageRules, WhenThePageOpensARuleChangesTheEntriesOfTheListInUseOnly)
 {
     UseRuleText("rule perpage subject=PerPageListStaple target=PPSTwoStaplesTop if PerPageListStaple == PPSTwoStaplesL && "
                 "DoubleSides == Booklet do change(147)\n");
-    auto sheet = NewSheet({263, 0, 263});
-    sheet->Oem()->nDuplex = 3;
-    const std::vector<BYTE> before = entries_;
-    HWND h = OpenLayout(*sheet);
-    EXPECT_EQ(PdGetMessageBoxCount(), 0u) << "nothing is shown when the page opens";
-
-    const SHORT expected[] = {265, 0, 265};
-    for (int e = 0; e < 3; e++) {
-        SCOPED_TRACE(e);
-        EXPECT_EQ(SnapshotStaple(e), expected[e]);
-        EXPECT_EQ(IsPerPageEntryChanged(Check(*sheet), 0, e), expected[e] != (e == 1 ? 0 : 263));
-        PERPAGEPOOLENTRY &p = PerPagePoolList(0)[e];
-        if (expected[e] == 265) {
-            ASSERT_EQ(p.nMessages, 1u);
-            EXPECT_EQ(p.pMessages[0], 147u);
-        } else {
-            EXPECT_EQ(p.nMessages, 0u);
+    for (const bool inUse : {true, false}) {
+        SCOPED_TRACE(inUse ? "the list in use" : "per-page settings off");
+        PdMessageBoxReset();
+        auto sheet = NewSheet({263, 0, 263});
+        sheet->Oem()->nDuplex = 3;
+        sheet->Oem()->CoverMFP.bUsePerPageSet = inUse;
+        const std::vector<BYTE> before = entries_;
+        HWND h = OpenLayout(*sheet);
+        EXPECT_EQ(PdGetMessageBoxCount(), 0u) << "nothing is shown when the page opens";
+        const SHORT changed[] = {265, 0, 265};
+        for (int e = 0; e < 3; e++) {
+            SCOPED_TRACE(e);
+            const PERPAGEENTRY *entry = (const PERPAGEENTRY *)(entries_.data() + e * PERPAGE_ENTRY_SIZE);
+            EXPECT_EQ(SnapshotStaple(e), changed[e]);
+            EXPECT_EQ(entry->nStaple, inUse ? changed[e] : (e == 1 ? 0 : 263));
+            EXPECT_EQ(entry->wSkip, 0);
+            // A change taken leaves no mark; one left is marked.
+            EXPECT_EQ(IsPerPageEntryChanged(Check(*sheet), 0, e), !inUse && e != 1);
         }
+        if (!inUse) {
+            EXPECT_TRUE(entries_ == before);
+        }
+        DestroyWindow(h);
     }
-    // The entries themselves are the user's: unchanged, and every one still
-    // printable (its skip word 0).
-    EXPECT_TRUE(entries_ == before);
-    for (int e = 0; e < 3; e++)
-        EXPECT_EQ(((PERPAGEENTRY *)(entries_.data() + e * PERPAGE_ENTRY_SIZE))->wSkip, 0);
-
-    // Back to one side: no entry is changed any more.
-    PdTestPickComboIndex(GetDlgItem(h, IDC_DUPLEX), ComboIndexOfId(h, IDC_DUPLEX, 1));
-    PdTestPump();
-    for (int e = 0; e < 3; e++)
-        EXPECT_FALSE(IsPerPageEntryChanged(Check(*sheet), 0, e));
-    EXPECT_EQ(SnapshotStaple(0), 263);
 }
 
-TEST_F(PerPageRules, AChangeTheUserMadeThatAdjustsEntriesIsReported)
+// Booklet chosen while an entry of the list in use has the staple the rule
+// changes: the change question names the entry's change with the
+// document's; Yes takes both (the entry changed in the list), No keeps
+// both as they were.  A sheet that shows no constraint messages takes
+// both without a word.
+TEST_F(PerPageRules, AChangeThatMakesARuleHoldForAnEntryAsksFirst)
 {
     UseRuleText("rule perpage subject=PerPageListStaple target=PPSTwoStaplesTop if DoubleSides == Booklet && "
                 "PerPageListStaple == PPSTwoStaplesL do change(147)\n");
-    auto sheet = NewSheet({0, 263, 0});
-    HWND h = OpenLayout(*sheet);
-    PdTestPickComboIndex(GetDlgItem(h, IDC_DUPLEX), ComboIndexOfId(h, IDC_DUPLEX, 3));
-    PdTestPump();
-    ASSERT_EQ(PdGetMessageBoxCount(), 1u);
-    EXPECT_EQ(BoxCaption(0), MsgRow(MSGTABLE_MESSAGE, 8));
-    EXPECT_EQ(BoxText(0), Converted(MsgRow(MSGTABLE_MESSAGE, 400)));
-    EXPECT_EQ(BoxType(0), (UINT)MB_ICONINFORMATION);
-    EXPECT_EQ(LastResult(h), CONSTR_RESULT_KEEP);
-    EXPECT_EQ(sheet->Oem()->nDuplex, 3);
-    EXPECT_TRUE(IsPerPageEntryChanged(Check(*sheet), 0, 1));
-    EXPECT_FALSE(IsPerPageEntryChanged(Check(*sheet), 0, 0));
-    EXPECT_EQ(SnapshotStaple(1), 265);
+    struct Case {
+        int answer; // 0: no question
+        BOOL messages;
+        LONG result;
+        SHORT staple;
+    } const cases[] = {{IDYES, TRUE, CONSTR_RESULT_KEEP, 265},
+                       {IDNO, TRUE, CONSTR_RESULT_REFUSED, 263},
+                       {0, FALSE, CONSTR_RESULT_KEEP, 265}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.answer);
+        PdMessageBoxReset();
+        auto sheet = NewSheet({0, 263, 0});
+        sheet->Dev()->nDisplayConstMsg = c.messages;
+        HWND h = OpenLayout(*sheet);
+        if (c.answer)
+            PdQueueMessageBoxAnswer(c.answer);
+        PdTestPickComboIndex(GetDlgItem(h, IDC_DUPLEX), ComboIndexOfId(h, IDC_DUPLEX, 3));
+        PdTestPump();
+        ASSERT_EQ(PdGetMessageBoxCount(), c.answer ? 1u : 0u);
+        if (c.answer) {
+            EXPECT_EQ(BoxCaption(0), MsgRow(MSGTABLE_CHANGE, 0));
+            EXPECT_EQ(BoxType(0), (UINT)(MB_YESNO | MB_ICONQUESTION));
+            EXPECT_NE(BoxText(0).find(Converted(MsgRow(MSGTABLE_CHANGE, 147))), std::u16string::npos);
+        }
+        EXPECT_EQ(LastResult(h), c.result);
+        EXPECT_EQ(sheet->Oem()->nDuplex, c.result == CONSTR_RESULT_KEEP ? 3 : 1);
+        const PERPAGEENTRY *entry = (const PERPAGEENTRY *)(entries_.data() + PERPAGE_ENTRY_SIZE);
+        EXPECT_EQ(entry->nStaple, c.staple);
+        EXPECT_EQ(entry->wSkip, 0);
+        EXPECT_EQ(((const PERPAGEENTRY *)entries_.data())->nStaple, 0) << "an entry the rule leaves alone";
+        DestroyWindow(h);
+    }
 }
 
 TEST_F(PerPageRules, AStateRuleOnAColumnHoldsWhenAnyEntryOfTheListInUseHoldsIt)

@@ -542,6 +542,7 @@ LONG RunCheck(CONSTRCALL *c)
     const LONG nRules = c->rules && c->rules->Header.nRules > 0 ? c->rules->Header.nRules : 0;
     c->pChangeFlags = (BYTE *)LocalAlloc(LPTR, (SIZE_T)nRules + 1);
     BUILTINCHANGE *list1 = NULL, *list2 = NULL;
+    BOOL perPageAsked = FALSE;
     if (!conflict || !change || !held || !c->pChangeFlags) {
         result = CONSTR_RESULT_KEEP;
         goto done;
@@ -592,6 +593,11 @@ LONG RunCheck(CONSTRCALL *c)
     {
         DEPENDCOUNT count = {0, held};
         BOOL asked = CollectDependentChanges(c, change, &count);
+        // The entries of the per-page list in use are the document's too:
+        // what the change makes the rules change in them is asked with the
+        // rest.
+        perPageAsked = CollectPerPageEntryChanges(c, change);
+        asked |= perPageAsked;
         static const LONG kBuiltinCtrls[] = {IDC_DEVICE_OPTION_LIST, IDC_SETTING_COMBO, CONSTR_CTRL_UNPLACED,
                                              IDC_WATERMARK, IDC_PERPAGESETTINGCHANGE_COMBO,
                                              IDC_VERIFIED_ATTESTATION_BEFORE_PRINT,
@@ -637,8 +643,16 @@ LONG RunCheck(CONSTRCALL *c)
     CollectBuiltinChanges2(c, &list2);
     ApplyBuiltinChanges(c, list2);
 
-    if (!c->bDevSheet && ApplyPerPageRules(c) && c->bChanged)
-        ShowPerPageChangedInfo(c);
+    if (!c->bDevSheet) {
+        // An entry changed without a word in the question (a rule the
+        // change did not name, the lists the Per Page Setting dialog left)
+        // is reported; a check without a change (a page shown) says
+        // nothing, as of the document's own settings.
+        BOOL mended = FALSE;
+        const BOOL current = ApplyPerPageRules(c, &mended);
+        if (c->bChanged && (current || (mended && !perPageAsked && c->bDisplayMsg)))
+            ShowPerPageChangedInfo(c);
+    }
 
     ComputeCtrlStates(c);
     c->pHost->pfnClearHints(c->pHost->pHost, c->pUi);

@@ -62,7 +62,16 @@ void ApplyBuiltinChanges(CONSTRCALL *c, const BUILTINCHANGE *pList);
 void BindPerPageColumns(CTRLTABLE *t, BYTE *pEntry);
 BOOL HasPerPageCond(const CONSTRCALL *c, LONG nRule);
 BOOL EvaluatePerPageRule(CONSTRCALL *c, LONG nRule, LONG nCount, BOOL *pTruth);
-BOOL ApplyPerPageRules(CONSTRCALL *c);
+// The rules over every entry of the ten lists (in the Per Page Setting
+// dialog its working lists); TRUE when the dialog's current entry changed.
+// Outside the dialog the entries of the list in use take the rules' values
+// (*pMended TRUE when one did).
+BOOL ApplyPerPageRules(CONSTRCALL *c, BOOL *pMended);
+// Outside the Per Page Setting dialog, on a change: the change rows of the
+// per-page rules the change makes hold for entries of the list in use
+// (their conditions name the changed control, or the change puts the list
+// in use) added to the change question's text; TRUE when a row was added.
+BOOL CollectPerPageEntryChanges(CONSTRCALL *c, CONSTRTEXT *text);
 // In the per-page dialog: FALSE when the user refused the change of the
 // current entry (the check answers 104).
 int CheckPerPageDialog(CONSTRCALL *c);

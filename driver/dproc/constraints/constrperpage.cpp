@@ -16,7 +16,10 @@ namespace {
 
 // The marks of the last run are kept in the sheet's PERPAGECHECK, beside
 // the entries: an entry's own bytes travel to printer data and to the
-// renderer, which prints only entries whose word at 570 is 0.
+// renderer, which prints only entries whose word at 570 is 0.  Outside the
+// Per Page Setting dialog a rule's change is written into the entries the
+// job prints, as the document's own settings take theirs, so the entry
+// stays printable and prints what the rules allow.
 
 struct PPFIELD {
     const char *kw;
@@ -53,6 +56,58 @@ BOOL InPerPageDialog(const CONSTRCALL *c)
 BYTE *EntryOf(PERPAGELIST *list, DWORD i)
 {
     return list && list->pEntries && i < list->nCount ? list->pEntries + (SIZE_T)i * PERPAGE_ENTRY_SIZE : NULL;
+}
+
+// The entry's conflict word: set, the job leaves the entry out.
+BOOL EntrySkipped(const BYTE *pEntry)
+{
+    WORD skip;
+    memcpy(&skip, pEntry + offsetof(PERPAGEENTRY, wSkip), sizeof skip);
+    return skip != 0;
+}
+
+// The sheet's list whose entries the job prints: the list the document
+// names while it uses per-page settings.  Null on the printer's own sheet
+// and while the Per Page Setting dialog is open: the dialog's working lists
+// replace the sheet's on its OK, and its own check judges their entries.
+PERPAGELIST *ListInUse(const CONSTRCALL *c)
+{
+    if (c->bDevSheet || !c->pOem || !c->pOem->CoverMFP.bUsePerPageSet)
+        return NULL;
+    for (int k = 0; c->pWork && k < PERPAGE_LISTS; k++)
+        if (c->pWork->pPerPageEdit[k])
+            return NULL;
+    return GetPagePerPageList(c->pCtx, c->pOem->CoverMFP.nPerPageList);
+}
+
+// The change puts the list's entries into the job: Per Page Setting ticked
+// or another list chosen.  Every rule over the entries is the change's.
+BOOL PutsListInUse(const CONSTRCALL *c)
+{
+    return c->nCtrlId == IDC_PER_PAGE_SETTING || c->nCtrlId == IDC_PERPAGESETTING_COMBO;
+}
+
+// The staple of the entry at pEntry is a position the document's binding
+// edge does not allow (the staple option row of its mode has a conflict
+// row for that edge).
+BOOL StapleOffTheEdge(const CONSTRCALL *c, const BYTE *pEntry)
+{
+    const FEATURESET *fs = c->pModel ? c->pModel->pFeatureSet : NULL;
+    if (!fs || !c->pOem || !c->pOem->CoverMFP.bUsePerPageSet)
+        return FALSE;
+    SHORT staple;
+    memcpy(&staple, pEntry + offsetof(PERPAGEENTRY, nStaple), sizeof staple);
+    if (staple == 255)
+        return FALSE;
+    const STAPLECODE *sc = StapleByEntry(staple);
+    const LONG mode = sc ? sc->nMode : -1;
+    const int code = GetBindingEdge(fs, c->pOem->nOrientation, c->pOem);
+    if (mode < 0 || !FINISHPOS_HAS_GROUP(code))
+        return FALSE;
+    const OPTROW288 *row = fs->pStaple;
+    while (row && row->szKeyword[0] && row->nId != mode)
+        row++;
+    return row && row->szKeyword[0] && row->nPosition[FINISHPOS_INDEX(code, FINISHPOS_CONFLICT_ROW)] != 0;
 }
 
 void AddPoolMessage(CONSTRCALL *c, PERPAGEPOOLENTRY *pool, DWORD nRow)
@@ -183,16 +238,10 @@ BOOL ApplyRulesToEntry(CONSTRCALL *c, BYTE *pEntry, BOOL bDialog, BOOL bCurrent,
             if (pool)
                 pool->dwChanged = 1;
             pp->changed[nList][nEntry] = 1;
-            if (column) {
+            if (column)
                 WriteSnapshot(pool, row, pEntry, value);
-                for (LONG i = 0; i + 1 < rule.nConds; i++) {
-                    LONG cr = GetCondCtrlRow(c->index, r, i);
-                    if (cr >= 0 && cr < c->t->nRows && c->t->pRows[cr].nCtrlId == c->nCtrlId && c->nCtrlId)
-                        result = TRUE;
-                }
-            } else {
+            else
                 row.nPending = value;
-            }
         }
         for (BYTE a = 0; a < rule.nActions; a++)
             if (rule.pActions[a].nAction == CONSTR_ACT_CHANGEMSG)
@@ -201,28 +250,14 @@ BOOL ApplyRulesToEntry(CONSTRCALL *c, BYTE *pEntry, BOOL bDialog, BOOL bCurrent,
     return result;
 }
 
+// The change row of a per-page staple the binding edge does not allow.
+const LONG kStapleEdgeRow = 148;
+
 BOOL CheckPerPageStaple(CONSTRCALL *c, BYTE *pEntry, BOOL bDialog, BOOL bCurrent, int nList, DWORD nEntry,
                         PERPAGEPOOLENTRY *pool)
 {
     PERPAGECHECK *pp = c->pPerPage;
-    const FEATURESET *fs = c->pModel ? c->pModel->pFeatureSet : NULL;
-    if (!fs || !c->pOem || !c->pOem->CoverMFP.bUsePerPageSet)
-        return FALSE;
-    SHORT staple;
-    memcpy(&staple, pEntry + offsetof(PERPAGEENTRY, nStaple), sizeof staple);
-    if (staple == 255)
-        return FALSE;
-    const STAPLECODE *sc = StapleByEntry(staple);
-    const LONG mode = sc ? sc->nMode : -1;
-    const int code = GetBindingEdge(fs, c->pOem->nOrientation, c->pOem);
-    if (mode < 0 || !FINISHPOS_HAS_GROUP(code))
-        return FALSE;
-    const OPTROW288 *row = fs->pStaple;
-    while (row && row->szKeyword[0] && row->nId != mode)
-        row++;
-    if (!row || !row->szKeyword[0] || row->nPosition[FINISHPOS_INDEX(code, FINISHPOS_CONFLICT_ROW)] == 0)
-        return FALSE;
-    if (bDialog && !bCurrent)
+    if (!StapleOffTheEdge(c, pEntry) || (bDialog && !bCurrent))
         return FALSE;
     if (pool && pool->hEntry) {
         BYTE *snap = (BYTE *)GlobalLock(pool->hEntry);
@@ -240,8 +275,8 @@ BOOL CheckPerPageStaple(CONSTRCALL *c, BYTE *pEntry, BOOL bDialog, BOOL bCurrent
         if (pool)
             pool->dwChanged = 1;
     }
-    AddPoolMessage(c, pool, 148);
-    return IsBindingAffectingCtrl(c, c->nCtrlId) || c->nCtrlId == IDC_PER_PAGE_SETTING;
+    AddPoolMessage(c, pool, kStapleEdgeRow);
+    return bDialog && (IsBindingAffectingCtrl(c, c->nCtrlId) || c->nCtrlId == IDC_PER_PAGE_SETTING);
 }
 
 } // namespace
@@ -275,12 +310,14 @@ PERPAGELIST *DialogList(const CONSTRCALL *c, int l)
 
 } // namespace
 
-BOOL ApplyPerPageRules(CONSTRCALL *c)
+BOOL ApplyPerPageRules(CONSTRCALL *c, BOOL *pMended)
 {
     PERPAGECHECK *pp = c->pPerPage;
     memset(pp->listChanged, 0, sizeof pp->listChanged);
     const BOOL bDialog = InPerPageDialog(c);
+    PERPAGELIST *inUse = bDialog ? NULL : ListInUse(c);
     BOOL result = FALSE;
+    *pMended = FALSE;
     if (bDialog) {
         pp->bRuleChanged = FALSE;
         pp->bRuleRefused = FALSE;
@@ -295,10 +332,58 @@ BOOL ApplyPerPageRules(CONSTRCALL *c)
                 continue;
             const BOOL current = bDialog && l + 1 == pp->nCurList && (int)e + 1 == pp->nCurEntry;
             result |= RunEntryPass(c, current && pp->pWorking ? pp->pWorking : entry, bDialog, current, l, e, p);
+            // An entry the job prints takes what the rules made of it (one
+            // the user left in conflict in the dialog is not printed, and
+            // keeps what the user refused to change).
+            if (list == inUse && pp->changed[l][e] && !EntrySkipped(entry) &&
+                TakePerPageSlotEntry(pp, l, (int)e, entry))
+                *pMended = TRUE;
         }
     }
     BindPerPageColumns(c->t, c->nCtrlId == CONSTR_CTRL_PERPAGECHANGE ? pp->pWorking : NULL);
     return result;
+}
+
+BOOL CollectPerPageEntryChanges(CONSTRCALL *c, CONSTRTEXT *text)
+{
+    PERPAGELIST *list = c->bChanged && !InPerPageDialog(c) ? ListInUse(c) : NULL;
+    const CONSTRGROUP *g = RuleGroup(c, CONSTR_RULE_PERPAGE);
+    const FEATURESET *fs = c->pModel ? c->pModel->pFeatureSet : NULL;
+    if (!list || !c->bDisplayMsg)
+        return FALSE;
+    const BOOL all = PutsListInUse(c);
+    BOOL added = FALSE;
+    for (DWORD e = 0; e < list->nCount; e++) {
+        BYTE *entry = EntryOf(list, e);
+        if (!entry || EntrySkipped(entry))
+            continue;
+        BindPerPageColumns(c->t, entry);
+        BOOL staple = FALSE;
+        for (LONG k = 0; g && k < g->nRules; k++) {
+            const LONG r = g->pRules[k];
+            const CONSTRRULE &rule = c->rules->pRules[r];
+            BOOL truth = FALSE;
+            if (EvaluateRule(&c->ev, r, rule.nConds, !all, NULL, &truth) != CONSTR_EVAL_DONE || !truth)
+                continue;
+            const LONG s = GetSubjectCtrlRow(c->index, c->t, FALSE, r);
+            if (s < 0 || c->t->pRows[s].nKind != CTRL_PERPAGE || !c->t->pRows[s].pValue)
+                continue;
+            CTRLITEM &row = c->t->pRows[s];
+            const LONG value = PosToValue(&row, ValueTextToPos(&row, rule.target.szValue), c->pModel);
+            if (value == (LONG)CONSTR_VAL_NONE || value == (LONG)CONSTR_VAL_EMPTYSET ||
+                ReadBoundValue(row.pValue, &row) == value)
+                continue;
+            staple |= FieldOf(row.szKeyword) == &kFields[3];
+            for (BYTE a = 0; a < rule.nActions; a++)
+                if (rule.pActions[a].nAction == CONSTR_ACT_CHANGEMSG)
+                    added |= AddConstrTextRow(c->pUi, text, MSGTABLE_CHANGE, (LONG)rule.pActions[a].nParam);
+        }
+        if (fs && fs->caps.bPPS_Staple && !staple && (all || IsBindingAffectingCtrl(c, c->nCtrlId)) &&
+            StapleOffTheEdge(c, entry))
+            added |= AddConstrTextRow(c->pUi, text, MSGTABLE_CHANGE, kStapleEdgeRow);
+    }
+    BindPerPageColumns(c->t, NULL);
+    return added;
 }
 
 int CheckPerPageDialog(CONSTRCALL *c)

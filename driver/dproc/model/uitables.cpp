@@ -1015,9 +1015,15 @@ const OptRowDef kTabNumofTab[] = {
     O("TabNumber10", 10, "10"), O("TabNumber11", 11, "11"), O("TabNumber12", 12, "12"), O("TabNumber13", 13, "13"),
     O("TabNumber14", 14, "14"), O("TabNumber15", 15, "15"),
 };
+// The "continue" row and a row for each of the 15 tabs a tab paper may
+// have; the Per Page Setting dialog names them by the list's number of tabs.
 const OptRowDef kPPTabPosition[] = {
-    O("TabContinue", 0, "Auto"), O("TabPosition_1", 1, "1"), O("TabPosition_2", 2, "2"),
-    O("TabPosition_3", 3, "3"),       O("TabPosition_4", 4, "4"), O("TabPosition_5", 5, "5"),
+    O("TabContinue", 0, "Auto"),    O("TabPosition_1", 1, "1"),     O("TabPosition_2", 2, "2"),
+    O("TabPosition_3", 3, "3"),     O("TabPosition_4", 4, "4"),     O("TabPosition_5", 5, "5"),
+    O("TabPosition_6", 6, "6"),     O("TabPosition_7", 7, "7"),     O("TabPosition_8", 8, "8"),
+    O("TabPosition_9", 9, "9"),     O("TabPosition_10", 10, "10"),  O("TabPosition_11", 11, "11"),
+    O("TabPosition_12", 12, "12"),  O("TabPosition_13", 13, "13"),  O("TabPosition_14", 14, "14"),
+    O("TabPosition_15", 15, "15"),
 };
 const OptRowDef kTabTextOrient[] = {O("TabNormal", 0, "Normal"), O("TabFlipped", 1, "Flipped"), O("Tabvertical", 2, "Vertical")};
 const OptRowDef kTabTextPosV[] = {O("TabTop", 0, "Top"), O("TabCenterV", 1, "Middle"), O("TabBottom", 2, "Bottom")};

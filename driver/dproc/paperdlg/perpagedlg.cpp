@@ -17,6 +17,7 @@
 #include "devmode/sheetrules.h"
 #include "pageframe/hints.h"
 #include "pageframe/preview.h"
+#include "ui/pagehelp.h"
 #include "res/pdresid.h"
 #include "pdmodule.h"
 #include "pdtext.h"
@@ -728,6 +729,24 @@ void FillItems(HWND hDlg, BOOL keep)
     st.filling = FALSE;
 }
 
+// Whether the printer has the tray: a tray with an installable option of
+// its own ("Op" and the tray's keyword, as "OpInTray3") only while the
+// printer's installed options (the Configure page's) do not say it is not
+// installed, as the bins the printer reports.
+BOOL TrayInstalled(const PAGECTX *pCtx, LONG nTrayId)
+{
+    const PDMODEL *m = &PdModule()->Model;
+    for (const TRAYKEYINFO *t = m->TrayKeyInfo; t->szKeyword[0]; t++) {
+        if (t->nTrayId != nTrayId)
+            continue;
+        CHAR option[2 + sizeof t->szKeyword + 1] = "Op", choice[33] = {};
+        PdCopyText(option + 2, sizeof option - 2, t->szKeyword, sizeof t->szKeyword);
+        return !GetDevOptionChoiceKey(m, GetPageDevOption(pCtx), option, choice, sizeof choice) ||
+               !PdNameEqualNI(choice, "Dis", 3);
+    }
+    return TRUE;
+}
+
 void FillValues(HWND hDlg)
 {
     DlgState &st = *St(hDlg);
@@ -737,6 +756,9 @@ void FillValues(HWND hDlg)
     ValueRows r = RowsOf(st.kind);
     LONG cur = GetField(&ShownEntry(st), st.kind);
     for (DWORD i = 0; const OPTIONITEM *o = RowAt(r, i); i++) {
+        // The Paper Tray list offers only the trays the printer has.
+        if (st.kind == 2 && !TrayInstalled(st.ctx, o->nId))
+            continue;
         int at = (int)SendMessageW(cb, CB_ADDSTRING, 0, (LPARAM)RowName(o));
         SendMessageW(cb, CB_SETITEMDATA, (WPARAM)at, o->nId);
         if (o->nId == cur)
@@ -775,17 +797,12 @@ void FillTabPositions(HWND hDlg)
     const OPTIONITEM *cont = TabPositionRow(0);
     SendMessageW(cb, CB_ADDSTRING, 0, (LPARAM)(cont ? RowName(cont) : WSTR("Auto")));
     SendMessageW(cb, CB_SETITEMDATA, 0, 0);
+    // The table has a row for each of the 15 positions a list may have.
     for (LONG p = 1; p <= n; p++) {
-        WCHAR t[16] = {};
-        if (const OPTIONITEM *o = TabPositionRow((DWORD)p)) {
-            PdCopyText(t, 16, RowName(o), 16);
-        } else {
-            DWORD k = 0;
-            PdAppendNumber(t, 16, &k, p);
-            PdAppendText(t, 16, &k, WSTR("/"));
-            PdAppendNumber(t, 16, &k, n);
-        }
-        SendMessageW(cb, CB_ADDSTRING, 0, (LPARAM)t);
+        const OPTIONITEM *o = TabPositionRow((DWORD)p);
+        if (!o)
+            break;
+        SendMessageW(cb, CB_ADDSTRING, 0, (LPARAM)RowName(o));
         SendMessageW(cb, CB_SETITEMDATA, (WPARAM)p, p);
     }
     SendMessageW(cb, CB_SETCURSEL, (WPARAM)st.entry.TabText.nTabPos, 0);
@@ -1886,6 +1903,11 @@ INT_PTR OpenPerPageSettingDlg(HWND hPage, PAGECTX *pCtx)
     INT_PTR r = MyDialogBox(ui ? ui->hDlgRes : nullptr, hPage, IDD_PERPAGESETTING, PerPageSettingDlgProc,
                             (LPARAM)pCtx);
     if (r == 1) {
+        // The lists as the dialog left them, under the document's rules:
+        // an entry of the list in use that the dialog never judged (a list
+        // chosen there, its entries not visited) takes what the rules allow,
+        // with a word when one does.
+        CheckPageConstraints(hPage, IDC_SET_LIST_EDIT);
         PostMessageW(GetParent(hPage), PSM_CHANGED, (WPARAM)hPage, 0);
         if (g_PageFlowSteps.pfnSetEasySetUntitled && GetPageOEMDev(pCtx))
             g_PageFlowSteps.pfnSetEasySetUntitled(hPage, GetPageOEMDev(pCtx));

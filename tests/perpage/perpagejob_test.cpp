@@ -1,0 +1,596 @@
+// Per-page entries made in the sample printer's printing preferences as a
+// person makes them (the Cover Page's Per Page Setting, its Edit button and
+// the Per Page Setting dialog), printed through the real modules and read
+// back from the job: the document's rules over the entries, the trays the
+// Paper Tray list offers, and the tab positions of a list of many tabs.
+#include "prefsheet.h"
+#include "modelvariant.h"
+#include "pdplat/testapi_controls.h"
+#include "pdplat/testapi_spool.h"
+#include "pdplat/testapi_user.h"
+#include "devmode/oemdev.h"
+#include "devmode/perpage.h"
+#include "res/pdresid.h"
+#include "xlcheck.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace perpagejob_test {
+
+std::string Narrow(const std::u16string &s)
+{
+    return std::string(s.begin(), s.end());
+}
+
+const OEMDEV *Oem(const std::vector<BYTE> &dm)
+{
+    return (const OEMDEV *)(dm.data() + offsetof(OEMDEVMODE, oem));
+}
+
+void Click(HWND dlg, int id)
+{
+    ASSERT_TRUE(PdTestClickControl(GetDlgItem(dlg, id))) << id;
+    PdTestPump();
+}
+
+std::u16string BoxText(DWORD i)
+{
+    PDMESSAGEBOXLOG b = {};
+    return PdGetMessageBox(i, &b) && b.pText ? std::u16string((const char16_t *)b.pText) : u"";
+}
+UINT BoxType(DWORD i)
+{
+    PDMESSAGEBOXLOG b = {};
+    return PdGetMessageBox(i, &b) ? b.uType : 0;
+}
+
+// The texts of a combo box's rows, and the one it shows.
+std::vector<std::u16string> ComboRows(HWND cb)
+{
+    std::vector<std::u16string> out;
+    for (int i = 0, n = (int)SendMessageW(cb, CB_GETCOUNT, 0, 0); i < n; i++) {
+        WCHAR t[128] = {};
+        SendMessageW(cb, CB_GETLBTEXT, (WPARAM)i, (LPARAM)t);
+        out.push_back((const char16_t *)t);
+    }
+    return out;
+}
+std::u16string ComboShows(HWND cb)
+{
+    const LRESULT sel = SendMessageW(cb, CB_GETCURSEL, 0, 0);
+    const std::vector<std::u16string> rows = ComboRows(cb);
+    return sel >= 0 && (size_t)sel < rows.size() ? rows[(size_t)sel] : u"";
+}
+
+// ---- the Per Page Setting dialog, as a person works it --------------------------------
+
+// The setting item whose text starts with the label ("Staple\t") chosen in
+// the setting list; its text.
+std::u16string PickItem(HWND pps, const std::u16string &label)
+{
+    HWND lb = GetDlgItem(pps, IDC_PERPAGEADDEDIT_LIST);
+    for (int i = 0, n = (int)SendMessageW(lb, LB_GETCOUNT, 0, 0); i < n; i++) {
+        WCHAR t[128] = {};
+        SendMessageW(lb, LB_GETTEXT, (WPARAM)i, (LPARAM)t);
+        if (std::u16string((const char16_t *)t).rfind(label, 0) == 0) {
+            PdTestPickListIndex(lb, i);
+            PdTestPump();
+            return (const char16_t *)t;
+        }
+    }
+    ADD_FAILURE() << "no setting item " << Narrow(label);
+    return u"";
+}
+
+// The value of the chosen setting item picked by its text in the Setting
+// Change list; whether the list kept it (a rule's question may put back
+// another).
+bool PickValue(HWND pps, const char16_t *text)
+{
+    const bool kept = PdTestPickComboText(GetDlgItem(pps, IDC_PERPAGESETTINGCHANGE_COMBO), (LPCWSTR)text);
+    PdTestPump();
+    return kept;
+}
+
+// A new entry for the pages typed.
+void AddEntry(HWND pps, const char16_t *pages)
+{
+    Click(pps, IDC_LIST_ADD);
+    Click(pps, IDC_PAGE_NUMBERS);
+    PdTestType((LPCWSTR)pages);
+    PdTestPump();
+}
+
+// Clicks the first entry of the list (the row after the document's start
+// row).
+void ClickFirstEntry(HWND pps)
+{
+    HWND lv = GetDlgItem(pps, IDC_PERPAGE_LIST);
+    ASSERT_GT(SendMessageW(lv, LVM_GETITEMCOUNT, 0, 0), 2) << "the list has no entry";
+    RECT rc = {};
+    rc.left = LVIR_BOUNDS;
+    SendMessageW(lv, LVM_GETITEMRECT, 1, (LPARAM)&rc);
+    PdTestClick(lv, rc.left + 30, (rc.top + rc.bottom) / 2);
+    PdTestPump();
+}
+
+// Runs the script in the dialog a click on the button opens; whether one
+// opened.
+bool ClickInto(HWND w, int button, std::function<void(HWND)> script)
+{
+    static std::function<void(HWND)> *s_script;
+    static bool s_ran;
+    s_script = &script;
+    s_ran = false;
+    PdTestOnNextDialog(
+        [](HWND dlg, void *) {
+            s_ran = true;
+            (*s_script)(dlg);
+        },
+        nullptr);
+    PdTestClickControl(GetDlgItem(w, button));
+    PdTestPump();
+    if (!s_ran)
+        PdTestDialogReset();
+    return s_ran;
+}
+
+// The Cover Page's Per Page Setting ticked (when it is not) and its Edit
+// button: the script works the Per Page Setting dialog and closes it.
+void OnPerPageDialog(HWND sheet, std::function<void(HWND)> script)
+{
+    HWND cover = prefsheet::ShowPage(sheet, u"Cover Page");
+    ASSERT_NE(cover, nullptr);
+    if (IsDlgButtonChecked(cover, IDC_PER_PAGE_SETTING) != BST_CHECKED)
+        Click(cover, IDC_PER_PAGE_SETTING);
+    EXPECT_TRUE(ClickInto(cover, IDC_SET_LIST_EDIT, script)) << "no Per Page Setting dialog";
+}
+
+// ---- the job -----------------------------------------------------------------------
+
+// Two pages printed with the DEVMODE; the job's bytes.
+std::string PrintedJob(const std::vector<BYTE> &dm)
+{
+    std::string err;
+    const std::string job = prefsheet::PrintJob(
+        dm, u"per page",
+        [](HDC hdc) {
+            for (const char16_t *text : {u"first", u"second"}) {
+                StartPage(hdc);
+                TextOutW(hdc, 400, 500, (LPCWSTR)text, (int)std::u16string(text).size());
+                EndPage(hdc);
+            }
+        },
+        &err);
+    EXPECT_EQ(err, "");
+    return job;
+}
+
+// The fields of the job's per-page entry for the pages given (empty when
+// the job has none): index, sheet, binding, sides, tray, media, weight,
+// colour, punched, tab, staple, punch, stapling, pages.
+enum { kTray = 4, kTab = 9, kStaple = 10, kPages = 13 };
+std::vector<std::string> PerPageEntry(const std::string &job, const std::string &pages)
+{
+    const std::string head = "@PJL SET PERPAGE=";
+    for (size_t at = job.find(head); at != std::string::npos; at = job.find(head, at + 1)) {
+        std::vector<std::string> f;
+        std::stringstream ss(job.substr(at + head.size(), job.find('\r', at) - at - head.size()));
+        for (std::string w; std::getline(ss, w, ',');)
+            f.push_back(w);
+        if (f.size() > kPages && f.back() == pages)
+            return f;
+    }
+    return {};
+}
+
+// The job's per-page lines, for a failure's message.
+std::string PerPageLines(const std::string &job)
+{
+    std::string out;
+    for (size_t at = job.find("@PJL SET PERPAGE="); at != std::string::npos; at = job.find("@PJL SET PERPAGE=", at + 1))
+        out += job.substr(at, job.find('\r', at) - at) + "; ";
+    return out.empty() ? "no per-page line" : out;
+}
+
+class PerPageJob : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(prefsheet::InstallSamplePrinter()); }
+    void TearDown() override
+    {
+        PdSpoolReset();
+        PdSetDriverDir(PD_BIN_DIR);
+    }
+};
+
+// ---- the document's rules over the entries ------------------------------------------
+
+// A booklet is stapled as a whole (the sample's rule): an entry for page 2
+// with a staple of its own and the Layout page's Booklet, in either order.
+// Booklet chosen after the entry asks, as the sheet asks for the
+// document's own staple: Yes takes the booklet and switches the entry's
+// staple off, No keeps the document 1-sided and the entry's staple.  An
+// entry's staple chosen under the booklet is the Per Page Setting dialog's
+// own question; either answer leaves no staple of its own.  The job prints
+// what the sheet ends with.
+TEST_F(PerPageJob, AnEntrysStapleFollowsTheBookletRuleWhicheverComesFirst)
+{
+    struct Row {
+        bool entryFirst;
+        int answer;
+        BYTE duplex;        // the document's print type after OK (3: booklet)
+        const char *staple; // the entry's staple in the job
+    } const rows[] = {
+        {true, IDYES, 3, "OFF"},
+        {true, IDNO, 1, "LEFT1POINT"},
+        {false, IDYES, 3, "OFF"},
+        {false, IDNO, 3, "OFF"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(std::string(row.entryFirst ? "entry, then Booklet" : "Booklet, then entry") +
+                     (row.answer == IDYES ? ", Yes" : ", No"));
+        ASSERT_TRUE(prefsheet::InstallSamplePrinter());
+        std::vector<std::u16string> questions;
+        auto entry = [&](HWND sheet, bool asks) {
+            OnPerPageDialog(sheet, [&](HWND pps) {
+                AddEntry(pps, u"2");
+                PickItem(pps, u"Print Type\t");
+                EXPECT_TRUE(PickValue(pps, u"1-sided"));
+                PickItem(pps, u"Staple\t");
+                PdMessageBoxReset();
+                if (asks)
+                    PdQueueMessageBoxAnswer(row.answer);
+                EXPECT_EQ(PickValue(pps, u"1 Staple (Top Left)"), !asks) << "the list keeps the staple";
+                for (DWORD i = 0; i < PdGetMessageBoxCount(); i++)
+                    questions.push_back(BoxText(i));
+                Click(pps, IDOK);
+            });
+        };
+        auto booklet = [&](HWND sheet, bool asks) {
+            HWND layout = prefsheet::ShowPage(sheet, u"Layout");
+            ASSERT_NE(layout, nullptr);
+            PdMessageBoxReset();
+            if (asks)
+                PdQueueMessageBoxAnswer(row.answer);
+            PdTestPickComboText(GetDlgItem(layout, IDC_DUPLEX), (LPCWSTR)u"Booklet");
+            PdTestPump();
+            for (DWORD i = 0; i < PdGetMessageBoxCount(); i++) {
+                EXPECT_EQ(BoxType(i) & MB_YESNO, (UINT)MB_YESNO) << "a question";
+                questions.push_back(BoxText(i));
+            }
+        };
+        prefsheet::Result r = prefsheet::OpenPrintingPreferences([&](HWND sheet) {
+            if (row.entryFirst) {
+                entry(sheet, false);
+                booklet(sheet, true);
+            } else {
+                booklet(sheet, false);
+                entry(sheet, true);
+            }
+            PdTestSheetPressButton(sheet, IDOK);
+        });
+        ASSERT_EQ(r.rc, IDOK);
+        EXPECT_EQ(questions.size(), 1u) << "one question, when the second choice is made";
+        if (!questions.empty()) {
+            EXPECT_NE(questions[0].find(u"The per-page staple setting is switched off."), std::u16string::npos)
+                << Narrow(questions[0]);
+        }
+        EXPECT_EQ(Oem(r.devmode)->nDuplex, row.duplex);
+        const std::string job = PrintedJob(r.devmode);
+        const std::vector<std::string> e = PerPageEntry(job, "2");
+        ASSERT_FALSE(e.empty()) << PerPageLines(job);
+        EXPECT_EQ(e[kStaple], row.staple) << PerPageLines(job);
+    }
+}
+
+// A list chosen in the Per Page Setting dialog under the booklet, with an
+// entry of its own staple made earlier (list 2, while the document was
+// 1-sided): its entries were never judged in the dialog, so the dialog's
+// OK switches the staple off with a note that the list was changed, and
+// the job prints no staple of its own.
+TEST_F(PerPageJob, AListChosenInTheDialogTakesTheDocumentsRulesOnOK)
+{
+    auto chooseList = [](HWND pps, const char16_t *name) {
+        EXPECT_TRUE(PdTestPickComboText(GetDlgItem(pps, IDC_PERPAGELISTNAME_COMBO), (LPCWSTR)name));
+        PdTestPump();
+    };
+    prefsheet::Result made = prefsheet::OpenPrintingPreferences([&](HWND sheet) {
+        OnPerPageDialog(sheet, [&](HWND pps) {
+            chooseList(pps, u"List 2");
+            AddEntry(pps, u"2");
+            PickItem(pps, u"Print Type\t");
+            EXPECT_TRUE(PickValue(pps, u"1-sided"));
+            PickItem(pps, u"Staple\t");
+            EXPECT_TRUE(PickValue(pps, u"1 Staple (Top Left)"));
+            chooseList(pps, u"List 1");
+            Click(pps, IDOK);
+        });
+        PdTestSheetPressButton(sheet, IDOK);
+    });
+    ASSERT_EQ(made.rc, IDOK);
+    ASSERT_EQ(Oem(made.devmode)->CoverMFP.nPerPageList, 1);
+
+    std::vector<std::u16string> boxes;
+    prefsheet::Result r = prefsheet::OpenPrintingPreferences([&](HWND sheet) {
+        HWND layout = prefsheet::ShowPage(sheet, u"Layout");
+        ASSERT_NE(layout, nullptr);
+        PdTestPickComboText(GetDlgItem(layout, IDC_DUPLEX), (LPCWSTR)u"Booklet");
+        PdTestPump();
+        PdMessageBoxReset();
+        OnPerPageDialog(sheet, [&](HWND pps) {
+            chooseList(pps, u"List 2");
+            Click(pps, IDOK);
+        });
+        for (DWORD i = 0; i < PdGetMessageBoxCount(); i++)
+            boxes.push_back(BoxText(i));
+        PdTestSheetPressButton(sheet, IDOK);
+    });
+    ASSERT_EQ(r.rc, IDOK);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(Narrow(boxes[0]), "Settings of the per-page list were changed to fit the document settings.");
+    EXPECT_EQ(Oem(r.devmode)->CoverMFP.nPerPageList, 2);
+    EXPECT_EQ(Oem(r.devmode)->nDuplex, 3);
+    const std::string job = PrintedJob(r.devmode);
+    const std::vector<std::string> e = PerPageEntry(job, "2");
+    ASSERT_FALSE(e.empty()) << PerPageLines(job);
+    EXPECT_EQ(e[kStaple], "OFF") << PerPageLines(job);
+}
+
+// ---- the trays the Paper Tray list offers ------------------------------------------------
+
+// Sets the tray Not Installed on the printer properties' Configure page.
+void SetNotInstalled(const char16_t *tray)
+{
+    prefsheet::Result props = prefsheet::OpenPrinterProperties([&](HWND sheet) {
+        HWND page = prefsheet::ShowPage(sheet, u"Configure");
+        ASSERT_NE(page, nullptr);
+        HWND list = GetDlgItem(page, IDC_DEVICE_OPTION_LIST);
+        int at = -1;
+        for (int i = 0, n = (int)SendMessageW(list, LB_GETCOUNT, 0, 0); i < n && at < 0; i++) {
+            WCHAR t[128] = {};
+            SendMessageW(list, LB_GETTEXT, (WPARAM)i, (LPARAM)t);
+            if (std::u16string((const char16_t *)t).rfind(std::u16string(tray) + u"\t", 0) == 0)
+                at = i;
+        }
+        ASSERT_GE(at, 0) << Narrow(tray);
+        ASSERT_TRUE(PdTestPickListIndex(list, at));
+        PdTestPump();
+        ASSERT_TRUE(PdTestPickComboText(GetDlgItem(page, IDC_SETTING_COMBO), (LPCWSTR)u"Not Installed"));
+        PdTestPump();
+        PdTestSheetPressButton(sheet, IDOK);
+    });
+    ASSERT_EQ(props.rc, 1);
+}
+
+// An entry for page 2 on a tray chosen in the Paper Tray list prints from
+// that tray while the tray is installed.  Once the tray is set Not
+// Installed on the Configure page (Tray 3 takes Tray 4 with it), the list
+// no longer offers it, the entry made on it takes the document's tray
+// ("Same as Body") when the preferences open, and the job never asks for
+// the tray.
+TEST_F(PerPageJob, ThePaperTrayListOffersOnlyTheTraysThePrinterHas)
+{
+    const std::vector<std::u16string> all = {u"Same as Body", u"Tray 1", u"Tray 2", u"Tray 3", u"Tray 4",
+                                             u"Bypass Tray"};
+    struct Row {
+        const char16_t *tray;
+        const char *word;
+        std::vector<std::u16string> offered; // after the tray is set Not Installed
+    } const rows[] = {
+        {u"Tray 3", "TRAY3", {u"Same as Body", u"Tray 1", u"Tray 2", u"Bypass Tray"}},
+        {u"Tray 4", "TRAY4", {u"Same as Body", u"Tray 1", u"Tray 2", u"Tray 3", u"Bypass Tray"}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(Narrow(row.tray));
+        ASSERT_TRUE(prefsheet::InstallSamplePrinter());
+        std::vector<std::u16string> offered;
+        prefsheet::Result made = prefsheet::OpenPrintingPreferences([&](HWND sheet) {
+            OnPerPageDialog(sheet, [&](HWND pps) {
+                AddEntry(pps, u"2");
+                PickItem(pps, u"Print Type\t");
+                PickValue(pps, u"1-sided");
+                PickItem(pps, u"Paper Tray\t");
+                offered = ComboRows(GetDlgItem(pps, IDC_PERPAGESETTINGCHANGE_COMBO));
+                PickValue(pps, row.tray);
+                Click(pps, IDOK);
+            });
+            PdTestSheetPressButton(sheet, IDOK);
+        });
+        ASSERT_EQ(made.rc, IDOK);
+        EXPECT_EQ(offered, all);
+        std::string job = PrintedJob(made.devmode);
+        std::vector<std::string> e = PerPageEntry(job, "2");
+        ASSERT_FALSE(e.empty()) << PerPageLines(job);
+        EXPECT_EQ(e[kTray], row.word);
+
+        SetNotInstalled(row.tray);
+        std::u16string item;
+        offered.clear();
+        prefsheet::Result r = prefsheet::OpenPrintingPreferences([&](HWND sheet) {
+            OnPerPageDialog(sheet, [&](HWND pps) {
+                ClickFirstEntry(pps);
+                item = PickItem(pps, u"Paper Tray\t");
+                offered = ComboRows(GetDlgItem(pps, IDC_PERPAGESETTINGCHANGE_COMBO));
+                Click(pps, IDOK);
+            });
+            PdTestSheetPressButton(sheet, IDOK);
+        });
+        ASSERT_EQ(r.rc, IDOK);
+        EXPECT_EQ(offered, row.offered);
+        EXPECT_EQ(Narrow(item), "Paper Tray\tSame as Body");
+        job = PrintedJob(r.devmode);
+        e = PerPageEntry(job, "2");
+        ASSERT_FALSE(e.empty()) << PerPageLines(job);
+        EXPECT_EQ(e[kTray], "AUTO") << "the document's tray";
+        EXPECT_EQ(job.find(std::string(",") + row.word + ","), std::string::npos) << PerPageLines(job);
+    }
+}
+
+// ---- a list of many tabs ---------------------------------------------------------------
+
+class TabPositionJob : public PerPageJob {
+protected:
+    void SetUp() override
+    {
+        // The sample with the Tab Paper Setting button and the Tab Position
+        // list of the Per Page Setting dialog.
+        dir_ = modelvariant::Install("model-tab-positions", [](std::string &line, std::ostream &after) {
+            if (line == "[FeatureSetting] : pairs")
+                after << "PPS_TabPaperSetting = Enable\nPPS_TabPosition = Enable\n";
+        });
+        ASSERT_FALSE(dir_.empty());
+        std::string err;
+        ASSERT_TRUE(prefsheet::InitialiseSamplePrinter(&err)) << err;
+    }
+    std::filesystem::path dir_;
+};
+
+// The texts the job draws, on its pages or in its streams (a tab sheet's
+// own drawing), each with the point it starts at (device units, the page
+// origin of the moment added).
+struct Caption {
+    std::string text;
+    int64_t x = 0, y = 0;
+};
+void CollectTexts(const std::vector<xlcheck::Op> &ops, std::vector<Caption> &out)
+{
+    int64_t ox = 0, oy = 0, x = 0, y = 0;
+    for (const xlcheck::Op &op : ops) {
+        if (op.name == "SetPageOrigin")
+            if (const xlcheck::Attr *p = op.find(0x2A)) {
+                ox = p->v.integer(0);
+                oy = p->v.integer(1);
+            }
+        if (op.name == "SetCursor")
+            if (const xlcheck::Attr *p = op.find(0x4C)) {
+                x = p->v.integer(0);
+                y = p->v.integer(1);
+            }
+        if (op.name == "Text")
+            if (const xlcheck::Attr *d = op.find(0xAB)) {
+                Caption c;
+                for (size_t k = 0; k < d->v.size(); ++k)
+                    c.text += (char)d->v.integer(k);
+                c.x = ox + x;
+                c.y = oy + y;
+                out.push_back(c);
+            }
+        if (op.name == "ReadStream" && !op.data.empty()) {
+            // The stream's own header line, then its operators.
+            const auto body = std::find(op.data.begin(), op.data.end(), (uint8_t)'\n');
+            if (body == op.data.end())
+                continue;
+            const size_t at = (size_t)(body - op.data.begin()) + 1;
+            CollectTexts(xlcheck::CheckStream(op.data.data() + at, op.data.size() - at, false).ops, out);
+        }
+    }
+}
+std::vector<Caption> DrawnTexts(const std::string &job, const std::string &text)
+{
+    xlcheck::Result r = xlcheck::CheckJob((const uint8_t *)job.data(), job.size());
+    EXPECT_TRUE(r.errors.empty()) << (r.errors.empty() ? "" : r.errors.front());
+    std::vector<Caption> all, out;
+    CollectTexts(r.ops, all);
+    for (const Caption &c : all)
+        if (c.text == text)
+            out.push_back(c);
+    return out;
+}
+
+// A list of 15 tabs (chosen in the Tab Paper Setting dialog) names its tab
+// positions "1/15" to "15/15" in the Tab Position list, also when the
+// dialog is opened again; the positions chosen there are the tabs the job
+// prints the captions on: entries for pages 2, 3 and 4 on tabs 1, 2 and
+// 12 put their captions one tab apart and eleven tabs apart.
+TEST_F(TabPositionJob, AListOfFifteenTabsNamesAndPrintsEveryPosition)
+{
+    std::vector<std::u16string> want = {u"Auto"};
+    for (int p = 1; p <= 15; p++) {
+        std::string s = std::to_string(p) + "/15";
+        want.push_back(std::u16string(s.begin(), s.end()));
+    }
+    const struct {
+        const char16_t *pages, *position;
+    } entries[] = {{u"2", u"1/15"}, {u"3", u"2/15"}, {u"4", u"12/15"}};
+    std::vector<std::u16string> named, again;
+    std::u16string shownAgain;
+    prefsheet::Result r = prefsheet::OpenPrintingPreferences([&](HWND sheet) {
+        OnPerPageDialog(sheet, [&](HWND pps) {
+            for (const auto &e : entries) {
+                AddEntry(pps, e.pages);
+                PickItem(pps, u"Print Type\t");
+                EXPECT_TRUE(PickValue(pps, u"1-sided"));
+                PickItem(pps, u"Tab Paper\t");
+                EXPECT_TRUE(PickValue(pps, u"On"));
+                Click(pps, IDC_CAPTION);
+                PdTestType((LPCWSTR)u"Chapter");
+                PdTestPump();
+                if (e.position == entries[0].position) {
+                    EXPECT_TRUE(ClickInto(pps, IDC_PPS_TABPAPERSETTING, [](HWND tab) {
+                        EXPECT_TRUE(PdTestPickComboText(GetDlgItem(tab, IDC_NUMBER_OF_TABS), (LPCWSTR)u"15"));
+                        PdTestPump();
+                        Click(tab, IDOK);
+                    }));
+                }
+                HWND pos = GetDlgItem(pps, IDC_PPS_TABPOSITION);
+                named = ComboRows(pos);
+                EXPECT_TRUE(PdTestPickComboText(pos, (LPCWSTR)e.position)) << Narrow(e.position);
+                PdTestPump();
+            }
+            Click(pps, IDOK);
+        });
+        // The dialog opened again on the list it stored.
+        OnPerPageDialog(sheet, [&](HWND pps) {
+            HWND lv = GetDlgItem(pps, IDC_PERPAGE_LIST);
+            RECT rc = {};
+            rc.left = LVIR_BOUNDS;
+            SendMessageW(lv, LVM_GETITEMRECT, 3, (LPARAM)&rc);
+            PdTestClick(lv, rc.left + 30, (rc.top + rc.bottom) / 2);
+            PdTestPump();
+            HWND pos = GetDlgItem(pps, IDC_PPS_TABPOSITION);
+            again = ComboRows(pos);
+            shownAgain = ComboShows(pos);
+            Click(pps, IDOK);
+        });
+        PdTestSheetPressButton(sheet, IDOK);
+    });
+    ASSERT_EQ(r.rc, IDOK);
+    EXPECT_EQ(named, want);
+    EXPECT_EQ(again, want);
+    EXPECT_EQ(Narrow(shownAgain), "12/15");
+
+    std::string err;
+    const std::string job = prefsheet::PrintJob(
+        r.devmode, u"tabs",
+        [](HDC hdc) {
+            for (int p = 1; p <= 4; p++) {
+                StartPage(hdc);
+                TextOutW(hdc, 400, 500, (LPCWSTR)u"page", 4);
+                EndPage(hdc);
+            }
+        },
+        &err);
+    ASSERT_EQ(err, "");
+    for (const char *pages : {"2", "3", "4"}) {
+        const std::vector<std::string> e = PerPageEntry(job, pages);
+        ASSERT_FALSE(e.empty()) << PerPageLines(job);
+        EXPECT_EQ(e[kTab], "TAB15") << PerPageLines(job);
+    }
+    // The captions along the tab strip, in page order: tab 2 one step from
+    // tab 1, tab 12 eleven (each tab's place rounded to the dot).
+    const std::vector<Caption> c = DrawnTexts(job, "Chapter");
+    ASSERT_EQ(c.size(), 3u);
+    const int64_t step = c[1].y - c[0].y;
+    EXPECT_GT(step, 50) << "tab 2 below tab 1";
+    EXPECT_NEAR((double)(c[2].y - c[0].y), 11.0 * (double)step, 11.0) << c[0].y << ", " << c[1].y << ", " << c[2].y;
+    EXPECT_EQ(c[0].x, c[2].x) << "one strip";
+}
+
+} // namespace perpagejob_test
