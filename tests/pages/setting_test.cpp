@@ -5,6 +5,7 @@
 #include "panepicture.h"
 #include "prefsheet.h"
 #include "devmode/devdmode.h"
+#include "pdplat/testapi_kernel.h"
 #include "pdplat/testapi_psheet.h"
 #include "pdplat/testapi_spool.h"
 #include "pdplat/testapi_user.h"
@@ -374,6 +375,98 @@ TEST_F(SettingRules, RefusedEmfSpoolingRestores)
         EXPECT_EQ(PdTestSheetGetChangedCount(), 1u);
     });
     EXPECT_EQ(Dev().nEMFSpool, 1);
+}
+
+// ---- a printer connection on an older system ---------------------------------------------
+
+// The sample printer added as the spooler adds it: a printer of this
+// computer, or a connection to a print server's printer.
+class SettingOnConnection : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        PdSetVersion(10, 0, 19045, VER_PLATFORM_WIN32_NT);
+        PdSpoolReset();
+    }
+    static std::u16string Add(bool connection)
+    {
+        PdSetDriverDir(PD_BIN_DIR);
+        PdRegistryReset();
+        PdSpoolReset();
+        PdTestDialogReset();
+        PdMessageBoxReset();
+        const std::u16string name =
+            connection ? u"\\\\print-server\\" + std::u16string(prefsheet::PrinterName()) : prefsheet::PrinterName();
+        PDPRINTERSETUP setup = {};
+        setup.pName = (LPCWSTR)name.c_str();
+        setup.pPortName = WSTR("FILE:");
+        setup.pDriverName = WSTR("PCL XL Driver");
+        setup.bAdminAllowed = TRUE;
+        EXPECT_TRUE(PdAddPrinterEx(&setup));
+        return name;
+    }
+    // The printer properties of that printer, the script run on the sheet.
+    static bool OpenProperties(const std::u16string &name, std::function<void(HWND)> script)
+    {
+        PRINTER_DEFAULTSW pd = {nullptr, nullptr, PRINTER_ALL_ACCESS};
+        HANDLE h = nullptr;
+        if (!OpenPrinterW((LPWSTR)name.c_str(), &h, &pd))
+            return false;
+        prefsheet::detail::Script() = &script;
+        prefsheet::detail::Ran() = false;
+        PdTestOnNextDialog(prefsheet::detail::OnSheet, nullptr);
+        PrinterPropertiesW(nullptr, h);
+        prefsheet::detail::Script() = nullptr;
+        ClosePrinter(h);
+        return prefsheet::detail::Ran();
+    }
+};
+
+// The attestation switches cannot be used while EMF spooling is on for a
+// printer connection on a system before Windows Vista; on a newer system,
+// for a printer of this computer, or with EMF spooling off they can.
+TEST_F(SettingOnConnection, EmfSpoolingOnAnOldSystemsConnectionHoldsTheAttestationSwitches)
+{
+    struct Case {
+        bool connection, oldSystem, emf;
+        bool usable;
+    } cases[] = {
+        {true, true, true, false},  {true, true, false, true},  {true, false, true, true},
+        {false, true, true, true},  {false, false, false, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.connection ? "connection" : "local") << (c.oldSystem ? ", XP" : ", 10")
+                                        << (c.emf ? ", EMF on" : ", EMF off"));
+        const std::u16string name = Add(c.connection);
+        if (c.oldSystem)
+            PdSetVersion(5, 1, 2600, VER_PLATFORM_WIN32_NT);
+        bool seen = false;
+        ASSERT_TRUE(OpenProperties(name, [&](HWND sheet) {
+            HWND page = ShowSettingPage(sheet);
+            ASSERT_NE(page, nullptr);
+            ASSERT_TRUE(Visible(page, IDC_USE_EMF_SPOOLING));
+            ASSERT_TRUE(Visible(page, IDC_VERIFIED_ATTESTATION_BEFORE_PRINT));
+            auto setEmf = [&](bool on) {
+                if (Checked(page, IDC_USE_EMF_SPOOLING) != on)
+                    PdTestClickControl(GetDlgItem(page, IDC_USE_EMF_SPOOLING));
+                PdTestPump();
+                ASSERT_EQ(Checked(page, IDC_USE_EMF_SPOOLING), on);
+            };
+            setEmf(c.emf);
+            for (int id : {IDC_VERIFIED_ATTESTATION_BEFORE_PRINT, IDC_POPUP_ATTESTATION_DIALOG_IN_PRINT})
+                EXPECT_EQ(Enabled(page, id), c.usable) << id;
+            if (!c.usable) {
+                // EMF spooling switched off gives them back.
+                setEmf(false);
+                for (int id : {IDC_VERIFIED_ATTESTATION_BEFORE_PRINT, IDC_POPUP_ATTESTATION_DIALOG_IN_PRINT})
+                    EXPECT_TRUE(Enabled(page, id)) << id << " with EMF spooling off";
+            }
+            seen = true;
+            PdTestSheetPressButton(sheet, IDCANCEL);
+        }));
+        EXPECT_TRUE(seen);
+        PdSetVersion(10, 0, 19045, VER_PLATFORM_WIN32_NT);
+    }
 }
 
 }  // namespace setting_test
