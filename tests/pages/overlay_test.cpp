@@ -4,8 +4,10 @@
 // printprefs printed by printhost.
 #include "panepicture.h"
 #include "prefsheet.h"
+#include "modelvariant.h"
 #include "standindrv.h"
 #include "pdplat/testapi_controls.h"
+#include "pdplat/testapi_kernel.h"
 #include "pdplat/testapi_spool.h"
 #include "pdplat/testapi_user.h"
 #include "pdplat/testapi_psheet.h"
@@ -486,6 +488,24 @@ TEST_F(OverlayPage, AWatermarkChosenInThePreferencesIsPrinted)
 }
 
 
+// The form file dialog of a job that creates a form: the name
+// "Letterhead" and the file C:\\Forms\\letter.zfo.
+void NameTheForm(HWND dlg, void *)
+{
+    HWND hook = nullptr;
+    for (HWND c = GetWindow(dlg, GW_CHILD); c && !hook; c = GetWindow(c, GW_HWNDNEXT))
+        if (GetDlgItem(c, IDC_FORM_NAME))
+            hook = c;
+    ASSERT_NE(hook, nullptr);
+    ASSERT_TRUE(PdTestClickControl(GetDlgItem(hook, IDC_FORM_NAME)));
+    PdTestType((LPCWSTR)u"Letterhead");
+    ASSERT_TRUE(PdTestClickControl(GetDlgItem(dlg, IDC_BBACKCOVER)));
+    PdTestType((LPCWSTR)u"C:\\Forms\\letter.zfo");
+    PdTestPump();
+    ASSERT_TRUE(PdTestClickControl(GetDlgItem(dlg, IDOK)));
+    PdTestPump();
+}
+
 // A form made by printing to it: the job that creates the form asks for
 // its file and name, the Overlay page and its Overlay Information dialog
 // then list it, and a later job with the overlay chosen there carries the
@@ -514,23 +534,7 @@ TEST_F(OverlayPage, AFormPrintedIntoAFileIsListedAndPrintedAsAnOverlay)
         EXPECT_EQ(err, "");
         return job;
     };
-    // The form file dialog: a name and a file.
-    PdTestOnNextDialog(
-        [](HWND dlg, void *) {
-            HWND hook = nullptr;
-            for (HWND c = GetWindow(dlg, GW_CHILD); c && !hook; c = GetWindow(c, GW_HWNDNEXT))
-                if (GetDlgItem(c, IDC_FORM_NAME))
-                    hook = c;
-            ASSERT_NE(hook, nullptr);
-            ASSERT_TRUE(PdTestClickControl(GetDlgItem(hook, IDC_FORM_NAME)));
-            PdTestType((LPCWSTR)u"Letterhead");
-            ASSERT_TRUE(PdTestClickControl(GetDlgItem(dlg, IDC_BBACKCOVER)));
-            PdTestType((LPCWSTR)u"C:\\Forms\\letter.zfo");
-            PdTestPump();
-            ASSERT_TRUE(PdTestClickControl(GetDlgItem(dlg, IDOK)));
-            PdTestPump();
-        },
-        nullptr);
+    PdTestOnNextDialog(NameTheForm, nullptr);
     print(create.devmode);
     // The Overlay page lists the new form; Overlay Information shows it and
     // the overlay is chosen.
@@ -772,6 +776,244 @@ TEST(OverlayDeviceRead, TheDevicesOwnStampsAreSaidBesideTheirBoxes)
     unsetenv("PDLNKAPI_SCRIPT");
     unsetenv("PDLNKAPI_LOG");
     PdSpoolReset();
+}
+
+// ---- models of another stamp group -------------------------------------------------------
+
+// The sample with its header/footer group value replaced.
+class OverlayStampGroup : public ::testing::Test {
+protected:
+    void Install(const std::string &value)
+    {
+        dir_ = modelvariant::Install("overlay-" + value, [&](std::string &line, std::ostream &) {
+            if (line == "HeaderFooterNumber = HeaderFooter")
+                line = "HeaderFooterNumber = " + value;
+        });
+        ASSERT_FALSE(dir_.empty());
+    }
+    void TearDown() override
+    {
+        PdSpoolReset();
+        PdSetDriverDir(PD_BIN_DIR);
+    }
+    std::filesystem::path dir_;
+};
+
+// A "Number" model shows Numbering with its button in the place of the
+// header/footer group; the button follows the box and opens the Numbering
+// dialog, and the numbering ticked reaches the job.  A model with neither
+// value shows neither group.
+TEST_F(OverlayStampGroup, ANumberModelShowsNumberingInsteadOfHeaderFooter)
+{
+    const int headerFooter[] = {IDC_HEADER_FOOTER, IDC_HFE_DEVSETTING01, IDC_HEADER_FOOTER_SETTING};
+    const int numbering[] = {IDC_NUMBERING_CHECK, IDC_NUMBERING_SETTING};
+    {
+        SCOPED_TRACE("neither group");
+        Install("None");
+        prefsheet::Result r = prefsheet::OpenPrintingPreferences([&](HWND sheet) {
+            HWND page = prefsheet::ShowPage(sheet, kTitle);
+            ASSERT_NE(page, nullptr);
+            for (int id : headerFooter)
+                EXPECT_FALSE(Visible(page, id)) << id;
+            for (int id : numbering)
+                EXPECT_FALSE(Visible(page, id)) << id;
+            PdTestSheetPressButton(sheet, IDCANCEL);
+        });
+        ASSERT_TRUE(r.scriptRan);
+    }
+    Install("Number");
+    static std::u16string s_dialog;
+    s_dialog.clear();
+    bool buttonBefore = true, buttonAfter = false;
+    prefsheet::Result r = prefsheet::OpenPrintingPreferences([&](HWND sheet) {
+        HWND page = prefsheet::ShowPage(sheet, kTitle);
+        ASSERT_NE(page, nullptr);
+        for (int id : headerFooter)
+            EXPECT_FALSE(Visible(page, id)) << id;
+        for (int id : numbering)
+            EXPECT_TRUE(Visible(page, id)) << id;
+        EXPECT_TRUE(PdTestCaptureWindow(sheet, PAGES_PICTURE_DIR "/overlay-numbering.png"));
+        buttonBefore = Enabled(page, IDC_NUMBERING_SETTING);
+        Click(page, IDC_NUMBERING_CHECK);
+        EXPECT_TRUE(IsChecked(page, IDC_NUMBERING_CHECK));
+        buttonAfter = Enabled(page, IDC_NUMBERING_SETTING);
+        PdTestOnNextDialog(
+            [](HWND dlg, void *) {
+                s_dialog = Caption(dlg);
+                PdTestClickControl(GetDlgItem(dlg, IDOK));
+            },
+            nullptr);
+        Click(page, IDC_NUMBERING_SETTING);
+        PdTestSheetPressButton(sheet, IDOK);
+    });
+    ASSERT_EQ(r.rc, IDOK);
+    EXPECT_FALSE(buttonBefore) << "the button of a numbering that is off";
+    EXPECT_TRUE(buttonAfter);
+    EXPECT_EQ(std::string(s_dialog.begin(), s_dialog.end()), "Numbering");
+    EXPECT_EQ(Oem(r.devmode)->bNumbering, 1);
+    std::string err;
+    const std::string job = prefsheet::PrintJob(
+        r.devmode, u"numbered",
+        [](HDC hdc) {
+            StartPage(hdc);
+            TextOutW(hdc, 400, 500, (LPCWSTR)u"numbered", 8);
+            EndPage(hdc);
+        },
+        &err);
+    ASSERT_EQ(err, "");
+    const size_t at = job.find("@PJL SET NUMBERING=");
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_NE(job.substr(at, job.find('\r', at) - at), "@PJL SET NUMBERING=OFF");
+}
+
+// ---- printer connections ------------------------------------------------------------------
+
+// The sample printer added as a printer of this computer or as a
+// connection to a print server's printer, with a form made by printing to
+// it; the sheets opened on it by name.
+class OverlayOnConnection : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        PdSetVersion(10, 0, 19045, VER_PLATFORM_WIN32_NT);
+        PdSpoolReset();
+    }
+    void Add(bool connection)
+    {
+        PdSetDriverDir(PD_BIN_DIR);
+        PdRegistryReset();
+        PdSpoolReset();
+        PdTestDialogReset();
+        PdMessageBoxReset();
+        name_ = connection ? u"\\\\print-server\\" + std::u16string(prefsheet::PrinterName()) : prefsheet::PrinterName();
+        PDPRINTERSETUP setup = {};
+        setup.pName = (LPCWSTR)name_.c_str();
+        setup.pPortName = WSTR("FILE:");
+        setup.pDriverName = WSTR("PCL XL Driver");
+        setup.bAdminAllowed = TRUE;
+        ASSERT_TRUE(PdAddPrinterEx(&setup));
+    }
+    HANDLE Open()
+    {
+        PRINTER_DEFAULTSW pd = {nullptr, nullptr, PRINTER_ALL_ACCESS};
+        HANDLE h = nullptr;
+        EXPECT_TRUE(OpenPrinterW((LPWSTR)name_.c_str(), &h, &pd));
+        return h;
+    }
+    // The printing preferences of the printer from `in` (the printer's
+    // own when empty); the script runs on the sheet.
+    prefsheet::Result Preferences(std::function<void(HWND)> script, const std::vector<BYTE> &in = {})
+    {
+        prefsheet::Result r;
+        HANDLE h = Open();
+        if (!h)
+            return r;
+        LONG size = DocumentPropertiesW(nullptr, h, (LPWSTR)name_.c_str(), nullptr, nullptr, 0);
+        r.devmode.assign(size > 0 ? (size_t)size : 1, 0);
+        prefsheet::detail::Script() = &script;
+        prefsheet::detail::Ran() = false;
+        PdTestOnNextDialog(prefsheet::detail::OnSheet, nullptr);
+        r.rc = DocumentPropertiesW(nullptr, h, (LPWSTR)name_.c_str(), (DEVMODEW *)r.devmode.data(),
+                                   in.empty() ? nullptr : (DEVMODEW *)const_cast<BYTE *>(in.data()),
+                                   DM_IN_PROMPT | DM_OUT_BUFFER | (in.empty() ? 0 : DM_IN_BUFFER));
+        prefsheet::detail::Script() = nullptr;
+        r.scriptRan = prefsheet::detail::Ran();
+        ClosePrinter(h);
+        return r;
+    }
+    // EMF spooling set on the printer's Setting page.
+    void SetEmfSpooling(bool on)
+    {
+        HANDLE h = Open();
+        ASSERT_NE(h, nullptr);
+        static bool s_on;
+        s_on = on;
+        std::function<void(HWND)> script = [](HWND sheet) {
+            HWND page = prefsheet::ShowPage(sheet, u"Settings");
+            if (!page)
+                page = prefsheet::ShowPage(sheet, u"Setting");
+            ASSERT_NE(page, nullptr);
+            if (IsChecked(page, IDC_USE_EMF_SPOOLING) != s_on)
+                Click(page, IDC_USE_EMF_SPOOLING);
+            ASSERT_EQ(IsChecked(page, IDC_USE_EMF_SPOOLING), s_on);
+            PdTestSheetPressButton(sheet, IDOK);
+        };
+        prefsheet::detail::Script() = &script;
+        PdTestOnNextDialog(prefsheet::detail::OnSheet, nullptr);
+        PrinterPropertiesW(nullptr, h);
+        prefsheet::detail::Script() = nullptr;
+        ClosePrinter(h);
+    }
+    // A form printed into C:\\Forms\\letter.zfo with "Create New Overlay".
+    void MakeForm()
+    {
+        ASSERT_TRUE(CreateDirectoryW((LPCWSTR)u"C:\\Forms", nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
+        prefsheet::Result create = Preferences([](HWND sheet) {
+            HWND page = prefsheet::ShowPage(sheet, kTitle);
+            ASSERT_NE(page, nullptr);
+            Click(page, IDC_CREATE_NEW_OVERLAY);
+            PdTestSheetPressButton(sheet, IDOK);
+        });
+        ASSERT_EQ(create.rc, IDOK);
+        PdTestOnNextDialog(NameTheForm, nullptr);
+        HDC hdc = CreateDCW(nullptr, (LPCWSTR)name_.c_str(), nullptr, (const DEVMODEW *)create.devmode.data());
+        ASSERT_NE(hdc, nullptr);
+        DOCINFOW di = {sizeof di, (LPCWSTR)u"form", nullptr, nullptr, 0};
+        ASSERT_GT(StartDocW(hdc, &di), 0);
+        StartPage(hdc);
+        TextOutW(hdc, 400, 500, (LPCWSTR)u"LETTERHEAD", 10);
+        EndPage(hdc);
+        EndDoc(hdc);
+        DeleteDC(hdc);
+    }
+    std::u16string name_;
+};
+
+// Who may create a form and who may print one over the document: on a
+// printer connection with EMF spooling on, an older system allows
+// neither; a newer one allows creating but not the overlay, which it also
+// refuses under a watermark; a printer of this computer allows both.
+TEST_F(OverlayOnConnection, CreatingAndPrintingAFormFollowTheConnectionAndSpooling)
+{
+    struct Case {
+        const char *name;
+        bool connection, oldSystem, emf, watermark;
+        bool create, overlay;
+    } cases[] = {
+        {"local, XP, EMF", false, true, true, false, true, true},
+        {"connection, XP, EMF", true, true, true, false, false, false},
+        {"connection, XP, no EMF", true, true, false, false, true, true},
+        {"connection, XP, no EMF, watermark", true, true, false, true, true, true},
+        {"connection, 10, EMF", true, false, true, false, true, false},
+        {"connection, 10, no EMF", true, false, false, false, true, true},
+        {"connection, 10, no EMF, watermark", true, false, false, true, true, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Add(c.connection);
+        MakeForm();
+        SetEmfSpooling(c.emf);
+        if (c.oldSystem)
+            PdSetVersion(5, 1, 2600, VER_PLATFORM_WIN32_NT);
+        bool create = false, overlay = false;
+        int forms = 0;
+        prefsheet::Result r = Preferences([&](HWND sheet) {
+            HWND page = prefsheet::ShowPage(sheet, kTitle);
+            ASSERT_NE(page, nullptr);
+            if (IsChecked(page, IDC_WATERMARK) != c.watermark)
+                Click(page, IDC_WATERMARK);
+            ASSERT_EQ(IsChecked(page, IDC_WATERMARK), c.watermark);
+            forms = (int)SendDlgItemMessageW(page, IDC_OVERLAY_LIST, LB_GETCOUNT, 0, 0);
+            create = Enabled(page, IDC_CREATE_NEW_OVERLAY);
+            overlay = Enabled(page, IDC_OVERLAY);
+            PdTestSheetPressButton(sheet, IDCANCEL);
+        });
+        ASSERT_TRUE(r.scriptRan);
+        EXPECT_EQ(forms, 1) << "the form made by printing";
+        EXPECT_EQ(create, c.create) << "Create New Overlay";
+        EXPECT_EQ(overlay, c.overlay) << "Overlay";
+        PdSetVersion(10, 0, 19045, VER_PLATFORM_WIN32_NT);
+    }
 }
 
 }  // namespace overlay_test
