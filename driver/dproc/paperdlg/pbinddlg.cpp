@@ -109,9 +109,12 @@ BOOL ModelHasInserter(const FEATURESET *fs, LPCSTR pszTray)
         return FALSE;
     const TRAYKEYINFO *t = PdModule()->Model.TrayKeyInfo;
     LONG id = -1;
-    for (int i = 0; i < TRAYKEYINFO_ROWS && t[i].szKeyword[0] && id < 0; i++)
-        if (PdNameEqualI(t[i].szKeyword, pszTray))
+    for (int i = 0; i < TRAYKEYINFO_ROWS && t[i].szKeyword[0] && id < 0; i++) {
+        CHAR key[33];
+        KeywordOf(t[i].szKeyword, key);
+        if (PdNameEqualI(key, pszTray))
             id = t[i].nTrayId;
+    }
     if (id < 0)
         return FALSE;
     const POPTROW144 front = fs->pPIFrontCover, back = fs->pPIBackCover;
