@@ -3,6 +3,7 @@
 // opened from the page, Default, Cancel and OK, and a watermark chosen in
 // printprefs printed by printhost.
 #include "panepicture.h"
+#include "namedprinter.h"
 #include "prefsheet.h"
 #include "modelvariant.h"
 #include "standindrv.h"
@@ -489,7 +490,7 @@ TEST_F(OverlayPage, AWatermarkChosenInThePreferencesIsPrinted)
 
 
 // The form file dialog of a job that creates a form: the name
-// "Letterhead" and the file C:\\Forms\\letter.zfo.
+// "Letterhead" and the file C:\Forms\letter.zfo.
 void NameTheForm(HWND dlg, void *)
 {
     HWND hook = nullptr;
@@ -880,55 +881,19 @@ protected:
     }
     void Add(bool connection)
     {
-        PdSetDriverDir(PD_BIN_DIR);
-        PdRegistryReset();
-        PdSpoolReset();
-        PdTestDialogReset();
-        PdMessageBoxReset();
-        name_ = connection ? u"\\\\print-server\\" + std::u16string(prefsheet::PrinterName()) : prefsheet::PrinterName();
-        PDPRINTERSETUP setup = {};
-        setup.pName = (LPCWSTR)name_.c_str();
-        setup.pPortName = WSTR("FILE:");
-        setup.pDriverName = WSTR("PCL XL Driver");
-        setup.bAdminAllowed = TRUE;
-        ASSERT_TRUE(PdAddPrinterEx(&setup));
+        name_ = namedprinter::AddSamplePrinter(connection);
+        ASSERT_FALSE(name_.empty());
     }
-    HANDLE Open()
+    prefsheet::Result Preferences(std::function<void(HWND)> script)
     {
-        PRINTER_DEFAULTSW pd = {nullptr, nullptr, PRINTER_ALL_ACCESS};
-        HANDLE h = nullptr;
-        EXPECT_TRUE(OpenPrinterW((LPWSTR)name_.c_str(), &h, &pd));
-        return h;
-    }
-    // The printing preferences of the printer from `in` (the printer's
-    // own when empty); the script runs on the sheet.
-    prefsheet::Result Preferences(std::function<void(HWND)> script, const std::vector<BYTE> &in = {})
-    {
-        prefsheet::Result r;
-        HANDLE h = Open();
-        if (!h)
-            return r;
-        LONG size = DocumentPropertiesW(nullptr, h, (LPWSTR)name_.c_str(), nullptr, nullptr, 0);
-        r.devmode.assign(size > 0 ? (size_t)size : 1, 0);
-        prefsheet::detail::Script() = &script;
-        prefsheet::detail::Ran() = false;
-        PdTestOnNextDialog(prefsheet::detail::OnSheet, nullptr);
-        r.rc = DocumentPropertiesW(nullptr, h, (LPWSTR)name_.c_str(), (DEVMODEW *)r.devmode.data(),
-                                   in.empty() ? nullptr : (DEVMODEW *)const_cast<BYTE *>(in.data()),
-                                   DM_IN_PROMPT | DM_OUT_BUFFER | (in.empty() ? 0 : DM_IN_BUFFER));
-        prefsheet::detail::Script() = nullptr;
-        r.scriptRan = prefsheet::detail::Ran();
-        ClosePrinter(h);
-        return r;
+        return namedprinter::OpenPrintingPreferences(name_, script);
     }
     // EMF spooling set on the printer's Setting page.
     void SetEmfSpooling(bool on)
     {
-        HANDLE h = Open();
-        ASSERT_NE(h, nullptr);
         static bool s_on;
         s_on = on;
-        std::function<void(HWND)> script = [](HWND sheet) {
+        prefsheet::Result r = namedprinter::OpenPrinterProperties(name_, [](HWND sheet) {
             HWND page = prefsheet::ShowPage(sheet, u"Settings");
             if (!page)
                 page = prefsheet::ShowPage(sheet, u"Setting");
@@ -937,14 +902,10 @@ protected:
                 Click(page, IDC_USE_EMF_SPOOLING);
             ASSERT_EQ(IsChecked(page, IDC_USE_EMF_SPOOLING), s_on);
             PdTestSheetPressButton(sheet, IDOK);
-        };
-        prefsheet::detail::Script() = &script;
-        PdTestOnNextDialog(prefsheet::detail::OnSheet, nullptr);
-        PrinterPropertiesW(nullptr, h);
-        prefsheet::detail::Script() = nullptr;
-        ClosePrinter(h);
+        });
+        ASSERT_TRUE(r.scriptRan);
     }
-    // A form printed into C:\\Forms\\letter.zfo with "Create New Overlay".
+    // A form printed into C:\Forms\letter.zfo with "Create New Overlay".
     void MakeForm()
     {
         ASSERT_TRUE(CreateDirectoryW((LPCWSTR)u"C:\\Forms", nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);

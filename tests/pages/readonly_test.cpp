@@ -4,6 +4,7 @@
 // is shown, when it is shown again after another page, and after a dialog
 // its button opens has been closed with OK; the settings come back as
 // they went in.
+#include "namedprinter.h"
 #include "prefsheet.h"
 #include "pdplat/testapi_psheet.h"
 #include "pdplat/testapi_user.h"
@@ -75,26 +76,6 @@ std::string Ids(const std::set<int> &ids)
     return s;
 }
 
-// The printing preferences without the right to change them, from `in`.
-prefsheet::Result OpenReadOnly(std::function<void(HWND sheet)> script, const std::vector<BYTE> &in)
-{
-    prefsheet::Result r;
-    HANDLE h = prefsheet::OpenSamplePrinter();
-    if (!h)
-        return r;
-    r.devmode.assign(in.size(), 0);
-    prefsheet::detail::Script() = &script;
-    prefsheet::detail::Ran() = false;
-    PdTestOnNextDialog(prefsheet::detail::OnSheet, nullptr);
-    r.rc = DocumentPropertiesW(nullptr, h, (LPWSTR)prefsheet::PrinterName(), (DEVMODEW *)r.devmode.data(),
-                               (DEVMODEW *)const_cast<BYTE *>(in.data()),
-                               DM_IN_PROMPT | DM_OUT_BUFFER | DM_IN_BUFFER | DM_NOPERMISSION);
-    prefsheet::detail::Script() = nullptr;
-    r.scriptRan = prefsheet::detail::Ran();
-    ClosePrinter(h);
-    return r;
-}
-
 class ReadOnlySheet : public ::testing::Test {
 protected:
     void SetUp() override
@@ -133,7 +114,8 @@ TEST_F(ReadOnlySheet, NoPageLetsASettingChange)
     std::map<std::string, std::set<int>> usable;  // "<page> <moment>": the usable setters
     std::vector<std::u16string> titles;
     std::set<std::string> opened;  // "<page> <button>" whose dialog opened
-    prefsheet::Result r = OpenReadOnly(
+    prefsheet::Result r = namedprinter::OpenPrintingPreferences(
+        prefsheet::PrinterName(),
         [&](HWND sheet) {
             titles = prefsheet::PageTitles(sheet);
             for (const std::u16string &title : titles) {
@@ -180,7 +162,7 @@ TEST_F(ReadOnlySheet, NoPageLetsASettingChange)
             }
             PdTestSheetPressButton(sheet, IDOK);
         },
-        doc_);
+        doc_, DM_NOPERMISSION);
     ASSERT_TRUE(r.scriptRan);
     EXPECT_EQ(titles.size(), 7u);
     EXPECT_GE(opened.size(), 8u) << "the pages' buttons opened their dialogs";

@@ -3,6 +3,7 @@
 // to change the printer changes none of them, and its button opens the
 // Custom Paper Setting dialog.
 #include "panepicture.h"
+#include "namedprinter.h"
 #include "prefsheet.h"
 #include "devmode/devdmode.h"
 #include "pdplat/testapi_kernel.h"
@@ -379,46 +380,12 @@ TEST_F(SettingRules, RefusedEmfSpoolingRestores)
 
 // ---- a printer connection on an older system ---------------------------------------------
 
-// The sample printer added as the spooler adds it: a printer of this
-// computer, or a connection to a print server's printer.
 class SettingOnConnection : public ::testing::Test {
 protected:
     void TearDown() override
     {
         PdSetVersion(10, 0, 19045, VER_PLATFORM_WIN32_NT);
         PdSpoolReset();
-    }
-    static std::u16string Add(bool connection)
-    {
-        PdSetDriverDir(PD_BIN_DIR);
-        PdRegistryReset();
-        PdSpoolReset();
-        PdTestDialogReset();
-        PdMessageBoxReset();
-        const std::u16string name =
-            connection ? u"\\\\print-server\\" + std::u16string(prefsheet::PrinterName()) : prefsheet::PrinterName();
-        PDPRINTERSETUP setup = {};
-        setup.pName = (LPCWSTR)name.c_str();
-        setup.pPortName = WSTR("FILE:");
-        setup.pDriverName = WSTR("PCL XL Driver");
-        setup.bAdminAllowed = TRUE;
-        EXPECT_TRUE(PdAddPrinterEx(&setup));
-        return name;
-    }
-    // The printer properties of that printer, the script run on the sheet.
-    static bool OpenProperties(const std::u16string &name, std::function<void(HWND)> script)
-    {
-        PRINTER_DEFAULTSW pd = {nullptr, nullptr, PRINTER_ALL_ACCESS};
-        HANDLE h = nullptr;
-        if (!OpenPrinterW((LPWSTR)name.c_str(), &h, &pd))
-            return false;
-        prefsheet::detail::Script() = &script;
-        prefsheet::detail::Ran() = false;
-        PdTestOnNextDialog(prefsheet::detail::OnSheet, nullptr);
-        PrinterPropertiesW(nullptr, h);
-        prefsheet::detail::Script() = nullptr;
-        ClosePrinter(h);
-        return prefsheet::detail::Ran();
     }
 };
 
@@ -437,11 +404,12 @@ TEST_F(SettingOnConnection, EmfSpoolingOnAnOldSystemsConnectionHoldsTheAttestati
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << (c.connection ? "connection" : "local") << (c.oldSystem ? ", XP" : ", 10")
                                         << (c.emf ? ", EMF on" : ", EMF off"));
-        const std::u16string name = Add(c.connection);
+        const std::u16string name = namedprinter::AddSamplePrinter(c.connection);
+        ASSERT_FALSE(name.empty());
         if (c.oldSystem)
             PdSetVersion(5, 1, 2600, VER_PLATFORM_WIN32_NT);
         bool seen = false;
-        ASSERT_TRUE(OpenProperties(name, [&](HWND sheet) {
+        ASSERT_TRUE(namedprinter::OpenPrinterProperties(name, [&](HWND sheet) {
             HWND page = ShowSettingPage(sheet);
             ASSERT_NE(page, nullptr);
             ASSERT_TRUE(Visible(page, IDC_USE_EMF_SPOOLING));
@@ -463,7 +431,7 @@ TEST_F(SettingOnConnection, EmfSpoolingOnAnOldSystemsConnectionHoldsTheAttestati
             }
             seen = true;
             PdTestSheetPressButton(sheet, IDCANCEL);
-        }));
+        }).scriptRan);
         EXPECT_TRUE(seen);
         PdSetVersion(10, 0, 19045, VER_PLATFORM_WIN32_NT);
     }
