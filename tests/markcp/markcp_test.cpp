@@ -1947,6 +1947,36 @@ TEST_F(ColorFrameTest, NumberFieldsTakeTheRangesOfTheirValues)
 }
 
 // A read-only sheet shows every panel with its controls disabled.
+// A stored setting that is neither one for all objects (0) nor one per
+// object (1) ticks neither radio and keeps the object list disabled; the
+// frame shows the tab's panel, also with the third object stored; a radio
+// chosen then takes over, and Cancel puts the stored setting back.
+TEST_F(ColorFrameTest, ASettingNeitherForAllNorPerObjectTicksNoRadio)
+{
+    auto sheet = NewSheet();
+    sheet->Oem()->ColorAdjustMFP.nMatchSettings = 2;
+    sheet->Oem()->ColorAdjustMFP.nMatchType = 2;
+    OpenDialog(*sheet, OpenColorAdjustFrameDlg, [&](HWND hDlg) {
+        for (int tab : {0, 1}) {
+            SCOPED_TRACE(tab);
+            ClickColorTab(hDlg, tab);
+            EXPECT_EQ(IsDlgButtonChecked(hDlg, IDC_ALL_WRITING_SETTING), (UINT)BST_UNCHECKED);
+            EXPECT_EQ(IsDlgButtonChecked(hDlg, IDC_PER_WRITING_SETTING), (UINT)BST_UNCHECKED);
+            EXPECT_FALSE(Enabled(hDlg, IDC_MANAGE_PROFILES_LIST));
+            EXPECT_TRUE(Visible(hDlg, IDC_DOWNLOAD_MANAGER_TAB));
+            EXPECT_EQ(ShownPanel(*sheet), tab ? COLORPANEL_BALANCE : COLORPANEL_MATCH);
+        }
+        PdTestClickControl(GetDlgItem(hDlg, IDC_PER_WRITING_SETTING));
+        EXPECT_EQ(sheet->Oem()->ColorAdjustMFP.nMatchSettings, 1);
+        EXPECT_EQ(IsDlgButtonChecked(hDlg, IDC_ALL_WRITING_SETTING), (UINT)BST_UNCHECKED);
+        EXPECT_TRUE(Enabled(hDlg, IDC_MANAGE_PROFILES_LIST));
+        // The third object per object, on a model without profiles.
+        EXPECT_EQ(ShownPanel(*sheet), COLORPANEL_EACHETC);
+        PdTestClickControl(GetDlgItem(hDlg, IDCANCEL));
+    });
+    EXPECT_EQ(sheet->Oem()->ColorAdjustMFP.nMatchSettings, 2);
+}
+
 TEST_F(ColorFrameTest, ReadOnlySheetDisablesThePanels)
 {
     auto sheet = NewSheet(FALSE);

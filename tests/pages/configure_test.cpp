@@ -4,10 +4,14 @@
 // Setting dialog's three settings with Cancel putting them back.
 #include "panepicture.h"
 #include "prefsheet.h"
+#include "modelvariant.h"
+#include "pdplat/testapi_shell.h"
+#include "pdplat/testapi_spool.h"
 #include "pdplat/testapi_user.h"
 #include "pdplat/testapi_controls.h"
 #include "pdplat/testapi_psheet.h"
 #include "devmode/devdmode.h"
+#include "userreg/userkey.h"
 #include "res/pdresid.h"
 
 #include <gtest/gtest.h>
@@ -385,6 +389,177 @@ TEST_F(ConfigurePage, AcquisitionSettingDialog)
     EXPECT_EQ(d.bAutoAcquisition, 0);
     EXPECT_EQ(d.byDestCustomize, DEVOPTION_DEST_TYPED);
     EXPECT_EQ(std::u16string((const char16_t *)d.szAcquisitionDest), u"printer.example");
+}
+
+// ---- commands no control of the page sends ---------------------------------------------------
+
+// The page answers the two commands that arrive from outside it (no
+// control of its own sends them): 1103 opens the device's web page
+// whatever tool is chosen, 1101 opens the Consumables dialog over it.
+TEST(ConfigureCommands, TheWebPageAndConsumablesCommandsOpenTheirWindows)
+{
+    PdSetDriverDir(PD_BIN_DIR);
+    PdRegistryReset();
+    PdSpoolReset();
+    PdTestDialogReset();
+    PdMessageBoxReset();
+    ASSERT_TRUE(PdAddPort(WSTR("IP_192.0.2.7"), WSTR("Standard TCP/IP Port"), WSTR("192.0.2.7"), nullptr));
+    ASSERT_TRUE(PdAddPrinter(prefsheet::PrinterName(), WSTR("IP_192.0.2.7"), WSTR("PCL XL Driver"), TRUE));
+    // The stored tool is not the web connection, and the page does not
+    // ask the device.
+    ASSERT_EQ(prefsheet::OpenPrinterProperties([](HWND sheet) { PdTestSheetPressButton(sheet, IDOK); }).rc, 1);
+    {
+        HANDLE admin = prefsheet::OpenSamplePrinter();
+        ASSERT_NE(admin, nullptr);
+        DEVDMODE block = {};
+        ASSERT_EQ(ReadPrinterDevDMode(admin, &block), (DWORD)ERROR_SUCCESS);
+        block.DevOption.byQuorideck = 0xEE;
+        block.DevOption.bAutoAcquisition = 0;
+        ASSERT_EQ(WritePrinterDevDMode(admin, &block), (DWORD)ERROR_SUCCESS);
+        ClosePrinter(admin);
+    }
+    DWORD calls = 0;
+    std::u16string url, verb;
+    prefsheet::OpenPrinterProperties([&](HWND sheet) {
+        HWND page = prefsheet::ShowPage(sheet, u"Configure");
+        ASSERT_NE(page, nullptr);
+        PdShellReset();
+        SendMessageW(page, WM_COMMAND, MAKEWPARAM(1103, BN_CLICKED), 0);
+        PdTestPump();
+        calls = PdGetShellCallCount();
+        PDSHELLCALL call = {};
+        if (calls && PdGetShellCall(0, &call)) {
+            url = call.pFile ? (const char16_t *)call.pFile : u"";
+            verb = call.pVerb ? (const char16_t *)call.pVerb : u"";
+        }
+        PdTestSheetPressButton(sheet, IDCANCEL);
+    });
+    EXPECT_EQ(calls, 1u);
+    EXPECT_EQ(std::string(url.begin(), url.end()), "http://192.0.2.7/");
+    EXPECT_EQ(std::string(verb.begin(), verb.end()), "open");
+
+    // The Consumables dialog, on a printer of a file port (no device to
+    // wait for).
+    ASSERT_TRUE(prefsheet::InstallSamplePrinter());
+    static std::u16string s_caption;
+    s_caption.clear();
+    prefsheet::OpenPrinterProperties([&](HWND sheet) {
+        HWND page = prefsheet::ShowPage(sheet, u"Configure");
+        ASSERT_NE(page, nullptr);
+        PdTestOnNextDialog(
+            [](HWND dlg, void *) {
+                s_caption = WindowText(dlg);
+                EXPECT_TRUE(PdTestCaptureWindow(dlg, PAGES_PICTURE_DIR "/dlg152-from-configure.png"));
+                PdTestClickControl(GetDlgItem(dlg, IDCANCEL));
+                if (IsWindowVisible(dlg))
+                    PdTestClickControl(GetDlgItem(dlg, IDOK));
+            },
+            nullptr);
+        SendMessageW(page, WM_COMMAND, MAKEWPARAM(IDC_MYDIALOGBOX, BN_CLICKED), 0);
+        PdTestPump();
+        PdTestSheetPressButton(sheet, IDCANCEL);
+    });
+    EXPECT_EQ(std::string(s_caption.begin(), s_caption.end()), "Consumables");
+    PdSpoolReset();
+}
+
+// ---- the interim authentication server's control cache -------------------------------------
+
+// A model with the interim authentication server among its user
+// authentication choices.
+class InterimServer : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir_ = modelvariant::Install("configure-interim", [](std::string &line, std::ostream &after) {
+            if (line == "[FeatureSetting] : pairs")
+                after << "InterimAuthenticSetting = Enable\n";
+            if (line == "DevUserAuthentic_GeneralSV = \"Server Authentication\"")
+                after << "DevUserAuthentic_InterSV = \"Interim Server Authentication\"\n";
+        });
+        ASSERT_FALSE(dir_.empty());
+    }
+    void TearDown() override
+    {
+        PdSpoolReset();
+        PdSetDriverDir(PD_BIN_DIR);
+    }
+    // The user's key of the printer's middle-server settings.
+    static std::u16string CacheKey()
+    {
+        return u"Software\\VARDEN TOLMIRA\\PCL XL Driver\\" + std::u16string(prefsheet::PrinterName()) +
+               u"\\Middle Server Setting";
+    }
+    // A cached control record and its reset flag 1, as a print through the
+    // server leaves them.
+    static void StoreCache()
+    {
+        HKEY key = nullptr;
+        ASSERT_EQ(CreateUserRegKey((LPCWSTR)CacheKey().c_str(), &key), (DWORD)ERROR_SUCCESS);
+        const BYTE record[16] = {'c', 'a', 'c', 'h', 'e'};
+        const DWORD flag = 1;
+        ASSERT_EQ(RegSetValueExW(key, WSTR("ControlInfo"), 0, REG_BINARY, record, sizeof record), (LONG)ERROR_SUCCESS);
+        ASSERT_EQ(RegSetValueExW(key, WSTR("ResetFlag"), 0, REG_DWORD, (const BYTE *)&flag, sizeof flag),
+                  (LONG)ERROR_SUCCESS);
+        RegCloseKey(key);
+    }
+    // Whether the record is there, and the flag (-1 when none is).
+    static void ReadCache(bool *record, LONG *flag)
+    {
+        *record = false;
+        *flag = -1;
+        HKEY key = nullptr;
+        ASSERT_EQ(OpenUserRegKey((LPCWSTR)CacheKey().c_str(), KEY_READ, &key), (DWORD)ERROR_SUCCESS);
+        DWORD type = 0, cb = 0;
+        *record = RegQueryValueExW(key, WSTR("ControlInfo"), nullptr, &type, nullptr, &cb) == ERROR_SUCCESS;
+        DWORD v = 0;
+        cb = sizeof v;
+        if (RegQueryValueExW(key, WSTR("ResetFlag"), nullptr, &type, (BYTE *)&v, &cb) == ERROR_SUCCESS)
+            *flag = (LONG)v;
+        RegCloseKey(key);
+    }
+    // An option of the Configure page set to a choice, OK pressed.
+    static void Choose(const char16_t *option, const char16_t *choice)
+    {
+        prefsheet::Result r = prefsheet::OpenPrinterProperties([&](HWND sheet) {
+            HWND page = prefsheet::ShowPage(sheet, u"Configure");
+            ASSERT_NE(page, nullptr);
+            ASSERT_GE(PickOption(page, option), 0) << std::string(option, option + 6);
+            PdTestPump();
+            ASSERT_TRUE(PdTestPickComboText(GetDlgItem(page, IDC_SETTING_COMBO), (LPCWSTR)choice));
+            PdTestPump();
+            PdTestSheetPressButton(sheet, IDOK);
+        });
+        ASSERT_EQ(r.rc, 1);
+    }
+    std::filesystem::path dir_;
+};
+
+// OK after the interim server was chosen or given up drops the cached
+// control record and clears its reset flag; OK after any other change
+// keeps them.
+TEST_F(InterimServer, OkDropsTheControlCacheWhenTheInterimServerComesOrGoes)
+{
+    struct Step {
+        const char16_t *option, *choice;
+        bool dropped;
+    } steps[] = {
+        {u"Tray 3", u"Not Installed", false},
+        {u"User Authentication", u"Interim Server Authentication", true},
+        {u"Tray 3", u"Installed", false},
+        {u"User Authentication", u"Server Authentication", true},
+        {u"User Authentication", u"Off", false},
+    };
+    for (const Step &st : steps) {
+        SCOPED_TRACE(std::string(st.choice, st.choice + std::char_traits<char16_t>::length(st.choice)));
+        StoreCache();
+        Choose(st.option, st.choice);
+        bool record = false;
+        LONG flag = -1;
+        ReadCache(&record, &flag);
+        EXPECT_EQ(record, !st.dropped) << "the cached record";
+        EXPECT_EQ(flag, st.dropped ? 0 : 1) << "the reset flag";
+    }
 }
 
 }  // namespace configure_test

@@ -3,9 +3,12 @@
 // opened from the page, Default, Cancel and OK, and a watermark chosen in
 // printprefs printed by printhost.
 #include "panepicture.h"
+#include "namedprinter.h"
 #include "prefsheet.h"
+#include "modelvariant.h"
 #include "standindrv.h"
 #include "pdplat/testapi_controls.h"
+#include "pdplat/testapi_kernel.h"
 #include "pdplat/testapi_spool.h"
 #include "pdplat/testapi_user.h"
 #include "pdplat/testapi_psheet.h"
@@ -486,6 +489,24 @@ TEST_F(OverlayPage, AWatermarkChosenInThePreferencesIsPrinted)
 }
 
 
+// The form file dialog of a job that creates a form: the name
+// "Letterhead" and the file C:\Forms\letter.zfo.
+void NameTheForm(HWND dlg, void *)
+{
+    HWND hook = nullptr;
+    for (HWND c = GetWindow(dlg, GW_CHILD); c && !hook; c = GetWindow(c, GW_HWNDNEXT))
+        if (GetDlgItem(c, IDC_FORM_NAME))
+            hook = c;
+    ASSERT_NE(hook, nullptr);
+    ASSERT_TRUE(PdTestClickControl(GetDlgItem(hook, IDC_FORM_NAME)));
+    PdTestType((LPCWSTR)u"Letterhead");
+    ASSERT_TRUE(PdTestClickControl(GetDlgItem(dlg, IDC_BBACKCOVER)));
+    PdTestType((LPCWSTR)u"C:\\Forms\\letter.zfo");
+    PdTestPump();
+    ASSERT_TRUE(PdTestClickControl(GetDlgItem(dlg, IDOK)));
+    PdTestPump();
+}
+
 // A form made by printing to it: the job that creates the form asks for
 // its file and name, the Overlay page and its Overlay Information dialog
 // then list it, and a later job with the overlay chosen there carries the
@@ -514,23 +535,7 @@ TEST_F(OverlayPage, AFormPrintedIntoAFileIsListedAndPrintedAsAnOverlay)
         EXPECT_EQ(err, "");
         return job;
     };
-    // The form file dialog: a name and a file.
-    PdTestOnNextDialog(
-        [](HWND dlg, void *) {
-            HWND hook = nullptr;
-            for (HWND c = GetWindow(dlg, GW_CHILD); c && !hook; c = GetWindow(c, GW_HWNDNEXT))
-                if (GetDlgItem(c, IDC_FORM_NAME))
-                    hook = c;
-            ASSERT_NE(hook, nullptr);
-            ASSERT_TRUE(PdTestClickControl(GetDlgItem(hook, IDC_FORM_NAME)));
-            PdTestType((LPCWSTR)u"Letterhead");
-            ASSERT_TRUE(PdTestClickControl(GetDlgItem(dlg, IDC_BBACKCOVER)));
-            PdTestType((LPCWSTR)u"C:\\Forms\\letter.zfo");
-            PdTestPump();
-            ASSERT_TRUE(PdTestClickControl(GetDlgItem(dlg, IDOK)));
-            PdTestPump();
-        },
-        nullptr);
+    PdTestOnNextDialog(NameTheForm, nullptr);
     print(create.devmode);
     // The Overlay page lists the new form; Overlay Information shows it and
     // the overlay is chosen.
@@ -772,6 +777,204 @@ TEST(OverlayDeviceRead, TheDevicesOwnStampsAreSaidBesideTheirBoxes)
     unsetenv("PDLNKAPI_SCRIPT");
     unsetenv("PDLNKAPI_LOG");
     PdSpoolReset();
+}
+
+// ---- models of another stamp group -------------------------------------------------------
+
+// The sample with its header/footer group value replaced.
+class OverlayStampGroup : public ::testing::Test {
+protected:
+    void Install(const std::string &value)
+    {
+        dir_ = modelvariant::Install("overlay-" + value, [&](std::string &line, std::ostream &) {
+            if (line == "HeaderFooterNumber = HeaderFooter")
+                line = "HeaderFooterNumber = " + value;
+        });
+        ASSERT_FALSE(dir_.empty());
+    }
+    void TearDown() override
+    {
+        PdSpoolReset();
+        PdSetDriverDir(PD_BIN_DIR);
+    }
+    std::filesystem::path dir_;
+};
+
+// A "Number" model shows Numbering with its button in the place of the
+// header/footer group; the button follows the box and opens the Numbering
+// dialog, and the numbering ticked reaches the job.  A model with neither
+// value shows neither group.
+TEST_F(OverlayStampGroup, ANumberModelShowsNumberingInsteadOfHeaderFooter)
+{
+    const int headerFooter[] = {IDC_HEADER_FOOTER, IDC_HFE_DEVSETTING01, IDC_HEADER_FOOTER_SETTING};
+    const int numbering[] = {IDC_NUMBERING_CHECK, IDC_NUMBERING_SETTING};
+    {
+        SCOPED_TRACE("neither group");
+        Install("None");
+        prefsheet::Result r = prefsheet::OpenPrintingPreferences([&](HWND sheet) {
+            HWND page = prefsheet::ShowPage(sheet, kTitle);
+            ASSERT_NE(page, nullptr);
+            for (int id : headerFooter)
+                EXPECT_FALSE(Visible(page, id)) << id;
+            for (int id : numbering)
+                EXPECT_FALSE(Visible(page, id)) << id;
+            PdTestSheetPressButton(sheet, IDCANCEL);
+        });
+        ASSERT_TRUE(r.scriptRan);
+    }
+    Install("Number");
+    static std::u16string s_dialog;
+    s_dialog.clear();
+    bool buttonBefore = true, buttonAfter = false;
+    prefsheet::Result r = prefsheet::OpenPrintingPreferences([&](HWND sheet) {
+        HWND page = prefsheet::ShowPage(sheet, kTitle);
+        ASSERT_NE(page, nullptr);
+        for (int id : headerFooter)
+            EXPECT_FALSE(Visible(page, id)) << id;
+        for (int id : numbering)
+            EXPECT_TRUE(Visible(page, id)) << id;
+        EXPECT_TRUE(PdTestCaptureWindow(sheet, PAGES_PICTURE_DIR "/overlay-numbering.png"));
+        buttonBefore = Enabled(page, IDC_NUMBERING_SETTING);
+        Click(page, IDC_NUMBERING_CHECK);
+        EXPECT_TRUE(IsChecked(page, IDC_NUMBERING_CHECK));
+        buttonAfter = Enabled(page, IDC_NUMBERING_SETTING);
+        PdTestOnNextDialog(
+            [](HWND dlg, void *) {
+                s_dialog = Caption(dlg);
+                PdTestClickControl(GetDlgItem(dlg, IDOK));
+            },
+            nullptr);
+        Click(page, IDC_NUMBERING_SETTING);
+        PdTestSheetPressButton(sheet, IDOK);
+    });
+    ASSERT_EQ(r.rc, IDOK);
+    EXPECT_FALSE(buttonBefore) << "the button of a numbering that is off";
+    EXPECT_TRUE(buttonAfter);
+    EXPECT_EQ(std::string(s_dialog.begin(), s_dialog.end()), "Numbering");
+    EXPECT_EQ(Oem(r.devmode)->bNumbering, 1);
+    std::string err;
+    const std::string job = prefsheet::PrintJob(
+        r.devmode, u"numbered",
+        [](HDC hdc) {
+            StartPage(hdc);
+            TextOutW(hdc, 400, 500, (LPCWSTR)u"numbered", 8);
+            EndPage(hdc);
+        },
+        &err);
+    ASSERT_EQ(err, "");
+    const size_t at = job.find("@PJL SET NUMBERING=");
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_NE(job.substr(at, job.find('\r', at) - at), "@PJL SET NUMBERING=OFF");
+}
+
+// ---- printer connections ------------------------------------------------------------------
+
+// The sample printer added as a printer of this computer or as a
+// connection to a print server's printer, with a form made by printing to
+// it; the sheets opened on it by name.
+class OverlayOnConnection : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        PdSetVersion(10, 0, 19045, VER_PLATFORM_WIN32_NT);
+        PdSpoolReset();
+    }
+    void Add(bool connection)
+    {
+        name_ = namedprinter::AddSamplePrinter(connection);
+        ASSERT_FALSE(name_.empty());
+    }
+    prefsheet::Result Preferences(std::function<void(HWND)> script)
+    {
+        return namedprinter::OpenPrintingPreferences(name_, script);
+    }
+    // EMF spooling set on the printer's Setting page.
+    void SetEmfSpooling(bool on)
+    {
+        static bool s_on;
+        s_on = on;
+        prefsheet::Result r = namedprinter::OpenPrinterProperties(name_, [](HWND sheet) {
+            HWND page = prefsheet::ShowPage(sheet, u"Settings");
+            if (!page)
+                page = prefsheet::ShowPage(sheet, u"Setting");
+            ASSERT_NE(page, nullptr);
+            if (IsChecked(page, IDC_USE_EMF_SPOOLING) != s_on)
+                Click(page, IDC_USE_EMF_SPOOLING);
+            ASSERT_EQ(IsChecked(page, IDC_USE_EMF_SPOOLING), s_on);
+            PdTestSheetPressButton(sheet, IDOK);
+        });
+        ASSERT_TRUE(r.scriptRan);
+    }
+    // A form printed into C:\Forms\letter.zfo with "Create New Overlay".
+    void MakeForm()
+    {
+        ASSERT_TRUE(CreateDirectoryW((LPCWSTR)u"C:\\Forms", nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
+        prefsheet::Result create = Preferences([](HWND sheet) {
+            HWND page = prefsheet::ShowPage(sheet, kTitle);
+            ASSERT_NE(page, nullptr);
+            Click(page, IDC_CREATE_NEW_OVERLAY);
+            PdTestSheetPressButton(sheet, IDOK);
+        });
+        ASSERT_EQ(create.rc, IDOK);
+        PdTestOnNextDialog(NameTheForm, nullptr);
+        HDC hdc = CreateDCW(nullptr, (LPCWSTR)name_.c_str(), nullptr, (const DEVMODEW *)create.devmode.data());
+        ASSERT_NE(hdc, nullptr);
+        DOCINFOW di = {sizeof di, (LPCWSTR)u"form", nullptr, nullptr, 0};
+        ASSERT_GT(StartDocW(hdc, &di), 0);
+        StartPage(hdc);
+        TextOutW(hdc, 400, 500, (LPCWSTR)u"LETTERHEAD", 10);
+        EndPage(hdc);
+        EndDoc(hdc);
+        DeleteDC(hdc);
+    }
+    std::u16string name_;
+};
+
+// Who may create a form and who may print one over the document: on a
+// printer connection with EMF spooling on, an older system allows
+// neither; a newer one allows creating but not the overlay, which it also
+// refuses under a watermark; a printer of this computer allows both.
+TEST_F(OverlayOnConnection, CreatingAndPrintingAFormFollowTheConnectionAndSpooling)
+{
+    struct Case {
+        const char *name;
+        bool connection, oldSystem, emf, watermark;
+        bool create, overlay;
+    } cases[] = {
+        {"local, XP, EMF", false, true, true, false, true, true},
+        {"connection, XP, EMF", true, true, true, false, false, false},
+        {"connection, XP, no EMF", true, true, false, false, true, true},
+        {"connection, XP, no EMF, watermark", true, true, false, true, true, true},
+        {"connection, 10, EMF", true, false, true, false, true, false},
+        {"connection, 10, no EMF", true, false, false, false, true, true},
+        {"connection, 10, no EMF, watermark", true, false, false, true, true, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Add(c.connection);
+        MakeForm();
+        SetEmfSpooling(c.emf);
+        if (c.oldSystem)
+            PdSetVersion(5, 1, 2600, VER_PLATFORM_WIN32_NT);
+        bool create = false, overlay = false;
+        int forms = 0;
+        prefsheet::Result r = Preferences([&](HWND sheet) {
+            HWND page = prefsheet::ShowPage(sheet, kTitle);
+            ASSERT_NE(page, nullptr);
+            if (IsChecked(page, IDC_WATERMARK) != c.watermark)
+                Click(page, IDC_WATERMARK);
+            ASSERT_EQ(IsChecked(page, IDC_WATERMARK), c.watermark);
+            forms = (int)SendDlgItemMessageW(page, IDC_OVERLAY_LIST, LB_GETCOUNT, 0, 0);
+            create = Enabled(page, IDC_CREATE_NEW_OVERLAY);
+            overlay = Enabled(page, IDC_OVERLAY);
+            PdTestSheetPressButton(sheet, IDCANCEL);
+        });
+        ASSERT_TRUE(r.scriptRan);
+        EXPECT_EQ(forms, 1) << "the form made by printing";
+        EXPECT_EQ(create, c.create) << "Create New Overlay";
+        EXPECT_EQ(overlay, c.overlay) << "Overlay";
+        PdSetVersion(10, 0, 19045, VER_PLATFORM_WIN32_NT);
+    }
 }
 
 }  // namespace overlay_test

@@ -3,8 +3,10 @@
 // to change the printer changes none of them, and its button opens the
 // Custom Paper Setting dialog.
 #include "panepicture.h"
+#include "namedprinter.h"
 #include "prefsheet.h"
 #include "devmode/devdmode.h"
+#include "pdplat/testapi_kernel.h"
 #include "pdplat/testapi_psheet.h"
 #include "pdplat/testapi_spool.h"
 #include "pdplat/testapi_user.h"
@@ -374,6 +376,65 @@ TEST_F(SettingRules, RefusedEmfSpoolingRestores)
         EXPECT_EQ(PdTestSheetGetChangedCount(), 1u);
     });
     EXPECT_EQ(Dev().nEMFSpool, 1);
+}
+
+// ---- a printer connection on an older system ---------------------------------------------
+
+class SettingOnConnection : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        PdSetVersion(10, 0, 19045, VER_PLATFORM_WIN32_NT);
+        PdSpoolReset();
+    }
+};
+
+// The attestation switches cannot be used while EMF spooling is on for a
+// printer connection on a system before Windows Vista; on a newer system,
+// for a printer of this computer, or with EMF spooling off they can.
+TEST_F(SettingOnConnection, EmfSpoolingOnAnOldSystemsConnectionHoldsTheAttestationSwitches)
+{
+    struct Case {
+        bool connection, oldSystem, emf;
+        bool usable;
+    } cases[] = {
+        {true, true, true, false},  {true, true, false, true},  {true, false, true, true},
+        {false, true, true, true},  {false, false, false, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.connection ? "connection" : "local") << (c.oldSystem ? ", XP" : ", 10")
+                                        << (c.emf ? ", EMF on" : ", EMF off"));
+        const std::u16string name = namedprinter::AddSamplePrinter(c.connection);
+        ASSERT_FALSE(name.empty());
+        if (c.oldSystem)
+            PdSetVersion(5, 1, 2600, VER_PLATFORM_WIN32_NT);
+        bool seen = false;
+        ASSERT_TRUE(namedprinter::OpenPrinterProperties(name, [&](HWND sheet) {
+            HWND page = ShowSettingPage(sheet);
+            ASSERT_NE(page, nullptr);
+            ASSERT_TRUE(Visible(page, IDC_USE_EMF_SPOOLING));
+            ASSERT_TRUE(Visible(page, IDC_VERIFIED_ATTESTATION_BEFORE_PRINT));
+            auto setEmf = [&](bool on) {
+                if (Checked(page, IDC_USE_EMF_SPOOLING) != on)
+                    PdTestClickControl(GetDlgItem(page, IDC_USE_EMF_SPOOLING));
+                PdTestPump();
+                ASSERT_EQ(Checked(page, IDC_USE_EMF_SPOOLING), on);
+            };
+            setEmf(c.emf);
+            for (int id : {IDC_VERIFIED_ATTESTATION_BEFORE_PRINT, IDC_POPUP_ATTESTATION_DIALOG_IN_PRINT})
+                EXPECT_EQ(Enabled(page, id), c.usable) << id;
+            if (!c.usable) {
+                // EMF spooling switched off gives them back.
+                setEmf(false);
+                for (int id : {IDC_VERIFIED_ATTESTATION_BEFORE_PRINT, IDC_POPUP_ATTESTATION_DIALOG_IN_PRINT})
+                    EXPECT_TRUE(Enabled(page, id)) << id << " with EMF spooling off";
+            }
+            seen = true;
+            PdTestSheetPressButton(sheet, IDCANCEL);
+        }).scriptRan);
+        EXPECT_TRUE(seen);
+        PdSetVersion(10, 0, 19045, VER_PLATFORM_WIN32_NT);
+    }
 }
 
 }  // namespace setting_test

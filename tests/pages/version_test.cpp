@@ -3,11 +3,16 @@
 // the sample printer, it shows the driver's name, its version, the
 // component versions lined up behind one tab stop and the copyright lines.
 #include "prefsheet.h"
+#include "modelvariant.h"
+#include "pdplat/testapi_user.h"
 #include "res/pdresid.h"
 #include "ui/pagectx.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -94,6 +99,64 @@ TEST_F(VersionPage, ShowsTheDriverAndItsVersions)
     EXPECT_EQ(seen.copyright[2], u"Portions of this driver read device descriptions of version 1.");
     EXPECT_TRUE(seen.pictureHidden);
     EXPECT_TRUE(seen.centred);
+}
+
+// A model whose description has no row for the core module and whose rule
+// file carries no customisation version: the Other page's About... shows
+// the list from the sub module's line, with no empty line before it, and
+// the description files' dotted versions end with the dot of the missing
+// one.
+class VersionVariant : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        PdSpoolReset();
+        PdSetDriverDir(PD_BIN_DIR);
+    }
+};
+
+TEST_F(VersionVariant, NoCoreRowAndNoCustomisationVersion)
+{
+    namespace fsys = std::filesystem;
+    const fsys::path dir = modelvariant::Install("version-nocore", [](std::string &line, std::ostream &) {
+        if (line == "Version_Core = \"Core Module\"")
+            line = "";
+    });
+    ASSERT_FALSE(dir.empty());
+    // The rule file with its header naming another key.
+    {
+        std::ifstream in(fsys::path(PD_SOURCE_DIR) / "data" / "pduicore.zpds", std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        std::string rules = text.str();
+        const size_t at = rules.find("@version Ver_Cst");
+        ASSERT_NE(at, std::string::npos);
+        rules.replace(at, 16, "@version Ver_Own");
+        std::ofstream(dir / "pduicore.zpds", std::ios::binary) << rules;
+        fsys::remove(dir / "PDUICORE.ZPD");
+        const std::string cmd = std::string(ZPDC_PATH) + " -o '" + (dir / "PDUICORE.ZPD").string() + "' '" +
+                                (dir / "pduicore.zpds").string() + "'";
+        ASSERT_EQ(std::system(cmd.c_str()), 0);
+    }
+    static std::u16string s_list;
+    s_list.clear();
+    prefsheet::Result r = prefsheet::OpenPrintingPreferences([](HWND sheet) {
+        HWND page = prefsheet::ShowPage(sheet, u"Other");
+        ASSERT_NE(page, nullptr);
+        PdTestOnNextDialog(
+            [](HWND dlg, void *) {
+                s_list = Text(dlg, IDC_THE_COMPONENT_VERSION_LIST);
+                EXPECT_TRUE(PdTestCaptureWindow(dlg, PAGES_PICTURE_DIR "/version_dialog_nocore.png"));
+                PdTestClickControl(GetDlgItem(dlg, IDC_VERSIONINFO_CLOSE));
+            },
+            nullptr);
+        PdTestClickControl(GetDlgItem(page, IDC_DRIVERVERSION));
+        PdTestSheetPressButton(sheet, IDCANCEL);
+    });
+    ASSERT_TRUE(r.scriptRan);
+    EXPECT_EQ(std::string(s_list.begin(), s_list.end()),
+              "Sub Module\t: 1.0.0\r\n"
+              "Description Files\t: 1.0.0.1.0.0.EN 1.0.0.1.00.");
 }
 
 }  // namespace version_test

@@ -773,8 +773,8 @@ const CtrlRowDef kOther[] = {
 const CtrlRowDef kVersionInfo[] = {
     {{IDD_VERSION}, "Dlg_VersionInfo", WSTR("Version")},
     {{-1}, "Version_Driver", WSTR("Version")},
-    {{-1}, "Version_Core", WSTR("2.03.44-0.04")},
-    {{-1}, "Version_Sub", WSTR("1.0.0")},
+    {{-1}, "Version_Core", WSTR("")},
+    {{-1}, "Version_Sub", WSTR("")},
     {{-1}, "Version_ZPD", WSTR("")},
     {{-1}, "Copyright1", WSTR("")},
     {{-1}, "Copyright2", WSTR("")},

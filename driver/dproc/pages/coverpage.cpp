@@ -171,7 +171,7 @@ const PAGECTRL kCtrls[] = {
 
 const LONG kReadOnly[] = {IDC_PREVIEW, IDC_SETTING_ICON_PANEL, IDC_VIEWTOGGLE, IDC_FAVOURITE_SETTINGS_GROUP, IDC_EASYSETLIST, IDC_EASYSETSAVE, IDC_EASYSETEDIT, kFront, kFrontMode, kFrontTrayLabel, kFrontTray,
                           kBack, kBackMode, kBackTrayLabel, kBackTray, kPerPage, kPerPageList, kOHP, kOHPMode,
-                          kOHPTrayLabel, kOHPTray, kDefaultBtn, 0};
+                          kOHPTrayLabel, kOHPTray, kPIFront, kPIFrontTray, kPIBack, kPIBackTray, kDefaultBtn, 0};
 
 const DWORD kHelp[] = {IDC_PREVIEW_FRAME, (DWORD)-1, IDC_PREVIEW, (DWORD)-1, IDC_SETTING_ICON_PANEL, (DWORD)-1, IDC_FAVOURITE_SETTINGS_GROUP, 9570, IDC_EASYSETLIST, 9570, IDC_EASYSETSAVE, 9580,
                        IDC_EASYSETEDIT, 9590, IDC_SEPARATOR, (DWORD)-1, IDC_BFRONTCOVER, 3010, IDC_FRONT_COVER_PAGE, 3010, IDC_FRONTCOVER_COMBO, 3010, IDC_FCOVERTRAY, 3020, IDC_FRONT_COVER_INPUT_TRAY, 3020,

@@ -78,14 +78,16 @@ void DottedVersion(const PDUIMODEL *pUi, WCHAR *out, size_t cch)
     }
 }
 
-// The component list of a table and the longest label among its rows.
+// The component list of a table and the longest label among its rows.  A
+// component whose row has no label (the description names none) gives no
+// line.
 void BuildVersionList(const PDUIMODEL *pUi, const CTRLTEXTTABLE *pTable, WCHAR *out, size_t cch, size_t *pLabel)
 {
     static const char *const keys[3] = {"Version_Core", "Version_Sub", "Version_ZPD"};
     const CTRLTEXTTABLE *rows[3] = {};
     for (int r = 0; pTable && pTable[r].nCtrlId[0] != 0; r++)
         for (int k = 0; k < 3; k++)
-            if (!rows[k] && KeyIs(pTable[r], keys[k]))
+            if (!rows[k] && KeyIs(pTable[r], keys[k]) && pTable[r].szText[0])
                 rows[k] = &pTable[r];
     WCHAR dotted[kLineMax + 1];
     DottedVersion(pUi, dotted, ARRAYSIZE(dotted));

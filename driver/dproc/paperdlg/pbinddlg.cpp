@@ -1,6 +1,7 @@
 // The Perfect Binding Setting dialog: the cover's print mode and tray, both
 // sides and trimming, and the spine width as a shift field in the unit the
-// record keeps for it.
+// record keeps for it.  The cover tray list holds only the trays the printer
+// has: those of the model that its installed options do not say are missing.
 #include "pdbase.h"
 #include "paperdlg/paperdlg.h"
 #include "paperdlg/shiftfield.h"
@@ -10,9 +11,13 @@
 #include "model/uimodel.h"
 #include "constraints/constrcheck.h"
 #include "feature/featureset.h"
+#include "feature/optiontable.h"
 #include "res/pdresid.h"
 #include "pdmodule.h"
+#include "pdtext.h"
 #include <stddef.h>
+#include <stdio.h>
+#include <string.h>
 #include <initializer_list>
 
 namespace {
@@ -41,6 +46,121 @@ const DWORD kHelpIds[] = {IDC_COVER_PRINT_MODE_LABEL, 22320, IDC_COVER_PRINT_MOD
 const LONG kReadOnly[] = {IDC_COVER_PRINT_MODE_LABEL, IDC_COVER_PRINT_MODE, IDC_COVER_TRAY_LABEL, IDC_COVER_TRAY, IDC_COVER_DUPLEX, IDC_COVER_TRIMMING, IDC_BACK_COVER_SETTING_LABEL, IDC_SPINE_WIDTH_SHIFT_FIELD, IDC_SPINE_WIDTH_SHIFT_FIELD_SPIN, IDC_UNIT, IDC_MM, IDC_INCH, IDC_DEFAULT, 0};
 
 extern const PAGEDEF kDialog;
+
+// ---- the cover trays the printer has ------------------------------------------
+
+// The cover tray rows: trays 1-8, post inserters 1-5, the perfect binder's
+// own tray.
+const LONG kLastTray = 8, kLastInserter = 13;
+
+// A keyword field of 32 bytes, ended.
+void KeywordOf(const CHAR *pField, CHAR (&out)[33])
+{
+    memcpy(out, pField, 32);
+    out[32] = 0;
+}
+
+// FALSE when the installed options hold an option for the tray ("Op" and
+// the tray's keyword) whose choice is not an installed ("Ena...") one.
+BOOL IsTrayInstalled(const DEVOPTION *pdo, LPCSTR pszTray)
+{
+    const PDMODEL &m = PdModule()->Model;
+    if (!pdo)
+        pdo = &m.DefaultDevOption;
+    CHAR option[40];
+    snprintf(option, sizeof option, "Op%s", pszTray);
+    for (const DEVOPTIONITEM *r = m.pDevOptionTable; r && r->szKeyword[0]; r++) {
+        CHAR key[33];
+        KeywordOf(r->szKeyword, key);
+        if (!PdNameEqualI(key, option))
+            continue;
+        if (r->nIndex < 0 || r->nIndex >= DEVOPTION_MAX_OPTIONS || !r->pChoices)
+            return FALSE;
+        const LONG v = pdo->nOptionValue[r->nIndex];
+        for (LONG k = 0; r->pChoices[k].szKeyword[0]; k++)
+            if (k == v) {
+                CHAR choice[33];
+                KeywordOf(r->pChoices[k].szKeyword, choice);
+                return PdNameEqualNI(choice, "Ena", 3);
+            }
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// The model's input trays hold the tray of that keyword.
+BOOL ModelHasInTray(const FEATURESET *fs, LPCSTR pszTray)
+{
+    const INTRAYITEM *rows = fs ? fs->pInTray : NULL;
+    for (const INTRAYITEM *t = rows; t && t->szKeyword[0]; t++) {
+        CHAR key[33];
+        KeywordOf(t->szKeyword, key);
+        if (PdNameEqualI(key, pszTray))
+            return TRUE;
+    }
+    return FALSE;
+}
+
+// A post inserter the model has: its covers are offered and one of its
+// inserter cover lists names the tray of that keyword.
+BOOL ModelHasInserter(const FEATURESET *fs, LPCSTR pszTray)
+{
+    if (!fs || !fs->caps.bPICover)
+        return FALSE;
+    const TRAYKEYINFO *t = PdModule()->Model.TrayKeyInfo;
+    LONG id = -1;
+    for (int i = 0; i < TRAYKEYINFO_ROWS && t[i].szKeyword[0] && id < 0; i++) {
+        CHAR key[33];
+        KeywordOf(t[i].szKeyword, key);
+        if (PdNameEqualI(key, pszTray))
+            id = t[i].nTrayId;
+    }
+    if (id < 0)
+        return FALSE;
+    const POPTROW144 front = fs->pPIFrontCover, back = fs->pPIBackCover;
+    for (const OPTROW144 *list : {(const OPTROW144 *)front, (const OPTROW144 *)back})
+        for (const OPTROW144 *r = list; r && r->szKeyword[0]; r++)
+            if (r->nId == id)
+                return TRUE;
+    return FALSE;
+}
+
+// Whether the printer has the cover tray of a row: a tray while the model
+// has it and the installed options do not say it is missing; the perfect
+// binder's own tray always.
+BOOL IsCoverTrayPresent(const PAGECTX *pCtx, LONG nId)
+{
+    const FEATURESET *fs = PdModule()->Model.pFeatureSet;
+    CHAR tray[16];
+    if (nId >= 1 && nId <= kLastTray) {
+        snprintf(tray, sizeof tray, "InTray%d", (int)nId);
+        return ModelHasInTray(fs, tray) && IsTrayInstalled(GetPageDevOption(pCtx), tray);
+    }
+    if (nId > kLastTray && nId <= kLastInserter) {
+        snprintf(tray, sizeof tray, "PITray%d", (int)(nId - kLastTray));
+        return ModelHasInserter(fs, tray) && IsTrayInstalled(GetPageDevOption(pCtx), tray);
+    }
+    return TRUE;
+}
+
+// The cover tray list without the trays the printer lacks, the record's
+// tray selected (none when the printer lacks it).
+void DropMissingCoverTrays(HWND hDlg, PAGECTX *pCtx)
+{
+    HWND h = GetDlgItem(hDlg, IDC_COVER_TRAY);
+    if (!h)
+        return;
+    for (LRESULT i = SendMessageW(h, CB_GETCOUNT, 0, 0) - 1; i >= 0; i--) {
+        LRESULT data = SendMessageW(h, CB_GETITEMDATA, (WPARAM)i, 0);
+        if (data == CB_ERR || (ULONG_PTR)data < 0x10000)
+            continue;
+        if (!IsCoverTrayPresent(pCtx, ((const OPTIONITEM *)data)->nId))
+            SendMessageW(h, CB_DELETESTRING, (WPARAM)i, 0);
+    }
+    for (const PAGECTRL *c = kCtrls; c->nCtrlId; c++)
+        if (c->nCtrlId == IDC_COVER_TRAY)
+            SetPageControl(hDlg, c, GetPageOEMDev(pCtx));
+}
 
 void Init(HWND hDlg, PAGECTX *pCtx)
 {
@@ -86,8 +206,13 @@ BOOL Command(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
     return OnOneShiftFieldCommand(hDlg, pCtx, &kDialog, &kShift, IDC_DEFAULT, Default, wParam);
 }
 
+// A cover tray the printer lacks is not taken: the list waits for a choice.
 BOOL Ok(HWND hDlg, PAGECTX *pCtx)
 {
+    if (IsDocSheetEditable(pCtx) && SendDlgItemMessageW(hDlg, IDC_COVER_TRAY, CB_GETCURSEL, 0, 0) < 0) {
+        FocusDlgItem(hDlg, IDC_COVER_TRAY);
+        return FALSE;
+    }
     return StoreAllShiftFields(hDlg, pCtx, &kShift);
 }
 
@@ -126,7 +251,7 @@ const PAGEDEF kDialog = {
     .nTemplateId = IDD_PERFECTBINDINGSETTING, .nKind = PAGEKIND_DIALOG, .nTextTable = CTRLTEXT_PERFECTBINDING,
     .dwHelpContext = 22300, .pHelpIds = kHelpIds, .pReadOnlyIds = kReadOnly, .pCtrls = kCtrls,
     .pszClipName = WSTR("Perfect Binding Setting Dialog"), .pfnInit = Init, .pfnRefresh = Refresh,
-    .pfnCommand = Command, .pfnDrawItem = DrawItem, .pfnOk = Ok,
+    .pfnCommand = Command, .pfnDrawItem = DrawItem, .pfnOk = Ok, .pfnFill = DropMissingCoverTrays,
 };
 
 } // namespace

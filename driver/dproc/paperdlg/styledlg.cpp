@@ -482,17 +482,11 @@ BOOL DrawItem(HWND hDlg, PAGECTX *pCtx, const DRAWITEMSTRUCT *pdis)
     case IDC_NUP:
         DrawNupComboItem(hDlg, pdis);
         return TRUE;
-    case IDC_PREVIEW: {
-        // The paper layout, whatever view the sheet's tabs show.
-        SHEETWORK *w = GetPageWork(pCtx);
-        LONG view = w ? w->nPreviewWork : 0;
-        if (w)
-            w->nPreviewWork = 0;
+    case IDC_PREVIEW:
+        // The view the sheet's tabs show: the printer while they show it,
+        // else the paper with the pages laid out.
         DrawPreviewPane(IDD_STYLESETTING, hDlg, pdis->hDC, &pdis->rcItem, pCtx);
-        if (w)
-            w->nPreviewWork = view;
         return TRUE;
-    }
     case IDC_PAGE_ORDER:
     case IDC_BORDER_KIND:
         if (o)
