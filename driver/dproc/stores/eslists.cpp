@@ -22,7 +22,6 @@
 #include <string.h>
 #include <memory>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace {
@@ -549,19 +548,24 @@ BOOL ApplyEasySet(const EASYSETPRESET *pPreset, PAGECTX *pCtx, LPSTR pszWhy, DWO
     if (r[3])
         ApplyPresetForms(pCtx, b->pFormList, b->nFormCount);
     // The watermark lists and order made above take the sheet's places.
+    // (The work area is packed: its fields are read and written whole.)
     if (a.pub) {
-        std::swap(a.pub, w->pPublicWmarks);
+        WMARKINFO *old = w->pPublicWmarks;
+        w->pPublicWmarks = a.pub;
         w->nPublicWmarks = a.nPub;
+        a.pub = old;
     }
     if (a.priv) {
-        std::swap(a.priv, w->pPrivateWmarks);
+        WMARKINFO *old = w->pPrivateWmarks;
+        w->pPrivateWmarks = a.priv;
         w->nPrivateWmarks = a.nPriv;
+        a.priv = old;
     }
     if (a.order) {
-        BYTE *order = (BYTE *)a.order;
-        std::swap(order, w->pWmOrder);
-        a.order = (WMORDER *)order;
+        BYTE *old = w->pWmOrder;
+        w->pWmOrder = (BYTE *)a.order;
         w->nWmOrder = a.nOrder;
+        a.order = (WMORDER *)old;
     }
     // A form file that is no form was left out of the list: the selection
     // stays inside it.

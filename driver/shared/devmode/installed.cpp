@@ -9,7 +9,6 @@
 #include <stddef.h>
 #include <stdio.h>
 #include <string.h>
-#include <type_traits>
 
 namespace {
 
@@ -85,18 +84,21 @@ BOOL KeepToInstalledOptions(OEMDEV *p, const FEATURESET *pfs, const DEVOPTIONITE
     if (!p || !pTable || !pDevOption)
         return FALSE;
     BOOL changed = FALSE;
-    auto set = [&](auto &field, LONG v) {
-        if ((LONG)field != v) {
-            field = (std::remove_reference_t<decltype(field)>)v;
-            changed = TRUE;
-        }
-    };
+    // The record is packed: its fields are compared and written whole.
+#define KEEP_SET(field, v)                                                                                             \
+    do {                                                                                                               \
+        const LONG value_ = (LONG)(v);                                                                                 \
+        if ((LONG)p->field != value_) {                                                                                \
+            p->field = (decltype(+p->field))value_;                                                                    \
+            changed = TRUE;                                                                                            \
+        }                                                                                                              \
+    } while (0)
     if (!IsTrayInstalled(pTable, pDevOption, p->nDefaultSource))
-        set(p->nDefaultSource, GetAutoTrayId());
+        KEEP_SET(nDefaultSource, GetAutoTrayId());
     if (!IsTrayInstalled(pTable, pDevOption, p->nFrontCoverTray))
-        set(p->nFrontCoverTray, OEMDEV_COVER_TRAY_NONE);
+        KEEP_SET(nFrontCoverTray, OEMDEV_COVER_TRAY_NONE);
     if (!IsTrayInstalled(pTable, pDevOption, p->nBackCoverTray))
-        set(p->nBackCoverTray, OEMDEV_COVER_TRAY_NONE);
+        KEEP_SET(nBackCoverTray, OEMDEV_COVER_TRAY_NONE);
     // Trays of lists without "same as body": the first that is there, or
     // the feature goes off.
     struct Listed {
@@ -118,26 +120,27 @@ BOOL KeepToInstalledOptions(OEMDEV *p, const FEATURESET *pfs, const DEVOPTIONITE
         else
             *l.on = 0;
     }
-    set(p->nOHPTray, ohp);
-    set(p->bOHP, ohpOn);
-    set(p->CoverMFP.nPIFCoverTray, pif);
-    set(p->CoverMFP.bPIFCover, pifOn);
-    set(p->CoverMFP.nPIBCoverTray, pib);
-    set(p->CoverMFP.bPIBCover, pibOn);
+    KEEP_SET(nOHPTray, ohp);
+    KEEP_SET(bOHP, ohpOn);
+    KEEP_SET(CoverMFP.nPIFCoverTray, pif);
+    KEEP_SET(CoverMFP.bPIFCover, pifOn);
+    KEEP_SET(CoverMFP.nPIBCoverTray, pib);
+    KEEP_SET(CoverMFP.bPIBCover, pibOn);
     // The perfect-binding cover: trays 1-8 and inserters 1-5 by number.
     const LONG pb = p->nPBCoverTray;
     if (pb >= 1 && pb <= 13) {
         CHAR key[16];
         snprintf(key, sizeof key, pb <= 8 ? "InTray%d" : "PITray%d", (int)(pb <= 8 ? pb : pb - 8));
         if (!KeywordInstalled(pTable, pDevOption, key))
-            set(p->nPBCoverTray, 0);
+            KEEP_SET(nPBCoverTray, 0);
     }
     if (!OptionThere(pTable, pDevOption, "OpDuplex") && p->nDuplex != OEMDEV_DUPLEX_SIMPLEX)
-        set(p->nDuplex, OEMDEV_DUPLEX_SIMPLEX);
+        KEEP_SET(nDuplex, OEMDEV_DUPLEX_SIMPLEX);
     if (!OptionThere(pTable, pDevOption, "OpOutTrayUnit") && p->bStaple)
-        set(p->bStaple, 0);
+        KEEP_SET(bStaple, 0);
     if (!OptionThere(pTable, pDevOption, "OpPunchKit") && p->bPunch)
-        set(p->bPunch, 0);
+        KEEP_SET(bPunch, 0);
+#undef KEEP_SET
     return changed;
 }
 
