@@ -132,6 +132,7 @@ TEST_F(FileDialog, HookDialogFromTheTemplateHearsTheDialogAndAsksIt)
 // stays open and is then cancelled).
 TEST_F(FileDialog, OkChecksTheNameAsTheFlagsAsk)
 {
+    static const std::u16string kLongPath = u"C:\\" + std::u16string(3000, u'a');
     struct Case {
         const char *name;
         bool save;
@@ -149,6 +150,8 @@ TEST_F(FileDialog, OkChecksTheNameAsTheFlagsAsk)
         {"overwrite yes", true, OFN_OVERWRITEPROMPT, u"old", IDYES, 0, TRUE, 1, u"C:\\Data\\old.pds"},
         {"overwrite no", true, OFN_OVERWRITEPROMPT, u"old", IDNO, 0, FALSE, 1, u""},
         {"hook refuses", true, 0, u"other", 0, 1, FALSE, 0, u""},
+        // A path longer than any path of the system is no file name.
+        {"path too long", false, OFN_PATHMUSTEXIST, kLongPath.c_str(), IDOK, 0, FALSE, 1, u""},
         {"cancel", false, 0, nullptr, 0, 0, FALSE, 0, u""},
     };
     for (const Case &c : cases) {

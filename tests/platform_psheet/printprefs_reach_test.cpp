@@ -173,12 +173,12 @@ TEST(PrintPrefsReach, FileDialogsReachTheHostsFiles)
 
     const std::string fresh = " --state " + Fresh("files-state");
     r = Prefs(fresh + " -e 'page \"Basic\"; click \"Edit...\"; click \"Import...\"; type \"File name\" \"" + file +
-              "\"; click \"Open\"; ok'");
+              "\"; type 1901 \"Kept 2-sided\"; click \"Open\"; ok'");
     ASSERT_EQ(0, r.status) << r.out;
     EXPECT_TRUE(Has(r.out, "file dialog \"Import Favourite Setting\": opens ")) << r.out;
     r = Prefs(fresh + " -e 'page \"Basic\"; click \"Edit...\"; list; cancel'");
     EXPECT_TRUE(Has(r.out, "1907 list \"44 more can be saved\"")) << r.out;
-    EXPECT_TRUE(Has(r.out, "      - \"2-sided\"\n      - \"4 pages per sheet\"\n      - \"2-sided\"\n")) << r.out;
+    EXPECT_TRUE(Has(r.out, "      - \"2-sided\"\n      - \"4 pages per sheet\"\n      - \"Kept 2-sided\"\n")) << r.out;
 
     // A bare name, from the current folder.
     r = Prefs("-e 'page \"Basic\"; click \"Edit...\"; click \"Export...\"; type \"File name\" \"here.zsf\"; "

@@ -11,6 +11,7 @@
 #include "zpdtest.h"
 #include "stores/settingbundle.h"
 #include "stores/settingdoc.h"
+#include "stores/settingmeaning.h"
 #include "stores/formlist.h"
 #include "stores/wmstore.h"
 #include "model/helpers.h"
@@ -458,9 +459,12 @@ W ShownFavourite(const std::vector<BYTE> &doc, const char16_t *pageName)
 }
 
 // A favourite stored in the printer's data or the user's key whose settings
-// the printer would refuse is not offered: the sheet lists the others and
-// the driver names it with the line at fault.  A document marked with it
-// opens as "Untitled".  The stores keep it when the favourites are saved.
+// the printer would refuse (a value no resolution of it; a text saved by a
+// version without nDuplex, which reads as 0) is not offered: the sheet
+// says which and why when it opens, Edit Favourites still lists them and
+// counts them against the favourites that can be saved, and no other
+// favourite may take their names.  A document marked with one opens as
+// "Untitled".  The stores keep them.
 TEST_F(PresetApply, AStoredFavouriteThePrinterWouldRefuseIsNotOfferedAndIsNamed)
 {
     ASSERT_TRUE(prefsheet::InstallSamplePrinter());
@@ -471,6 +475,11 @@ TEST_F(PresetApply, AStoredFavouriteThePrinterWouldRefuseIsNotOfferedAndIsNamed)
     const W good = StoredStandardColour(h, &hdr);
     const W bad = WithKey(good, u"nResoV", u"7");
     const std::string named = LineOf(bad, u"nResoV") + ": nResoV: 600 x 7 dpi is no resolution of this printer";
+    W older = good;
+    const size_t duplex = older.find(u"\r\nnDuplex=");
+    ASSERT_NE(duplex, W::npos);
+    older.erase(duplex, older.find(u"\r\n", duplex + 2) - duplex);
+    const std::string lines = std::to_string(std::count(older.begin(), older.end(), u'\n'));
     EASYSETLIST shared = {};
     ASSERT_TRUE(LoadSharedEasySets(h, &shared));
     ASSERT_TRUE(AppendEasySet(&shared, NamedPreset(hdr, u"Crisp shared", bad), FALSE));
@@ -478,14 +487,18 @@ TEST_F(PresetApply, AStoredFavouriteThePrinterWouldRefuseIsNotOfferedAndIsNamed)
     ClearEasySetList(&shared);
     EASYSETLIST mine = {};
     ASSERT_TRUE(AppendEasySet(&mine, NamedPreset(hdr, u"Crisp personal", bad), TRUE));
+    ASSERT_TRUE(AppendEasySet(&mine, NamedPreset(hdr, u"Older personal", older), TRUE));
     ASSERT_TRUE(AppendEasySet(&mine, NamedPreset(hdr, u"Good personal", good), TRUE));
     ASSERT_TRUE(SavePersonalEasySets(&mine, Vendor(), Printer(), Driver()));
     ClearEasySetList(&mine);
     PdSetPrinterAdmin(Printer(), TRUE);
 
-    PdClearDebugOutput();
-    static std::vector<W> s_offered;
+    static std::vector<W> s_offered, s_listed, s_saveBoxes;
+    static W s_count;
     s_offered.clear();
+    s_listed.clear();
+    s_saveBoxes.clear();
+    PdMessageBoxReset();
     prefsheet::Result r = OpenPreferences([](HWND sheet) {
         HWND page = prefsheet::ShowPage(sheet, u"Basic");
         ASSERT_NE(page, nullptr);
@@ -495,21 +508,74 @@ TEST_F(PresetApply, AStoredFavouriteThePrinterWouldRefuseIsNotOfferedAndIsNamed)
             SendMessageW(combo, CB_GETLBTEXT, (WPARAM)i, (LPARAM)t);
             s_offered.push_back((const char16_t *)t);
         }
-        // Edit Favourites' OK stores both lists again.
-        PdTestOnNextDialog([](HWND edit, void *) { PdTestClickControl(GetDlgItem(edit, IDOK)); }, nullptr);
+        // Edit Favourites lists them and counts them; its OK stores both
+        // lists again.
+        PdTestOnNextDialog(
+            [](HWND edit, void *) {
+                HWND list = GetDlgItem(edit, IDC_EDITEASY_NUM_LIST);
+                for (LRESULT i = 0, n = SendMessageW(list, LB_GETCOUNT, 0, 0); i < n; i++) {
+                    WCHAR t[64] = {};
+                    SendMessageW(list, LB_GETTEXT, (WPARAM)i, (LPARAM)t);
+                    s_listed.push_back((const char16_t *)t);
+                }
+                WCHAR t[100] = {};
+                GetDlgItemTextW(edit, IDC_EDITEASY_NUM, t, 100);
+                s_count = (const char16_t *)t;
+                PdTestClickControl(GetDlgItem(edit, IDOK));
+            },
+            nullptr);
         PdTestClickControl(GetDlgItem(page, IDC_EASYSETEDIT));
+        // A personal favourite saved under a held one's name is refused.
+        HWND other = prefsheet::ShowPage(sheet, u"Other");
+        ASSERT_NE(other, nullptr);
+        PdTestClickControl(GetDlgItem(other, IDC_RECTOUTMODE));
+        PdTestOnNextDialog(
+            [](HWND d, void *) {
+                SetFocus(GetDlgItem(d, IDC_SAVEEASY_NAME_EDIT));
+                PdTestType((LPCWSTR)u"Older personal");
+                if (IsDlgButtonChecked(d, IDC_SAVEEASY_SHARING) == BST_CHECKED)
+                    PdTestClickControl(GetDlgItem(d, IDC_SAVEEASY_SHARING));
+                const DWORD before = PdGetMessageBoxCount();
+                PdTestClickControl(GetDlgItem(d, IDOK));
+                for (DWORD i = before; i < PdGetMessageBoxCount(); i++) {
+                    PDMESSAGEBOXLOG b;
+                    if (PdGetMessageBox(i, &b))
+                        s_saveBoxes.push_back(W((const char16_t *)b.pText));
+                }
+                if (IsWindow(d))
+                    PdTestClickControl(GetDlgItem(d, IDCANCEL));
+            },
+            nullptr);
+        PdTestClickControl(GetDlgItem(other, IDC_EASYSETSAVE));
         PdTestSheetPressButton(sheet, IDOK);
     });
     ASSERT_EQ(r.rc, IDOK);
     EXPECT_EQ(s_offered, (std::vector<W>{u"Default", u"Standard colour", u"Greyscale", u"2-sided",
                                          u"4 pages per sheet", u"Good personal"}));
-    const std::string said = Narrow((const char16_t *)PdGetDebugOutput());
-    EXPECT_NE(said.find("Stored favourite setting \"Crisp shared\" (shared) is skipped: " + named), std::string::npos)
+    // The box of the sheet's opening names each, with its reason.
+    ASSERT_GE(PdGetMessageBoxCount(), 1u);
+    PDMESSAGEBOXLOG b;
+    ASSERT_TRUE(PdGetMessageBox(0, &b));
+    const std::string said = Narrow((const char16_t *)b.pText);
+    EXPECT_NE(said.find("These favourite settings are not offered: the printer would refuse their settings."),
+              std::string::npos)
         << said;
-    EXPECT_NE(said.find("Stored favourite setting \"Crisp personal\" (personal) is skipped: " + named),
+    EXPECT_NE(said.find("\"Crisp shared\" (shared): " + named), std::string::npos) << said;
+    EXPECT_NE(said.find("\"Crisp personal\" (personal): " + named), std::string::npos) << said;
+    EXPECT_NE(said.find("\"Older personal\" (personal): line " + lines +
+                        " (the last): the favourite setting has no nDuplex, so it reads as nDuplex: 0 is not a "
+                        "value of this setting"),
               std::string::npos)
         << said;
     EXPECT_EQ(said.find("Good personal"), std::string::npos) << said;
+    EXPECT_EQ(s_listed, (std::vector<W>{u"Default", u"Standard colour", u"Greyscale", u"2-sided",
+                                        u"4 pages per sheet", u"Good personal", u"Crisp shared", u"Crisp personal",
+                                        u"Older personal"}));
+    // (30 - 6 shared) + (20 - 3 personal)
+    EXPECT_NE(s_count.find(u"41"), W::npos) << Narrow(s_count);
+    ASSERT_EQ(s_saveBoxes.size(), 1u);
+    EXPECT_NE(Narrow(s_saveBoxes[0]).find("\"Older personal\" already exists"), std::string::npos)
+        << Narrow(s_saveBoxes[0]);
 
     // The stores still hold them, behind the favourites the sheet offers.
     ASSERT_TRUE(LoadSharedEasySets(h, &shared));
@@ -517,7 +583,7 @@ TEST_F(PresetApply, AStoredFavouriteThePrinterWouldRefuseIsNotOfferedAndIsNamed)
                                                    u"4 pages per sheet", u"Crisp shared"}));
     ClearEasySetList(&shared);
     ASSERT_TRUE(LoadPersonalEasySets(Vendor(), Printer(), Driver(), &mine));
-    EXPECT_EQ(PresetNames(mine), (std::vector<W>{u"Good personal", u"Crisp personal"}));
+    EXPECT_EQ(PresetNames(mine), (std::vector<W>{u"Good personal", u"Crisp personal", u"Older personal"}));
     ClearEasySetList(&mine);
 
     // A document saved with the favourite before it was refused shows it is
@@ -534,8 +600,8 @@ TEST_F(PresetApply, AStoredFavouriteThePrinterWouldRefuseIsNotOfferedAndIsNamed)
 
 // A favourite chosen in the preset group whose settings the printer would
 // refuse (the Default one, which the list always offers, from a damaged
-// "DefaultEasySet": a value no resolution of the printer, a text longer
-// than its field) is not taken: the box names it with the line at fault,
+// "DefaultEasySet": a value no resolution of the printer, a key missing, a
+// text longer than its field) is not taken: the box names it with the line at fault,
 // the group goes back to the favourite before, and no setting changes.
 TEST_F(PresetApply, AChosenFavouriteThePrinterWouldRefuseChangesNoSettingAndSaysWhy)
 {
@@ -558,8 +624,14 @@ TEST_F(PresetApply, AChosenFavouriteThePrinterWouldRefuseChangesNoSettingAndSays
         W text;
         std::string words;
     };
+    W older = good;
+    const size_t duplex = older.find(u"\r\nnDuplex=");
+    ASSERT_NE(duplex, W::npos);
+    older.erase(duplex, older.find(u"\r\n", duplex + 2) - duplex);
     const Case cases[] = {
         {WithKey(good, u"nResoV", u"7"), ": nResoV: 600 x 7 dpi is no resolution of this printer"},
+        // A text of a version without the key reads it as 0.
+        {older, " (the last): the favourite setting has no nDuplex, so it reads as nDuplex: 0 is not a value"},
         {WithKey(WithKey(good, u"nCopies", u"9"), longKey, u"\"" + W(1000, u'a') + u"\""),
          ": " + last + ": the text is longer than the field allows"},
     };
@@ -1191,5 +1263,158 @@ TEST_F(PresetApply, TheFavouriteDialogsSayFavourite)
     ClosePrinter(h);
 }
 
-}  // namespace esapply_test
+// ---- a favourite file cut short ------------------------------------------------------
 
+namespace {
+
+struct CutRun {
+    std::vector<W> importBoxes, pickBoxes;
+    bool imported = false;
+    W shown;
+};
+
+// Edit Favourites > Import of C:\CUT.ZSF (the name its header gives, or
+// "Cut" typed when it gives none); OK when the favourite came in, then the
+// favourite chosen in the group and the sheet's OK.
+void ImportAndChooseCut(HWND sheet, CutRun *run)
+{
+    HWND page = prefsheet::ShowPage(sheet, u"Basic");
+    ASSERT_NE(page, nullptr);
+    static CutRun *s_run;
+    s_run = run;
+    PdTestOnNextDialog(
+        [](HWND edit, void *) {
+            PdTestOnNextDialog(
+                [](HWND file, void *) {
+                    HWND panel = FindWindowExW(file, nullptr, nullptr, nullptr);
+                    for (; panel && !GetDlgItem(panel, IDC_SAVEEASY_NAME_EDIT);
+                         panel = FindWindowExW(file, panel, nullptr, nullptr)) {
+                    }
+                    ASSERT_NE(panel, nullptr);
+                    SetFocus(GetDlgItem(file, IDC_BBACKCOVER)); // the file-name field
+                    PdTestType((LPCWSTR)u"C:\\CUT.ZSF");
+                    if (GetWindowTextLengthW(GetDlgItem(panel, IDC_SAVEEASY_NAME_EDIT)) == 0) {
+                        SetFocus(GetDlgItem(panel, IDC_SAVEEASY_NAME_EDIT));
+                        PdTestType((LPCWSTR)u"Cut");
+                    }
+                    PdMessageBoxReset();
+                    PdTestClickControl(GetDlgItem(file, IDOK));
+                    for (DWORD i = 0; i < PdGetMessageBoxCount(); i++) {
+                        PDMESSAGEBOXLOG b;
+                        if (PdGetMessageBox(i, &b))
+                            s_run->importBoxes.push_back(W((const char16_t *)b.pText));
+                    }
+                    if (IsWindow(file))
+                        PdTestClickControl(GetDlgItem(file, IDCANCEL));
+                },
+                nullptr);
+            PdTestClickControl(GetDlgItem(edit, IDC_EDITEASY_IMPORT));
+            HWND list = GetDlgItem(edit, IDC_EDITEASY_NUM_LIST);
+            s_run->imported = SendMessageW(list, LB_FINDSTRINGEXACT, (WPARAM)-1, (LPARAM)u"Cut") != LB_ERR;
+            PdTestClickControl(GetDlgItem(edit, s_run->imported ? IDOK : IDCANCEL));
+        },
+        nullptr);
+    PdTestClickControl(GetDlgItem(page, IDC_EASYSETEDIT));
+    if (run->imported) {
+        PdMessageBoxReset();
+        PdTestPickComboText(GetDlgItem(page, IDC_EASYSETLIST), (LPCWSTR)u"Cut");
+        for (DWORD i = 0; i < PdGetMessageBoxCount(); i++) {
+            PDMESSAGEBOXLOG b;
+            if (PdGetMessageBox(i, &b))
+                run->pickBoxes.push_back(W((const char16_t *)b.pText));
+        }
+        WCHAR t[100] = {};
+        GetWindowTextW(GetDlgItem(page, IDC_EASYSETLIST), t, 100);
+        run->shown = (const char16_t *)t;
+    }
+    PdTestSheetPressButton(sheet, IDOK);
+}
+
+} // namespace
+
+// The printer's own export of a favourite ("2-sided", which sets 2-sided
+// printing), cut after its line ends and imported through Edit
+// Favourites: each cut is refused with a box that names its line, or it
+// comes in, is chosen without a word, and the settings the sheet then
+// stores make a printer DC and a job.
+TEST_F(PresetApply, AFavouriteFileCutAtAnyLineEndIsRefusedWithItsLineOrPrints)
+{
+    ASSERT_TRUE(prefsheet::InstallSamplePrinter());
+    ASSERT_TRUE(prefsheet::InitialiseSamplePrinter());
+    PdSetPrinterAdmin(Printer(), FALSE);
+    // The export, as a person makes it.
+    OpenPreferences([](HWND sheet) {
+        HWND page = prefsheet::ShowPage(sheet, u"Basic");
+        ASSERT_NE(page, nullptr);
+        PdTestOnNextDialog(
+            [](HWND edit, void *) {
+                HWND list = GetDlgItem(edit, IDC_EDITEASY_NUM_LIST);
+                LRESULT at = SendMessageW(list, LB_FINDSTRINGEXACT, (WPARAM)-1, (LPARAM)u"2-sided");
+                ASSERT_NE(at, LB_ERR);
+                SendMessageW(list, LB_SETCURSEL, (WPARAM)at, 0);
+                SendMessageW(edit, WM_COMMAND, MAKEWPARAM(IDC_EDITEASY_NUM_LIST, LBN_SELCHANGE), (LPARAM)list);
+                PdTestQueueFileDialogAnswer((LPCWSTR)u"C:\\DUP.ZSF");
+                PdTestClickControl(GetDlgItem(edit, IDC_EDITEASY_EXPORT));
+                PdTestClickControl(GetDlgItem(edit, IDCANCEL));
+            },
+            nullptr);
+        PdTestClickControl(GetDlgItem(page, IDC_EASYSETEDIT));
+        PdTestSheetPressButton(sheet, IDCANCEL);
+    });
+    std::string file = settingtest::GetFile((LPCWSTR)u"C:\\DUP.ZSF");
+    ASSERT_NE(file.find("\r\nnDuplex=2\r\n"), std::string::npos);
+    const size_t name = file.find("\r\nname=\"2-sided\"");
+    ASSERT_NE(name, std::string::npos);
+    file.replace(name + 2, 14, "name=\"Cut\"");
+    const size_t record = file.find("[OEMDEV]");
+    std::vector<size_t> ends;
+    for (size_t at = file.find("\r\n"); at != std::string::npos; at = file.find("\r\n", at + 2))
+        ends.push_back(at + 2);
+    int refused = 0, taken = 0;
+    const size_t recordLine = (size_t)std::count(file.begin(), file.begin() + (ptrdiff_t)record, '\n');
+    for (size_t n = 0; n < ends.size(); n++) {
+        // Every line end up to twenty lines into the record, then every
+        // fifth, and the last ones (each cut is a sheet opened twice over).
+        if (n > recordLine + 20 && n % 5 && n + 3 < ends.size())
+            continue;
+        const std::string cut = file.substr(0, ends[n]);
+        SCOPED_TRACE("cut after line " + std::to_string(n + 1));
+        settingtest::PutFile((LPCWSTR)u"C:\\CUT.ZSF", cut);
+        // No favourite of that name is left from the cut before.
+        EASYSETLIST none = {};
+        ASSERT_TRUE(SavePersonalEasySets(&none, Vendor(), Printer(), Driver()));
+        CutRun run;
+        prefsheet::Result r = OpenPreferences([&](HWND sheet) { ImportAndChooseCut(sheet, &run); });
+        ASSERT_EQ(r.rc, IDOK);
+        if (!run.imported) {
+            refused++;
+            ASSERT_EQ(run.importBoxes.size(), 1u);
+            const std::string box = Narrow(run.importBoxes[0]);
+            // Once the record's section has begun, the box names a line.
+            if (ends[n] > record + 10) {
+                EXPECT_NE(box.find("\nline "), std::string::npos) << box;
+            }
+            continue;
+        }
+        taken++;
+        EXPECT_TRUE(run.importBoxes.empty()) << Narrow(run.importBoxes[0]);
+        EXPECT_TRUE(run.pickBoxes.empty()) << Narrow(run.pickBoxes[0]);
+        EXPECT_EQ(run.shown, u"Cut");
+        SETTINGFAULT fault;
+        EXPECT_TRUE(CheckDevModeForPrinting((const DEVMODEW *)r.devmode.data(), r.devmode.size(),
+                                            PdModule()->Model.pFeatureSet, &fault))
+            << fault.szMsg;
+        std::string why;
+        const std::string job = prefsheet::PrintJob(r.devmode, u"cut", [](HDC hdc) {
+            StartPage(hdc);
+            EndPage(hdc);
+        }, &why);
+        EXPECT_FALSE(job.empty()) << why;
+    }
+    // Both happen: the cuts that leave a key the printer refuses as 0 are
+    // refused, the late ones are taken.
+    EXPECT_GT(refused, 0);
+    EXPECT_GT(taken, 0);
+}
+
+}  // namespace esapply_test

@@ -807,8 +807,9 @@ TEST_F(EasySetEditTest, CancelAfterEveryKindOfEditLeavesTheStoreByteForByte)
 // Export and Import through the preset-file dialog as a person uses it: the
 // name typed without extension gets ".ZSF"; the export shows the preset's
 // name and comment read-only; choosing the file for an import shows the
-// name and comment of its header, which the new personal preset takes (a
-// shared preset of that name is no obstacle).
+// name and comment of its header, which the new personal preset takes; a
+// name a favourite of the list has, shared too, is refused (two entries of
+// one name could not be told apart).
 TEST_F(EasySetEditTest, ExportAndImportThroughThePresetFileDialog)
 {
     Fill(1, 1);
@@ -845,9 +846,24 @@ TEST_F(EasySetEditTest, ExportAndImportThroughThePresetFileDialog)
             &seen);
         Click(h, IDC_EDITEASY_EXPORT);
         EXPECT_NE(settingtest::GetFile((LPCWSTR)u"C:\\team.ZSF").find("Team"), std::string::npos);
+        PdMessageBoxReset();
         PdTestQueueFileDialogAnswer((LPCWSTR)u"C:\\team.ZSF");
         Click(h, IDC_EDITEASY_IMPORT);
-        EXPECT_EQ(Items(h).back(), u"Team/1");
+        EXPECT_EQ(Items(h).back(), u"Team/0");
+        ASSERT_GE(PdGetMessageBoxCount(), 1u);
+        PDMESSAGEBOXLOG b;
+        ASSERT_TRUE(PdGetMessageBox(0, &b));
+        EXPECT_EQ(W((const char16_t *)b.pText), Row(31));
+        // Under a name of its own it is taken.
+        std::string text = settingtest::GetFile((LPCWSTR)u"C:\\team.ZSF");
+        const size_t at = text.find("name=\"Team\"");
+        ASSERT_NE(at, std::string::npos);
+        text.replace(at, 11, "name=\"Team 2\"");
+        settingtest::PutFile((LPCWSTR)u"C:\\team2.ZSF", text);
+        PdMessageBoxReset();
+        PdTestQueueFileDialogAnswer((LPCWSTR)u"C:\\team2.ZSF");
+        Click(h, IDC_EDITEASY_IMPORT);
+        EXPECT_EQ(Items(h).back(), u"Team 2/1");
         EXPECT_EQ(Text(h, IDC_COMMENT), u"for the team");
         EXPECT_EQ(PdGetMessageBoxCount(), 0u);
         Click(h, IDCANCEL);

@@ -327,4 +327,61 @@ TEST_F(PrintSettings, ADevModeThePrinterWouldRefuseIsRefusedWithItsReason)
         << Slurp(Path("stderr"));
 }
 
+// A tray made Not Installed on the printer's Configure page is asked for by
+// no job, whatever way the settings come: the stored default printed
+// without opening the preferences, a per-page entry, a settings file and
+// an application's DEVMODE all print from the automatic tray (a per-page
+// entry from the document's).  Chosen while installed, Tray 4 and the
+// per-page entry's Tray 3 print as chosen.
+TEST_F(PrintSettings, ATrayThatIsNotInstalledReachesNoJob)
+{
+    const std::string state = " --state '" + Path("state") + "'";
+    const std::string prefs = std::string("'") + PRINTPREFS_PATH + "'" + state + " --png-dir '" + dir + "'";
+    auto prefsRun = [&](const std::string &args) {
+        return Run(prefs + " " + args + " >/dev/null 2>'" + Path("stderr") + "'");
+    };
+    ASSERT_EQ(prefsRun("-o '" + Path("tray4.dm") + "' -e 'page \"Basic\"; select \"Paper Tray\" \"Tray 4\"; "
+                       "page \"Cover Page\"; check \"Per Page Setting\"; click 1215; click \"Add\"; "
+                       "type \"Page Numbers\" \"2\"; select 1609 \"Paper Tray\tSame as Body\"; select 1610 \"Tray 3\"; "
+                       "ok'"),
+              0)
+        << Slurp(Path("stderr"));
+    // The PJL lines of a job printed with the given options.
+    auto pjl = [&](const std::string &args) {
+        std::string job = Print(state + " " + args);
+        xlcheck::Result r = xlcheck::CheckJob((const uint8_t *)job.data(), job.size());
+        EXPECT_TRUE(r.errors.empty());
+        std::string lines;
+        for (const std::string &l : r.pjl) lines += l + "\n";
+        return lines;
+    };
+    const std::string chosen = pjl("");
+    ASSERT_NE(chosen.find("MEDIASOURCE=TRAY4"), std::string::npos) << chosen;
+    ASSERT_NE(chosen.find(",TRAY3,"), std::string::npos) << chosen;
+    // Tray 3 taken away on the Configure page (Tray 4, below it, goes too).
+    ASSERT_EQ(prefsRun("--printer-properties -e 'select 1078 \"Tray 3\tInstalled\"; select 1081 \"Not Installed\"; "
+                       "ok'"),
+              0)
+        << Slurp(Path("stderr"));
+    // A settings file of this configuration that names Tray 4.
+    ASSERT_EQ(Host(state + " --export-settings '" + Path("now.txt") + "'"), 0) << Slurp(Path("stderr"));
+    Spit(Path("tray4.txt"), SetKey(Slurp(Path("now.txt")), "nDefaultSource", "260"));
+    struct Case {
+        const char *way;
+        std::string args;
+    } const cases[] = {
+        {"the stored default", ""},
+        {"a settings file", "--settings '" + Path("tray4.txt") + "'"},
+        {"an application's DEVMODE", "--devmode '" + Path("tray4.dm") + "'"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.way);
+        const std::string lines = pjl(c.args);
+        EXPECT_NE(lines.find("MEDIASOURCE=AUTO"), std::string::npos) << lines;
+        EXPECT_EQ(lines.find("TRAY4"), std::string::npos) << lines;
+        EXPECT_EQ(lines.find("TRAY3"), std::string::npos) << lines;
+        EXPECT_NE(lines.find("PERPAGE="), std::string::npos) << lines;
+    }
+}
+
 } // namespace

@@ -440,6 +440,93 @@ TEST_F(Sprinst, APerPageListHoldsNoMoreEntriesThanTheModelTakes)
     }
 }
 
+// The page lists of a per-page list follow the Per Page Setting dialog's
+// rule: a list the dialog refuses (no page 0, no range open at an end, no
+// sign, no page named twice) is refused by its line and stores nothing; the
+// lists it takes are taken.
+TEST_F(Sprinst, APerPageListTakesOnlyPageListsTheDialogTakes)
+{
+    const std::string text = Exported();
+    auto withPages = [&](const char *first, const char *second) {
+        std::string list = "ISPerPageNum=2\r\n";
+        const char *const pages[] = {first, second};
+        for (int i = 1; i <= 2; i++)
+            for (const char *r : {"szPageNumber", "nPrintType", "nPaperSource", "nStaple", "nHolePunch", "fgStapleEnd",
+                                  "fgUseTabPaper", "TabText.szText", "TabText.nTabPos", "TabText.nOrient",
+                                  "TabText.nPositionV", "TabText.nPositionH", "TabText.szFontName", "TabText.nStyle",
+                                  "TabText.dwSize", "TabText.nRealTabPos", "nIndex"}) {
+                const bool isText = !strncmp(r, "sz", 2) || !strcmp(r, "TabText.szText") ||
+                                    !strcmp(r, "TabText.szFontName");
+                list += "ISPerPage" + std::to_string(i) + "." + r + "=" +
+                        (!strcmp(r, "szPageNumber") ? "\"" + std::string(pages[i - 1]) + "\""
+                         : !strcmp(r, "nPrintType") ? std::string("1")
+                         : isText                   ? std::string("\"\"")
+                                                    : std::string("0")) +
+                        "\r\n";
+            }
+        return Replace(text, "[InterSheet1]\r\nInterSheetListName=\"List 1\"\r\nISPerPageNum=0\r\n",
+                       "[InterSheet1]\r\nInterSheetListName=\"List 1\"\r\n" + list);
+    };
+    struct Case {
+        const char *first, *second;
+        const char *words; // null: taken
+    } const cases[] = {
+        {"-3,5", "8", "ISPerPage1.szPageNumber: the page list \"-3,5\" is not valid: give page numbers from 1 on"},
+        {"2", "3-", "ISPerPage2.szPageNumber: the page list \"3-\" is not valid: give page numbers from 1 on"},
+        {"0", "8", "ISPerPage1.szPageNumber: the page list \"0\" is not valid"},
+        {"2,,4", "8", "ISPerPage1.szPageNumber: the page list \"2,,4\" is not valid"},
+        {"10000", "8", "ISPerPage1.szPageNumber: the page list \"10000\" is not valid: a page above 9999"},
+        {"2-5", "4", "ISPerPageNum: pages 4 are named twice"},
+        {"2,4-6", "8-9", nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.first) + " / " + c.second);
+        const std::string before = Exported();
+        const std::string file = withPages(c.first, c.second);
+        PutFile(WSTR("C:\\pages.txt"), file);
+        char msg[320] = "";
+        EXPECT_EQ(api->SPRINST_CheckSettingFile("C:\\pages.txt", msg, sizeof msg), c.words ? 7u : 0u) << msg;
+        EXPECT_EQ(api->SPRINST_SettingImport("XL Sample", "C:\\pages.txt"), c.words ? 7u : 0u);
+        if (!c.words) {
+            EXPECT_NE(Exported().find("ISPerPage1.szPageNumber=\"2,4-6\""), std::string::npos);
+            continue;
+        }
+        const std::string key = std::string(c.words).substr(0, std::string(c.words).find(':'));
+        const size_t at = file.find("\r\n" + key + "=");
+        ASSERT_NE(at, std::string::npos);
+        const std::string line = "line " + std::to_string(std::count(file.begin(), file.begin() + (ptrdiff_t)at, '\n') + 2);
+        EXPECT_EQ(std::string(msg).find(line + ": " + c.words), 0u) << msg;
+        EXPECT_EQ(Exported(), before);
+    }
+}
+
+// A tray's paper the device did not report (255, as for an installed
+// option) is taken and kept; a paper no row of the tray list names is
+// refused with the choices, 255 among them.
+TEST_F(Sprinst, ATrayPaperTheDeviceDidNotReportIsTaken)
+{
+    const std::string text = Exported();
+    const size_t at = text.find("\r\nPaperSize1=");
+    ASSERT_NE(at, std::string::npos);
+    auto withPaper = [&](const char *v) {
+        std::string t = text;
+        t.replace(at + 2, t.find("\r\n", at + 2) - at - 2, std::string("PaperSize1=") + v);
+        return t;
+    };
+    const std::string before = Exported();
+    PutFile(WSTR("C:\\tray.txt"), withPaper("9999"));
+    char msg[320] = "";
+    EXPECT_EQ(api->SPRINST_CheckSettingFile("C:\\tray.txt", msg, sizeof msg), 7u);
+    EXPECT_NE(std::string(msg).find("PaperSize1: 9999 is no row of this printer's tray list ("), std::string::npos)
+        << msg;
+    EXPECT_NE(std::string(msg).find(", or 255 not reported)"), std::string::npos) << msg;
+    EXPECT_EQ(Exported(), before);
+    PutFile(WSTR("C:\\tray.txt"), withPaper("255"));
+    EXPECT_EQ(api->SPRINST_CheckSettingFile("C:\\tray.txt", msg, sizeof msg), 0u) << msg;
+    EXPECT_EQ(api->SPRINST_SettingImport("XL Sample", "C:\\tray.txt"), 0u);
+    EXPECT_NE(Exported().find("\r\nPaperSize1=255\r\n"), std::string::npos);
+}
+
 // A paper so small that the printer's margins leave nothing of it to print
 // is refused by the import with the same check a printer DC makes: what the
 // import takes, a DC takes too.

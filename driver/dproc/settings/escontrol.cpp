@@ -15,6 +15,7 @@
 
 #include <commctrl.h>
 #include <string.h>
+#include <string>
 
 namespace {
 
@@ -27,6 +28,28 @@ EASYSETLIST *SheetPresets(const PAGECTX *pCtx)
 PAGECTX *StoredCtx(HWND hPage)
 {
     return (PAGECTX *)GetWindowLongPtrW(hPage, DWLP_USER);
+}
+
+// A box of the message table: caption row 1, text row nRow with its "%s"
+// items filled by a and b, as long as the texts are.
+int SayRow(HWND hOwner, int nRow, UINT uType, const WCHAR *a, const WCHAR *b = NULL)
+{
+    WCHAR caption[100] = {0}, fmt[300] = {0};
+    LoadMsgString(1, caption, 100);
+    LoadMsgString(nRow, fmt, 300);
+    std::u16string text;
+    const WCHAR *args[2] = {a, b};
+    int used = 0;
+    for (size_t i = 0; fmt[i]; i++) {
+        if (fmt[i] == u'%' && fmt[i + 1] == u's' && used < 2) {
+            for (const WCHAR *c = args[used++]; c && *c; c++)
+                text += (char16_t)*c;
+            i++;
+        } else {
+            text += (char16_t)fmt[i];
+        }
+    }
+    return MessageBoxW(hOwner, (LPCWSTR)text.c_str(), caption, uType);
 }
 
 LPCWSTR UntitledName()
@@ -133,7 +156,9 @@ void ApplySelectedEasySet(HWND hPage, PAGECTX *pCtx, EASYSETLIST *l)
         WCHAR reason[400] = {0};
         for (int i = 0; i < 399 && why[i]; i++)
             reason[i] = (WCHAR)(unsigned char)why[i];
-        MyMessageBoxStr(hPage, 1, EASYSET_MSG_REFUSED, 0, MB_ICONWARNING, p->Header.szName, reason);
+        WCHAR name[32] = {0};
+        memcpy(name, p->Header.szName, sizeof(WCHAR) * 31);
+        SayRow(hPage, EASYSET_MSG_REFUSED, MB_ICONWARNING, name, reason);
     } else {
         l->pCurrent = p;
         if (p)
@@ -312,8 +337,14 @@ void EasySetControlProc(HWND hPage, UINT uMsg, WPARAM wParam, LPARAM lParam)
         SetWindowLongPtrW(hPage, DWLP_USER, lParam);
         LoadSheetLists(pCtx);
         SHEETWORK *w = GetPageWork(pCtx);
-        if (w && !w->pEasySetList)
-            w->pEasySetList = LoadEasySetList(pCtx);
+        if (w && !w->pEasySetList) {
+            EASYSETLIST *l = LoadEasySetList(pCtx);
+            w->pEasySetList = l;
+            // Stored favourites the printer would refuse are not offered:
+            // the person is told which and why, once for the sheet.
+            if (l && l->pszHeldNote)
+                SayRow(hPage, EASYSET_MSG_HELD, MB_ICONWARNING, l->pszHeldNote);
+        }
         return;
     }
     PAGECTX *pCtx = StoredCtx(hPage);

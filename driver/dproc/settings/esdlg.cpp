@@ -119,7 +119,8 @@ void OnSaveEasySetOK(HWND hDlg, PAGECTX *pCtx)
         return;
     }
     EASYSETLIST *list = SheetList(pCtx);
-    if (FindEasySet(list, name, personal)) {
+    // A held favourite keeps its name too: its store still holds it.
+    if (IsEasySetNameTaken(list, name, personal)) {
         MyMessageBoxStr(hDlg, 1, 4, 160, MB_ICONWARNING, name, NULL);
         FocusName(hDlg);
         return;

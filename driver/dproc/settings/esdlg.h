@@ -13,6 +13,8 @@
 /* A favourite chosen whose settings the printer would refuse: its name and
  * the line at fault. */
 #define EASYSET_MSG_REFUSED 91
+/* The box naming the stored favourites that are not offered. */
+#define EASYSET_MSG_HELD 92
 void ReportEasySetStoreFailure(HWND hDlg);
 
 /* The owner's record of the Option dialog. */
@@ -47,6 +49,7 @@ typedef struct tagEASYSETLISTITEM {
     BOOL bSelected;          /* the sheet's current preset when the dialog opened */
     SETTINGBUNDLE *pViewer;  /* the preset read with every part taken */
     OEMDEV *pViewerRec;      /* the record the viewer bundle was read into */
+    BOOL bHeld;              /* a stored preset the sheet holds back (its settings are refused) */
 } EASYSETLISTITEM;
 
 /* The preset-file dialog of Import and Export: a path chosen, with the name

@@ -83,6 +83,8 @@ void Enable(HWND hDlg, int nId, BOOL bEnable)
         EnableWindow(h, FALSE);
 }
 
+// The presets of the list (the held ones among them: their stores keep
+// them, so they count against the limits).
 void CountItems(HWND hDlg, DWORD *pnShared, DWORD *pnPersonal)
 {
     DWORD s = 0, p = 0;
@@ -447,13 +449,17 @@ void OnEasySetImport(HWND hDlg)
     FillReq(hDlg, &req, TRUE);
     if (!g_pfnEasySetFileDialog(&req))
         return;
-    // An import may not take the name of a personal preset of the list.
-    for (int i = 0, n = Count(hDlg); i < n; i++) {
+    // An import may not take a name a favourite of the list has (shared or
+    // personal, offered or held back): two entries of one name cannot be
+    // told apart.  The file dialog refuses it first; this holds whatever it did.
+    BOOL taken = !req.szName[0];
+    for (int i = 0, n = Count(hDlg); i < n && !taken; i++) {
         EASYSETPRESET *o = GetEasySetListPreset(hDlg, i);
-        if (o && o->bPersonal && !memcmp(o->Header.szName, req.szName, sizeof(WCHAR) * 31) && req.szName[0]) {
-            Warn(hDlg, 242);
-            return;
-        }
+        taken = o && !memcmp(o->Header.szName, req.szName, sizeof(WCHAR) * 31);
+    }
+    if (taken) {
+        Warn(hDlg, 31);
+        return;
     }
     EASYSETPRESET *p = ImportEasySetFile(req.szPath, req.szName, req.szComment);
     EASYSETLISTITEM *it = NULL;
@@ -517,6 +523,7 @@ void OnEditEasySetOK(HWND hDlg)
     EASYSETLIST *list = w ? (EASYSETLIST *)w->pEasySetList : NULL;
     if (list) {
         ClearEasySetList(list);
+        ClearHeldEasySets(list);
         for (int i = 0, n = Count(hDlg); i < n; i++) {
             EASYSETLISTITEM *it = Item(hDlg, i);
             if (!it || !it->pPreset)
@@ -528,7 +535,11 @@ void OnEditEasySetOK(HWND hDlg)
                 FreeEasySetPreset(copy);
                 continue;
             }
-            if (it->bSelected)
+            // A held preset stays held (renamed or not): its settings are
+            // what they were.
+            if (it->bHeld)
+                HoldEasySet(list, copy);
+            else if (it->bSelected)
                 list->pCurrent = copy;
         }
         WCHAR printer[260], driver[260];
@@ -652,7 +663,16 @@ void InitEditEasySetDlg(HWND hDlg, PAGECTX *pCtx)
     SHEETWORK *w = GetPageWork(pCtx);
     const EASYSETLIST *list = w ? (const EASYSETLIST *)w->pEasySetList : NULL;
     int first = -1;
-    for (const EASYSETPRESET *p = list ? list->pFirst : NULL; p; p = p->pNext) {
+    // The favourites the sheet offers, then the ones it holds back (so that
+    // they can be exported, renamed or deleted).
+    const EASYSETPRESET *held = list ? list->pHeld : NULL;
+    BOOL inHeld = FALSE;
+    for (const EASYSETPRESET *p = list ? list->pFirst : NULL; p || held; p = p ? p->pNext : NULL) {
+        if (!p) {
+            p = held;
+            held = NULL;
+            inHeld = TRUE;
+        }
         EASYSETPRESET *copy = DuplicateEasySet(p);
         if (!copy)
             continue;
@@ -662,6 +682,7 @@ void InitEditEasySetDlg(HWND hDlg, PAGECTX *pCtx)
             return;
         }
         it->bSelected = p == list->pCurrent;
+        it->bHeld = inHeld;
         WCHAR name[32];
         memcpy(name, copy->Header.szName, sizeof name);
         name[31] = 0;

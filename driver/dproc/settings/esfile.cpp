@@ -5,6 +5,8 @@
 #include "settings/esdlg.h"
 #include "stores/easyset.h"
 #include "stores/sprinst.h"
+#include "stores/eslists.h"
+#include "stores/settingdoc.h"
 #include "model/helpers.h"
 #include "model/uimodel.h"
 #include "pageframe/dispstr.h"
@@ -14,6 +16,7 @@
 #include "res/pdresid.h"
 
 #include <commdlg.h>
+#include <stdio.h>
 #include <string.h>
 
 namespace {
@@ -154,17 +157,17 @@ void ShowEasySetFileHeader(HWND hChild, const OPENFILENAMEW *ofn)
 int Say(HWND hChild, int nRow, UINT uType, const WCHAR *a = NULL, const WCHAR *b = NULL)
 {
     HWND common = Common(hChild);
-    WCHAR caption[260] = {0}, fmt[290] = {0}, text[290] = {0};
+    WCHAR caption[260] = {0}, fmt[700] = {0}, text[700] = {0};
     GetWindowTextW(common, caption, 260);
-    LoadMsgString(nRow, fmt, 290);
+    LoadMsgString(nRow, fmt, 700);
     // The row's two texts go where its conversions are; a row without
     // conversions is shown as it stands.
     size_t o = 0;
     const WCHAR *args[2] = {a, b};
     int used = 0;
-    for (size_t i = 0; fmt[i] && o + 1 < 290; i++) {
+    for (size_t i = 0; fmt[i] && o + 1 < 700; i++) {
         if (fmt[i] == L'%' && fmt[i + 1] == L's' && used < 2) {
-            for (const WCHAR *s = args[used++]; s && *s && o + 1 < 290; s++)
+            for (const WCHAR *s = args[used++]; s && *s && o + 1 < 700; s++)
                 text[o++] = *s;
             i++;
         } else {
@@ -202,15 +205,20 @@ BOOL CheckEasySetImportFile(HWND hChild, const OPENFILENAMEW *ofn)
         Say(hChild, 30, MB_ICONWARNING);
         return Refuse(hChild);
     }
+    // A name a favourite of the list already has, shared or personal,
+    // offered or held back: two entries of one name could not be told
+    // apart.
     HWND list = r->hEditDlg ? GetDlgItem(r->hEditDlg, kEditPresetList) : NULL;
     const LRESULT n = list ? SendMessageW(list, LB_GETCOUNT, 0, 0) : 0;
-    for (LRESULT i = 0; i < n; i++) {
+    BOOL taken = FALSE;
+    for (LRESULT i = 0; i < n && !taken; i++) {
         const EASYSETLISTITEM *it = (const EASYSETLISTITEM *)SendMessageW(list, LB_GETITEMDATA, (WPARAM)i, 0);
-        if (it && it != (const EASYSETLISTITEM *)LB_ERR && it->pPreset && it->pPreset->bPersonal &&
-            lstrcmpW(it->pPreset->Header.szName, r->szName) == 0) {
-            Say(hChild, 31, MB_ICONWARNING);
-            return Refuse(hChild);
-        }
+        taken = it && it != (const EASYSETLISTITEM *)LB_ERR && it->pPreset &&
+                lstrcmpW(it->pPreset->Header.szName, r->szName) == 0;
+    }
+    if (taken) {
+        Say(hChild, 31, MB_ICONWARNING);
+        return Refuse(hChild);
     }
     h.szModel[31] = h.szSystem[31] = h.szVersion[15] = h.szLanguage[7] = 0;
     if (h.dwVersion != EASYSET_FORMAT || lstrcmpiW(h.szLanguage, GetUILangTag()) != 0) {
@@ -226,12 +234,33 @@ BOOL CheckEasySetImportFile(HWND hChild, const OPENFILENAMEW *ofn)
         Say(hChild, 87, MB_ICONWARNING, h.szSystem, kSystem);
         return Refuse(hChild);
     }
-    // The settings themselves pass the gate every settings text passes:
-    // a favourite the printer would refuse is never stored.
-    char why[256] = {0};
-    if (CheckSettingFileAt(path, why, sizeof why) != 0) {
-        WCHAR text[256] = {0};
-        for (int i = 0; i < 255 && why[i]; i++) text[i] = (WCHAR)(unsigned char)why[i];
+    // The favourite passes the check every favourite passes, on the record
+    // choosing it on this sheet would make: one the printer would refuse
+    // is never stored.  A fault is named by its line in the file.
+    char why[400] = {0};
+    SETTINGDOC *file = NULL;
+    DWORD rc = CheckPresetFileLines(path, &file, why, sizeof why);
+    if (!rc) {
+        EASYSETPRESET *p = ImportEasySetFile(path, r->szName, r->szComment);
+        if (p) {
+            // As the import stores it: personal, nothing restored besides
+            // the record.
+            p->bPersonal = TRUE;
+            memset(p->Header.byRestore, 0, sizeof p->Header.byRestore);
+            OEMDEV *rec = (OEMDEV *)LocalAlloc(LPTR, sizeof(OEMDEV));
+            rc = rec ? MakeEasySetRecord(r->pCtx, p, file, rec, why, sizeof why) : SPRINST_ERR_MEMORY;
+            if (rec)
+                LocalFree(rec);
+            FreeEasySetPreset(p);
+        } else {
+            rc = SPRINST_ERR_READFILE;
+            snprintf(why, sizeof why, "the file cannot be read as a favourite setting");
+        }
+    }
+    FreeSettingDoc(file);
+    if (rc != 0) {
+        WCHAR text[400] = {0};
+        for (int i = 0; i < 399 && why[i]; i++) text[i] = (WCHAR)(unsigned char)why[i];
         Say(hChild, 90, MB_ICONWARNING, text);
         return Refuse(hChild);
     }

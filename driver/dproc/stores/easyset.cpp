@@ -319,6 +319,20 @@ void ClearHeldEasySets(EASYSETLIST *pList)
         return;
     FreeEasySetChain(pList->pHeld);
     pList->pHeld = NULL;
+    if (pList->pszHeldNote)
+        LocalFree(pList->pszHeldNote);
+    pList->pszHeldNote = NULL;
+}
+
+BOOL IsEasySetNameTaken(const EASYSETLIST *pList, LPCWSTR pszName, BOOL bPersonal)
+{
+    if (!pList || !pszName)
+        return FALSE;
+    for (const EASYSETPRESET *first : {pList->pFirst, pList->pHeld})
+        for (const EASYSETPRESET *p = first; p; p = p->pNext)
+            if ((p->bPersonal ? TRUE : FALSE) == (bPersonal ? TRUE : FALSE) && SameName(p->Header.szName, pszName))
+                return TRUE;
+    return FALSE;
 }
 
 void ClearEasySetList(EASYSETLIST *pList)
@@ -670,8 +684,9 @@ void GetEasySetDriverName(const PAGECTX *pCtx, WCHAR szOut[260])
 void CountEasySets(const EASYSETLIST *pList, DWORD *pnShared, DWORD *pnPersonal)
 {
     DWORD s = 0, p = 0;
-    for (const EASYSETPRESET *e = pList ? pList->pFirst : NULL; e; e = e->pNext)
-        (e->bPersonal ? p : s)++;
+    for (const EASYSETPRESET *first : {pList ? pList->pFirst : NULL, pList ? pList->pHeld : NULL})
+        for (const EASYSETPRESET *e = first; e; e = e->pNext)
+            (e->bPersonal ? p : s)++;
     if (pnShared)
         *pnShared = s;
     if (pnPersonal)

@@ -55,6 +55,10 @@ typedef struct tagEASYSETLIST {
      * linked by pNext, kept as they were read and written back behind the
      * others of their store, so that saving the list loses none of them. */
     EASYSETPRESET *pHeld;
+    /* The held presets named with their reasons, one a line ("\"Office\"
+     * (personal): line 12: ..."), for the person; null when none is held.
+     * LocalAlloc; freed with the held presets. */
+    WCHAR *pszHeldNote;
 } EASYSETLIST;
 
 typedef struct tagEASYSETORDERENTRY {
@@ -80,8 +84,11 @@ EASYSETPRESET *DuplicateEasySet(const EASYSETPRESET *pPreset);
 void ClearEasySetList(EASYSETLIST *pList);
 /* Takes a preset of the list out of it into its held presets. */
 void HoldEasySet(EASYSETLIST *pList, EASYSETPRESET *pPreset);
-/* Frees the held presets. */
+/* Frees the held presets and their note. */
 void ClearHeldEasySets(EASYSETLIST *pList);
+/* TRUE when a preset of the list, or a held one, of that kind has the
+ * name (compared exactly). */
+BOOL IsEasySetNameTaken(const EASYSETLIST *pList, LPCWSTR pszName, BOOL bPersonal);
 /* Takes the preset out of the list without freeing it. */
 void UnlinkEasySet(EASYSETLIST *pList, EASYSETPRESET *pPreset);
 
@@ -137,5 +144,6 @@ BOOL GetEasySetPrinterName(const PAGECTX *pCtx, WCHAR szOut[260]);
 BOOL IsEasySetAdmin(const PAGECTX *pCtx);
 void GetEasySetDriverName(const PAGECTX *pCtx, WCHAR szOut[260]);
 /* How many presets of the list are personal and how many are not (the
- * Default preset counts as not personal). */
+ * Default preset counts as not personal; the held ones count as well: they
+ * are kept in their stores). */
 void CountEasySets(const EASYSETLIST *pList, DWORD *pnShared, DWORD *pnPersonal);

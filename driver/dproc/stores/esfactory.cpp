@@ -1,5 +1,6 @@
 /* Factory EasySet presets, installed once per printer. */
 #include "stores/esfactory.h"
+#include "stores/sprinst.h"
 #include "stores/settingbundle.h"
 #include "stores/settingdoc.h"
 #include "stores/settingmeaning.h"
@@ -321,19 +322,11 @@ EASYSETPRESET *FactoryPresetFromDoc(LPCWSTR pszPath, SETTINGDOC *doc, EASYSETHEA
     DefaultRecord(rec.get());
     static const BYTE kAll[RESTORE_FLAGS] = {1, 1, 1, 1, 1, 1, 1, 1};
     ExchangeOEMDEVSection(SETTING_DIR_READ, doc, FALSE, rec.get(), kAll);
-    SETTINGFAULT fault;
-    if (!CheckOEMDevMeaning(rec.get(), PdModule()->Model.pFeatureSet, &fault)) {
-        const SETTINGSECT *sect = FindSettingSect(doc, WSTR("OEMDEV"));
-        WCHAR key[64] = {0};
-        for (int i = 0; i < 63 && fault.szKey[i]; i++)
-            key[i] = (WCHAR)(unsigned char)fault.szKey[i];
-        const SETTINGLINE *l = sect && key[0] ? FindSettingLine(sect, key) : NULL;
-        char why[400];
-        if (l || !fault.szKey[0])
-            snprintf(why, sizeof why, "%s", fault.szMsg);
-        else
-            snprintf(why, sizeof why, "the file has no %.60s, so it reads as %.220s", fault.szKey, fault.szMsg);
-        ReportSkippedPreset(pszPath, l ? l->nLineNo : 0, why);
+    // The one check every favourite passes, on the record the preset file
+    // makes (every key it lacks reads as the reader reads it).
+    char why[400];
+    if (CheckPresetRecord(rec.get(), NULL, doc, "file", why, sizeof why) != 0) {
+        ReportSkippedPreset(pszPath, 0, why);
         return NULL;
     }
     if (defaults) {

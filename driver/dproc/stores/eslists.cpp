@@ -12,6 +12,7 @@
 #include "model/uimodel.h"
 #include "stores/perpagelist.h"
 #include "stores/sprinst.h"
+#include "stores/settingdoc.h"
 #include "userreg/credstore.h"
 #include "userreg/perpagelist.h"
 #include "system/prnquery.h"
@@ -20,6 +21,7 @@
 
 #include <string.h>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -59,31 +61,37 @@ LONG CountForms(const SHEETWORK *w)
 
 // A stored preset whose settings the printer would refuse is not offered
 // (choosing it would leave nothing printable): it is held, so that its store
-// keeps it, and named in the debug output as a skipped preset file is.
-void HoldRefusedEasySets(EASYSETLIST *l)
+// keeps it and it counts against the favourites that can be saved, and the
+// person is told which and why (the list's note, shown when the sheet opens).
+void HoldRefusedEasySetsOf(PAGECTX *pCtx, EASYSETLIST *l)
 {
+    std::u16string note;
     EASYSETPRESET *next = NULL;
     for (EASYSETPRESET *p = l->pFirst; p; p = next) {
         next = p->pNext;
         char why[400];
-        if (p->bDefault || CheckSettingTextAt(p->pText, p->Header.cbText / sizeof(WCHAR), why, sizeof why) == 0)
+        std::unique_ptr<OEMDEV> rec(new OEMDEV);
+        if (p->bDefault || MakeEasySetRecord(pCtx, p, NULL, rec.get(), why, sizeof why) == 0)
             continue;
-        WCHAR text[600];
-        DWORD n = 0;
-        auto put = [&](const char *a) {
-            for (; *a && n < 590; a++)
-                text[n++] = (WCHAR)(unsigned char)*a;
-        };
-        put("Stored favourite setting \"");
-        for (int i = 0; i < 31 && p->Header.szName[i] && n < 590; i++)
-            text[n++] = p->Header.szName[i];
-        put(p->bPersonal ? "\" (personal) is skipped: " : "\" (shared) is skipped: ");
-        put(why);
-        text[n++] = u'\n';
-        text[n] = 0;
-        OutputDebugStringW(text);
+        std::u16string one = u"\"";
+        for (int i = 0; i < 31 && p->Header.szName[i]; i++)
+            one += (char16_t)p->Header.szName[i];
+        one += p->bPersonal ? u"\" (personal)" : u"\" (shared)";
+        std::u16string reason;
+        for (const char *c = why; *c; c++)
+            reason += (char16_t)(unsigned char)*c;
+        note += (note.empty() ? u"" : u"\r\n") + one + u": " + reason;
+        OutputDebugStringW((LPCWSTR)(u"Stored favourite setting " + one + u" is not offered: " + reason + u"\n").c_str());
         HoldEasySet(l, p);
     }
+    if (l->pszHeldNote)
+        LocalFree(l->pszHeldNote);
+    l->pszHeldNote = NULL;
+    if (note.empty())
+        return;
+    l->pszHeldNote = (WCHAR *)LocalAlloc(LPTR, (note.size() + 1) * sizeof(WCHAR));
+    if (l->pszHeldNote)
+        memcpy(l->pszHeldNote, note.data(), note.size() * sizeof(WCHAR));
 }
 
 // The stored credentials replace what the record carried.
@@ -338,23 +346,27 @@ void ApplyPresetForms(PAGECTX *pCtx, const FORMENTRY *pForms, DWORD nForms)
     }
 }
 
-void ApplyPresetWatermarkOrder(PAGECTX *pCtx, const WMORDER *pOrder, DWORD nOrder)
+namespace {
+
+// The watermark order a preset's entries make over the given lists: each
+// entry that names a watermark of them in turn, then every watermark no
+// entry names (public ones first); at most 50.  A LocalAlloc block of 50
+// entries (null without memory) and their number.
+WMORDER *BuildPresetWatermarkOrder(const WMORDER *pOrder, DWORD nOrder, const WMARKINFO *pPub, LONG nPub,
+                                   const WMARKINFO *pPriv, LONG nPriv, LONG *pnPlaced)
 {
-    SHEETWORK *w = GetPageWork(pCtx);
-    if (!w)
-        return;
+    *pnPlaced = 0;
     WMORDER *out = (WMORDER *)LocalAlloc(LPTR, sizeof(WMORDER) * WMARK_ORDER_MAX);
     if (!out)
-        return;
+        return NULL;
     // The preset's entries name the sheet's watermarks: a standard one by
     // its key.
     std::vector<WMORDER> order(pOrder ? pOrder : (const WMORDER *)NULL, pOrder ? pOrder + nOrder : NULL);
-    ResolveWMarkOrderKeys(order.data(), (int)order.size(), w->pPublicWmarks, (int)w->nPublicWmarks,
-                          w->pPrivateWmarks, (int)w->nPrivateWmarks);
+    ResolveWMarkOrderKeys(order.data(), (int)order.size(), pPub, (int)nPub, pPriv, (int)nPriv);
     LONG placed = 0;
     for (DWORD i = 0; i < order.size() && placed < WMARK_ORDER_MAX; i++) {
-        const WMARKINFO *list = order[i].bPublic ? w->pPublicWmarks : w->pPrivateWmarks;
-        LONG n = order[i].bPublic ? w->nPublicWmarks : w->nPrivateWmarks;
+        const WMARKINFO *list = order[i].bPublic ? pPub : pPriv;
+        LONG n = order[i].bPublic ? nPub : nPriv;
         for (LONG k = 0; list && k < n; k++) {
             if (IsWMarkOrderMatch(&order[i], &list[k])) {
                 out[placed++] = order[i];
@@ -362,10 +374,10 @@ void ApplyPresetWatermarkOrder(PAGECTX *pCtx, const WMORDER *pOrder, DWORD nOrde
             }
         }
     }
-    if (placed != w->nPublicWmarks + w->nPrivateWmarks) {
+    if (placed != nPub + nPriv) {
         for (int pub = 1; pub >= 0; pub--) {
-            const WMARKINFO *list = pub ? w->pPublicWmarks : w->pPrivateWmarks;
-            LONG n = pub ? w->nPublicWmarks : w->nPrivateWmarks;
+            const WMARKINFO *list = pub ? pPub : pPriv;
+            LONG n = pub ? nPub : nPriv;
             for (LONG k = 0; list && k < n && placed < WMARK_ORDER_MAX; k++) {
                 BOOL named = FALSE;
                 for (LONG j = 0; j < placed && !named; j++)
@@ -375,10 +387,134 @@ void ApplyPresetWatermarkOrder(PAGECTX *pCtx, const WMORDER *pOrder, DWORD nOrde
             }
         }
     }
+    *pnPlaced = placed;
+    return out;
+}
+
+// What applying a preset makes, before any of it is taken: the record, the
+// preset's lists, and the watermark lists and order the sheet will hold
+// (each set only where the restore flags replace the sheet's).
+struct Application {
+    std::unique_ptr<OEMDEV> rec{new OEMDEV};
+    SETTINGBUNDLE *b = NULL;
+    WMARKINFO *pub = NULL, *priv = NULL;
+    WMORDER *order = NULL;
+    LONG nPub = 0, nPriv = 0, nOrder = 0;
+    Application() = default;
+    Application(const Application &) = delete;
+    Application &operator=(const Application &) = delete;
+    ~Application()
+    {
+        if (b) {
+            FreeSettingBundle(b);
+            GlobalFree(b);
+        }
+        for (void *p : {(void *)pub, (void *)priv, (void *)order})
+            if (p)
+                LocalFree(p);
+    }
+};
+
+DWORD Prepare(PAGECTX *pCtx, const EASYSETPRESET *pPreset, const SETTINGDOC *pLines, Application &a, LPSTR pszWhy,
+              DWORD cbWhy)
+{
+    if (pszWhy && cbWhy)
+        pszWhy[0] = 0;
+    SHEETWORK *w = GetPageWork(pCtx);
+    OEMDEV *o = GetPageOEMDev(pCtx);
+    if (!pPreset || !pPreset->pText || !w || !o)
+        return SPRINST_ERR_READFILE;
+    // The text's own lines first: a text cut inside a line, a value that
+    // does not fit its field, a list entry that is not whole.
+    SETTINGDOC *text = NULL;
+    DWORD rc = CheckPresetTextLines(pPreset->pText, pPreset->Header.cbText / sizeof(WCHAR), &text, pszWhy, cbWhy);
+    if (rc)
+        return rc;
+    // The record as applying makes it: read over the live one as the
+    // restore flags allow (a key the text lacks as the reader reads it).
+    OEMDEV *rec = a.rec.get();
+    memcpy(rec, o, sizeof(OEMDEV));
+    a.b = ParsePresetSettings(GetPagePrinter(pCtx), &pPreset->Header, pPreset->pText, rec);
+    if (!a.b) {
+        FreeSettingDoc(text);
+        if (pszWhy && cbWhy)
+            PdCopyText(pszWhy, cbWhy, "the favourite setting cannot be read", cbWhy - 1);
+        return SPRINST_ERR_READFILE;
+    }
+    WCHAR driver[260];
+    GetEasySetDriverName(pCtx, driver);
+    size_t len = 0;
+    while (driver[len])
+        len++;
+    if (len >= 4 && memcmp(driver + len - 4, WSTR("Mono"), 4 * sizeof(WCHAR)) == 0)
+        rec->nColorMode = 1;
+    // The watermark lists the sheet will hold.
+    const BYTE *r = pPreset->Header.byRestore;
+    WMARKLISTS lists;
+    lists.pPublic = w->pPublicWmarks;
+    lists.nPublic = w->pPublicWmarks ? w->nPublicWmarks : 0;
+    lists.pPrivate = w->pPrivateWmarks;
+    lists.nPrivate = w->pPrivateWmarks ? w->nPrivateWmarks : 0;
+    lists.pOrder = (const WMORDER *)w->pWmOrder;
+    lists.nOrder = w->pWmOrder ? w->nWmOrder : 0;
+    if (r[5]) {
+        WCHAR printer[260];
+        if (r[6] && GetEasySetPrinterName(pCtx, printer) && HasPrinterAdminAccess(printer) &&
+            (a.pub = CopyWmarks(a.b->pWmPublic, a.b->nWmPublicCount, WMARK_PUBLIC_MAX, &a.nPub)) != NULL) {
+            lists.pPublic = a.pub;
+            lists.nPublic = a.nPub;
+        }
+        if ((a.priv = CopyWmarks(a.b->pWmPrivate, a.b->nWmPrivateCount, WMARK_PRIVATE_MAX, &a.nPriv)) != NULL) {
+            lists.pPrivate = a.priv;
+            lists.nPrivate = a.nPriv;
+        }
+        if ((a.order = BuildPresetWatermarkOrder(a.b->pWmOrder, a.b->nWmOrderCount, lists.pPublic, lists.nPublic,
+                                                 lists.pPrivate, lists.nPrivate, &a.nOrder)) != NULL) {
+            lists.pOrder = a.order;
+            lists.nOrder = a.nOrder;
+        }
+    }
+    MarkEasySetSelection(rec, pPreset);
+    if (pPreset->bDefault) {
+        const OEMDEV *def = GetDefaultOEMDev(pCtx);
+        if (def)
+            rec->nOutputMethod = def->nOutputMethod;
+    }
+    NormalizeOEMDev(pCtx, rec);
+    SyncWMarkInfoLists(rec, &lists);
+    ClampOEMDevListSelections(r[3] && w->pFormList ? (LONG)a.b->nFormCount : CountForms(w), lists.nPublic,
+                              lists.nPrivate, rec);
+    rc = CheckPresetRecord(rec, a.b, pLines ? pLines : text, pLines ? "file" : "favourite setting", pszWhy, cbWhy);
+    FreeSettingDoc(text);
+    return rc;
+}
+
+} // namespace
+
+void ApplyPresetWatermarkOrder(PAGECTX *pCtx, const WMORDER *pOrder, DWORD nOrder)
+{
+    SHEETWORK *w = GetPageWork(pCtx);
+    if (!w)
+        return;
+    LONG placed = 0;
+    WMORDER *out = BuildPresetWatermarkOrder(pOrder, nOrder, w->pPublicWmarks, w->nPublicWmarks, w->pPrivateWmarks,
+                                             w->nPrivateWmarks, &placed);
+    if (!out)
+        return;
     if (w->pWmOrder)
         LocalFree(w->pWmOrder);
     w->pWmOrder = (BYTE *)out;
     w->nWmOrder = placed;
+}
+
+DWORD MakeEasySetRecord(PAGECTX *pCtx, const EASYSETPRESET *pPreset, const SETTINGDOC *pLines, OEMDEV *pOut,
+                        LPSTR pszWhy, DWORD cbWhy)
+{
+    Application a;
+    DWORD rc = Prepare(pCtx, pPreset, pLines, a, pszWhy, cbWhy);
+    if (pOut)
+        memcpy(pOut, a.rec.get(), sizeof(OEMDEV));
+    return rc;
 }
 
 BOOL ApplyEasySet(const EASYSETPRESET *pPreset, PAGECTX *pCtx, LPSTR pszWhy, DWORD cbWhy)
@@ -389,29 +525,13 @@ BOOL ApplyEasySet(const EASYSETPRESET *pPreset, PAGECTX *pCtx, LPSTR pszWhy, DWO
         pszWhy[0] = 0;
     if (!pPreset || !w || !o)
         return FALSE;
-    // A preset passes the check every settings text passes before anything
-    // of it is taken: one the printer would refuse changes nothing.
-    if (CheckSettingTextAt(pPreset->pText, pPreset->Header.cbText / sizeof(WCHAR), pszWhy, cbWhy) != 0)
+    // The record and lists applying makes, checked before anything of them
+    // is taken: a preset the printer would refuse changes nothing.
+    Application a;
+    if (Prepare(pCtx, pPreset, NULL, a, pszWhy, cbWhy) != 0)
         return FALSE;
-    // The text is read over a copy: a preset that cannot be read leaves
-    // the settings as they were.
-    HANDLE hp = GetPagePrinter(pCtx);
-    std::unique_ptr<OEMDEV> copy(new OEMDEV);
-    memcpy(copy.get(), o, sizeof(OEMDEV));
-    SETTINGBUNDLE *b = ParsePresetSettings(hp, &pPreset->Header, pPreset->pText, copy.get());
-    if (!b) {
-        if (pszWhy && cbWhy)
-            PdCopyText(pszWhy, cbWhy, "the favourite setting cannot be read", cbWhy - 1);
-        return FALSE;
-    }
-    memcpy(o, copy.get(), sizeof(OEMDEV));
-    WCHAR driver[260];
-    GetEasySetDriverName(pCtx, driver);
-    size_t len = 0;
-    while (driver[len])
-        len++;
-    if (len >= 4 && memcmp(driver + len - 4, WSTR("Mono"), 4 * sizeof(WCHAR)) == 0)
-        o->nColorMode = 1;
+    memcpy(o, a.rec.get(), sizeof(OEMDEV));
+    const SETTINGBUNDLE *b = a.b;
     const BYTE *r = pPreset->Header.byRestore;
     if (r[4]) {
         for (int n = 0; n < PERPAGE_LISTS && n < SETTING_MAX_PERPAGE_LISTS; n++) {
@@ -427,43 +547,39 @@ BOOL ApplyEasySet(const EASYSETPRESET *pPreset, PAGECTX *pCtx, LPSTR pszWhy, DWO
     }
     if (r[3])
         ApplyPresetForms(pCtx, b->pFormList, b->nFormCount);
-    if (r[5]) {
-        WCHAR printer[260];
-        if (r[6] && GetEasySetPrinterName(pCtx, printer) && HasPrinterAdminAccess(printer)) {
-            LONG n = 0;
-            WMARKINFO *pub = CopyWmarks(b->pWmPublic, b->nWmPublicCount, WMARK_PUBLIC_MAX, &n);
-            if (pub) {
-                if (w->pPublicWmarks)
-                    LocalFree(w->pPublicWmarks);
-                w->pPublicWmarks = pub;
-                w->nPublicWmarks = n;
-            }
-        }
-        LONG n = 0;
-        WMARKINFO *priv = CopyWmarks(b->pWmPrivate, b->nWmPrivateCount, WMARK_PRIVATE_MAX, &n);
-        if (priv) {
-            if (w->pPrivateWmarks)
-                LocalFree(w->pPrivateWmarks);
-            w->pPrivateWmarks = priv;
-            w->nPrivateWmarks = n;
-        }
-        ApplyPresetWatermarkOrder(pCtx, b->pWmOrder, b->nWmOrderCount);
+    // The watermark lists and order made above take the sheet's places.
+    // (The work area is packed: its fields are read and written whole.)
+    if (a.pub) {
+        WMARKINFO *old = w->pPublicWmarks;
+        w->pPublicWmarks = a.pub;
+        w->nPublicWmarks = a.nPub;
+        a.pub = old;
     }
-    MarkEasySetSelection(o, pPreset);
-    if (pPreset->bDefault) {
-        const OEMDEV *def = GetDefaultOEMDev(pCtx);
-        if (def)
-            o->nOutputMethod = def->nOutputMethod;
+    if (a.priv) {
+        WMARKINFO *old = w->pPrivateWmarks;
+        w->pPrivateWmarks = a.priv;
+        w->nPrivateWmarks = a.nPriv;
+        a.priv = old;
     }
-    NormalizeOEMDev(pCtx, o);
-    SyncWMarkInfo(pCtx, o);
+    if (a.order) {
+        BYTE *old = w->pWmOrder;
+        w->pWmOrder = (BYTE *)a.order;
+        w->nWmOrder = a.nOrder;
+        a.order = (WMORDER *)old;
+    }
+    // A form file that is no form was left out of the list: the selection
+    // stays inside it.
     ClampSheetListSelections(pCtx, o);
     DEVMODEW *pdm = GetPagePublicDM(pCtx);
     if (pdm)
         Prc_UpdateCmnDModeArea(pdm, o, NULL, NULL, GetPagePrinterName(pCtx));
-    FreeSettingBundle(b);
-    GlobalFree(b);
     return TRUE;
+}
+
+void HoldRefusedEasySets(PAGECTX *pCtx, EASYSETLIST *pList)
+{
+    if (pList)
+        HoldRefusedEasySetsOf(pCtx, pList);
 }
 
 EASYSETLIST *LoadEasySetList(PAGECTX *pCtx)
@@ -504,7 +620,7 @@ EASYSETLIST *LoadEasySetList(PAGECTX *pCtx)
     if (hp && hp != (HANDLE)-1)
         LoadSharedEasySets(hp, l);
     LoadPersonalEasySets(GetEasySetVendor(), printer, driver, l);
-    HoldRefusedEasySets(l);
+    HoldRefusedEasySets(pCtx, l);
     EASYSETORDER order;
     memset(&order, 0, sizeof order);
     if (LoadEasySetOrder(GetEasySetVendor(), printer, driver, &order))

@@ -10,11 +10,13 @@
 #include "pdmodule.h"
 #include "model/uimodel.h"
 #include "model/profiles.h"
+#include "model/pagelist.h"
 #include <stdarg.h>
 #include <stdio.h>
 #include <string.h>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -445,6 +447,54 @@ BOOL CheckRanges(const OEMDEV *p, const FEATURESET *pfs, SETTINGFAULT *f)
     return TRUE;
 }
 
+// The page lists of a per-page list by the Per Page Setting dialog's rule
+// (numbers from 1 to 9999 without a leading 0, ranges as 3-5, commas
+// between, no page named twice, at most 9999 pages in all): an entry the
+// dialog would refuse is refused with its key.
+template <class FaultFn> BOOL CheckPerPageLists(const PERPAGELIST *pl, int k, FaultFn fault)
+{
+    char sect[16];
+    snprintf(sect, sizeof sect, "InterSheet%d", k + 1);
+    std::vector<PERPAGEENTRY> entries(pl->nCount);
+    memcpy(entries.data(), pl->pEntries, sizeof(PERPAGEENTRY) * pl->nCount);
+    auto words = [](LONG r) {
+        switch (r) {
+        case PAGELIST_TOOLARGE: return "a page above 9999";
+        case PAGELIST_TOTAL: return "more than 9999 pages in all";
+        case PAGELIST_NOMEMORY: return "not enough memory to read it";
+        default: return "give page numbers from 1 on, separated by commas, and ranges as 3-5";
+        }
+    };
+    for (DWORD i = 0; i < pl->nCount; i++) {
+        PERPAGEENTRY one = entries[i];
+        LPWSTR overlap = nullptr;
+        PageListMaxPage = 9999;
+        PageListMaxTotal = 9999;
+        LONG r = NormalizePerPageListPages(&one, 1, &overlap);
+        if (overlap) GlobalFree(overlap);
+        if (r == PAGELIST_OK || r == PAGELIST_NONE || r == PAGELIST_OVERLAP) continue;
+        char key[48];
+        snprintf(key, sizeof key, "ISPerPage%lu.szPageNumber", (unsigned long)i + 1);
+        WCHAR text[PERPAGE_PAGENUMBER_CCH + 1] = {};
+        memcpy(text, entries[i].szPageNumber, sizeof entries[i].szPageNumber);
+        std::string shown;
+        for (int c = 0; c < PERPAGE_PAGENUMBER_CCH && text[c]; c++) shown += text[c] < 0x80 ? (char)text[c] : '?';
+        return fault(sect, key, "%s: the page list \"%s\" is not valid: %s", key, shown.c_str(), words(r));
+    }
+    LPWSTR overlap = nullptr;
+    PageListMaxPage = 9999;
+    PageListMaxTotal = 9999;
+    LONG r = NormalizePerPageListPages(entries.data(), pl->nCount, &overlap);
+    std::string pages;
+    for (LPCWSTR c = overlap; c && *c && pages.size() < 60; c++) pages += *c < 0x80 ? (char)*c : '?';
+    if (overlap) GlobalFree(overlap);
+    if (r == PAGELIST_OVERLAP)
+        return fault(sect, "ISPerPageNum", "ISPerPageNum: pages %s are named twice", pages.c_str());
+    if (r != PAGELIST_OK && r != PAGELIST_NONE)
+        return fault(sect, "ISPerPageNum", "ISPerPageNum: the page lists are not valid: %s", words(r));
+    return TRUE;
+}
+
 } // namespace
 
 BOOL CheckOEMDevMeaning(const OEMDEV *p, const FEATURESET *pfs, SETTINGFAULT *f)
@@ -581,6 +631,8 @@ BOOL CheckCompanionMeaning(const SETTINGBUNDLE *b, const FEATURESET *pfs, SETTIN
             return fault(sect, "ISPerPageNum", "ISPerPageNum: %lu entries are more than a per-page list holds on "
                                                "this printer (%ld at most)", (unsigned long)pl->nCount, (long)limit);
         }
+        if (pl && pl->nCount && pl->pEntries && !CheckPerPageLists(pl, k, fault))
+            return FALSE;
     }
     const PDMODEL &m = PdModule()->Model;
     // The installed options: the position of one of the option's choices.
@@ -623,14 +675,15 @@ BOOL CheckCompanionMeaning(const SETTINGBUNDLE *b, const FEATURESET *pfs, SETTIN
              builtin.TrayInfo[t].nPrePunched, lists->pPrePunched},
         };
         for (const auto &fd : fields) {
-            if (!fd.rows || fd.v == fd.def1 || fd.v == fd.def2 || HasRow(fd.rows, fd.v)) continue;
+            // 255: the device did not report it, as an installed option's.
+            if (!fd.rows || fd.v == fd.def1 || fd.v == fd.def2 || fd.v == 255 || HasRow(fd.rows, fd.v)) continue;
             char key[32];
             snprintf(key, sizeof key, "%s%d", fd.pre, t + 1);
             std::string choices;
             for (const OPTROW144 *r = fd.rows; r->szKeyword[0] && choices.size() < 120; r++)
                 choices += (choices.empty() ? "" : ", ") + std::to_string(r->nId);
-            return fault("SourceTraySetting", key, "%s: %ld is no row of this printer's tray list (%s)", key,
-                         (long)fd.v, choices.c_str());
+            return fault("SourceTraySetting", key, "%s: %ld is no row of this printer's tray list (%s, or 255 not "
+                                                   "reported)", key, (long)fd.v, choices.c_str());
         }
     }
     return TRUE;

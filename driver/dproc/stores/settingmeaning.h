@@ -34,7 +34,8 @@ LONG PerPageListLimit(const FEATURESET *pfs);
 /* The companion lists of a settings text by meaning: the installed
  * options are choices of their option (or -1 / 255, not reported by the
  * device), the trays' paper, orientation and media are rows of the tray
- * lists (their "unknown" rows included) or the model's own defaults, and
- * no per-page list holds more entries than PerPageListLimit.  FALSE with
+ * lists (their "unknown" rows included), 255 (not reported) or the model's
+ * own defaults, no per-page list holds more entries than PerPageListLimit,
+ * and every entry's page list is one the Per Page Setting dialog takes.  FALSE with
  * the section and key at fault. */
 BOOL CheckCompanionMeaning(const struct tagSETTINGBUNDLE *pBundle, const FEATURESET *pfs, SETTINGFAULT *pFault);

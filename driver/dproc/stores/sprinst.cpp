@@ -508,15 +508,99 @@ DWORD CheckSettingFileAt(LPCWSTR path, LPSTR pszMsg, DWORD cbMsg)
     return GateSettingDoc(file, &check, pszMsg, cbMsg);
 }
 
-DWORD CheckSettingTextAt(const WCHAR *pText, DWORD cch, LPSTR pszMsg, DWORD cbMsg)
+namespace {
+
+// The line checks of a loaded favourite text or file: whole lines, known
+// keys whose values fit their fields, whole list entries, a [DriverInfo]
+// and an [OEMDEV] section.  The document is kept in *ppDoc when asked for
+// and it passed, else freed.
+DWORD PresetLines(BOOL loaded, SETTINGDOC *doc, SETTINGCHECK *c, SETTINGDOC **ppDoc, LPSTR pszWhy, DWORD cbWhy)
 {
-    SETTINGCHECK check = {};
-    SETTINGDOC *text = nullptr;
-    if (!LoadSettingTextChecked(pText, cch, &text, &check)) {
-        FreeSettingDoc(text);
-        text = nullptr;
+    DWORD rc = SPRINST_OK;
+    if (!loaded || !CheckSettingSections(doc, SoftOverlay(), c)) {
+        rc = SPRINST_ERR_READFILE;
+    } else if (!FindSettingSect(doc, WSTR("DriverInfo"))) {
+        c->nLine = 0;
+        snprintf(c->szMsg, sizeof c->szMsg,
+                 "the text has no [DriverInfo] section: it does not say which printer and driver it was made for");
+        rc = SPRINST_ERR_READFILE;
     }
-    return GateSettingDoc(text, &check, pszMsg, cbMsg);
+    if (pszWhy && cbWhy) {
+        if (!rc)
+            pszWhy[0] = 0;
+        else if (c->nLine)
+            snprintf(pszWhy, cbWhy, "line %u: %s", (unsigned)c->nLine, c->szMsg);
+        else
+            snprintf(pszWhy, cbWhy, "%s", c->szMsg[0] ? c->szMsg : "the text cannot be read as settings");
+    }
+    if (rc || !ppDoc)
+        FreeSettingDoc(doc);
+    else
+        *ppDoc = doc;
+    return rc;
+}
+
+// The number of the last line of a document.
+DWORD LastLine(const SETTINGDOC *doc)
+{
+    DWORD n = 0;
+    for (const SETTINGSECT *s = doc ? doc->pFirstSect : nullptr; s; s = s->pNextSect) {
+        if (s->nLineNo > n) n = s->nLineNo;
+        for (const SETTINGLINE *l = s->pFirstLine; l; l = l->pNextLine)
+            if (l->nLineNo > n) n = l->nLineNo;
+    }
+    return n;
+}
+
+} // namespace
+
+DWORD CheckPresetTextLines(const WCHAR *pText, DWORD cch, SETTINGDOC **ppDoc, LPSTR pszWhy, DWORD cbWhy)
+{
+    if (ppDoc) *ppDoc = nullptr;
+    SETTINGCHECK c = {};
+    SETTINGDOC *doc = nullptr;
+    BOOL loaded = LoadSettingTextChecked(pText, cch, &doc, &c);
+    return PresetLines(loaded, doc, &c, ppDoc, pszWhy, cbWhy);
+}
+
+DWORD CheckPresetFileLines(LPCWSTR pszPath, SETTINGDOC **ppDoc, LPSTR pszWhy, DWORD cbWhy)
+{
+    if (ppDoc) *ppDoc = nullptr;
+    SETTINGCHECK c = {};
+    SETTINGDOC *doc = nullptr;
+    BOOL loaded = LoadSettingDocChecked(pszPath, &doc, &c);
+    return PresetLines(loaded, doc, &c, ppDoc, pszWhy, cbWhy);
+}
+
+DWORD CheckPresetRecord(const OEMDEV *pRecord, const SETTINGBUNDLE *pBundle, const SETTINGDOC *pLines,
+                        LPCSTR pszWhat, LPSTR pszWhy, DWORD cbWhy)
+{
+    if (pszWhy && cbWhy) pszWhy[0] = 0;
+    // A favourite carries no installed options or trays: its lists are
+    // checked beside the model's own.
+    SETTINGBUNDLE lists;
+    if (pBundle) {
+        memcpy(&lists, pBundle, sizeof lists);
+        memcpy(&lists.DevOption, &PdModule()->Model.DefaultDevOption, sizeof lists.DevOption);
+    }
+    SETTINGFAULT fault;
+    if (CheckOEMDevMeaning(pRecord, Features(), &fault) &&
+        (!pBundle || CheckCompanionMeaning(&lists, Features(), &fault)))
+        return SPRINST_OK;
+    if (pszWhy && cbWhy) {
+        const char *section = fault.szSection[0] ? fault.szSection : "OEMDEV";
+        const DWORD line = pLines ? LineOfKey(pLines, section, fault.szKey) : 0;
+        if (line)
+            snprintf(pszWhy, cbWhy, "line %u: %s", (unsigned)line, fault.szMsg);
+        else if (!fault.szKey[0] || !pLines)
+            snprintf(pszWhy, cbWhy, "%s", fault.szMsg);
+        else
+            // A key the text does not hold (a text cut short, or made by a
+            // version without it) reads as the reader reads it.
+            snprintf(pszWhy, cbWhy, "line %u (the last): the %s has no %s, so it reads as %s", (unsigned)LastLine(pLines),
+                     pszWhat ? pszWhat : "text", fault.szKey, fault.szMsg);
+    }
+    return SPRINST_ERR_READFILE;
 }
 
 // 0 for a DEVMODE a printer DC of this printer takes as it is (one that

@@ -36,12 +36,25 @@ DWORD GetPrinterDevOption(HANDLE hPrinter, DEVOPTION *pOut);
 DWORD CheckSettingFileHeader(HANDLE hPrinter, const SETTINGBUNDLE *pBundle);
 /* The message text of a result code; never null. */
 LPCSTR SprinstMessage(DWORD dwCode);
-/* The check every settings text that comes in passes (a settings file, a
- * preset file imported as a favourite): read once, line by line, laid over
- * the driver's defaults and checked by meaning as a printer DC checks it.
+/* The check a settings file passes before the tools import it: read once,
+ * line by line, laid over the driver's defaults and checked by meaning as a
+ * printer DC checks it (a favourite is checked by CheckPresetRecord on the
+ * record it makes).
  * 0 with pszMsg empty or "ignored: line N: ..." for what the reader
  * ignores; 7 with "line N: ..." or a fault of the whole file. */
 DWORD CheckSettingFileAt(LPCWSTR pszPath, LPSTR pszMsg, DWORD cbMsg);
-/* The same of a UTF-16 settings text held in memory (a stored favourite's
- * text, cch characters), its lines numbered as a file of it would be. */
-DWORD CheckSettingTextAt(const WCHAR *pText, DWORD cch, LPSTR pszMsg, DWORD cbMsg);
+/* The line checks of a favourite's text (cch UTF-16 characters) or file:
+ * whole lines ended by CR LF, known keys whose values fit their fields,
+ * whole list entries, a [DriverInfo] and an [OEMDEV] section.  0, with the
+ * parsed document in *ppDoc when asked for (FreeSettingDoc); 7 with "line
+ * N: ..." or a fault of the whole text in pszWhy. */
+DWORD CheckPresetTextLines(const WCHAR *pText, DWORD cch, SETTINGDOC **ppDoc, LPSTR pszWhy, DWORD cbWhy);
+DWORD CheckPresetFileLines(LPCWSTR pszPath, SETTINGDOC **ppDoc, LPSTR pszWhy, DWORD cbWhy);
+/* The one check of a favourite's settings, run on the record (and lists,
+ * pBundle, may be null) that applying it makes: every field by its meaning
+ * as a printer DC takes it.  0, or 7 with the reason in pszWhy: "line N:
+ * ..." for a key of pLines (the text or file the favourite came from), or,
+ * for a key the text lacks, "line N (the last): the <pszWhat> has no KEY,
+ * so it reads as ...". */
+DWORD CheckPresetRecord(const OEMDEV *pRecord, const SETTINGBUNDLE *pBundle, const SETTINGDOC *pLines,
+                        LPCSTR pszWhat, LPSTR pszWhy, DWORD cbWhy);

@@ -18,6 +18,7 @@
 #include "userreg/credstore.h"
 #include "xlesc.h"
 #include "xlout/xltext.h"
+#include "devmode/installed.h"
 
 #include <string.h>
 
@@ -157,6 +158,9 @@ ULONG SetPerPageList(XLPDEV *pdev, ULONG cjIn, const void *pvIn)
     BYTE *entries = copy + PERPAGELIST_HEADER_SIZE;
     static_assert(sizeof entries == 8, "the entries pointer is 8 bytes");
     memcpy(copy + PERPAGELIST_ENTRIES_AT, &entries, sizeof entries);
+    // No entry asks for a tray the printer does not have.
+    KeepPerPageToInstalledOptions(entries, ReadU32(pvIn, PERPAGELIST_COUNT_AT), pdev->pRun->pDevOptionTable,
+                                  &pdev->pSettings->devDMode.DevOption);
     FreePerPageList(pdev);
     pdev->pPerPageList = copy;
     return 1;

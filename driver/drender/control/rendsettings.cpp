@@ -12,6 +12,7 @@
 #include "iface/pduicore_iface.h"
 #include "settings/settingsvc.h"
 #include "devmode/devmodecheck.h"
+#include "devmode/installed.h"
 
 #include <string.h>
 
@@ -233,6 +234,12 @@ BOOL BuildRenderSettings(DRVDEVMODE *pTarget, const DEVMODEW *pdmApp, HANDLE hPr
         }
         MergePublicFields(work, pdmApp, hPrinter, pszPrinterName);
     }
+    // Whatever way the settings came (the stored default, an application's
+    // DEVMODE, a settings file stored earlier), the job asks for no tray or
+    // option the printer's configuration does not have: the document's
+    // tray becomes the automatic one, a cover's the body's, and so on.
+    if (KeepToInstalledOptions(&work->dm.oem, DescFeatureSet(), DescDevOptionTable(), &work->devDMode.DevOption))
+        UpdatePublicFields(work, pszPrinterName);
     if (dwFlags & RENDSET_SAVE_DEVBLOCK)
         SavePrinterDevBlock(hPrinter, work);
     if (pTarget) {

@@ -147,6 +147,16 @@ size_t NameStart(const std::u16string &p)
 
 // The full path of what the field holds, with the default extension added
 // to a name that has none.
+std::u16string Utf16Number(unsigned n)
+{
+    std::u16string s;
+    do {
+        s.insert(s.begin(), (char16_t)(u'0' + n % 10));
+        n /= 10;
+    } while (n);
+    return s;
+}
+
 std::u16string FullPath(FileDlg *d, const std::u16string &name)
 {
     if (name.empty())
@@ -194,6 +204,14 @@ void OnOk(FileDlg *d)
     std::u16string path = FullPath(d, FieldText(d));
     if (path.empty())
         return;
+    // A path longer than the system's paths is no file name: said, and the
+    // dialog stays open for another.
+    if (path.size() >= MAX_PATH) {
+        std::u16string t = path.substr(0, 40) + u"...\nThe file name is not valid: a path holds " +
+                           Utf16Number(MAX_PATH - 1) + u" characters at most.";
+        MessageBoxW(d->hwnd, t.c_str(), o->lpstrTitle, MB_OK | MB_ICONWARNING);
+        return;
+    }
     DWORD attr = GetFileAttributesW(path.c_str());
     bool exists = attr != INVALID_FILE_ATTRIBUTES && !(attr & FILE_ATTRIBUTE_DIRECTORY);
     std::u16string name = path.substr(NameStart(path));

@@ -1,7 +1,7 @@
 // Page-list texts: the character and number checks, the parse into ranges,
 // the overlap and total checks, the join of adjoining ranges and the
 // canonical text.
-#include "paperdlg/pagelist.h"
+#include "model/pagelist.h"
 #include "pdmodule.h"
 #include "pdtext.h"
 #include <stdlib.h>

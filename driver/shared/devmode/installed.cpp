@@ -1,0 +1,164 @@
+// The installed trays and options and a record kept to them (see
+// installed.h).
+#include "pdbase.h"
+#include "devmode/installed.h"
+#include "sheet/trayrules.h"
+#include "feature/feature.h"
+#include "pdmodule.h"
+#include "pdtext.h"
+#include <stddef.h>
+#include <stdio.h>
+#include <string.h>
+
+namespace {
+
+// A per-page entry's tray: the document's.
+const LONG kTrayOfBody = 0x7FFF;
+
+// The chosen choice's keyword of a device option, or null when the table
+// has no such option (or its value names no choice).
+LPCSTR ChosenChoice(const DEVOPTIONITEM *pTable, const DEVOPTION *pDevOption, LPCSTR pszOption)
+{
+    if (!pTable || !pDevOption || !pszOption)
+        return NULL;
+    for (const DEVOPTIONITEM *o = pTable; o->szKeyword[0]; o++) {
+        if (strcmp(o->szKeyword, pszOption) != 0 || o->nIndex < 0 || o->nIndex >= DEVOPTION_MAX_OPTIONS ||
+            !o->pChoices)
+            continue;
+        const LONG v = pDevOption->nOptionValue[o->nIndex];
+        if (v < 0 || v >= CountOptionRows(o->pChoices, sizeof(OPTROW144)))
+            return NULL;
+        return o->pChoices[v].szKeyword;
+    }
+    return NULL;
+}
+
+// An option that is there while its choice does not begin with "Dis".
+BOOL OptionThere(const DEVOPTIONITEM *pTable, const DEVOPTION *pDevOption, LPCSTR pszOption)
+{
+    LPCSTR c = ChosenChoice(pTable, pDevOption, pszOption);
+    return !c || !PdNameEqualNI(c, "Dis", 3);
+}
+
+// The keyword of the tray of that id in the tray key table, or null.
+const CHAR *TrayKeyword(LONG nTrayId)
+{
+    const TRAYKEYINFO *t = PdModule()->Model.TrayKeyInfo;
+    for (int i = 0; i < TRAYKEYINFO_ROWS && t[i].szKeyword[0]; i++)
+        if (t[i].nTrayId == nTrayId)
+            return t[i].szKeyword;
+    return NULL;
+}
+
+BOOL KeywordInstalled(const DEVOPTIONITEM *pTable, const DEVOPTION *pDevOption, const CHAR *pszKeyword)
+{
+    if (!pszKeyword || !pszKeyword[0])
+        return TRUE;
+    CHAR option[2 + 32 + 1] = "Op";
+    PdCopyText(option + 2, sizeof option - 2, pszKeyword, 32);
+    LPCSTR c = ChosenChoice(pTable, pDevOption, option);
+    return !c || PdNameEqualNI(c, "EnaOp", 5);
+}
+
+// The first row of a tray list whose tray is installed; FALSE when none is.
+BOOL FirstInstalledRow(const OPTROW144 *rows, const DEVOPTIONITEM *pTable, const DEVOPTION *pDevOption, LONG *pnId)
+{
+    for (const OPTROW144 *r = rows; r && r->szKeyword[0]; r++)
+        if (IsTrayInstalled(pTable, pDevOption, r->nId)) {
+            *pnId = r->nId;
+            return TRUE;
+        }
+    return FALSE;
+}
+
+} // namespace
+
+BOOL IsTrayInstalled(const DEVOPTIONITEM *pTable, const DEVOPTION *pDevOption, LONG nTrayId)
+{
+    return KeywordInstalled(pTable, pDevOption, TrayKeyword(nTrayId));
+}
+
+BOOL KeepToInstalledOptions(OEMDEV *p, const FEATURESET *pfs, const DEVOPTIONITEM *pTable,
+                            const DEVOPTION *pDevOption)
+{
+    if (!p || !pTable || !pDevOption)
+        return FALSE;
+    BOOL changed = FALSE;
+    // The record is packed: its fields are compared and written whole.
+#define KEEP_SET(field, v)                                                                                             \
+    do {                                                                                                               \
+        const LONG value_ = (LONG)(v);                                                                                 \
+        if ((LONG)p->field != value_) {                                                                                \
+            p->field = (decltype(+p->field))value_;                                                                    \
+            changed = TRUE;                                                                                            \
+        }                                                                                                              \
+    } while (0)
+    if (!IsTrayInstalled(pTable, pDevOption, p->nDefaultSource))
+        KEEP_SET(nDefaultSource, GetAutoTrayId());
+    if (!IsTrayInstalled(pTable, pDevOption, p->nFrontCoverTray))
+        KEEP_SET(nFrontCoverTray, OEMDEV_COVER_TRAY_NONE);
+    if (!IsTrayInstalled(pTable, pDevOption, p->nBackCoverTray))
+        KEEP_SET(nBackCoverTray, OEMDEV_COVER_TRAY_NONE);
+    // Trays of lists without "same as body": the first that is there, or
+    // the feature goes off.
+    struct Listed {
+        SHORT *tray;
+        BYTE *on;
+        const OPTROW144 *rows;
+    };
+    SHORT ohp = p->nOHPTray, pif = p->CoverMFP.nPIFCoverTray, pib = p->CoverMFP.nPIBCoverTray;
+    BYTE ohpOn = p->bOHP, pifOn = p->CoverMFP.bPIFCover, pibOn = p->CoverMFP.bPIBCover;
+    Listed listed[] = {{&ohp, &ohpOn, pfs ? pfs->pOHPIntTray : NULL},
+                       {&pif, &pifOn, pfs ? pfs->pPIFrontCover : NULL},
+                       {&pib, &pibOn, pfs ? pfs->pPIBackCover : NULL}};
+    for (Listed &l : listed) {
+        if (IsTrayInstalled(pTable, pDevOption, *l.tray))
+            continue;
+        LONG id = 0;
+        if (FirstInstalledRow(l.rows, pTable, pDevOption, &id))
+            *l.tray = (SHORT)id;
+        else
+            *l.on = 0;
+    }
+    KEEP_SET(nOHPTray, ohp);
+    KEEP_SET(bOHP, ohpOn);
+    KEEP_SET(CoverMFP.nPIFCoverTray, pif);
+    KEEP_SET(CoverMFP.bPIFCover, pifOn);
+    KEEP_SET(CoverMFP.nPIBCoverTray, pib);
+    KEEP_SET(CoverMFP.bPIBCover, pibOn);
+    // The perfect-binding cover: trays 1-8 and inserters 1-5 by number.
+    const LONG pb = p->nPBCoverTray;
+    if (pb >= 1 && pb <= 13) {
+        CHAR key[16];
+        snprintf(key, sizeof key, pb <= 8 ? "InTray%d" : "PITray%d", (int)(pb <= 8 ? pb : pb - 8));
+        if (!KeywordInstalled(pTable, pDevOption, key))
+            KEEP_SET(nPBCoverTray, 0);
+    }
+    if (!OptionThere(pTable, pDevOption, "OpDuplex") && p->nDuplex != OEMDEV_DUPLEX_SIMPLEX)
+        KEEP_SET(nDuplex, OEMDEV_DUPLEX_SIMPLEX);
+    if (!OptionThere(pTable, pDevOption, "OpOutTrayUnit") && p->bStaple)
+        KEEP_SET(bStaple, 0);
+    if (!OptionThere(pTable, pDevOption, "OpPunchKit") && p->bPunch)
+        KEEP_SET(bPunch, 0);
+#undef KEEP_SET
+    return changed;
+}
+
+BOOL KeepPerPageToInstalledOptions(BYTE *pEntries, DWORD nCount, const DEVOPTIONITEM *pTable,
+                                   const DEVOPTION *pDevOption)
+{
+    if (!pEntries || !pTable || !pDevOption)
+        return FALSE;
+    BOOL changed = FALSE;
+    for (DWORD i = 0; i < nCount; i++) {
+        BYTE *at = pEntries + (size_t)i * sizeof(PERPAGEENTRY) + offsetof(PERPAGEENTRY, nPaperSource);
+        LONG tray;
+        memcpy(&tray, at, sizeof tray);
+        if (tray == kTrayOfBody || IsTrayInstalled(pTable, pDevOption, tray))
+            continue;
+        tray = kTrayOfBody;
+        memcpy(at, &tray, sizeof tray);
+        changed = TRUE;
+    }
+    return changed;
+}
