@@ -10,20 +10,27 @@
 #include <string.h>
 #include <time.h>
 
+#include <atomic>
+#include <mutex>
+
 namespace {
 
 typedef UCHAR(APIENTRY *PFN_NETBIOS)(PNCB pncb);
 typedef void(WINAPI *PFN_GETTIME)(LPSYSTEMTIME pst);
 typedef LONG(WINAPI *PFN_BdcSetNotifyPrint)(LPCSTR pszDriverJobId, LPCSTR pszPrinterName);
 
-// The last id of the process, and whether the last STARTDOC made it.
-CHAR s_szJobId[DRIVERJOBID_SIZE];
-BOOL s_bFresh;
+// The last id made on this thread, and whether its last STARTDOC made it.
+// The events of one document come on the thread that prints it, and every
+// use of the id comes within the STARTDOC that made it, so a job that
+// starts at the same time on another thread never hands its id to this one.
+thread_local CHAR t_szJobId[DRIVERJOBID_SIZE];
+thread_local BOOL t_bFresh;
 
 // The generator of the random machine part: its own state, so that the
-// application's rand() sequence is left alone.
-ULONG s_nRandState;
-BOOL s_bRandSeeded;
+// application's rand() sequence is left alone; seeded once, and stepped
+// whole by each caller however many ask at once.
+std::atomic<ULONG> s_nRandState{0};
+std::once_flag s_randSeeded;
 
 template <class F> F Proc(HMODULE h, const char *name)
 {
@@ -87,12 +94,15 @@ void FormatTimeStampText(const SYSTEMTIME *st, WCHAR szOut[JOBID_TIME_CCH])
 
 UINT NextJobIdRandom(void)
 {
-    if (!s_bRandSeeded) {
-        s_nRandState = (ULONG)time(NULL) ^ (ULONG)GetTickCount() ^ (ULONG)GetCurrentProcessId() << 16;
-        s_bRandSeeded = TRUE;
-    }
-    s_nRandState = s_nRandState * 1103515245u + 12345u;
-    return (UINT)(s_nRandState >> 16) & 0x7FFFu;
+    std::call_once(s_randSeeded, [] {
+        s_nRandState.store((ULONG)time(NULL) ^ (ULONG)GetTickCount() ^ (ULONG)GetCurrentProcessId() << 16,
+                           std::memory_order_relaxed);
+    });
+    ULONG state = s_nRandState.load(std::memory_order_relaxed), next;
+    do
+        next = state * 1103515245u + 12345u;
+    while (!s_nRandState.compare_exchange_weak(state, next, std::memory_order_relaxed));
+    return (UINT)(next >> 16) & 0x7FFFu;
 }
 
 BOOL GetAdapterAddressText(WCHAR szOut[JOBID_MACHINE_CCH])
@@ -178,30 +188,30 @@ BOOL MakeDriverJobId(HANDLE hPrinter, HDC hdc)
 {
     (void)hPrinter;
     CHAR id[DRIVERJOBID_SIZE];
-    s_bFresh = FALSE;
+    t_bFresh = FALSE;
     if (!BuildDriverJobId(id))
         return TRUE;
-    memcpy(s_szJobId, id, DRIVERJOBID_SIZE);
-    s_bFresh = TRUE;
-    SendXlEscape(hdc, XLESC_SETDRIVERJOBID, s_szJobId, DRIVERJOBID_SIZE);
+    memcpy(t_szJobId, id, DRIVERJOBID_SIZE);
+    t_bFresh = TRUE;
+    SendXlEscape(hdc, XLESC_SETDRIVERJOBID, t_szJobId, DRIVERJOBID_SIZE);
     return TRUE;
 }
 
 const CHAR *GetKeptDriverJobId(void)
 {
-    return s_szJobId;
+    return t_szJobId;
 }
 
 BOOL IsDriverJobIdFresh(void)
 {
-    return s_bFresh;
+    return t_bFresh;
 }
 
 LONG NotifyPrintStart(HANDLE hPrinter)
 {
     // Only a job that got an id of its own is told of; an earlier job's id
     // is never passed on for this one.
-    if (!s_bFresh)
+    if (!t_bFresh)
         return 0;
     WCHAR name[260];
     if (!QueryPrnName(hPrinter, name, 260))
@@ -214,7 +224,7 @@ LONG NotifyPrintStart(HANDLE hPrinter)
     HMODULE h = LoadSiblingLibrary(PdModuleHandle(), WSTR("PDPRNNTF.DLL"));
     PFN_BdcSetNotifyPrint notify = Proc<PFN_BdcSetNotifyPrint>(h, "BdcSetNotifyPrint");
     if (notify)
-        result = notify(s_szJobId, ansi);
+        result = notify(t_szJobId, ansi);
     if (h)
         FreeLibrary(h);
     return result;

@@ -3,7 +3,8 @@
  * the machine part (the network adapter's address read through NetBIOS, or
  * "ACDE48" and six digits of a random number) and 14 of the time part
  * (month, day, hour, minute, second as two digits each and the milliseconds
- * as four, of the UTC clock).  The process keeps the last id it made. */
+ * as four, of the UTC clock).  Each thread keeps the last id it made: the
+ * documents that threads of one process print at once each keep their own. */
 #pragma once
 #include "pdbase.h"
 
@@ -17,9 +18,9 @@
 BOOL MakeDriverJobId(HANDLE hPrinter, HDC hdc);
 /* The id without keeping or sending it: TRUE when one was made. */
 BOOL BuildDriverJobId(CHAR szOut[DRIVERJOBID_SIZE]);
-/* The id this process made last ("" before the first). */
+/* The id this thread made last ("" before the first). */
 const CHAR *GetKeptDriverJobId(void);
-/* TRUE when a new id was made at the last STARTDOC of the process. */
+/* TRUE when a new id was made at the last STARTDOC of this thread. */
 BOOL IsDriverJobIdFresh(void);
 
 /* The adapter's address as twelve digits: TRUE when NetBIOS gave one. */

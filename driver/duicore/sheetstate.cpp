@@ -10,6 +10,8 @@
 #include "ui/dlgfont.h"
 #include "system/sysquery.h"
 #include <commctrl.h>
+#include <atomic>
+#include <mutex>
 #include <stddef.h>
 #include <string.h>
 
@@ -56,16 +58,21 @@ const PageRow *RowOf(DWORD nTemplateId)
 }
 
 // PDUIPROC's page procedures, bound from the module the process keeps
-// loaded (rebound if that module changes).
+// loaded (rebound if that module changes), once for sheets on several
+// threads.
 PduiprocPageApi s_Pages;
-HMODULE s_PagesFrom;
+std::atomic<HMODULE> s_PagesFrom{NULL};
+std::mutex s_PagesLock;
 
 const PduiprocPageApi *PageApi(void)
 {
     HMODULE h = LoadUIProc();
-    if (h != s_PagesFrom) {
-        PdIfaceBindLoaded(&s_Pages, h);
-        s_PagesFrom = h;
+    if (s_PagesFrom.load(std::memory_order_acquire) != h) {
+        std::lock_guard<std::mutex> lock(s_PagesLock);
+        if (s_PagesFrom.load(std::memory_order_relaxed) != h) {
+            PdIfaceBindLoaded(&s_Pages, h);
+            s_PagesFrom.store(h, std::memory_order_release);
+        }
     }
     return &s_Pages;
 }

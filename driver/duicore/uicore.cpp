@@ -9,13 +9,18 @@
 #include "loginmsg.h"
 #include "system/sysquery.h"
 #include <commctrl.h>
+#include <atomic>
+#include <mutex>
 #include <string.h>
 
 namespace {
 
 // One binding of PDUIPROC for the process: made at the first use, freed at
-// detach.
+// detach.  Jobs and sheets on several threads ask for it at once: one binds
+// while the others wait, and the record is read only once it is whole.
 PduiprocApi s_UIProc;
+std::mutex s_UIProcLock;
+std::atomic<bool> s_bUIProcBound{false};
 
 } // namespace
 
@@ -70,15 +75,24 @@ void FreeDescriptionTables(PDMODEL *m)
 
 HMODULE LoadUIProc(void)
 {
-    if (!s_UIProc.hModule)
-        PdIfaceBind(&s_UIProc, PdModuleHandle());
+    if (!s_bUIProcBound.load(std::memory_order_acquire)) {
+        std::lock_guard<std::mutex> lock(s_UIProcLock);
+        if (!s_bUIProcBound.load(std::memory_order_relaxed)) {
+            // A module that cannot be loaded is tried again at the next use.
+            PduiprocApi api;
+            if (!PdIfaceBind(&api, PdModuleHandle()))
+                return NULL;
+            s_UIProc = api;
+            s_bUIProcBound.store(true, std::memory_order_release);
+        }
+    }
     return s_UIProc.hModule;
 }
 
 const PduiprocApi *UIProc(void)
 {
-    LoadUIProc();
-    return &s_UIProc;
+    static const PduiprocApi kUnbound = {};
+    return LoadUIProc() ? &s_UIProc : &kUnbound;
 }
 
 HMODULE LoadDevDep(void)
@@ -143,5 +157,9 @@ BOOL UiCoreAttach(void)
 void UiCoreDetach(void)
 {
     FreeDescriptionTables(&PdModule()->Model);
+    // Detach runs with no other thread in the module: the binding is
+    // dropped without its lock (which is held while PDUIPROC is loaded, so
+    // under the loader's lock it would be taken the other way round).
     PdIfaceFree(&s_UIProc);
+    s_bUIProcBound.store(false, std::memory_order_release);
 }

@@ -4,6 +4,7 @@
 #include "pdbase.h"
 #include "jpegint.h"
 
+#include <atomic>
 #include <cpuid.h>
 
 namespace {
@@ -35,14 +36,16 @@ bool HasAvx2()
     return __get_cpuid(0x80000001u, &a, &b, &c, &d) && (c & (1u << 5)) != 0;
 }
 
+// Fixed when the module is loaded; a benchmark or test may choose another
+// instruction set while encoders run on other threads.
 const bool s_bAvx2 = HasAvx2();
-int s_nIsa = s_bAvx2 ? JPEG_ISA_AVX2 : JPEG_ISA_SSE2;
+std::atomic<int> s_nIsa{s_bAvx2 ? JPEG_ISA_AVX2 : JPEG_ISA_SSE2};
 
 }  // namespace
 
 int JpegIsa(void)
 {
-    return s_nIsa;
+    return s_nIsa.load(std::memory_order_relaxed);
 }
 
 BOOL JpegIsaSupported(int nIsa)
@@ -54,6 +57,6 @@ BOOL JpegUseIsa(int nIsa)
 {
     if (!JpegIsaSupported(nIsa))
         return FALSE;
-    s_nIsa = nIsa;
+    s_nIsa.store(nIsa, std::memory_order_relaxed);
     return TRUE;
 }

@@ -8,11 +8,13 @@
 
 namespace {
 
-// Module state, from InitXLFontData to TermXLFontData.
-XLUSERFONTENTRY *s_pFilter;     // null: no section, every family accepted
-DWORD s_cFilter;
-XLFONTREC *s_pFonts;
-WORD s_cFonts;
+// The state from InitXLFontData to TermXLFontData, one for each thread:
+// callers on several threads at once (a print job's settings module
+// building its defaults, a font dialog) each read and free their own list.
+thread_local XLUSERFONTENTRY *s_pFilter;     // null: no section, every family accepted
+thread_local DWORD s_cFilter;
+thread_local XLFONTREC *s_pFonts;
+thread_local WORD s_cFonts;
 
 const char kZpdName[] = "PDDEVDEP.ZPD";
 const char kSection[] = "XLUserDeviceFont";

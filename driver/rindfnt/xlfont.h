@@ -28,8 +28,10 @@ typedef struct _XLUSERFONTENTRY {
 } XLUSERFONTENTRY;
 
 /* The four exports: nKind 0 lists the families from the type-259 resources
- * (UTF-16 names), any other value from the type-258 ones (ANSI names). */
+ * (UTF-16 names), any other value from the type-258 ones (ANSI names).  The
+ * list and the filter, from InitXLFontData to TermXLFontData, are the
+ * calling thread's own. */
 #include "iface/pdxlfont_iface.h"
 
-/* The filter's answer for an ANSI family name (module state). */
+/* The filter's answer for an ANSI family name (the calling thread's filter). */
 BOOL XLFontNameAccepted(LPCSTR pszName);

@@ -5,6 +5,7 @@
 #include "loginmsg.h"
 #include "userreg/userkey.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -174,6 +175,31 @@ TEST_F(LinkSession, LibraryOrOneExportMissing)
     EXPECT_NE(GetLAPITable()->LAPIGetDeviceInfoDetail, nullptr);
     FreeLAPILibrary(lib);
     EXPECT_EQ(GetLAPITable()->LAPILogin, nullptr);
+}
+
+// Two connections open at once, as jobs that log in together on two
+// threads hold them: the one that ends first leaves the library's table to
+// the other, which still logs out and closes its own access; the library
+// goes with the last.
+TEST_F(LinkSession, TwoConnectionsOpenAtOnceEachEndWhole)
+{
+    Script(kAccounts);
+    OemBlock o = User(1, u"alice", "Secret-1");
+    BYTE *first = LAPI_Hidden_StartupAndConnect(h_, o.get(), "192.0.2.7", FALSE);
+    ASSERT_NE(first, nullptr);
+    BYTE *second = LAPI_Hidden_StartupAndConnect(h_, o.get(), "192.0.2.8", FALSE);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(Result(first), 0);
+    EXPECT_EQ(Result(second), 0);
+    LAPI_Cleanup(second);
+    EXPECT_NE(GetLAPITable()->LAPILogout, nullptr);
+    EXPECT_EQ(PdGetModuleRefCount(u"PDLNKAPI.DLL"), 1);
+    LAPI_Cleanup(first);
+    EXPECT_EQ(GetLAPITable()->hModule, nullptr);
+    EXPECT_EQ(PdGetModuleRefCount(u"PDLNKAPI.DLL"), 0);
+    const std::vector<std::string> calls = Calls();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "LAPILogout"), 2);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "LAPIAccessEnd"), 2);
 }
 
 // The attempts of the visible connect, by user type, middle-server flag and

@@ -300,6 +300,62 @@ TEST_F(SettingsModuleStart, ThreadsAskingAtOnceAllSeeTheBuiltModel)
     }
 }
 
+// A print job's two questions asked at once by threads of one process, as
+// jobs that start together ask them: every thread gets the description's
+// maker name and the locale's paper key, whichever question it asks first,
+// and none of them builds the model.  A module loaded afresh each round,
+// as the renderer loads it for each question.
+TEST_F(SettingsModuleStart, AJobsQuestionsAskedAtOnceAllGetTheWholeAnswer)
+{
+    ASSERT_TRUE(Load());
+    const std::string wantKey = PaperKey();
+    const std::u16string wantMaker = Maker();
+    Unload();
+    ASSERT_FALSE(wantKey.empty());
+    ASSERT_EQ(wantMaker, u"VARDEN TOLMIRA");
+
+    struct Case {
+        int threads;
+        bool makerFirst;
+    } cases[] = {{2, true}, {2, false}, {8, true}, {8, false}};
+    const int kRounds = 30;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.threads) + (c.makerFirst ? " threads, maker first" : " threads, key first"));
+        int wrong = 0;
+        std::string example;
+        for (int round = 0; round < kRounds; round++) {
+            PdResetModuleCounts();
+            ASSERT_TRUE(Load());
+            std::vector<std::string> keys(c.threads);
+            std::vector<std::u16string> makers(c.threads);
+            std::atomic<int> waiting{c.threads};
+            std::vector<std::thread> threads;
+            for (int t = 0; t < c.threads; t++)
+                threads.emplace_back([&, t] {
+                    if (--waiting > 0)
+                        while (waiting.load() > 0)
+                            std::this_thread::yield();
+                    if (c.makerFirst)
+                        makers[t] = Maker();
+                    keys[t] = PaperKey();
+                    if (!c.makerFirst)
+                        makers[t] = Maker();
+                });
+            for (std::thread &th : threads)
+                th.join();
+            EXPECT_FALSE(ModelBuilt());
+            Unload();
+            for (int t = 0; t < c.threads; t++)
+                if (keys[t] != wantKey || makers[t] != wantMaker) {
+                    if (!wrong++)
+                        example = "round " + std::to_string(round) + " thread " + std::to_string(t) + ": key '" +
+                                  keys[t] + "', maker of " + std::to_string(makers[t].size()) + " characters";
+                }
+        }
+        EXPECT_EQ(wrong, 0) << "of " << kRounds * c.threads << " answers, e.g. " << example;
+    }
+}
+
 TEST_F(SettingsModuleStart, HundredLoadsAndFreesLeaveNothingBehind)
 {
     for (int i = 0; i < 100; i++) {

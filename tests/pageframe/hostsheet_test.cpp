@@ -7,10 +7,12 @@
 #include "pageframe/hostops.h"
 #include "ui/hostsheet.h"
 #include "model/pagesync.h"
+#include "feature/localepaper.h"
 #include "pdplat/testapi_spool.h"
 #include <compstui.h>
 #include <winspool.h>
 #include <string.h>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -160,8 +162,11 @@ TEST_F(HostSheetTest, AccessorsReadBothRecordsAndTheDeviceRecordsLink)
     EXPECT_EQ((BYTE *)GetPageSavedOEMDev(&docCtx_), (BYTE *)doc_ + 10632);
     EXPECT_EQ((BYTE *)GetPageAcquireInfo(&docCtx_), (BYTE *)doc_ + 25936);
     EXPECT_EQ((BYTE *)GetDefaultOEMDev(&docCtx_), (BYTE *)doc_ + 56);
-    // The defaults buffer is filled from the template.
-    EXPECT_EQ(memcmp((BYTE *)doc_ + 56, &PdModule()->Model.Template, sizeof(OEMDEV)), 0);
+    // The defaults buffer is filled from the template, with this
+    // computer's paper and units.
+    std::unique_ptr<OEMDEV> want(new OEMDEV(PdModule()->Model.Template));
+    SetDefaultPaperByLocale(PdModule()->Model.pFeatureSet, want.get());
+    EXPECT_EQ(memcmp((BYTE *)doc_ + 56, want.get(), sizeof(OEMDEV)), 0);
     *(LONG *)((BYTE *)doc_ + 21392) = 1;
     EXPECT_EQ(IsPageChanged(&docCtx_), 1);
 

@@ -6,6 +6,7 @@
 #include "paperdlg/paperdlg.h"
 #include "paperdlg/shiftfield.h"
 #include "paperdlg/mediatypelist.h"
+#include "system/sysquery.h"
 #include "pageframe/preview.h"
 #include "res/pdresid.h"
 #include "../platform_common/uifixture.h"
@@ -146,14 +147,16 @@ TEST_F(PaperDialogTest, TabShiftCancelRestoresAndDefaultTakesTheDefaults)
     o->nTabImageShift_Inch = 433;
     const std::vector<BYTE> before = Bytes(o, sizeof(OEMDEV));
     const OEMDEV &d = PdModule()->Model.Template;
+    // The defaults are the module's template in this computer's unit.
+    const BYTE unit = IsLocaleInchUnit() ? 1 : 0;
     INT_PTR r = RunDialog(*sheet, OpenTABImageShiftDlg, [&](HWND h) {
         PdTestClickControl(GetDlgItem(h, IDC_DEFAULT));
-        EXPECT_EQ(o->byTABImageShiftUnit, d.byTABImageShiftUnit);
+        EXPECT_EQ(o->byTABImageShiftUnit, unit);
         EXPECT_EQ(o->nTabImageShift, d.nTabImageShift);
         EXPECT_EQ(o->nTabImageShift_Inch, ShiftMMToInch(d.nTabImageShift));
         EXPECT_EQ(GetFocus(), GetDlgItem(h, IDC_DEFAULT));
-        EXPECT_EQ(Text(h, kTabRange), d.byTABImageShiftUnit ? u"inch[0.394...0.590]" : u"mm[10.0...15.0]");
-        TypeInto(h, kTabEdit, d.byTABImageShiftUnit ? u"0.45" : u"11.1");
+        EXPECT_EQ(Text(h, kTabRange), unit ? u"inch[0.394...0.590]" : u"mm[10.0...15.0]");
+        TypeInto(h, kTabEdit, unit ? u"0.45" : u"11.1");
         PdTestClickControl(GetDlgItem(h, IDCANCEL));
     });
     EXPECT_EQ(r, 2);
@@ -477,7 +480,7 @@ TEST_F(ImageShiftTest, DefaultComputesTheInchMembers)
         EXPECT_EQ(o->ImgShiftFronSide.nX, 55);
         EXPECT_EQ(o->ImgShiftFronSide.nX_Inch, 217);
         EXPECT_EQ(o->ImgShiftBackSide.nInterval_Inch, 394);
-        EXPECT_EQ(o->byImageShiftUnit, d.byImageShiftUnit); // the locale's unit
+        EXPECT_EQ(o->byImageShiftUnit, IsLocaleInchUnit() ? 1 : 0); // the locale's unit
         EXPECT_EQ(Text(h, IDC_FRONT_SIDE_EDIT), o->byImageShiftUnit ? u"0.217" : u"5.5");
         PdTestClickControl(GetDlgItem(h, IDOK));
     });

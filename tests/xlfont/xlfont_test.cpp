@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -190,6 +191,50 @@ TEST_F(XlFontModule, ReadsAreBoundedAndRefusedOutsideTheList)
     EXPECT_EQ(name[10], 0xAA);
     term_();
     EXPECT_EQ(count_(), 0);
+}
+
+// Callers on several threads at once (settings modules building their
+// defaults while a font dialog lists the families), each with its own
+// InitXLFontData .. TermXLFontData: each reads the list it asked for, whole,
+// however the others' calls fall between its own.
+TEST_F(XlFontModule, CallersOnSeveralThreadsEachReadTheirOwnList)
+{
+    Load("[XLUserDeviceFont]\nArial = 0\nCourier = 0\n");
+    // The list of one call, names as bytes (UTF-16 for kind 0, ANSI for 1).
+    auto read = [this](int kind, std::vector<std::pair<int, std::string>> &out) {
+        out.clear();
+        if (!init_(kind))
+            return false;
+        for (WORD i = 0; i < count_(); ++i) {
+            WORD fam = 0, cs = 0;
+            char name[64] = {};
+            if (!data_(i, &fam, name, 64, &cs))
+                break;
+            out.emplace_back(fam, std::string(name, 64));
+        }
+        term_();
+        return true;
+    };
+    std::vector<std::pair<int, std::string>> want[2];
+    ASSERT_TRUE(read(0, want[0]));
+    ASSERT_TRUE(read(1, want[1]));
+    ASSERT_EQ(want[0].size(), 30u);
+    ASSERT_EQ(want[1].size(), 30u);
+    const int kThreads = 6, kRounds = 200;
+    std::vector<int> wrong(kThreads, 0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            std::vector<std::pair<int, std::string>> got;
+            for (int r = 0; r < kRounds; ++r) {
+                const int kind = (t + r) % 2;
+                wrong[t] += !read(kind, got) || got != want[kind];
+            }
+        });
+    for (std::thread &th : threads)
+        th.join();
+    for (int t = 0; t < kThreads; ++t)
+        EXPECT_EQ(wrong[t], 0) << "thread " << t << " of " << kRounds << " lists";
 }
 
 TEST_F(XlFontModule, NoDescriptionMeansFailure)

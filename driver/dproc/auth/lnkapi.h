@@ -131,10 +131,12 @@ PDEXPORT BYTE *WINAPI LAPI_StartupAndConnect(HWND hOwner, HANDLE hPrinter, const
 LONG LAPI_GetAccountTrackType(const BYTE *pSession);
 
 /* The library's table for the connection being opened: null, or the module
- * with all 13 functions resolved.  FreeLAPILibrary clears the table. */
+ * with all 13 functions resolved.  The table is kept while any connection
+ * is open (connections of several threads share it); the last
+ * FreeLAPILibrary clears it. */
 HMODULE LoadLAPILibrary(void);
 void FreeLAPILibrary(HMODULE hModule);
-/* The process-wide table (every slot null while no library is loaded). */
+/* The process-wide table (every slot null while no connection is open). */
 const LnkApi *GetLAPITable(void);
 
 BOOL LoginDevLink(BYTE *pSession, BOOL bNoUser, BYTE nUserKind, LPCSTR pszUser, LPCSTR pszUserPass,

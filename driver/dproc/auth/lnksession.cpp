@@ -10,12 +10,17 @@
 #include "model/helpers.h"
 #include "iface/pduiproc_iface.h"
 
+#include <mutex>
 #include <string.h>
 
 namespace {
 
-// The one table of the library's functions; filled by each connection.
+// The one table of the library's functions: bound by the first connection
+// and kept while any is open, so that jobs that log in at once on several
+// threads share one load and none frees the table under another.
 LnkApi g_lapi;
+std::mutex g_lapiLock;
+int g_lapiUsers;
 
 void Wipe(void *p, size_t cb)
 {
@@ -167,21 +172,31 @@ const LnkApi *GetLAPITable(void) { return &g_lapi; }
 
 HMODULE LoadLAPILibrary(void)
 {
-    if (!PdIfaceBind(&g_lapi, PdModuleHandle()))
-        return NULL;
-    if (g_lapi.missing) {
-        FreeLAPILibrary(g_lapi.hModule);
-        return NULL;
+    std::lock_guard<std::mutex> lock(g_lapiLock);
+    if (g_lapiUsers == 0) {
+        LnkApi api;
+        if (!PdIfaceBind(&api, PdModuleHandle()))
+            return NULL;
+        if (api.missing) {
+            PdIfaceFree(&api);
+            return NULL;
+        }
+        g_lapi = api;
     }
+    ++g_lapiUsers;
     return g_lapi.hModule;
 }
 
 void FreeLAPILibrary(HMODULE hModule)
 {
-    // One connection at a time: the table's load is the one being ended.
-    if (hModule && hModule != g_lapi.hModule)
+    std::lock_guard<std::mutex> lock(g_lapiLock);
+    // A load that is not the table's is freed on its own.
+    if (hModule && hModule != g_lapi.hModule) {
         FreeLibrary(hModule);
-    PdIfaceFree(&g_lapi);
+        return;
+    }
+    if (g_lapiUsers > 0 && --g_lapiUsers == 0)
+        PdIfaceFree(&g_lapi);
 }
 
 void WINAPI LAPI_Cleanup(BYTE *s)

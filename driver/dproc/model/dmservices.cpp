@@ -165,18 +165,21 @@ LONG GetExcelJobCtrl(const PDMODEL *m, HANDLE hPrinter)
     return GetUserExcelJobCtrl(hPrinter, (m && m->pFeatureSet) ? m->pFeatureSet->nExcelJobCtrl : 0);
 }
 
-void SetDefaultPaperByLocale(PDMODEL *m)
+void CopyTemplateForLocale(const PDMODEL *m, OEMDEV *pOut)
 {
-    if (m && m->pFeatureSet)
-        SetDefaultPaperByLocale(m->pFeatureSet, &m->Template);
+    memcpy(pOut, &m->Template, sizeof *pOut);
+    if (m->pFeatureSet)
+        SetDefaultPaperByLocale(m->pFeatureSet, pOut);
 }
 
 BOOL DmResetDocDMode(PDMODEL *m, DEVMODEW *pdm, OEMDEV *poem, LPCWSTR printer)
 {
     if (!poem)
         return TRUE;
-    SetDefaultPaperByLocale(m);
-    memcpy(poem, &m->Template, sizeof *poem);
+    // The copy takes this computer's paper and units; the model's template
+    // is never written after its build (jobs and sheets on other threads
+    // read it).
+    CopyTemplateForLocale(m, poem);
     if (IsMonoDriver(NULL, printer))
         poem->nColorMode = OEMDEV_COLOR_GREY;
     PrinterByName p(printer);

@@ -27,9 +27,10 @@ int DmMergeDMode(PDMODEL *pModel, DEVMODEW *pdmOut, OEMDEV *poem, const DEVMODEW
                  const DEVOPTION *pDevOption);
 
 /* ---- helpers the services share with the pages ------------------------------ */
-/* The locale's default paper into the template (id, size, margins) and the
- * six unit bytes by the locale's measuring system. */
-void SetDefaultPaperByLocale(PDMODEL *pModel);
+/* A copy of the model's template with the locale's default paper (id,
+ * size, margins) and the six unit bytes by the locale's measuring system;
+ * the template itself is left as its build made it. */
+void CopyTemplateForLocale(const PDMODEL *pModel, OEMDEV *pOut);
 /* The per-user "ExcelJobCtrl" of the printer, else the feature set's
  * default. */
 LONG GetExcelJobCtrl(const PDMODEL *pModel, HANDLE hPrinter);

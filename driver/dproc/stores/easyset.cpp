@@ -643,10 +643,16 @@ LPCWSTR GetEasySetVendor(void)
     const WCHAR *v = PdModule()->Model.szMakerName;
     if (v[0])
         return v;
-    static WCHAR maker[PDMODEL_MAKER_CCH];
-    for (size_t i = 0; i + 1 < PDMODEL_MAKER_CCH && PDMODEL_MAKER_NAME[i]; i++)
-        maker[i] = (WCHAR)(BYTE)PDMODEL_MAKER_NAME[i];
-    return maker;
+    // The built-in name, made once however many threads ask.
+    static const struct BuiltIn {
+        WCHAR s[PDMODEL_MAKER_CCH] = {};
+        BuiltIn()
+        {
+            for (size_t i = 0; i + 1 < PDMODEL_MAKER_CCH && PDMODEL_MAKER_NAME[i]; i++)
+                s[i] = (WCHAR)(BYTE)PDMODEL_MAKER_NAME[i];
+        }
+    } maker;
+    return maker.s;
 }
 
 BOOL GetEasySetPrinterName(const PAGECTX *pCtx, WCHAR szOut[260])

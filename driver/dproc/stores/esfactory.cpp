@@ -91,8 +91,7 @@ void ReadEasySetNameSection(ZPDFILE *pDesc, EASYSETNAMEROW *pRow)
  * units, as a document's defaults are made. */
 void DefaultRecord(OEMDEV *pOut)
 {
-    SetDefaultPaperByLocale(&PdModule()->Model);
-    memcpy(pOut, &PdModule()->Model.Template, sizeof(OEMDEV));
+    CopyTemplateForLocale(&PdModule()->Model, pOut);
 }
 
 /* A preset file cannot know this computer's measuring system: the units of

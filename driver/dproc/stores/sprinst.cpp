@@ -5,6 +5,7 @@
 #include "pdbase.h"
 #include "stores/sprinst.h"
 #include "cipher/uicipher.h"
+#include "model/dmservices.h"
 #include "model/helpers.h"
 #include "model/uimodel.h"
 #include "model/editcheck.h"
@@ -458,7 +459,7 @@ DWORD GateSettingDoc(SETTINGDOC *file, SETTINGCHECK *check, LPSTR pszMsg, DWORD 
         // What the text does not name reads as this model's defaults (the
         // description's, as a new printer starts with them).
         OEMDEV oem;
-        memcpy(&oem, &PdModule()->Model.Template, sizeof(oem));
+        CopyTemplateForLocale(&PdModule()->Model, &oem);
         b.bSoftOverlay = SoftOverlay();
         SETTINGDOC *base = CreateSettingDoc();
         {

@@ -112,7 +112,10 @@ void PdBindMakerName(const WCHAR *pszMaker)
 
 void PdSetModelBuilder(void (*pfnBuild)(void))
 {
-    std::lock_guard<std::recursive_mutex> lock(s_buildLock);
+    // Only attach and detach name the builder, under the loader's lock and
+    // with no other thread in the module; the build lock is not taken, for
+    // the build takes the loader's lock (it loads siblings) while it holds
+    // its own, and the two are never taken the other way round.
     s_pfnBuildModel = pfnBuild;
     s_modelReady.store(pfnBuild == NULL, std::memory_order_release);
 }

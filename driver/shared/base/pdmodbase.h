@@ -50,6 +50,8 @@ void PdBindMakerName(const WCHAR *pszMaker);
  * the build see the model as far as it is built, as at attach.  A second
  * thread that asks while the build runs waits until it has finished, as
  * it would have waited for the loader at attach.  A null builder (the other modules; after detach) builds nothing.
+ * PdSetModelBuilder is called by attach and detach only (no other thread
+ * runs in the module then): it takes no lock.
  * PdModelPending: TRUE while a named builder has not run. */
 void PdSetModelBuilder(void (*pfnBuild)(void));
 void PdEnsureModel(void);

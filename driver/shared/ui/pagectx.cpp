@@ -39,8 +39,8 @@ OEMDEV *FillDefaults(OEMDEV *out, HANDLE hPrinter)
     if (ReadDefaultOEMDevData(hPrinter, out))
         return out;
     PDMODEL *m = &PdModule()->Model;
-    SetDefaultPaperByLocale(m->pFeatureSet, &m->Template);
     memcpy(out, &m->Template, sizeof *out);
+    SetDefaultPaperByLocale(m->pFeatureSet, out);
     if (IsMonoDriver(hPrinter, NULL))
         out->nColorMode = OEMDEV_COLOR_GREY;
     return out;

@@ -9,7 +9,11 @@
 // calls to its driver.
 //
 // Locking: every exported function takes GdiLock() for its whole body; the
-// objects below are only touched under it.
+// objects below are only touched under it.  A printer DC lets go of it while
+// its driver or printer-interface DLL runs (GdiUnlocked), so that documents
+// printed on threads of one process render at once, as the system's spooler
+// renders them; those modules call gdi32 and the engine back, which lock
+// for themselves.
 #pragma once
 #include <windows.h>
 
@@ -25,7 +29,50 @@
 namespace gdi {
 
 std::recursive_mutex &GdiLock();
-typedef std::lock_guard<std::recursive_mutex> Guard;
+// How many times this thread holds GdiLock.
+int &GdiHolds();
+// Holds GdiLock for a scope, counted.
+class Guard {
+public:
+    explicit Guard(std::recursive_mutex &m) : m_(m)
+    {
+        m_.lock();
+        ++GdiHolds();
+    }
+    ~Guard()
+    {
+        --GdiHolds();
+        m_.unlock();
+    }
+    Guard(const Guard &) = delete;
+    Guard &operator=(const Guard &) = delete;
+
+private:
+    std::recursive_mutex &m_;
+};
+// Lets go of every hold this thread has of GdiLock for a scope (a call out
+// of gdi32 into a module that may call gdi32 back from other threads, or
+// take the loader's lock) and takes them again after it.
+class GdiUnlocked {
+public:
+    GdiUnlocked() : n_(GdiHolds())
+    {
+        GdiHolds() = 0;
+        for (int i = 0; i < n_; ++i)
+            GdiLock().unlock();
+    }
+    ~GdiUnlocked()
+    {
+        for (int i = 0; i < n_; ++i)
+            GdiLock().lock();
+        GdiHolds() = n_;
+    }
+    GdiUnlocked(const GdiUnlocked &) = delete;
+    GdiUnlocked &operator=(const GdiUnlocked &) = delete;
+
+private:
+    int n_;
+};
 
 // ---- objects ------------------------------------------------------------------
 

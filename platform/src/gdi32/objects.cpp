@@ -14,6 +14,12 @@ std::recursive_mutex &GdiLock()
     return *m;
 }
 
+int &GdiHolds()
+{
+    thread_local int n = 0;
+    return n;
+}
+
 // ---- handle table ----------------------------------------------------------------
 //
 // A handle is (generation << 24) | (kind << 16) | index.  Freed slots get the

@@ -91,7 +91,11 @@ int PrinterDevice::DocEvent(int event, ULONG cbIn, PVOID in, ULONG cbOut, PVOID 
     // from the first event to DOCUMENTEVENT_DELETEDC.
     if (!hasUi_ || !hPrinter_)
         return DOCUMENTEVENT_UNSUPPORTED;
-    int r = DocumentEvent(hPrinter_, hdc_, event, cbIn, in, cbOut, out);
+    int r;
+    {
+        GdiUnlocked unlocked;
+        r = DocumentEvent(hPrinter_, hdc_, event, cbIn, in, cbOut, out);
+    }
     Log("DrvDocumentEvent(%s) = %d", EventName(event), r);
     return r;
 }
@@ -160,7 +164,10 @@ bool PrinterDevice::Open(LPCWSTR driver, LPCWSTR device, LPCWSTR port, const DEV
 
     // The printer-interface DLL gets the events when it is there and has
     // the export.
+    // Modules are loaded and freed without GdiLock: their start-up runs
+    // under the loader's lock and may call gdi32.
     if (!uiPath_.empty()) {
+        GdiUnlocked unlocked;
         uiMod_ = LoadLibraryW(uiPath_.c_str());
         hasUi_ = uiMod_ && GetProcAddress(uiMod_, "DrvDocumentEvent");
     }
@@ -179,12 +186,15 @@ bool PrinterDevice::Open(LPCWSTR driver, LPCWSTR device, LPCWSTR port, const DEV
     if (answeredDm_ && !CopyDevMode(answeredDm_, dmBuf))
         return failPost(ERROR_INVALID_PARAMETER);
 
-    drvMod_ = LoadLibraryW(driverPath_.c_str());
+    {
+        GdiUnlocked unlocked;
+        drvMod_ = LoadLibraryW(driverPath_.c_str());
+    }
     if (!drvMod_)
         return failPost(ERROR_MOD_NOT_FOUND);
     ++ModuleUsers()[drvMod_];
-    auto query = reinterpret_cast<PFN_QueryFunctionTbl>(
-        reinterpret_cast<void (*)(void)>(GetProcAddress(drvMod_, "QueryFunctionTblPtr")));
+    DrvCall<PFN_QueryFunctionTbl> query(reinterpret_cast<PFN_QueryFunctionTbl>(
+        reinterpret_cast<void (*)(void)>(GetProcAddress(drvMod_, "QueryFunctionTblPtr"))));
     ULONG n = query ? query(nullptr, 0) : 0;
     if (!n || n > 1024)
         return failPost(ERROR_BAD_DRIVER_LEVEL);
@@ -333,11 +343,15 @@ void PrinterDevice::ReleaseModules()
                 f();
             }
         }
-        FreeLibrary(drvMod_);
+        {
+            GdiUnlocked unlocked;
+            FreeLibrary(drvMod_);
+        }
         drvMod_ = nullptr;
     }
     table_.clear();
     if (uiMod_) {
+        GdiUnlocked unlocked;
         FreeLibrary(uiMod_);
         uiMod_ = nullptr;
     }

@@ -51,6 +51,23 @@ struct PrintFont {
     double scale = 1;                 // device fonts: notional units to pixels
 };
 
+// A handler of the driver's function table; a call runs without GdiLock
+// (the driver calls gdi32 and the engine back, on this thread and others).
+template <class F> class DrvCall;
+template <class R, class... A> class DrvCall<R (*)(A...)> {
+public:
+    explicit DrvCall(R (*f)(A...)) : f_(f) {}
+    explicit operator bool() const { return f_ != nullptr; }
+    R operator()(A... a) const
+    {
+        GdiUnlocked unlocked;
+        return f_(a...);
+    }
+
+private:
+    R (*f_)(A...);
+};
+
 class PrinterDevice : public Device {
 public:
     ~PrinterDevice() override;
@@ -93,7 +110,7 @@ public:
     // ---- helpers shared by the drawing files ----
     // One line to the listener.
     void Log(const char *fmt, ...) __attribute__((format(printf, 2, 3)));
-    template <class F> F Drv(ULONG index) const;
+    template <class F> DrvCall<F> Drv(ULONG index) const;
     bool Hooked(FLONG hook) const { return (hooks_ & hook) != 0; }
     bool Caps2(FLONG gcaps) const { return (devinfo_.flGraphicsCaps & gcaps) != 0; }
     // Whether drawing reaches the driver now: a DC (not an information DC)
@@ -149,12 +166,12 @@ private:
     bool facesLoaded_ = false;
 };
 
-template <class F> F PrinterDevice::Drv(ULONG index) const
+template <class F> DrvCall<F> PrinterDevice::Drv(ULONG index) const
 {
     for (const DRVFN &f : table_)
         if (f.iFunc == index)
-            return reinterpret_cast<F>(reinterpret_cast<void (*)(void)>(f.pfn));
-    return nullptr;
+            return DrvCall<F>(reinterpret_cast<F>(reinterpret_cast<void (*)(void)>(f.pfn)));
+    return DrvCall<F>(nullptr);
 }
 
 PrinterDevice *PrinterOf(DcObj &dc);
