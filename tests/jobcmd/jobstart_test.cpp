@@ -163,9 +163,11 @@ TEST(JobStart, GoldenRowsPerGroupAndValue)
         {"LowDensity", [](Job &j) { j.oem->nMonoDensity = 1; }, "LowDensityLevel7"},
         {"LowDensity", [](Job &j) { j.oem->nMonoDensity = 2; }, "LowDensityLevel8"},
         {"LowDensity", [](Job &j) { j.oem->nMonoDensity = 3; }, "LowDensityLevel9"},
-        // Levels 10 and 0, which the sample's file does not define: no line.
-        {"LowDensity", [](Job &j) { j.oem->nMonoDensity = 4; }, ""},
-        {"LowDensity", [](Job &j) { j.oem->nMonoDensity = -6; }, ""},
+        // Levels 10 and 0, which the sample's file does not define: level 6.
+        {"LowDensity", [](Job &j) { j.oem->nMonoDensity = 4; }, "LowDensityLevel6"},
+        {"LowDensity", [](Job &j) { j.oem->nMonoDensity = -6; }, "LowDensityLevel6"},
+        {"LowDensity", [](Job &j) { j.oem->nMonoDensity = 127; }, "LowDensityLevel6"},
+        {"LowDensity", [](Job &j) { j.oem->nMonoDensity = -128; }, "LowDensityLevel6"},
         {"Smoothing", [](Job &j) { j.oem->nSmoothing = 3; }, "SmoothingOFF"},
         {"Smoothing", [](Job &j) { j.oem->bSmoothing = 1; j.oem->nSmoothing = 3; }, "SmoothingType3"},
         {"TrayChain", [](Job &j) { j.oem->nDefaultSource = 7; }, "TrayChainYES"},
