@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <sstream>
 #include <string.h>
 
@@ -163,9 +164,11 @@ TEST(JobStart, GoldenRowsPerGroupAndValue)
         {"LowDensity", [](Job &j) { j.oem->nMonoDensity = 1; }, "LowDensityLevel7"},
         {"LowDensity", [](Job &j) { j.oem->nMonoDensity = 2; }, "LowDensityLevel8"},
         {"LowDensity", [](Job &j) { j.oem->nMonoDensity = 3; }, "LowDensityLevel9"},
-        // Levels 10 and 0, which the sample's file does not define: no line.
-        {"LowDensity", [](Job &j) { j.oem->nMonoDensity = 4; }, ""},
-        {"LowDensity", [](Job &j) { j.oem->nMonoDensity = -6; }, ""},
+        // Levels 10 and 0, which the sample's file does not define: level 6.
+        {"LowDensity", [](Job &j) { j.oem->nMonoDensity = 4; }, "LowDensityLevel6"},
+        {"LowDensity", [](Job &j) { j.oem->nMonoDensity = -6; }, "LowDensityLevel6"},
+        {"LowDensity", [](Job &j) { j.oem->nMonoDensity = 127; }, "LowDensityLevel6"},
+        {"LowDensity", [](Job &j) { j.oem->nMonoDensity = -128; }, "LowDensityLevel6"},
         {"Smoothing", [](Job &j) { j.oem->nSmoothing = 3; }, "SmoothingOFF"},
         {"Smoothing", [](Job &j) { j.oem->bSmoothing = 1; j.oem->nSmoothing = 3; }, "SmoothingType3"},
         {"TrayChain", [](Job &j) { j.oem->nDefaultSource = 7; }, "TrayChainYES"},
@@ -522,6 +525,102 @@ TEST(JobStart, TheSampleFileWritesWellFormedHeadersAndTrailer)
             EXPECT_EQ(line.compare(0, 5, "@PJL "), 0) << line;
             for (unsigned char c : line)
                 EXPECT_TRUE(c >= 0x20 && c != 0x7F) << line;
+        }
+    }
+}
+
+// The sample's colour-mode table of a mode ("Color_Auto", ...) as the
+// description holds it: each "Group:Variant" of its line.
+std::vector<COLORCMDROW> SampleColorModes(const std::string &mode)
+{
+    std::istringstream in(ReadText(PD_DATA_DIR "/pddevdep/colour.zpds"));
+    std::vector<COLORCMDROW> rows;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.compare(0, mode.size() + 3, mode + " = ") != 0)
+            continue;
+        std::istringstream pairs(line.substr(mode.size() + 3));
+        std::string pair;
+        while (pairs >> pair) {
+            COLORCMDROW r = {};
+            size_t colon = pair.find(':');
+            strncpy(r.szName, pair.substr(0, colon).c_str(), sizeof r.szName - 1);
+            strncpy(r.szValue, pair.substr(colon + 1).c_str(), sizeof r.szValue - 1);
+            rows.push_back(r);
+        }
+    }
+    rows.push_back(COLORCMDROW{});
+    return rows;
+}
+
+// Each setting of the sample command file is one PJL variable that one
+// group writes: the device takes a variable's last word, so a second group
+// writing it would override the person's choice.  Over the colour settings
+// that write the most groups (all objects, the text object's screen of the
+// colour adjustment, the custom mode's graphics), in each colour mode of the
+// sample's table: no variable twice, and the words are the person's.
+TEST(JobStart, TheSampleFileWritesEachVariableOnce)
+{
+    CmdFile f(CompileCommands(ReadText(PD_DATA_DIR "/pdcmdset.zpds")));
+    const std::vector<COLORCMDROW> modes[3] = {SampleColorModes("Color_Auto"), SampleColorModes("Color_Photo"),
+                                               SampleColorModes("Color_Presen")};
+    ASSERT_GT(modes[0].size(), 1u);
+    struct Case {
+        const char *what;
+        std::function<void(OEMDEV &)> set;
+        const char *word;  // a line the job must hold ("" none)
+    };
+    const Case cases[] = {
+        {"all objects, screen Resolution", [](OEMDEV &o) { o.ColorAdjustMFP.OthersAll.nScreen = 2; },
+         "@PJL SET SCREEN=RESOLUTION"},
+        {"per object, text screen Auto", [](OEMDEV &o) { o.ColorAdjustMFP.nMatchSettings = 1; },
+         "@PJL SET TEXTSCREEN=AUTO"},
+        {"per object, text screen Gradation",
+         [](OEMDEV &o) { o.ColorAdjustMFP.nMatchSettings = 1; o.ColorAdjustMFP.EachText.Others.nScreen = 1; },
+         "@PJL SET TEXTSCREEN=GRADATION"},
+        {"per object, text screen Resolution",
+         [](OEMDEV &o) { o.ColorAdjustMFP.nMatchSettings = 1; o.ColorAdjustMFP.EachText.Others.nScreen = 2; },
+         "@PJL SET TEXTSCREEN=RESOLUTION"},
+        {"per object, text screen High Resolution",
+         [](OEMDEV &o) { o.ColorAdjustMFP.nMatchSettings = 1; o.ColorAdjustMFP.EachText.Others.nScreen = 3; },
+         "@PJL SET TEXTSCREEN=HIGHRESOLUTION"},
+        {"custom, graphics matched as images, photographic",
+         [](OEMDEV &o) { o.nColorMatch = 8; o.nColorGraphics = 1; o.ColorGraphics.nColorChg = 1; },
+         "@PJL SET GRAPHICSMATCH=PHOTOGRAPHIC"},
+        {"custom, graphics matched as text, vivid", [](OEMDEV &o) { o.nColorMatch = 8; },
+         "@PJL SET GRAPHICSMATCH=VIVID"},
+        {"custom and per object, text screen Resolution",
+         [](OEMDEV &o) {
+             o.nColorMatch = 8;
+             o.ColorAdjustMFP.nMatchSettings = 1;
+             o.ColorAdjustMFP.EachText.Others.nScreen = 2;
+         },
+         "@PJL SET TEXTSCREEN=RESOLUTION"},
+    };
+    for (const Case &c : cases) {
+        for (BYTE mode : {0, 2, 3}) {  // a custom row sets its own mode
+            SCOPED_TRACE(std::string(c.what) + ", colour mode " + std::to_string(mode));
+            Job j(&f.set);
+            j.oem->nColorMatch = mode;
+            c.set(*j.oem);
+            for (int m = 0; m < 3; m++)
+                j.ctx.pColorModes[m] = modes[m].data();
+            WriteJobStartCommands(&j.ctx);
+            std::map<std::string, std::vector<std::string>> set;
+            std::istringstream lines(j.All());
+            std::string line;
+            while (std::getline(lines, line)) {
+                line = line.substr(0, line.find('\r'));
+                size_t eq = line.find('=');
+                if (line.compare(0, 9, "@PJL SET ") == 0 && eq != std::string::npos)
+                    set[line.substr(9, eq - 9)].push_back(line);
+            }
+            for (const auto &[name, lines] : set)
+                EXPECT_EQ(lines.size(), 1u) << name << " is set by " << ::testing::PrintToString(lines);
+            if (*c.word) {
+                const std::string name = std::string(c.word).substr(9, std::string(c.word).find('=') - 9);
+                EXPECT_EQ(set[name].back(), c.word);
+            }
         }
     }
 }

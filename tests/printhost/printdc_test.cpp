@@ -727,6 +727,64 @@ TEST_F(PrinterDc, FontMappingTable)
     EXPECT_TRUE(DeleteDC(dc));
 }
 
+// The bitmap faces ("Courier", "System", the DC's first font) reach a driver
+// only when its text caps take bitmap fonts (TC_RA_ABLE); for any other the
+// printer DC maps them to the outline face nearest them, which measures the
+// line and names the face as it prints.  A memory DC keeps them.
+TEST_F(PrinterDc, BitmapFacesOnlyForADriverThatTakesThem)
+{
+    struct Row {
+        const char16_t *face;  // null: the DC's first font
+        FLONG textCaps;
+        const char *expect;    // how DrvTextOut's font object reads
+        const char16_t *named; // GetTextFaceW
+    } rows[] = {
+        {u"Courier", 0, "truetype \"Courier New\" 400", u"Courier New"},
+        {u"System", 0, "truetype \"Arial\" 400", u"Arial"},
+        {nullptr, 0, "truetype \"Arial\" 700", u"Arial"},
+        {u"Courier", TC_RA_ABLE, "raster \"Courier\" 400", u"Courier"},
+        {u"System", TC_RA_ABLE, "raster \"System\" 400", u"System"},
+        {nullptr, TC_RA_ABLE, "raster \"System\" 700", u"System"},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(std::string(r.face ? "face " + std::string(r.face, r.face + std::char_traits<char16_t>::length(r.face))
+                                        : "the first font") +
+                     (r.textCaps ? ", bitmap fonts taken" : ""));
+        dcfg.textCaps = r.textCaps;
+        Apply();
+        HDC dc = OpenPage();
+        HFONT f = r.face ? CreateFontW(-20, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, r.face) : nullptr;
+        HGDIOBJ old = f ? SelectObject(dc, f) : nullptr;
+        g_rec.clear();
+        SIZE extent = {};
+        EXPECT_TRUE(GetTextExtentPoint32W(dc, u"Ab?", 3, &extent));
+        EXPECT_TRUE(TextOutW(dc, 50, 50, u"Ab?", 3));
+        std::vector<std::string> text = Lines("DrvTextOut");
+        ASSERT_EQ(text.size(), 1u) << Join(g_rec);
+        std::string want = std::string("DrvTextOut \"Ab?\" ") + r.expect;
+        EXPECT_EQ(text[0].compare(0, want.size(), want), 0) << text[0];
+        WCHAR name[LF_FACESIZE] = {};
+        EXPECT_GT(GetTextFaceW(dc, LF_FACESIZE, name), 0);
+        EXPECT_EQ(std::u16string((const char16_t *)name), r.named);
+        if (f) {
+            SelectObject(dc, old);
+            DeleteObject(f);
+        }
+        EXPECT_TRUE(DeleteDC(dc));
+    }
+    HDC mem = CreateCompatibleDC(nullptr);
+    for (const char16_t *face : {u"Courier", u"System"}) {
+        HFONT f = CreateFontW(-20, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, face);
+        HGDIOBJ old = SelectObject(mem, f);
+        WCHAR name[LF_FACESIZE] = {};
+        EXPECT_GT(GetTextFaceW(mem, LF_FACESIZE, name), 0);
+        EXPECT_EQ(std::u16string((const char16_t *)name), face);
+        SelectObject(mem, old);
+        DeleteObject(f);
+    }
+    DeleteDC(mem);
+}
+
 // TrueType text reaches the driver with the glyphs and places gdi32 laid the
 // line out with: the printed page shows, pixel for pixel, what a memory DC
 // draws for the same calls, for plain, accented, turned and Japanese text, a

@@ -1,7 +1,9 @@
 #include "cmdwords.h"
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 namespace sweep {
@@ -217,6 +219,54 @@ std::vector<std::string> JobHeaderLines(const std::string &job)
             varying = varying || l.rfind(v, 0) == 0;
         if (!varying)
             out.push_back(l);
+    }
+    return out;
+}
+
+std::map<std::string, std::vector<std::string>> RepeatedPjlVariables(const std::string &job)
+{
+    std::map<std::string, std::vector<std::string>> set;
+    std::istringstream s(job.substr(0, job.find("@PJL ENTER LANGUAGE")));
+    std::string l;
+    while (std::getline(s, l)) {
+        if (!l.empty() && l.back() == '\r')
+            l.pop_back();
+        size_t at = l.find("@PJL SET ");
+        size_t eq = at == std::string::npos ? at : l.find('=', at);
+        if (eq == std::string::npos)
+            continue;
+        l = l.substr(at);
+        std::string name = Trim(l.substr(9, eq - at - 9));
+        for (char &c : name)
+            c = (char)toupper((unsigned char)c);
+        set[name].push_back(l);
+    }
+    for (auto it = set.begin(); it != set.end();)
+        it = it->second.size() > 1 ? std::next(it) : set.erase(it);
+    return set;
+}
+
+void OneWordCheck::Note(const std::string &job, const std::string &choice)
+{
+    for (const auto &[name, lines] : RepeatedPjlVariables(job)) {
+        Seen &s = seen_[name];
+        if (!s.jobs++) {
+            s.choice = choice;
+            s.lines = lines;
+        }
+    }
+}
+
+std::vector<std::string> OneWordCheck::Faults() const
+{
+    std::vector<std::string> out;
+    for (const auto &[name, s] : seen_) {
+        std::string lines;
+        for (const std::string &l : s.lines)
+            lines += (lines.empty() ? "" : ", then ") + l;
+        out.push_back(std::to_string(s.jobs) + (s.jobs == 1 ? " job sets " : " jobs set ") + name +
+                      " more than once in the header, the device taking the last (" + lines + "); the first for " +
+                      (s.choice.empty() ? std::string("a job of the run") : s.choice));
     }
     return out;
 }

@@ -63,4 +63,28 @@ std::map<std::string, DeviceWord> ReadDeviceWords(const std::string &dir);
 // job name, host).
 std::vector<std::string> JobHeaderLines(const std::string &job);
 
+// The PJL variables a job's header sets more than once ("@PJL SET X=..."
+// before the language switch; names compared as the device compares them,
+// case ignored), each with its lines in job order.  The device takes the
+// last, so a choice written earlier is lost.
+std::map<std::string, std::vector<std::string>> RepeatedPjlVariables(const std::string &job);
+
+// One word per setting over many jobs: each job noted with the choice that
+// printed it; the faults name each repeated variable once, with the first
+// choice whose job repeated it and how many jobs did.
+class OneWordCheck {
+public:
+    void Note(const std::string &job, const std::string &choice);
+    std::vector<std::string> Faults() const;
+    void Clear() { seen_.clear(); }
+
+private:
+    struct Seen {
+        std::string choice;
+        std::vector<std::string> lines;
+        size_t jobs = 0;
+    };
+    std::map<std::string, Seen> seen_;  // by the variable's name
+};
+
 }  // namespace sweep

@@ -46,6 +46,36 @@ TEST(CmdWordsJob, TheHeaderStopsAtTheLanguageSwitchWithoutTheWordsOfTheMoment)
     EXPECT_EQ(JobHeaderLines(job), std::vector<std::string>({"@PJL JOB", "@PJL SET STAPLE=OFF"}));
 }
 
+// A planted job whose header sets a variable twice fails the one-word
+// check, with the lines and the choice that printed it; what follows the
+// language switch and a job with each variable once pass.
+TEST(CmdWordsJob, AVariableSetTwiceInTheHeaderFailsTheOneWordCheck)
+{
+    const std::string planted = "\x1B%-12345X@PJL JOB\r\n@PJL SET TEXTSCREEN=RESOLUTION\r\n"
+                                "@PJL SET STAPLE=OFF\r\n@PJL SET TextScreen = DETAIL\r\n"
+                                "@PJL ENTER LANGUAGE=PCLXL\r\n@PJL SET STAPLE=ON\r\n";
+    const auto repeated = RepeatedPjlVariables(planted);
+    ASSERT_EQ(repeated.size(), 1u);
+    EXPECT_EQ(repeated.begin()->first, "TEXTSCREEN");
+    EXPECT_EQ(repeated.begin()->second,
+              std::vector<std::string>({"@PJL SET TEXTSCREEN=RESOLUTION", "@PJL SET TextScreen = DETAIL"}));
+
+    const std::string clean = "\x1B%-12345X@PJL JOB\r\n@PJL SET TEXTSCREEN=RESOLUTION\r\n"
+                              "@PJL SET TEXTHALFTONE=DETAIL\r\n@PJL ENTER LANGUAGE=PCLXL\r\n";
+    EXPECT_TRUE(RepeatedPjlVariables(clean).empty());
+
+    OneWordCheck check;
+    check.Note(clean, "Quality: Colour Adjustment");
+    EXPECT_TRUE(check.Faults().empty());
+    check.Note(planted, "Quality > Color Adjustment > Others: Screen \"Resolution\"");
+    check.Note(planted, "another choice");
+    const std::vector<std::string> faults = check.Faults();
+    ASSERT_EQ(faults.size(), 1u);
+    EXPECT_EQ(faults[0], "2 jobs set TEXTSCREEN more than once in the header, the device taking the last "
+                         "(@PJL SET TEXTSCREEN=RESOLUTION, then @PJL SET TextScreen = DETAIL); the first for "
+                         "Quality > Color Adjustment > Others: Screen \"Resolution\"");
+}
+
 TEST(CmdWordsDescription, DeviceWordsComeFromTheOptionSectionsRows)
 {
     const std::map<std::string, DeviceWord> w = ReadDeviceWords(PD_DATA_DIR "/pddevdep");

@@ -28,6 +28,9 @@
 //   - the job's stream must be well formed, and each page must be set up
 //     for the paper and the tray the job's PJL names (the command file's
 //     page-start words of that paper and tray);
+//   - no job the sweep prints, whatever its choice, may set a PJL variable
+//     twice in its header (the device takes the last, so the earlier word
+//     is lost);
 //   - two rows of one list that change the paper view to the same picture
 //     must print on the same paper;
 //   - a choice that prints the untouched settings' job must leave the
@@ -236,6 +239,23 @@ std::string Narrow(const std::u16string &s)
 // own), as an application passes its document's settings.
 std::vector<BYTE> g_start;
 
+// One word per setting: every job the sweep prints is noted with the choice
+// being printed (empty: none named), and each PJL variable its header sets
+// twice is a fault of the run.
+OneWordCheck g_oneWord;
+std::string g_choice;
+
+// Names the choice whose sheet is open and whose job is printed, until the
+// end of the scope.
+class Choosing {
+public:
+    explicit Choosing(std::string what) : was_(std::move(g_choice)) { g_choice = std::move(what); }
+    ~Choosing() { g_choice = std::move(was_); }
+
+private:
+    std::string was_;
+};
+
 prefsheet::Result OpenSheet(std::function<void(HWND sheet)> script, const std::vector<BYTE> *in = nullptr)
 {
     return prefsheet::OpenPrintingPreferences(std::move(script), in ? in : g_start.empty() ? nullptr : &g_start);
@@ -266,7 +286,7 @@ void DrawPicture(HDC hdc, int x, int y, int w, int hgt)
 // A short document printed with that DEVMODE; the job's bytes.
 std::string PrintShortDocument(const std::vector<BYTE> &dm)
 {
-    return prefsheet::PrintJob(dm, u"sweep", [](HDC hdc) {
+    std::string job = prefsheet::PrintJob(dm, u"sweep", [](HDC hdc) {
         // Black and coloured text, a coloured shape, a small picture and
         // one wider than the width from which pictures are compressed as
         // photographs, so that the colour, black-print and compression
@@ -291,6 +311,8 @@ std::string PrintShortDocument(const std::vector<BYTE> &dm)
             EndPage(hdc);
         }
     });
+    g_oneWord.Note(job, g_choice);
+    return job;
 }
 
 bool InstallInitialised(std::string &err)
@@ -1376,8 +1398,12 @@ bool Reach(HWND w, const Control &c, size_t i, const std::function<void(HWND)> &
 // person does, in its page or in the dialog it lies in (then OK there),
 // presses the sheet's OK and prints with the sheet's DEVMODE.  With `no`,
 // every question the choice asks is answered No.
+std::string Describe(const Control &c, int row);
+std::string DescribePath(const Control &c);
+
 Outcome Choose(const Control &c, int row, bool no = false)
 {
+    const Choosing what(Describe(c, row) + (no ? ", every question answered No" : ""));
     Outcome o;
     PdMessageBoxReset();
     for (int i = 0; no && i < 8; i++)
@@ -1409,6 +1435,8 @@ Outcome Choose(const Control &c, int row, bool no = false)
 // in one visit of it); then OK and the print.
 Outcome ChoosePair(const Control &a, int ra, const Control &b, int rb, bool no = false)
 {
+    const Choosing what("pair: " + Describe(a, ra) + " then " + Describe(b, rb) +
+                        (no ? ", every question answered No" : ""));
     Outcome o;
     PdMessageBoxReset();
     for (int i = 0; no && i < 8; i++)
@@ -1486,6 +1514,7 @@ std::vector<Shown> ShownRows(const std::vector<BYTE> &devmode, const std::vector
 // the print.
 Outcome OpenUntouched(const Control &c, bool open)
 {
+    const Choosing what(DescribePath(c) + (open ? ", OK untouched" : ", the check boxes before it alone"));
     Outcome o;
     PdMessageBoxReset();
     prefsheet::Result r = OpenSheet([&](HWND sheet) {
@@ -1746,6 +1775,7 @@ void CheckPageSetup(const JobWords &jw, const Outcome &o, Verdict &v)
 // OK and printed.
 Outcome Untouched()
 {
+    const Choosing what("the untouched settings");
     Outcome o;
     return Printed(o, OpenSheet([](HWND sheet) { PdTestSheetPressButton(sheet, IDOK); }));
 }
@@ -2128,6 +2158,7 @@ Figures RunSweep(const JobWords &jw, const SweepRun &run)
     // The untouched settings, pressed OK and printed.
     Outcome base;
     {
+        const Choosing what("the untouched settings");
         prefsheet::Result r = OpenSheet([](HWND sheet) { PdTestSheetPressButton(sheet, IDOK); });
         EXPECT_EQ(r.rc, IDOK);
         Printed(base, r);
@@ -2482,6 +2513,7 @@ class SweepModel : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        g_oneWord.Clear();
         std::string err;
         ASSERT_TRUE(InstallInitialised(err)) << err;
         ASSERT_TRUE(jw.words.Load(PD_DATA_DIR "/pdcmdset.zpds", err)) << err;
@@ -2494,6 +2526,10 @@ protected:
     }
     void TearDown() override
     {
+        // Every job of the test, whatever its choice, sets each variable once.
+        for (const std::string &f : g_oneWord.Faults())
+            ADD_FAILURE() << g_model << ": " << f;
+        g_oneWord.Clear();
         g_start.clear();
         g_papers.clear();
         g_model = "sample";
@@ -2753,6 +2789,7 @@ std::u16string ComboText(HWND cb, int i)
 // Setting dialog's OK, the sheet's OK and the print.
 PerPageChoice ChoosePerPage(const PerPageFinishing &k, int row)
 {
+    const Choosing what(std::string("per-page ") + k.name + " dialog, row " + std::to_string(row));
     PerPageChoice c;
     PdMessageBoxReset();
     prefsheet::Result r = prefsheet::OpenPrintingPreferences([&](HWND sheet) {
@@ -2947,6 +2984,8 @@ std::u16string PerPageItemText(HWND pps, const char16_t *label)
 PerPageRowChoice ChoosePerPageRow(const PerPageItem &k, int row, const char16_t *binding = nullptr,
                                   LRESULT printType = 3)
 {
+    const Choosing what(std::string("per-page entry's ") + k.name + ", row " + std::to_string(row) +
+                        (binding ? ", binding " + Narrow(binding) : ""));
     PerPageRowChoice c;
     PdMessageBoxReset();
     prefsheet::Result r = prefsheet::OpenPrintingPreferences([&](HWND sheet) {
@@ -3178,6 +3217,7 @@ bool ActWhereItLives(HWND sheet, const Control &c, int row, Outcome &o)
 // where its control lives; every question answered Yes; OK and the print.
 PairSession ChoosePairAnywhere(const Control &a, int ra, const Control &b, int rb)
 {
+    const Choosing what("pair: " + Describe(a, ra) + " then " + Describe(b, rb));
     PairSession p;
     PdMessageBoxReset();
     for (int i = 0; i < 8; i++)

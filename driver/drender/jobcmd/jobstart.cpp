@@ -22,6 +22,12 @@ struct Job {
     const COLORCMDROW *modes;   // the colour-mode table, or null
 
     void Emit(const char *name) const { EmitCommandVariant(c, v, name); }
+    // Whether the group has a variant of that name.
+    bool Has(const char *name) const
+    {
+        int i = FindCommandVariant(v, name);
+        return i >= 0 && v[i].szName[0];
+    }
     // The group's name followed by a word.
     void EmitSuffix(const char *word) const
     {
@@ -260,10 +266,11 @@ const GroupRule kRules[] = {
     {"EdgeType_op", R(if (Cap(j, &FEATURECAPS::bEdgeType_op)) j.Emit(!o->bEdgeType ? "EdgeA" : o->nEdgeType == 1 ? "EdgeC" : o->nEdgeType == 2 ? "EdgeD" : "EdgeB"))},
     // Each density has its own level, density + 6: -5 is level 1, 0 level 6
     // and 1 level 7, and the levels go on past them for a description whose
-    // range is wider (the sample's +2 and +3 are levels 8 and 9).
+    // range is wider (the sample's +2 and +3 are levels 8 and 9).  A density
+    // whose level the file lacks sends level 6, the device's middle density.
     {"LowDensity", R(char name[32];
                      snprintf(name, sizeof name, "LowDensityLevel%d", (signed char)o->nMonoDensity + 6);
-                     j.Emit(name))},
+                     j.Emit(j.Has(name) ? name : "LowDensityLevel6"))},
     {"Smoothing", R(static const char *const w[] = {NULL, "SmoothingType1", "SmoothingType2", "SmoothingType3"};
                     j.Emit(o->bSmoothing ? Pick(o->nSmoothing, w, 4, "SmoothingOFF") : "SmoothingOFF"))},
     {"GlossyMode", R(if (Cap(j, &FEATURECAPS::bGlossyMode)) j.OnOff(o->bGlossyMode))},

@@ -91,6 +91,7 @@ typedef struct _FD_XFORM {
 #define TC_CR_90 0x00000008
 #define TC_CR_ANY 0x00000010
 #define TC_IA_ABLE 0x00000400
+#define TC_RA_ABLE 0x00002000
 #endif
 
 #ifndef CA_NEGATIVE

@@ -14,6 +14,10 @@
 // | Courier (bitmap font) |                | Liberation Mono      | the system has Courier only as a bitmap font; listed as one so that TrueType-only lookups pass it by; drawn with the Courier New metrics |
 // | System (bitmap font)  |                | Liberation Sans      | every DC's first font, a bitmap sans font on the system; drawn with the Arial metrics |
 //
+// A printer whose driver takes no bitmap fonts never gets the two bitmap
+// faces: the font mapper gives it the outline face nearest their pitch and
+// family, "Courier New" and "Arial" (font.cpp).
+//
 // Substitute names (resolved, never listed): Helvetica -> Arial, Times ->
 // Times New Roman, MS Shell Dlg -> Arial (the dialog font's stand-in; no
 // metric clone of it exists, the nearest sans design is used).

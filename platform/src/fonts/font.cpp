@@ -631,13 +631,13 @@ std::u16string ReportedName(const Face &f, const std::u16string &asked)
 // Without a usable face of that name: the installed face that best fits the
 // pitch and family asked for among those covering the character set.
 std::shared_ptr<const Face> Fallback(const std::vector<std::shared_ptr<const Face>> &faces, BYTE charset,
-                                     BYTE pitchAndFamily, bool ttOnly)
+                                     BYTE pitchAndFamily, bool outlineOnly)
 {
     std::shared_ptr<const Face> best;
     int bestScore = INT_MAX;
     int pitch = pitchAndFamily & 3, family = pitchAndFamily & 0xF0;
     for (const auto &f : faces) {
-        if (f->vertical || (ttOnly && f->raster) || !Covers(*f, charset))
+        if (f->vertical || (outlineOnly && f->raster) || !Covers(*f, charset))
             continue;
         int score = 0;
         if (pitch == FIXED_PITCH && !f->Fixed())
@@ -667,9 +667,11 @@ struct RealizedKey {
     LONG dpi;
     unsigned generation;
     UINT acp;
+    bool rasterFonts;
     bool operator==(const RealizedKey &o) const
     {
-        return dpi == o.dpi && generation == o.generation && acp == o.acp && !std::memcmp(&lf, &o.lf, sizeof lf);
+        return dpi == o.dpi && generation == o.generation && acp == o.acp && rasterFonts == o.rasterFonts &&
+               !std::memcmp(&lf, &o.lf, sizeof lf);
     }
 };
 
@@ -685,11 +687,11 @@ RealizedCache &Recent()
     return *c;
 }
 
-std::shared_ptr<const Font> RealizeNew(const LOGFONTW &lf, LONG dpi);
+std::shared_ptr<const Font> RealizeNew(const LOGFONTW &lf, LONG dpi, bool rasterFonts);
 
 }  // namespace
 
-std::shared_ptr<const Font> Realize(const LOGFONTW &lf, LONG dpi)
+std::shared_ptr<const Font> Realize(const LOGFONTW &lf, LONG dpi, bool rasterFonts)
 {
     std::lock_guard<std::recursive_mutex> g(Lock());
     RealizedKey key;
@@ -704,6 +706,7 @@ std::shared_ptr<const Font> Realize(const LOGFONTW &lf, LONG dpi)
     key.dpi = dpi;
     key.generation = FaceListGeneration();
     key.acp = GetACP();
+    key.rasterFonts = rasterFonts;
     auto &entries = Recent().entries;
     for (size_t i = entries.size(); i-- > 0;)
         if (entries[i].first == key) {
@@ -715,7 +718,7 @@ std::shared_ptr<const Font> Realize(const LOGFONTW &lf, LONG dpi)
             }
             return font;
         }
-    std::shared_ptr<const Font> font = RealizeNew(key.lf, dpi);
+    std::shared_ptr<const Font> font = RealizeNew(key.lf, dpi, rasterFonts);
     if (font) {
         if (entries.size() >= kRealizedKept)
             entries.erase(entries.begin());
@@ -726,7 +729,7 @@ std::shared_ptr<const Font> Realize(const LOGFONTW &lf, LONG dpi)
 
 namespace {
 
-std::shared_ptr<const Font> RealizeNew(const LOGFONTW &lf, LONG dpi)
+std::shared_ptr<const Font> RealizeNew(const LOGFONTW &lf, LONG dpi, bool rasterFonts)
 {
     std::vector<std::shared_ptr<const Face>> faces = InstalledFaces();
     if (faces.empty())
@@ -736,11 +739,22 @@ std::shared_ptr<const Font> RealizeNew(const LOGFONTW &lf, LONG dpi)
         ++n;
     std::u16string asked(lf.lfFaceName, lf.lfFaceName + n);
     bool ttOnly = lf.lfOutPrecision == OUT_TT_ONLY_PRECIS || lf.lfOutPrecision == OUT_TT_PRECIS;
+    // A bitmap face is passed by for TrueType-only requests and on a device
+    // that cannot draw bitmap fonts.
+    bool outlineOnly = ttOnly || !rasterFonts;
 
     Realization r;
     r.face = asked.empty() ? nullptr : FindFace(asked);
-    if (r.face && ttOnly && r.face->raster)
+    BYTE pitchAndFamily = lf.lfPitchAndFamily;
+    if (r.face && outlineOnly && r.face->raster) {
+        // The fallback looks for the bitmap face's own pitch and family
+        // where the record does not name them.
+        if (!(pitchAndFamily & 3))
+            pitchAndFamily |= r.face->pitchAndFamily & 3;
+        if (!(pitchAndFamily & 0xF0))
+            pitchAndFamily |= r.face->pitchAndFamily & 0xF0;
         r.face = nullptr;
+    }
     BYTE want = lf.lfCharSet;
     if (want == DEFAULT_CHARSET) {
         // The system's set when the face has it, else the face's first.
@@ -752,13 +766,18 @@ std::shared_ptr<const Font> RealizeNew(const LOGFONTW &lf, LONG dpi)
         r.face = nullptr;
     }
     if (!r.face) {
-        r.face = Fallback(faces, want, lf.lfPitchAndFamily, ttOnly);
+        r.face = Fallback(faces, want, pitchAndFamily, outlineOnly);
         if (!r.face) {
             want = SystemCharset();
-            r.face = Fallback(faces, want, lf.lfPitchAndFamily, ttOnly);
+            r.face = Fallback(faces, want, pitchAndFamily, outlineOnly);
         }
         if (!r.face) {
             r.face = faces.front();
+            for (const auto &f : faces)
+                if (!(outlineOnly && f->raster)) {
+                    r.face = f;
+                    break;
+                }
             want = r.face->charsets.empty() ? ANSI_CHARSET : r.face->charsets.front();
         }
     }

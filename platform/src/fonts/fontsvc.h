@@ -177,8 +177,13 @@ PD_FONTSVC TextRun Layout(const Font &font, const WCHAR *text, size_t count);
 PD_FONTSVC LONG LayoutWidth(const Font &font, const WCHAR *text, size_t count);
 
 // The font mapper: the installed face, style and size a logical font (in
-// device units) gets.  Null only when no face is installed at all.
-PD_FONTSVC std::shared_ptr<const Font> Realize(const LOGFONTW &lf, LONG dpi = 96);
+// device units) gets.  Null only when no face is installed at all.  A device
+// that cannot draw bitmap fonts (a printer whose driver's text caps lack
+// TC_RA_ABLE) passes rasterFonts false: a bitmap face, named or as the
+// fallback, is then never taken, and the outline face nearest its pitch and
+// family stands for it ("Courier" prints in "Courier New", "System" in
+// "Arial").
+PD_FONTSVC std::shared_ptr<const Font> Realize(const LOGFONTW &lf, LONG dpi = 96, bool rasterFonts = true);
 
 // ---- enumeration -------------------------------------------------------
 

@@ -24,6 +24,7 @@ struct TextState {
     HFONT font = nullptr;
     LOGFONTW lf = {};   // the record realized, in device units
     LONG dpi = 0;
+    bool rasterFonts = true;  // the device draws bitmap fonts
     double sx = 1, sy = 1;
     std::shared_ptr<const pdfont::Font> real;
 };
@@ -66,16 +67,21 @@ const pdfont::Font *Realized(DcObj &dc, TextState **stateOut = nullptr)
     lf.lfHeight = Scaled(lf.lfHeight, sy);
     lf.lfWidth = Scaled(std::abs(lf.lfWidth), sx);
     LONG dpi = dc.device ? dc.device->Caps().logPixelsY : 96;
+    // A printer whose driver takes no bitmap fonts gets an outline face for
+    // a bitmap one, here and where its text reaches the driver alike.
+    bool rasterFonts = dc.device ? dc.device->Caps().rasterFonts : true;
     auto *st = static_cast<TextState *>(dc.textState.get());
     if (!st) {
         dc.textState = std::make_shared<TextState>();
         st = static_cast<TextState *>(dc.textState.get());
     }
-    if (!st->real || st->font != dc.st.font || st->dpi != dpi || memcmp(&st->lf, &lf, sizeof(lf)) != 0) {
-        st->real = pdfont::Realize(lf, dpi);
+    if (!st->real || st->font != dc.st.font || st->dpi != dpi || st->rasterFonts != rasterFonts ||
+        memcmp(&st->lf, &lf, sizeof(lf)) != 0) {
+        st->real = pdfont::Realize(lf, dpi, rasterFonts);
         st->font = dc.st.font;
         st->lf = lf;
         st->dpi = dpi;
+        st->rasterFonts = rasterFonts;
     }
     st->sx = sx;
     st->sy = sy;

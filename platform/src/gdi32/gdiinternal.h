@@ -222,6 +222,7 @@ struct DeviceCaps {
     int numColors = -1, sizePalette = 0, numReserved = 0, colorRes = 24;
     int rasterCaps = 0;
     int aspectX = 36, aspectY = 36, aspectXY = 51;
+    bool rasterFonts = true;           // bitmap fonts can be drawn (a printer: its driver's TC_RA_ABLE)
 };
 
 // What a brush is drawn with: the brush and the DC's colours at the time.

@@ -303,6 +303,7 @@ void PrinterDevice::ReadCaps()
     c.aspectX = (int)g.ulAspectX;
     c.aspectY = (int)g.ulAspectY;
     c.aspectXY = (int)g.ulAspectXY;
+    c.rasterFonts = (g.flTextCaps & TC_RA_ABLE) != 0;
     caps_ = c;
 }
 

@@ -12,7 +12,9 @@
 //   - among several, the nearest weight, an italic for an italic;
 //     a regular device font stands in for bold or italic by the driver's
 //     simulation when its IFIMETRICS offers one (FO_SIM_BOLD, FO_SIM_ITALIC);
-//   - anything else is the font service's TrueType font for the record.
+//   - anything else is the font service's TrueType font for the record,
+//     never a bitmap font for a driver whose text caps lack TC_RA_ABLE
+//     (the font service gives the nearest outline face instead).
 // The glyphs sit where gdi32 measured them with the font it realized for the
 // DC, so that the printed line is as wide as GetTextExtentPoint says.
 #include "gdi32/printdc.h"
@@ -188,7 +190,9 @@ const PrintFont *PrinterDevice::RealizeFont(const LOGFONTW &lf, LONG dpi)
         pf->device = dev;
         pf->scale = scale;
     } else {
-        pf->pfo = PdFontCreate(&lf, dpi, 0);
+        // The font gdi32 measured the text with: without bitmap fonts in
+        // the driver's text caps, an outline face stands for a bitmap one.
+        pf->pfo = eng::NewFont(pdfont::Realize(lf, dpi, caps_.rasterFonts), dpi, 0);
     }
     if (!pf->pfo)
         return nullptr;

@@ -263,6 +263,9 @@ bool Rop3OfMix(MIX mix, bool background, ULONG &rop3);
 
 struct FontObj;
 const pdfont::Font *FontOf(FONTOBJ *pfo);
+// The FONTOBJ of a font the font service realized (PdFontCreate realizes
+// the LOGFONTW first); freed with PdFontFree.
+FONTOBJ *NewFont(std::shared_ptr<const pdfont::Font> font, LONG dpi, FLONG flFontTypeExtra);
 // A STROBJ of a line already laid out with the FONTOBJ's realized font:
 // glyphs and the font's own advances one entry a code unit (kNoGlyph for
 // the second unit of a surrogate pair, which is skipped), placed from (x, y)

@@ -615,8 +615,12 @@ PDAPI FONTOBJ *PdFontCreate(const LOGFONTW *plf, LONG dpi, FLONG flFontTypeExtra
 {
     if (!plf || dpi <= 0)
         return nullptr;
-    std::shared_ptr<const pdfont::Font> font = pdfont::Realize(*plf, dpi);
-    if (!font)
+    return eng::NewFont(pdfont::Realize(*plf, dpi), dpi, flFontTypeExtra);
+}
+
+FONTOBJ *eng::NewFont(std::shared_ptr<const pdfont::Font> font, LONG dpi, FLONG flFontTypeExtra)
+{
+    if (!font || dpi <= 0)
         return nullptr;
     FontObj *f = new (std::nothrow) FontObj();
     if (!f)

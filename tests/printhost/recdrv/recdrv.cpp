@@ -263,6 +263,7 @@ DHPDEV APIENTRY EnablePDEV(DEVMODEW *pdm, LPWSTR pwszLogAddress, ULONG cPat, HSU
     gi->cPlanes = 1;
     gi->ulNumColors = (ULONG)-1;
     gi->flRaster = RC_BITBLT | RC_BANDING | RC_STRETCHBLT | RC_STRETCHDIB | RC_DIBTODEV;
+    gi->flTextCaps = g_config.textCaps;
     gi->ulLogPixelsX = gi->ulLogPixelsY = (ULONG)dpi;
     gi->ulDACRed = gi->ulDACGreen = gi->ulDACBlue = 8;
     gi->ulAspectX = gi->ulAspectY = (ULONG)dpi;
@@ -560,7 +561,8 @@ std::string FontName(FONTOBJ *pfo)
     }
     IFIMETRICS *ifi = FONTOBJ_pifi(pfo);
     std::string face = ifi ? Utf8((const WCHAR *)((BYTE *)ifi + ifi->dpwszFamilyName)) : "?";
-    snprintf(b, sizeof b, "truetype \"%s\" %u%s", face.c_str(), ifi ? (unsigned)ifi->usWinWeight : 0u, sims);
+    snprintf(b, sizeof b, "%s \"%s\" %u%s", (pfo->flFontType & FO_TYPE_RASTER) ? "raster" : "truetype", face.c_str(),
+             ifi ? (unsigned)ifi->usWinWeight : 0u, sims);
     return b;
 }
 

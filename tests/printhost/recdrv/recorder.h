@@ -17,6 +17,7 @@ struct RecDriverConfig {
     ULONG failing[4];   // bit i of word i / 32: the handler of index i answers FALSE
     BOOL resetFails;    // DrvResetPDEV answers FALSE
     LONG dpi;           // resolution (the page is 8.5 x 11 inches)
+    FLONG textCaps;     // GDIINFO.flTextCaps
 };
 
 // The recording driver (RECDRV.DLL).
