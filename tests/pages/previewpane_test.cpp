@@ -3,6 +3,7 @@
 #include "pdplat/testapi_controls.h"
 #include "pdplat/testapi_user.h"
 #include "drawnpixels.h"
+#include "panepixels.h"
 #include "panecaption.h"
 #include "prefsheet.h"
 #include "res/pdresid.h"
@@ -21,95 +22,19 @@
 
 namespace previewpane_test {
 
-struct Picture {
-    int w = 0, h = 0;
-    std::vector<uint32_t> px;
-    uint32_t At(int x, int y) const { return px[(size_t)y * w + x] & 0xFFFFFF; }
-};
-
-// The pane of the page as its owner draws it.
-Picture DrawPane(HWND page)
-{
-    Picture p;
-    HWND pane = GetDlgItem(page, IDC_PREVIEW);
-    RECT rc = {};
-    GetClientRect(pane, &rc);
-    p.w = rc.right;
-    p.h = rc.bottom;
-    p.px = drawnpixels::Pixels(
-        p.w, p.h,
-        [&](HDC mem) {
-            DRAWITEMSTRUCT dis = {};
-            dis.CtlType = ODT_STATIC;
-            dis.CtlID = IDC_PREVIEW;
-            dis.itemAction = ODA_DRAWENTIRE;
-            dis.hwndItem = pane;
-            dis.hDC = mem;
-            dis.rcItem = rc;
-            SendMessageW(page, WM_DRAWITEM, IDC_PREVIEW, (LPARAM)&dis);
-        },
-        false);
-    return p;
-}
-
-// The patches of one colour (pixels joined side by side): each one's box
-// and size.
-std::vector<std::pair<RECT, size_t>> Patches(const Picture &p, uint32_t colour)
-{
-    std::vector<std::pair<RECT, size_t>> out;
-    std::vector<char> seen((size_t)p.w * p.h, 0);
-    for (int sy = 0; sy < p.h; sy++)
-        for (int sx = 0; sx < p.w; sx++) {
-            if (seen[(size_t)sy * p.w + sx] || p.At(sx, sy) != colour)
-                continue;
-            RECT r = {sx, sy, sx + 1, sy + 1};
-            size_t area = 0;
-            std::vector<std::pair<int, int>> todo = {{sx, sy}};
-            seen[(size_t)sy * p.w + sx] = 1;
-            while (!todo.empty()) {
-                auto [x, y] = todo.back();
-                todo.pop_back();
-                ++area;
-                r.left = std::min<LONG>(r.left, x), r.top = std::min<LONG>(r.top, y);
-                r.right = std::max<LONG>(r.right, x + 1), r.bottom = std::max<LONG>(r.bottom, y + 1);
-                const int nx[] = {x - 1, x + 1, x, x}, ny[] = {y, y, y - 1, y + 1};
-                for (int k = 0; k < 4; k++) {
-                    if (nx[k] < 0 || ny[k] < 0 || nx[k] >= p.w || ny[k] >= p.h)
-                        continue;
-                    char &s = seen[(size_t)ny[k] * p.w + nx[k]];
-                    if (!s && p.At(nx[k], ny[k]) == colour) {
-                        s = 1;
-                        todo.push_back({nx[k], ny[k]});
-                    }
-                }
-            }
-            out.push_back({r, area});
-        }
-    return out;
-}
-
-// The sheet: the box round the white patches larger than a letter of the
-// captions (the sheet's own lines cut it into several).
-RECT SheetBox(const Picture &p)
-{
-    RECT box = {0, 0, 0, 0};
-    for (const auto &[r, area] : Patches(p, 0xFFFFFF)) {
-        if (area < 60)
-            continue;
-        if (IsRectEmpty(&box))
-            box = r;
-        else
-            UnionRect(&box, &box, &r);
-    }
-    return box;
-}
+using panepixels::DrawPane;
+using panepixels::Patches;
+using panepixels::Picture;
+using panepixels::SheetBox;
 
 // The largest black patch's share of the pane, in per cent of its box.
 int BlackBoxShare(const Picture &p)
 {
     long long best = 0;
-    for (const auto &[r, area] : Patches(p, 0))
+    for (const panepixels::Part &part : Patches(p, 0)) {
+        const RECT &r = part.box;
         best = std::max<long long>(best, (long long)(r.right - r.left) * (r.bottom - r.top));
+    }
     return (int)(best * 100 / ((long long)p.w * p.h));
 }
 
@@ -294,8 +219,8 @@ PaneParts FindPaneParts(const Picture &p)
             }
         }
     std::vector<RECT> parts;
-    for (const auto &[r, area] : Patches(ink, 1))
-        parts.push_back(r);
+    for (const panepixels::Part &part : Patches(ink, 1))
+        parts.push_back(part.box);
     // Letters of one line: rows that meet, at most 6 pixels apart.
     for (bool merged = true; merged;) {
         merged = false;
@@ -379,29 +304,13 @@ TEST(PreviewPane, CaptionLinesCopiesAndSheetKeepApart)
 
 // ---- the settings icon panel under the pane ---------------------------------------
 
-// The cells of a page's settings icon panel as the panel registered them
-// while it drew (each drawn cell's tip covers the cell), in the panel's own
+// The cells of a page's settings icon panel, in the panel's own
 // coordinates.
-std::vector<RECT> PanelCells(HWND page, HWND panel)
+std::vector<RECT> PanelCellRects(HWND page)
 {
-    RECT place = {};
-    GetWindowRect(panel, &place);
-    MapWindowPoints(nullptr, page, (POINT *)&place, 2);
     std::vector<RECT> cells;
-    for (HWND tip = FindWindowW((LPCWSTR)u"tooltips_class32", nullptr); tip;
-         tip = FindWindowExW(nullptr, tip, (LPCWSTR)u"tooltips_class32", nullptr)) {
-        const int n = (int)SendMessageW(tip, TTM_GETTOOLCOUNT, 0, 0);
-        for (int i = 0; i < n; i++) {
-            TTTOOLINFOW ti = {};
-            ti.cbSize = sizeof ti;
-            RECT both;
-            if (!SendMessageW(tip, TTM_ENUMTOOLSW, i, (LPARAM)&ti) || ti.hwnd != page || (ti.uFlags & TTF_IDISHWND) ||
-                !IntersectRect(&both, &ti.rect, &place))
-                continue;
-            const RECT &r = ti.rect;
-            cells.push_back({r.left - place.left, r.top - place.top, r.right - place.left, r.bottom - place.top});
-        }
-    }
+    for (const panepixels::PanelCell &c : panepixels::PanelCells(page))
+        cells.push_back(c.rect);
     return cells;
 }
 
@@ -502,7 +411,7 @@ TEST(PreviewPane, EveryTabsIconPanelKeepsItsIconsApart)
                 ++panels;
                 seenOn.insert(name);
 
-                const std::vector<RECT> cells = PanelCells(page, panel);
+                const std::vector<RECT> cells = PanelCellRects(page);
                 ASSERT_GE(cells.size(), 10u) << "the panel drew " << cells.size() << " cells";
                 const RECT whole = {0, 0, p.W(), p.H()};
                 for (size_t i = 0; i < cells.size(); i++) {

@@ -69,8 +69,11 @@ protected:
     }
     OEMDEV *Oem() { return sheet_->Oem(); }
     // Draws the view, writes its picture and compares it and its bitmap
-    // list with the references.
-    void Check(const char *name)
+    // list with the references.  The pictures whose marks a person counts
+    // (the staples, the poster's cuts, the booklet's page numbers, the turn
+    // mark beside them) are read in their pixels through the real pages
+    // instead (panepictures_test.cpp): only their bitmap list is kept here.
+    void Check(const char *name, bool picture = true)
     {
         uifx::Canvas c(kPaneW, kPaneH);
         BitmapLog().clear();
@@ -78,7 +81,9 @@ protected:
         const std::string png = std::string(PREVIEW_PICTURE_DIR "/") + name + ".png";
         ASSERT_TRUE(PdGdiWritePng(c.dc(), png.c_str())) << name;
         const std::string ref = std::string(PREVIEW_REF_DIR "/") + name;
-        EXPECT_TRUE(uifx::MatchesReference(png, ref + ".png")) << name;
+        if (picture) {
+            EXPECT_TRUE(uifx::MatchesReference(png, ref + ".png")) << name;
+        }
         const std::string ids = IdsText(BitmapLog());
         if (getenv("PD_UPDATE_REFERENCE") && std::string(getenv("PD_UPDATE_REFERENCE")) == "1")
             std::ofstream(ref + ".ids") << ids;
@@ -104,13 +109,13 @@ TEST_F(PaperViewTest, SheetsAndLayouts)
     Oem()->bNup = 0;
     Oem()->nDuplex = 3;
     Oem()->nBookletOrder = 1;
-    Check("booklet");
+    Check("booklet", false);
     Oem()->nDuplex = 1;
     Oem()->bNup = 1;
     Oem()->nNup = 7;
     Oem()->nPosterMarginLine = 1;
     Oem()->nOrientation = 2;
-    Check("poster_2x2");
+    Check("poster_2x2", false);
 }
 
 TEST_F(PaperViewTest, WatermarkMarks)
@@ -147,14 +152,14 @@ TEST_F(PaperViewTest, FinishingAndCaption)
 {
     Oem()->bStaple = 1;
     Oem()->nStapleMode = 1;
-    Check("staple_left");
+    Check("staple_left", false);
     Oem()->bStaple = 0;
     Oem()->bPunch = 1;
     Oem()->nPunchNum = 2;
     Check("punch_left");
     Oem()->bPunch = 0;
     Oem()->nDuplex = 2;
-    Check("duplex_left");
+    Check("duplex_left", false);
     Oem()->nDuplex = 1;
     // A user size of 210.0 x 297.5 mm, three copies.
     Oem()->nPaperSize = 256;

@@ -2,8 +2,10 @@
 // in)", as the pane lays it out: in the GUI font, bold, 9 points at the
 // pane's resolution, from 4 pixels in from the pane's left edge, in a room
 // that ends 6 pixels short of its right one; a caption as wide as that
-// room or wider is shortened to "Letter (8.5 x ...".  Plain Win32 calls, so
-// that the platform's tests and the wine runs measure it alike.
+// room or wider is shortened to "Letter (8.5 x ...".  A custom size that
+// does not fit with its name ("Custom Size (210x297.5mm)") is shown by its
+// size alone, which must fit.  Plain Win32 calls, so that the platform's
+// tests and the wine runs measure it alike.
 #pragma once
 #include <windows.h>
 
@@ -12,8 +14,12 @@ namespace panecaption {
 // (UTF-16, as a WCHAR string on the platform and on Windows alike)
 const char16_t kSampleCaption[] = u"Letter (8.5 x 11 in)";
 
-// The caption's width in pixels, measured with the system's own font.
-inline int Width(HWND pane)
+// Custom sizes as their captions show them alone: 210 x 297.5 mm, and
+// 8.5 x 14 inches.
+const char16_t *const kCustomSizeCaptions[] = {u"210x297.5mm", u"8.5x14\""};
+
+// A caption's width in pixels, measured with the system's own font.
+inline int Width(HWND pane, const char16_t *text = kSampleCaption)
 {
     HDC dc = GetDC(pane);
     LOGFONTW lf = {};
@@ -24,7 +30,10 @@ inline int Width(HWND pane)
     HFONT font = CreateFontIndirectW(&lf);
     HGDIOBJ old = SelectObject(dc, font);
     SIZE sz = {};
-    GetTextExtentPoint32W(dc, (LPCWSTR)kSampleCaption, (int)(sizeof kSampleCaption / sizeof kSampleCaption[0]) - 1, &sz);
+    int n = 0;
+    while (text[n])
+        n++;
+    GetTextExtentPoint32W(dc, (LPCWSTR)text, n, &sz);
     SelectObject(dc, old);
     DeleteObject(font);
     ReleaseDC(pane, dc);

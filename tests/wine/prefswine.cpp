@@ -267,12 +267,20 @@ bool CaptionFits(HWND page, const char *where)
     if (!pane || !IsWindowVisible(pane))
         return true;
     ++g_walk.captions;
-    const int width = panecaption::Width(pane), room = panecaption::Room(pane);
-    if (width < room)
-        return true;
-    std::printf("%s: the paper view's caption \"%ls\" is cut: it needs %d pixels, the pane leaves %d\n", where,
-                (const wchar_t *)panecaption::kSampleCaption, width, room);
-    return false;
+    bool fits = true;
+    const int room = panecaption::Room(pane);
+    std::vector<const char16_t *> captions = {panecaption::kSampleCaption};
+    for (const char16_t *size : panecaption::kCustomSizeCaptions)
+        captions.push_back(size);
+    for (const char16_t *caption : captions) {
+        const int width = panecaption::Width(pane, caption);
+        if (width < room)
+            continue;
+        std::printf("%s: the paper view's caption \"%ls\" is cut: it needs %d pixels, the pane leaves %d\n", where,
+                    (const wchar_t *)caption, width, room);
+        fits = false;
+    }
+    return fits;
 }
 
 // Every visible control of the page inside the page's client area, the tab

@@ -268,12 +268,10 @@ def subject(cv, kind, x0, y0, x1, y1):
             sheet(cv, x0, y0, x1, (y0 + y1) // 2 + 1)
             sheet(cv, x0, (y0 + y1) // 2, x1, y1)
     elif name == 'poster':
-        n = int(arg)
+        n, _, margin = arg.partition(',')
         sheet(cv, x0, y0, x1, y1, lines=False)
         cv.disc((x0 + x1) // 2, (y0 + y1) // 2, min(w, h) // 3, CYAN)
-        for i in range(1, n):
-            for y in range(y0, y1, 3):
-                cv.set(x0 + w * i // n, y, RED)
+        poster_cuts(cv, x0, y0, x1, y1, int(n), margin == 'margin')
     elif name == 'shift':
         sheet(cv, x0, y0, x1, y1, lines=False)
         m = max(4, w // 5)
@@ -291,6 +289,29 @@ def subject(cv, kind, x0, y0, x1, y1):
         sheet(cv, x0, y0, x1, y1)
 
 
+def poster_cuts(cv, x0, y0, x1, y1, n, margin):
+    """The cuts of an n x n poster over the sheet in the box: n - 1 dashed
+    red lines down and n - 1 across, two pixels wide and dashed densely so
+    that they stay red where the preview draws the sheet smaller.  With the
+    margin line, each part's printed margin beside each cut: a thin solid
+    blue line on either side (the strip where the parts are glued over one
+    another)."""
+    w, h = x1 - x0, y1 - y0
+    d = 3 if min(w, h) // n > 14 else 2
+    for i in range(1, n):
+        x, y = x0 + w * i // n, y0 + h * i // n
+        if margin:
+            for m in (-d - 1, d):
+                cv.fill(x + m, y0 + 1, x + m + 1, y1 - 1, BLUE)
+                cv.fill(x0 + 1, y + m, x1 - 1, y + m + 1, BLUE)
+    for i in range(1, n):
+        x, y = x0 + w * i // n, y0 + h * i // n
+        for k in range(y0 + 1, y1 - 1, 4):
+            cv.fill(x - 1, k, x + 1, min(k + 3, y1 - 1), RED)
+        for k in range(x0 + 1, x1 - 1, 4):
+            cv.fill(k, y - 1, min(k + 3, x1 - 1), y + 1, RED)
+
+
 def bar_strip(cv, w, h, c):
     """A binding bar along the strip's long side, edged in black."""
     cv.fill(0, 0, w, h, c)
@@ -303,58 +324,98 @@ def marks_along(w, h, n):
     return [long_side * (2 * i + 1) // (2 * n) for i in range(n)]
 
 
-def turn_mark(cv, w, h):
-    """A curved arrow along the strip: the way the sheet turns over."""
+def corner_staple(cv, w, h, corner):
+    """One staple at the top-left or top-right corner of the page, set
+    across the corner at 45 degrees, in a strip that runs from that corner
+    along the page's top edge (w > h) or down its side.  It keeps a few
+    pixels off the corner, where the sheet's frame meets the binding strip,
+    and at the top right clear of the sheet's folded corner."""
     across = w > h
+    if corner == 'topleft':
+        a, b, step = ((4, 8), (11, 1), -1) if across else ((1, 12), (8, 5), -1)
+    else:
+        a, b, step = ((w - 24, 1), (w - 17, 8), 1) if across else ((1, 16), (8, 23), 1)
+    for k in range(b[0] - a[0] + 1):
+        x, y = a[0] + k, a[1] + step * k
+        cv.fill(x, y, x + 2, y + 2, BLACK)
+
+
+def turn_mark(cv, w, h, side):
+    """The way the sheet turns over: a flat arc along the strip's long side,
+    with a red arrowhead at its end.  The strip lies along the page's edge
+    and reaches past it; the arc keeps to its outer 9 pixels, the side that
+    lies off the page ("bottom", "top", "left" or "right"), so that it
+    runs along the edge the page turns over without crossing what the page
+    shows (its page numbers)."""
+    across = side in ('top', 'bottom')
     L, T = (w, h) if across else (h, w)
+    outer = side in ('bottom', 'right')
+    base = T - 3 if outer else 2
+    inward = -1 if outer else 1
     pts = []
-    for i in range(4, L - 4):
-        t = (i - 4) / max(1, L - 9)
-        off = int((T - 6) * 4 * t * (1 - t))
-        pts.append((i, T - 3 - off))
+    for i in range(4, L - 6):
+        t = (i - 4) / max(1, L - 11)
+        pts.append((i, base + inward * int(6 * 4 * t * (1 - t) + 0.5)))
+
+    def put(a, b, c):
+        cv.set(*((a, b) if across else (b, a)), c)
     for (a, b), (c, d) in zip(pts, pts[1:]):
         for k in (0, 1):
-            if across:
-                cv.line(a, b - k, c, d - k, NAVY)
-            else:
-                cv.line(b - k, a, d - k, c, NAVY)
+            for i in range(a, c + 1):
+                put(i, (b if i == a else d) + inward * k, NAVY)
+    # the arrowhead, pointing on along the edge
     a, b = pts[-1]
-    for i in range(5):
-        for j in range(-i, i + 1):
-            x, y = a + 1 - i, b - 1 + j - 2
-            cv.set(*((x, y) if across else (y, x)), RED)
+    for i in range(6):
+        for j in range(-(5 - i), 5 - i + 1):
+            put(a + 1 + i, b + inward + j, RED)
 
 
-def spread(cv, w, h):
-    """An open booklet: two facing pages with the fold between them."""
-    across = w > h
-    if across:
-        sheet(cv, 0, 0, w // 2 + 1, h)
-        sheet(cv, w // 2, 0, w, h)
-        cv.fill(w // 2 - 1, 0, w // 2 + 2, h, DRED)
-    else:
-        sheet(cv, 0, 0, w, h // 2 + 1)
-        sheet(cv, 0, h // 2, w, h)
-        cv.fill(0, h // 2 - 1, w, h // 2 + 2, DRED)
+def spread(cv, w, h, fold):
+    """The fold of an open booklet over one half of its sheet: the half's
+    pages stay in view (the picture is transparent over them, so their
+    content and page numbers show), the fold runs along the picture's side
+    named ("left", "right", "top", "bottom"), and the edges of the
+    booklet's other pages show beyond the sheet's outer edge, in the two
+    pixels the picture reaches past it."""
+    down = fold in ('left', 'right')
+    L, T = (h, w) if down else (w, h)
+    # the fold on the sheet's middle row (column) and the one after it,
+    # clear of the page numbers that end a pixel above it
+    at = 1 if fold in ('left', 'top') else T - 2
+
+    def put(a, b, c):
+        cv.set(*((b, a) if down else (a, b)), c)
+    for a in range(2, L):
+        for k in (0, 1):
+            put(a, at + k, DRED)
+    # the other pages' edges, beyond the sheet's edge that runs across the
+    # fold
+    lo, hi = (at + 2, T) if fold in ('left', 'top') else (0, at)
+    for b in range(lo, hi):
+        put(0, b, GREY)
+        put(1, b, SILVER)
 
 
 def finish_badge(cv, w, h, group, row):
-    """A booklet badge: the fold (rows 2, 3) and the staples on it (rows 1, 3)."""
-    cv.fill(0, 0, w, h, WHITE)
-    cv.frame(0, 0, w, h, NAVY)
-    across = group in (0, 1)
-    if row in (2, 3):
-        for i in range(2, (w if across else h) - 2, 3):
-            cv.set(*((w // 2, i) if across else (i, h // 2)), RED)
-            cv.set(*((w // 2 + 1, i) if across else (i, h // 2 + 1)), RED)
-    if row in (1, 3):
-        for c in (w // 3, 2 * w // 3):
-            if across:
-                cv.fill(w // 2 - 1, c - 4, w // 2 + 2, c + 4, BLACK)
-            else:
-                cv.fill(c - 4, h // 2 - 1, c + 4, h // 2 + 2, BLACK)
+    """A booklet badge beside the sheet: a closed booklet, upright (groups 2
+    and 3) or lying (0, 1), with its fold (rows 2, 3) and the staples on it
+    (rows 1, 3); nothing for row 0, a booklet without either.  It keeps to
+    the badge's left 24 pixels: the preview puts the badge at the pane's
+    left, and a lying sheet starts 26 pixels to its right, so the badge
+    never covers the sheet's page."""
     if row == 0:
-        cv.text(w // 2 - 5, h // 2 - 2, 'B' if across else 'A', GREY, 1)
+        return
+    across = group in (0, 1)
+    x0, y0, x1, y1 = (0, 6, 24, 30) if across else (2, 0, 22, 34)
+    cv.fill(x0, y0, x1, y1, WHITE)
+    cv.frame(x0, y0, x1, y1, NAVY)
+    cx, cy = (x0 + x1) // 2, (y0 + y1) // 2
+    if row in (2, 3):
+        for i in range((y0 if across else x0) + 2, (y1 if across else x1) - 2, 3):
+            cv.fill(*((cx - 1, i, cx + 1, i + 2) if across else (i, cy - 1, i + 2, cy + 1)), RED)
+    if row in (1, 3):
+        for c in ((y0 + (y1 - y0) // 4, y1 - (y1 - y0) // 4) if across else (x0 + (x1 - x0) // 4, x1 - (x1 - x0) // 4)):
+            cv.fill(*((cx - 1, c - 3, cx + 2, c + 3) if across else (c - 3, cy - 1, c + 3, cy + 2)), BLACK)
 
 
 def print_position(cv, w, h, where):
@@ -551,7 +612,7 @@ def cell_picture(cv, name, arg, i, y, cell):
 
 
 CELL_SUBJECTS = ['sheet', 'nup:2', 'nup:4', 'staple:1', 'punch:2', 'duplex:long', 'booklet',
-                 'poster:4', 'shift', 'nup:9', 'staple:2', 'punch:3', 'duplex:short', 'nup:6']
+                 'poster:2', 'shift', 'nup:9', 'staple:2', 'punch:3', 'duplex:short', 'nup:6']
 
 
 
@@ -739,30 +800,29 @@ def fold_icon(cv, w, h, arg):
 def cover_layer(cv, arg):
     """The parts of the cover icon, drawn over one another by the panel: the
     back insert and back cover behind the body, the front cover and front
-    insert before it."""
+    insert before it.  They lie fanned out down and to the right, five
+    pixels apart, so that each one chosen shows a strip of its own beside
+    the one before it: the covers cyan, those fed from the inserter
+    olive."""
     if arg in ('body', 'body-covers', 'body-perpage'):
-        small_sheet(cv, 9, 6, 30, 29)
+        # between covers the document's heading is teal, set off from the
+        # covers' own cyan
+        small_sheet(cv, 10, 6, 29, 28, head=TEAL if arg == 'body-covers' else NAVY)
         if arg == 'body-perpage':
             for i, c in enumerate((YELLOW, GREEN, MAGENTA)):
-                cv.fill(30, 9 + 6 * i, 33, 13 + 6 * i, c)
-                cv.frame(30, 9 + 6 * i, 33, 13 + 6 * i, BLACK)
-        elif arg == 'body-covers':
-            cv.fill(10, 27, 29, 28, CYAN)
+                cv.fill(29, 9 + 6 * i, 32, 13 + 6 * i, c)
+                cv.frame(29, 9 + 6 * i, 32, 13 + 6 * i, BLACK)
     else:
         part, _, mode = arg.partition(',')
-        x0, y0 = {'back': (15, 10), 'backpi': (17, 13), 'front': (4, 2), 'frontpi': (1, 0)}[part]
-        x1, y1 = x0 + 21, y0 + 21
+        x0, y0 = {'backpi': (20, 14), 'back': (15, 10), 'front': (5, 3), 'frontpi': (0, 0)}[part]
+        x1, y1 = x0 + 19, y0 + 19
         colour = OLIVE if part.endswith('pi') else CYAN
         cv.fill(x0, y0, x1, y1, colour)
         cv.frame(x0, y0, x1, y1, BLACK)
         if mode == 'printed':
-            cv.fill(x0 + 2, y0 + 2, x0 + 10, y0 + 4, NAVY)
+            cv.fill(x0 + 2, y0 + 2, x0 + 9, y0 + 4, NAVY)
             for y in range(y0 + 6, y1 - 2, 3):
-                cv.fill(x0 + 2, y, x1 - 2, y + 1, BLACK)
-        if part.endswith('pi'):
-            # fed from the inserter: a small tray under the corner
-            cv.fill(x1 - 8, y1 - 5, x1 - 1, y1 - 1, WHITE)
-            cv.frame(x1 - 8, y1 - 5, x1 - 1, y1 - 1, BLACK)
+                cv.fill(x0 + 3, y, x1 - 3, y + 1, BLACK)
 
 
 def watermark_text(cv, c):
@@ -933,6 +993,13 @@ def panel_icon(cv, w, h, kind, arg):
         for y in (6, 12, 18):
             cv.fill(4, y, 24, y + 1, PURPLE)
         cv.fill(12, 2, 13, 24, PURPLE)
+        if off and wmk:
+            # the overlay is off but the watermark is on: only the form
+            # behind the page is greyed and struck out; the page in front
+            # keeps its watermark's colour
+            grey_out(cv)
+            cross_off(cv, 3, 1, 25, 25)
+            off = False
         small_sheet(cv, 12, 8, 35, 33)
         if wmk:
             for k, ch in enumerate('AB'):
@@ -987,10 +1054,17 @@ def draw(kind, w, h):
                 subject(cv, CELL_SUBJECTS[i % len(CELL_SUBJECTS)], 6, y + 2, cell - 6, y + cell - 2)
     elif name == 'bind':
         bar_strip(cv, w, h, GREY if arg == 'thin' else DRED)
+        if arg == 'none':
+            # a booklet without a binding margin: nothing beside its fold
+            # (the spread draws the fold); white leaves the page as it is
+            cv.fill(0, 0, w, h, WHITE)
         if arg == 'and':
             cv.fill(0, 0, w, h, WHITE)
             for i in range(0, max(w, h), 4):
                 cv.fill(*((i, 0, i + 2, h) if w > h else (0, i, w, i + 2)), GREY)
+    elif name == 'staples' and arg.startswith('1,'):
+        # one staple across the page's top-left or top-right corner
+        corner_staple(cv, w, h, arg[2:])
     elif name == 'staples':
         across = w > h
         for c in marks_along(w, h, 2):
@@ -1008,9 +1082,9 @@ def draw(kind, w, h):
             cv.disc(*((c, h // 2) if across else (w // 2, c)), min(w, h) // 2 - 1, BLACK)
             cv.set(*((c, h // 2) if across else (w // 2, c)), GREY)
     elif name == 'turn':
-        turn_mark(cv, w, h)
+        turn_mark(cv, w, h, arg)
     elif name == 'spread':
-        spread(cv, w, h)
+        spread(cv, w, h, arg)
     elif name == 'fbadge':
         g, r = map(int, arg.split(','))
         finish_badge(cv, w, h, g, r)
@@ -1167,7 +1241,6 @@ def draw(kind, w, h):
         cv.fill(w // 2 + 4, h // 6, w - 10, h // 2, 56 + 5 * 36)
         for i in range(5):
             cv.fill(w // 2 + 8, h // 6 + 6 + 8 * i, w - 14 - (i * 7) % 20, h // 6 + 8 + 8 * i, BLACK)
-        cv.text(4, h * 2 // 3 - 14, str(n + 1), BLACK, 2)
     elif name == 'prnpos':
         print_position(cv, w, h, arg)
     elif name == 'printtype':
@@ -1264,6 +1337,11 @@ def draw(kind, w, h):
         # folded, a 4-pixel shadow along its right and bottom edges
         cv.fill(4, 4, w, h, GREY)
         sheet(cv, 0, 0, w - 4, h - 4, lines=False)
+    elif name == 'postersheet':
+        # the sheet of a poster, shadowed as the plain sheet, with the
+        # poster's picture over it cut into its parts
+        cv.fill(4, 4, w, h, GREY)
+        subject(cv, 'poster:' + arg, 0, 0, w - 4, h - 4)
     elif name == 'content':
         content_picture(cv, w, h, arg)
     elif name == 'icon':
@@ -1272,7 +1350,7 @@ def draw(kind, w, h):
     elif name == 'setting':
         arg, _, state = arg.partition(':')
         n = int(arg)
-        sub = ['sheet', 'nup:4', 'staple:1', 'punch:2', 'duplex:long', 'booklet', 'poster:4', 'shift',
+        sub = ['sheet', 'nup:4', 'staple:1', 'punch:2', 'duplex:long', 'booklet', 'poster:2', 'shift',
                'nup:2', 'tray', 'staple:2', 'punch:3'][n % 12]
         subject(cv, sub, 7, 2, 32, 32) if sub != 'tray' else subject(cv, sub, 3, 3, 36, 31)
         cv.fill(0, h - 9, 11, h, [NAVY, DGREEN, DRED, PURPLE, TEAL][n % 5])

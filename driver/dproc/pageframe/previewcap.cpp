@@ -280,6 +280,37 @@ void FormatCaptionSize(const PAGECTX *, const OEMDEV *o, LONG id, BOOL bOutput, 
     AppendA(pszOut, cchOut, &n, "\")");
 }
 
+// What a caption line shows in the room it has: the paper's name with its
+// size when both fit; else, for a paper with a size (a user-defined, custom
+// or form paper), the size alone, since the size is what such a caption is
+// there to tell ("210x297.5mm" where "Custom Size (210x29..." would be cut
+// before it); else the line cut with an ellipsis.  The first line is cut
+// when it is as wide as the room, the second only when it is wider.
+static void FitCaptionLine(HDC hdc, const WCHAR *line, const WCHAR *size, int avail, BOOL bFirst, WCHAR out[404])
+{
+    auto tooWide = [&](const WCHAR *t) {
+        const int w = TextWidth(hdc, t, Len(t));
+        return bFirst ? w >= avail : w > avail;
+    };
+    int n = 0;
+    out[0] = 0;
+    Append(out, 400, &n, line);
+    if (!tooWide(out))
+        return;
+    // The size part reads " (WxL...)": without its space and brackets.
+    const int cs = Len(size);
+    if (cs > 3 && size[0] == ' ' && size[1] == '(' && size[cs - 1] == ')') {
+        n = 0;
+        out[0] = 0;
+        for (int i = 2; i < cs - 1 && n < 399; i++)
+            out[n++] = size[i];
+        out[n] = 0;
+        if (!tooWide(out))
+            return;
+    }
+    FitTextWithEllipsis(hdc, out, Len(out), TextWidth(hdc, out, Len(out)), avail);
+}
+
 // A caption line in white with a black outline, readable on the sheet
 // picture as on the pane's background.
 static void OutlinedText(HDC hdc, int x, int y, const RECT *clip, const WCHAR *text, UINT len)
@@ -338,25 +369,23 @@ void DrawPaperCaption(HDC hdc, const RECT *prc, PAGECTX *pCtx, const LOGFONTW *p
     // over the sheet picture between them.
     const int y2 = prc->bottom - 2 - th;
 
-    WCHAR line1[400], name[260], size[128];
+    WCHAR line1[400], name[260], size1[128], size2[128];
     BYTE unit = 0;
     GetPaperDispName(inId, pCtx, name, 1, &unit);
     int n = 0;
     line1[0] = 0;
     Append(line1, 400, &n, name);
-    FormatCaptionSize(pCtx, o, inId, FALSE, unit, icx, icy, iex, iey, size, 128);
-    Append(line1, 400, &n, size);
+    FormatCaptionSize(pCtx, o, inId, FALSE, unit, icx, icy, iex, iey, size1, 128);
+    Append(line1, 400, &n, size1);
     WCHAR draw1[404];
-    memcpy(draw1, line1, sizeof line1);
-    int w1 = TextWidth(hdc, draw1, Len(draw1));
-    if (w1 >= avail)
-        FitTextWithEllipsis(hdc, draw1, Len(draw1), w1, avail);
+    FitCaptionLine(hdc, line1, size1, avail, TRUE, draw1);
     OutlinedText(hdc, x, y1, prc, draw1, (UINT)Len(draw1));
 
     // Line 2.
-    WCHAR line2[404];
+    WCHAR line2[400], draw2[404];
     if (same) {
         memcpy(line2, line1, sizeof line1);
+        memcpy(size2, size1, sizeof size1);
     } else {
         GetPaperDispName(outId, pCtx, name, 3, &unit);
         if (!name[0] && outId == 256)
@@ -364,14 +393,12 @@ void DrawPaperCaption(HDC hdc, const RECT *prc, PAGECTX *pCtx, const LOGFONTW *p
         n = 0;
         line2[0] = 0;
         Append(line2, 400, &n, name);
-        FormatCaptionSize(pCtx, o, outId, TRUE, unit, ocx, ocy, code == 358 ? 0 : oex, code == 358 ? 0 : oey, size,
+        FormatCaptionSize(pCtx, o, outId, TRUE, unit, ocx, ocy, code == 358 ? 0 : oex, code == 358 ? 0 : oey, size2,
                           128);
-        Append(line2, 400, &n, size);
+        Append(line2, 400, &n, size2);
     }
-    int w2 = TextWidth(hdc, line2, Len(line2));
-    if (w2 > avail)
-        FitTextWithEllipsis(hdc, line2, Len(line2), w2, avail);
-    OutlinedText(hdc, x, y2, prc, line2, (UINT)Len(line2));
+    FitCaptionLine(hdc, line2, size2, avail, FALSE, draw2);
+    OutlinedText(hdc, x, y2, prc, draw2, (UINT)Len(draw2));
 
     // The band between the lines holds the arrow on its left, pointing from
     // the document's paper down to the printed one.
@@ -402,7 +429,7 @@ void DrawPaperCaption(HDC hdc, const RECT *prc, PAGECTX *pCtx, const LOGFONTW *p
     SIZE cs = {0, 0};
     GetTextExtentPoint32W(hdc, wc, Len(wc), &cs);
     const int cx = prc->right - 2 - cs.cx;
-    const int right1 = x + TextWidth(hdc, draw1, Len(draw1)), right2 = x + TextWidth(hdc, line2, Len(line2));
+    const int right1 = x + TextWidth(hdc, draw1, Len(draw1)), right2 = x + TextWidth(hdc, draw2, Len(draw2));
     const bool inCorner = right2 + 4 <= cx;
     const int cy = inCorner ? prc->bottom - 2 - cs.cy : bandBottom - cs.cy;
     OutlinedText(hdc, cx, cy, prc, wc, (UINT)Len(wc));

@@ -42,6 +42,41 @@ void CentreOf(const RECT &R, const SIZE &sz, int *px, int *py)
     *py = R.top + (R.bottom - R.top) / 2 - sz.cy / 2;
 }
 
+// The staple strip of a binding edge, stapling mode and sheet direction;
+// 0 where none is chosen.
+int StapleStrip(int e, int s, int L)
+{
+    if (e == 0 || e == 14 || e == 15) {
+        if (s == 1 || s == 3) return L ? 9988 : 9990;
+        if (s == 2 || s == 5) return L ? 10004 : 9998;
+    } else if (e == 2) {
+        if (L && s == 4) return 9992;
+    } else if (e == 5 || e == 16) {
+        if (s == 1 || s == 4) return L ? 9992 : 9994;
+        if (s == 2 || s == 6) return L ? 10006 : 10000;
+    } else if (e == 6) {
+        if (!L && s == 3) return 9988;
+    } else if (e == 17) {
+        if (s == 1 || s == 3) return L ? 9988 : 9990;
+        if (s == 2 || s == 7) return L ? 9996 : 10002;
+        if (s == 4) return L ? 9992 : 9994;
+    }
+    return 0;
+}
+
+// The side of a four-position binding code as the two-position edges name
+// it: the long or short left edge 15, the right edge 16, the top edge 17;
+// the bottom edges have none (-1).
+int SideOfFourPos(int raw)
+{
+    switch (raw) {
+    case 0: case 4: return 15;
+    case 1: case 5: return 16;
+    case 2: case 6: return 17;
+    default: return -1;
+    }
+}
+
 Place PlaceOfRaw(int raw)
 {
     if (raw == 14 || raw == 15 || raw == 17)
@@ -219,22 +254,16 @@ void DrawStapleMarks(HDC hdc, const RECT *pP, const OEMDEV *o, int L)
             DrawMaskedBitmap(hdc, img, img + 1, R.left, R.top + (R.bottom - R.top) / 2 - sz.cy / 2);
         return;
     }
-    const int e = v.nEdge;
-    int img = 0;
-    if (e == 0 || e == 14 || e == 15) {
-        if (s == 1 || s == 3) img = L ? 9988 : 9990;
-        else if (s == 2 || s == 5) img = L ? 10004 : 9998;
-    } else if (e == 2) {
-        if (L && s == 4) img = 9992;
-    } else if (e == 5 || e == 16) {
-        if (s == 1 || s == 4) img = L ? 9992 : 9994;
-        else if (s == 2 || s == 6) img = L ? 10006 : 10000;
-    } else if (e == 6) {
-        if (!L && s == 3) img = 9988;
-    } else if (e == 17) {
-        if (s == 1 || s == 3) img = L ? 9988 : 9990;
-        else if (s == 2 || s == 7) img = L ? 9996 : 10002;
-        else if (s == 4) img = L ? 9992 : 9994;
+    int e = v.nEdge;
+    int img = StapleStrip(e, s, L);
+    // A four-position model binds on sides the strips above leave out (the
+    // long right edge, the short left edge, ...) or staples there in ways
+    // they leave out (two staples along a top edge): it is shown as the
+    // two-position model shows the same side, so that every staple chosen
+    // is seen.
+    if (!img && v.bFourPos) {
+        e = SideOfFourPos(e);
+        img = StapleStrip(e, s, L);
     }
     if (!img)
         return;
