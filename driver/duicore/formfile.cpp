@@ -88,23 +88,7 @@ void BuildFormFileHeader(FORMFILEHEADER *h, LPCWSTR pszFormName, const OEMDEV *p
 
 BOOL ReadFormFileHeader(const BYTE *pData, DWORD cbData, FORMFILEHEADER *pHeader, DWORD *pcbHeader)
 {
-    if (!pData || cbData < FORMFILE_HEADER_V1_SIZE || memcmp(pData, FORMFILE_MAGIC, 4) != 0)
-        return FALSE;
-    WORD version = (WORD)(pData[4] | pData[5] << 8), size = (WORD)(pData[6] | pData[7] << 8);
-    DWORD cb;
-    if (version == 1 && (size == FORMFILE_HEADER_V1_SIZE || size == 0))
-        cb = FORMFILE_HEADER_V1_SIZE;
-    else if (version == 2 && size == FORMFILE_HEADER_SIZE && cbData >= FORMFILE_HEADER_SIZE)
-        cb = FORMFILE_HEADER_SIZE;
-    else
-        return FALSE;
-    memset(pHeader, 0, sizeof *pHeader);
-    memcpy(pHeader, pData, cb);
-    pHeader->szFormName[FORMFILE_NAME_CCH - 1] = 0;
-    pHeader->szFormNameW[FORMFILE_NAME_CCH - 1] = 0;
-    if (pcbHeader)
-        *pcbHeader = cb;
-    return TRUE;
+    return ParseFormFileHeader(pData, cbData, pHeader, pcbHeader) == FORMHEAD_OK;
 }
 
 BOOL BuildFormListKeyPath(HANDLE hPrinter, LPWSTR pszPath, LPWSTR pszPrinter, LPWSTR pszDriver)

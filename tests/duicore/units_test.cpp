@@ -4,6 +4,7 @@
 #include "pdbase.h"
 #include "jobid.h"
 #include "formfile.h"
+#include "formseeds.h"
 #include "tabsheet.h"
 #include "watermark.h"
 #include "uicore.h"
@@ -224,18 +225,13 @@ TEST(FormFileHeader, ReadingBothVersions)
     EXPECT_EQ(r.wResolution, 600);
     EXPECT_EQ(r.szFormNameW[0], 0);
 
-    struct Bad {
-        const char *what;
-        size_t at;
-        BYTE value;
-        DWORD size;
-    } bad[] = {{"magic", 3, '2', 224}, {"version 3", 4, 3, 224}, {"v2 size", 6, 200, 224}, {"short", 0, 'Z', 95},
-               {"v2 cut", 0, 'Z', 150}};
-    for (const Bad &b : bad) {
-        SCOPED_TRACE(b.what);
-        std::vector<BYTE> d((BYTE *)&h, (BYTE *)&h + 224);
-        d[b.at] = b.value;
-        EXPECT_FALSE(ReadFormFileHeader(d.data(), b.size, &r, &cb));
+    // The table every module's reader is held to.
+    for (const formseeds::HeaderCase &c : formseeds::HeaderCases()) {
+        SCOPED_TRACE(c.what);
+        cb = 0;
+        EXPECT_EQ(ReadFormFileHeader(c.file.empty() ? nullptr : c.file.data(), (DWORD)c.file.size(), &r, &cb) != FALSE,
+                  c.header != 0);
+        EXPECT_EQ(cb, (DWORD)c.header);
     }
 }
 

@@ -31,6 +31,39 @@ inline std::vector<uint8_t> FormFile(uint16_t version, uint16_t size, size_t cbH
     return f;
 }
 
+// Form files every module's reader takes or refuses alike: where the page
+// begins (96 or 224), 0 for a file no reader takes.  A header's size word
+// must be its version's: with another one, where the page begins is not
+// known.
+struct HeaderCase {
+    const char *what;
+    std::vector<uint8_t> file;
+    size_t header;
+};
+inline std::vector<HeaderCase> HeaderCases()
+{
+    std::vector<uint8_t> magic = {'Z', 'F', 'O', '1'}, other = FormFile(2, 224, 224, 40);
+    other[3] = '2';
+    return {
+        {"version 1, 96 bytes", FormFile(1, 96, 96, 40), 96},
+        {"version 1, 96 bytes, no page", FormFile(1, 96, 96, 0), 96},
+        {"version 1 with a size of 0", FormFile(1, 0, 96, 40), 0},
+        {"version 1 with version 2's size", FormFile(1, 224, 224, 40), 0},
+        {"version 1 with a size of its own", FormFile(1, 0x5A5A, 96, 40), 0},
+        {"version 1 cut inside its header", FormFile(1, 96, 95, 0), 0},
+        {"version 2, 224 bytes", FormFile(2, 224, 224, 40), 224},
+        {"version 2, 224 bytes, no page", FormFile(2, 224, 224, 0), 224},
+        {"version 2 with version 1's size", FormFile(2, 96, 224, 40), 0},
+        {"version 2 with a size of 0", FormFile(2, 0, 224, 40), 0},
+        {"version 2 cut inside its header", FormFile(2, 224, 160, 0), 0},
+        {"version 3", FormFile(3, 224, 224, 40), 0},
+        {"another magic", other, 0},
+        {"the magic alone", magic, 0},
+        {"seven bytes", FormFile(2, 224, 7, 0), 0},
+        {"empty", {}, 0},
+    };
+}
+
 // The headers every reader of a form file tells apart.
 inline void AddHeaderSeeds(std::vector<std::vector<uint8_t>> *seeds)
 {

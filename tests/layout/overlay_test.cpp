@@ -4,6 +4,7 @@
 // written behind the header of a form file being created.
 #include "xlrtest.h"
 #include "control/overlay.h"
+#include "formseeds.h"
 #include "control/jobseq.h"
 #include "xlesc.h"
 #include "feature/featureset.h"
@@ -114,28 +115,15 @@ protected:
 
 TEST_F(FormTest, HeaderVersionsAndSizes)
 {
-    const Bytes body = Pattern(10, 1);
-    const struct {
-        const char *what;
-        Bytes file;
-        bool ok;
-    } cases[] = {
-        {"version 1, 96 bytes", Form("ZFO1", 1, 96, 96, body), true},
-        {"version 2, 224 bytes", Form("ZFO1", 2, 224, 224, body), true},
-        {"version 2 with 96 bytes", Form("ZFO1", 2, 96, 96, body), false},
-        {"version 1 with 224 bytes", Form("ZFO1", 1, 224, 224, body), false},
-        {"version 3", Form("ZFO1", 3, 224, 224, body), false},
-        {"another magic", Form("ZFO2", 2, 224, 224, body), false},
-        {"shorter than its header", Form("ZFO1", 2, 224, 200, {}), false},
-        {"seven bytes", Bytes{'Z', 'F', 'O', '1', 2, 0, 224}, false},
-    };
-    for (auto &c : cases) {
+    // The table every module's reader is held to.
+    for (const formseeds::HeaderCase &c : formseeds::HeaderCases()) {
         SCOPED_TRACE(c.what);
         Put(u"C:\\Forms\\f.zfo", c.file);
         BYTE header[FORMFILE_HEADER_MAX] = {};
-        EXPECT_EQ(ReadFormHeader(u"C:\\Forms\\f.zfo", header) != FALSE, c.ok);
-        if (c.ok) {
-            EXPECT_EQ(memcmp(header, c.file.data(), header[6]), 0);
+        EXPECT_EQ(ReadFormHeader(u"C:\\Forms\\f.zfo", header) != FALSE, c.header != 0);
+        if (c.header) {
+            EXPECT_EQ(header[6] | header[7] << 8, (int)c.header);
+            EXPECT_EQ(memcmp(header, c.file.data(), c.header), 0);
         }
     }
     BYTE header[FORMFILE_HEADER_MAX];

@@ -4,6 +4,7 @@
 #include "pdbase.h"
 #include "control/overlay.h"
 #include "control/ownerreg.h"
+#include "userreg/formhead.h"
 #include "userreg/userkey.h"
 #include "system/prnquery.h"
 
@@ -120,20 +121,7 @@ BOOL ReadFileFully(HANDLE hFile, void *pv, DWORD cb, DWORD *pcbRead)
 
 BOOL ReadFormHeader(LPCWSTR pszPath, BYTE pHeader[FORMFILE_HEADER_MAX])
 {
-    FileCloser f{OpenForRead(pszPath)};
-    if (f.h == INVALID_HANDLE_VALUE)
-        return FALSE;
-    BYTE head[8];
-    DWORD got = 0;
-    if (!ReadFileFully(f.h, head, 8, &got) || got != 8)
-        return FALSE;
-    if (memcmp(head, FORMFILE_MAGIC, 4) != 0)
-        return FALSE;
-    const WORD version = ReadWord(head + 4), size = ReadWord(head + 6);
-    if (!((version == 1 && size == FORMFILE_HEADER_V1) || (version == 2 && size == FORMFILE_HEADER_V2)))
-        return FALSE;
-    memcpy(pHeader, head, 8);
-    return ReadFileFully(f.h, pHeader + 8, size - 8u, &got) && got == size - 8u;
+    return ReadFormFileHead(pszPath, pHeader, NULL) == FORMHEAD_OK;
 }
 
 BOOL LoadFormBody(LPCWSTR pszPath, WORD cbHeader, XlByteStore *pStore)

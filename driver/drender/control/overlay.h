@@ -8,18 +8,19 @@
  *   header size .. end of file: the page body
  *
  * The rest of the header belongs to the printer-interface core, which
- * creates form files; the renderer checks the header, loads a registered
+ * creates form files; the renderer checks the header (userreg/formhead.h,
+ * as every module does), loads a registered
  * form's body into a byte store for the overlay stream, and writes the
  * first captured page of a form-creating job behind the header of the file
  * that the core hands over (XLESC_SETFORMFILE). */
 #pragma once
 #include "control/xlcontrol.h"
 #include "system/prnquery.h"
+#include "userreg/formhead.h"
 
-#define FORMFILE_MAGIC "ZFO1"
-#define FORMFILE_HEADER_MAX 224
-#define FORMFILE_HEADER_V1 96
-#define FORMFILE_HEADER_V2 224
+#define FORMFILE_HEADER_MAX FORMFILE_HEADER_SIZE
+#define FORMFILE_HEADER_V1 FORMFILE_HEADER_V1_SIZE
+#define FORMFILE_HEADER_V2 FORMFILE_HEADER_SIZE
 #define FORMFILE_PIECE 65536u          /* bytes moved per read or write */
 #define FORMFILE_PATH_CCH 260          /* "Form%d" values keep at most 259 characters */
 #define FORMFILE_KEY_CCH 520
