@@ -62,7 +62,9 @@ void BuildFormFileHeader(FORMFILEHEADER *h, LPCWSTR pszFormName, const OEMDEV *p
     h->wVersion = FORMFILE_VERSION;
     h->wHeaderSize = FORMFILE_HEADER_SIZE;
     // The name in the system code page when it converts without a default
-    // character, else in UTF-16.
+    // character and fits its field whole, else in UTF-16 (a double-byte
+    // code page's name of more than 31 characters would be cut inside a
+    // character).
     CHAR ansi[4 * FORMFILE_NAME_CCH];
     memset(ansi, 0, sizeof ansi);
     BOOL usedDefault = FALSE;
@@ -71,7 +73,7 @@ void BuildFormFileHeader(FORMFILEHEADER *h, LPCWSTR pszFormName, const OEMDEV *p
     if (cch > FORMFILE_NAME_CCH - 1)
         cch = FORMFILE_NAME_CCH - 1;
     int n = cch ? WideCharToMultiByte(CP_ACP, 0, name, cch, ansi, sizeof ansi - 1, "?", &usedDefault) : 1;
-    if (n > 0 && !usedDefault) {
+    if (n > 0 && n <= FORMFILE_NAME_CCH - 1 && !usedDefault) {
         memcpy(h->szFormName, ansi, FORMFILE_NAME_CCH - 1);
     } else {
         for (int i = 0; i < FORMFILE_NAME_CCH - 1 && name[i]; ++i)

@@ -201,6 +201,23 @@ TEST(FormFileHeader, Version2Bytes)
     // A long name keeps 63 characters and its terminator.
     BuildFormFileHeader(&h, WSTR("0123456789012345678901234567890123456789012345678901234567890123456789"), &o);
     EXPECT_EQ(strlen(h.szFormName), 63u);
+
+    // In the Japanese code page a name's characters take two bytes: one of
+    // 31 fits the ANSI field whole, one of 32 or more goes whole into the
+    // UTF-16 field, and each reads back as it was written.
+    PdSetAnsiCodePage(932);
+    for (size_t n : {31u, 32u, 40u}) {
+        SCOPED_TRACE(n);
+        std::u16string name;
+        for (size_t i = 0; i < n; ++i)
+            name += (char16_t)(i % 2 ? 0x30EC : 0x30BF);
+        BuildFormFileHeader(&h, (LPCWSTR)name.c_str(), &o);
+        EXPECT_EQ(h.szFormName[0] != 0, n == 31);
+        WCHAR back[FORMFILE_NAME_CCH + 1];
+        FormHeaderNameOf((const BYTE *)&h, sizeof h, back);
+        EXPECT_EQ(std::u16string((const char16_t *)back), name);
+    }
+    PdSetAnsiCodePage(1252);
 }
 
 // Readers take version 1 (the first 96 bytes alone) and version 2.
