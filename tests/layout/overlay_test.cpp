@@ -199,18 +199,41 @@ TEST_F(JobFormTest, ListPositionNamesTheRegistryValue)
     EXPECT_TRUE(s.bytes == body);
     EXPECT_EQ(s.empties, 1);
 
-    // Position 1 reads "Form2", which is not there.
+    // Position 1 reads "Form2", which is not there: no form, and none to
+    // name.
+    XLFORMFAULT fault;
     PdevOem(pdev)->nFormListPos = 1;
-    EXPECT_FALSE(LoadJobOverlayForm(pdev, &s));
+    EXPECT_FALSE(LoadJobOverlayForm(pdev, &s, &fault));
+    EXPECT_EQ(fault.szPath[0], 0);
     PdevOem(pdev)->nFormListPos = -1;
-    EXPECT_FALSE(LoadJobOverlayForm(pdev, &s));
+    EXPECT_FALSE(LoadJobOverlayForm(pdev, &s, &fault));
+    EXPECT_EQ(fault.szPath[0], 0);
 
-    // A form whose header is refused is no overlay; the store keeps its bytes.
+    // A form whose header is refused is no overlay; the store keeps its
+    // bytes, and the fault names the registered form and what is wrong.
     PdevOem(pdev)->nFormListPos = 0;
-    Put(u"C:\\Forms\\one.zfo", Form("ZFO1", 2, 96, 96, body));
+    Bytes damaged = Form("ZFO1", 2, 96, 96, body);
+    memcpy(&damaged[16], "Letterhead", 11);
+    Put(u"C:\\Forms\\one.zfo", damaged);
     s.bytes = Pattern(5, 5);
-    EXPECT_FALSE(LoadJobOverlayForm(pdev, &s));
+    EXPECT_FALSE(LoadJobOverlayForm(pdev, &s, &fault));
     EXPECT_EQ(s.bytes.size(), 5u);
+    EXPECT_EQ(std::u16string((const char16_t *)fault.szPath), u"C:\\Forms\\one.zfo");
+    EXPECT_EQ(std::u16string((const char16_t *)fault.szName), u"Letterhead");
+    EXPECT_EQ(fault.eCheck, FORMHEAD_DAMAGED);
+    WCHAR text[600];
+    FormFaultText(&fault, text, 600);
+    EXPECT_EQ(std::u16string((const char16_t *)text),
+              u"The overlay form \"Letterhead\" (C:\\Forms\\one.zfo) cannot be printed: its file is damaged (its "
+              u"header is cut short or of an unknown version). The document was not printed: make the form again, "
+              u"or choose another on the Overlay page.");
+    // Gone: named by its file alone.
+    DeleteFileW(u"C:\\Forms\\one.zfo");
+    EXPECT_FALSE(LoadJobOverlayForm(pdev, &s, &fault));
+    EXPECT_EQ(fault.eCheck, FORMHEAD_NOFILE);
+    EXPECT_EQ(fault.szName[0], 0);
+    FormFaultText(&fault, text, 41);   // cut to 40 characters
+    EXPECT_EQ(std::u16string((const char16_t *)text), u"The overlay form C:\\Forms\\one.zfo cannot");
 }
 
 // A client-side-rendering queue reads the form under the printer its

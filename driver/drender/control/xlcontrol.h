@@ -165,8 +165,9 @@ BOOL XL_BeginCapture(XLPDEV *pdev);
 void XL_EndCapture(XLPDEV *pdev);
 /* The job cannot be stored or written: it is aborted (nothing more reaches
  * the spooler), the spooler's job is cancelled and DrvEndDoc reports the
- * failure. */
-void FailJob(XLPDEV *pdev);
+ * failure.  pszWhy, when given, becomes the spooler job's status text, which
+ * the queue shows the person. */
+void FailJob(XLPDEV *pdev, LPCWSTR pszWhy = NULL);
 
 /* ---- surface, bands, work memory, halftone cells ---------------------------- */
 
