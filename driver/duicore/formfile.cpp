@@ -62,9 +62,10 @@ void BuildFormFileHeader(FORMFILEHEADER *h, LPCWSTR pszFormName, const OEMDEV *p
     h->wVersion = FORMFILE_VERSION;
     h->wHeaderSize = FORMFILE_HEADER_SIZE;
     // The name in the system code page when it converts without a default
-    // character and fits its field whole, else in UTF-16 (a double-byte
-    // code page's name of more than 31 characters would be cut inside a
-    // character).
+    // character, reads back as it is (a best-fit character, as the yen sign
+    // in the Japanese code page, does not) and fits its field whole (a
+    // double-byte code page's name of more than 31 characters would be cut
+    // inside a character); else in UTF-16.
     CHAR ansi[4 * FORMFILE_NAME_CCH];
     memset(ansi, 0, sizeof ansi);
     BOOL usedDefault = FALSE;
@@ -73,6 +74,12 @@ void BuildFormFileHeader(FORMFILEHEADER *h, LPCWSTR pszFormName, const OEMDEV *p
     if (cch > FORMFILE_NAME_CCH - 1)
         cch = FORMFILE_NAME_CCH - 1;
     int n = cch ? WideCharToMultiByte(CP_ACP, 0, name, cch, ansi, sizeof ansi - 1, "?", &usedDefault) : 1;
+    if (cch && n > 0 && n <= FORMFILE_NAME_CCH - 1 && !usedDefault) {
+        WCHAR back[FORMFILE_NAME_CCH];
+        int m = MultiByteToWideChar(CP_ACP, 0, ansi, n, back, FORMFILE_NAME_CCH);
+        if (m != cch || memcmp(back, name, (size_t)cch * sizeof(WCHAR)) != 0)
+            n = 0;
+    }
     if (n > 0 && n <= FORMFILE_NAME_CCH - 1 && !usedDefault) {
         memcpy(h->szFormName, ansi, FORMFILE_NAME_CCH - 1);
     } else {

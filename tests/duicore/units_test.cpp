@@ -204,13 +204,17 @@ TEST(FormFileHeader, Version2Bytes)
 
     // In the Japanese code page a name's characters take two bytes: one of
     // 31 fits the ANSI field whole, one of 32 or more goes whole into the
-    // UTF-16 field, and each reads back as it was written.
+    // UTF-16 field; a name with a character the code page has only a best
+    // fit for (the yen sign becomes a backslash) goes there too; each reads
+    // back as it was written.
     PdSetAnsiCodePage(932);
-    for (size_t n : {31u, 32u, 40u}) {
+    for (size_t n : {31u, 32u, 40u, 0u}) {
         SCOPED_TRACE(n);
         std::u16string name;
         for (size_t i = 0; i < n; ++i)
             name += (char16_t)(i % 2 ? 0x30EC : 0x30BF);
+        if (!n)
+            name = u"\u30D5\u30A9\u30FC\u30E0 \u00A5500";
         BuildFormFileHeader(&h, (LPCWSTR)name.c_str(), &o);
         EXPECT_EQ(h.szFormName[0] != 0, n == 31);
         WCHAR back[FORMFILE_NAME_CCH + 1];
