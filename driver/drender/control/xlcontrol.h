@@ -118,11 +118,12 @@ static inline XLENC *PdevEnc(XLPDEV *pdev) { return &pdev->pRun->enc; }
 
 /* ---- the PDEV record --------------------------------------------------------- */
 
-/* A zero-filled record with signatures, size, pSettings, pSelf and its run
- * state, the encoder writing into the PDEV's output; null with
- * ERROR_NOT_ENOUGH_MEMORY.  The settings image is empty. */
+/* A zero-filled record with signatures, size, pSettings and its run state,
+ * the encoder writing into the PDEV's output; null with
+ * ERROR_NOT_ENOUGH_MEMORY.  The settings image is empty; DrvEnablePDEV sets
+ * pSelf once it has cleared the area pSelf lies in. */
 XLPDEV *NewPdevRecord(void);
-/* Frees the run state, the work memory and the record through pSelf. */
+/* Frees the run state, the work memory and the record. */
 void FreePdevRecord(XLPDEV *pdev);
 /* The fixed device constants and the copies of the settings (resolutions,
  * orientation, copies, halftone sources). */
