@@ -61,9 +61,8 @@ FORMHEADCHECK ParseFormFileHeader(const BYTE *pData, DWORD cbData, FORMFILEHEADE
 
 /* The same from the start of a file: pBytes gets the header's bytes as the
  * file holds them (224 bytes; a version-1 header's last 128 zero);
- * *pcbHeader, where the page begins, may be null.  pBytes is left as it was
- * unless the result is FORMHEAD_OK, but for the magic and the two words
- * read first. */
+ * *pcbHeader, where the page begins, may be null.  Unless the result is
+ * FORMHEAD_OK, pBytes holds no header (only what was read of one). */
 FORMHEADCHECK ReadFormFileHead(LPCWSTR pszPath, BYTE pBytes[FORMFILE_HEADER_SIZE], DWORD *pcbHeader);
 
 /* A form's name from its header's bytes (at least 96, the UTF-16 name read
