@@ -1,5 +1,7 @@
-// Overlay form files for the fuzz targets of their readers: a header of
-// each version, size and cut the readers tell apart, with a small body.
+// Overlay form files for the tests and fuzz targets of their readers: a
+// header of each version, size and cut the readers tell apart, with a small
+// body; the table of headers every reader is held to; a fuzz input written
+// as a form file (the including file includes pdbase.h first).
 #pragma once
 #include <cstdint>
 #include <cstring>
@@ -77,6 +79,20 @@ inline void AddHeaderSeeds(std::vector<std::vector<uint8_t>> *seeds)
     seeds->push_back(FormFile(2, 224, 224, 40, "0123456789012345678901234567890123456789012345678901234567890123"));
     seeds->push_back(FormFile(2, 224, 224, 40, nullptr, u"\u30d5\u30a9\u30fc\u30e0"));   // a UTF-16 name
     seeds->push_back(FormFile(1, 96, 7, 0));                  // shorter than the magic and the two words
+}
+
+// Writes a fuzz input as the form file at winPath (made or emptied): false
+// when it cannot be made.
+inline bool PutFormFile(LPCWSTR winPath, const uint8_t *data, size_t size)
+{
+    HANDLE f = CreateFileW(winPath, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (f == INVALID_HANDLE_VALUE)
+        return false;
+    DWORD n = 0;
+    if (size)
+        WriteFile(f, data, (DWORD)size, &n, nullptr);
+    CloseHandle(f);
+    return true;
 }
 
 }  // namespace formseeds

@@ -49,13 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         SetUpOnce();
         once = true;
     }
-    HANDLE f = CreateFileW((LPCWSTR)kForm, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (f == INVALID_HANDLE_VALUE)
+    if (!formseeds::PutFormFile((LPCWSTR)kForm, data, size))
         return 0;
-    DWORD n = 0;
-    if (size)
-        WriteFile(f, data, (DWORD)size, &n, nullptr);
-    CloseHandle(f);
 
     // The module's reader takes exactly what the shared check takes, and
     // gives the file's header bytes (a version-1 header's tail zero).
