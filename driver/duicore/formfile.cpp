@@ -62,7 +62,10 @@ void BuildFormFileHeader(FORMFILEHEADER *h, LPCWSTR pszFormName, const OEMDEV *p
     h->wVersion = FORMFILE_VERSION;
     h->wHeaderSize = FORMFILE_HEADER_SIZE;
     // The name in the system code page when it converts without a default
-    // character, else in UTF-16.
+    // character, reads back as it is (a best-fit character, as the yen sign
+    // in the Japanese code page, does not) and fits its field whole (a
+    // double-byte code page's name of more than 31 characters would be cut
+    // inside a character); else in UTF-16.
     CHAR ansi[4 * FORMFILE_NAME_CCH];
     memset(ansi, 0, sizeof ansi);
     BOOL usedDefault = FALSE;
@@ -71,7 +74,13 @@ void BuildFormFileHeader(FORMFILEHEADER *h, LPCWSTR pszFormName, const OEMDEV *p
     if (cch > FORMFILE_NAME_CCH - 1)
         cch = FORMFILE_NAME_CCH - 1;
     int n = cch ? WideCharToMultiByte(CP_ACP, 0, name, cch, ansi, sizeof ansi - 1, "?", &usedDefault) : 1;
-    if (n > 0 && !usedDefault) {
+    if (cch && n > 0 && n <= FORMFILE_NAME_CCH - 1 && !usedDefault) {
+        WCHAR back[FORMFILE_NAME_CCH];
+        int m = MultiByteToWideChar(CP_ACP, 0, ansi, n, back, FORMFILE_NAME_CCH);
+        if (m != cch || memcmp(back, name, (size_t)cch * sizeof(WCHAR)) != 0)
+            n = 0;
+    }
+    if (n > 0 && n <= FORMFILE_NAME_CCH - 1 && !usedDefault) {
         memcpy(h->szFormName, ansi, FORMFILE_NAME_CCH - 1);
     } else {
         for (int i = 0; i < FORMFILE_NAME_CCH - 1 && name[i]; ++i)
@@ -88,23 +97,7 @@ void BuildFormFileHeader(FORMFILEHEADER *h, LPCWSTR pszFormName, const OEMDEV *p
 
 BOOL ReadFormFileHeader(const BYTE *pData, DWORD cbData, FORMFILEHEADER *pHeader, DWORD *pcbHeader)
 {
-    if (!pData || cbData < FORMFILE_HEADER_V1_SIZE || memcmp(pData, FORMFILE_MAGIC, 4) != 0)
-        return FALSE;
-    WORD version = (WORD)(pData[4] | pData[5] << 8), size = (WORD)(pData[6] | pData[7] << 8);
-    DWORD cb;
-    if (version == 1 && (size == FORMFILE_HEADER_V1_SIZE || size == 0))
-        cb = FORMFILE_HEADER_V1_SIZE;
-    else if (version == 2 && size == FORMFILE_HEADER_SIZE && cbData >= FORMFILE_HEADER_SIZE)
-        cb = FORMFILE_HEADER_SIZE;
-    else
-        return FALSE;
-    memset(pHeader, 0, sizeof *pHeader);
-    memcpy(pHeader, pData, cb);
-    pHeader->szFormName[FORMFILE_NAME_CCH - 1] = 0;
-    pHeader->szFormNameW[FORMFILE_NAME_CCH - 1] = 0;
-    if (pcbHeader)
-        *pcbHeader = cb;
-    return TRUE;
+    return ParseFormFileHeader(pData, cbData, pHeader, pcbHeader) == FORMHEAD_OK;
 }
 
 BOOL BuildFormListKeyPath(HANDLE hPrinter, LPWSTR pszPath, LPWSTR pszPrinter, LPWSTR pszDriver)

@@ -1,39 +1,19 @@
 /* Overlay form files: a printed page kept in a file (extension ZFO) that the
  * renderer lays under later jobs.  The file starts with a 224-byte header
- * (FORMFILEHEADER, version 2; version 1 is its first 96 bytes alone) and the
- * captured PCL XL page follows it.  A user makes one by printing with the
- * private setting bCreateForm: after the job starts PDUICORE asks for the
- * file and form name, creates the file, adds it to the user's form list and
- * writes the header; at the next page start it opens the file behind the
- * header and hands the handle to the renderer, which writes the page and
- * closes the file. */
+ * (FORMFILEHEADER of userreg/formhead.h, version 2; version 1 is its first
+ * 96 bytes alone) and the captured PCL XL page follows it.  A user makes
+ * one by printing with the private setting bCreateForm: after the job
+ * starts PDUICORE asks for the file and form name, creates the file, adds
+ * it to the user's form list and writes the header; at the next page start
+ * it opens the file behind the header and hands the handle to the
+ * renderer, which writes the page and closes the file. */
 #pragma once
 #include "pdbase.h"
 #include "devmode/oemdev.h"
-
-#define FORMFILE_MAGIC "ZFO1"
-#define FORMFILE_VERSION 2
-#define FORMFILE_HEADER_SIZE 224
-#define FORMFILE_HEADER_V1_SIZE 96
-#define FORMFILE_NAME_CCH 64
-
-#pragma pack(push, 1)
-typedef struct _FORMFILEHEADER {
-    CHAR achMagic[4];                  /*   0: "ZFO1" */
-    WORD wVersion;                     /*   4: 2 */
-    WORD wHeaderSize;                  /*   6: 224 */
-    BYTE abReserved1[8];               /*   8 */
-    CHAR szFormName[FORMFILE_NAME_CCH]; /* 16: ANSI, all zero when the name needs another code page */
-    LONG nPaperWidth;                  /*  80: 0.1 mm */
-    LONG nPaperHeight;                 /*  84: 0.1 mm */
-    WORD wColor;                       /*  88: 1 grey, 2 colour */
-    WORD wOrientation;                 /*  90: 1 portrait, 2 landscape */
-    WORD wResolution;                  /*  92: dpi */
-    WORD wReserved2;                   /*  94 */
-    WCHAR szFormNameW[FORMFILE_NAME_CCH]; /* 96: UTF-16, only when the ANSI name could not hold it */
-} FORMFILEHEADER;
+#include "userreg/formhead.h"
 
 /* The parameter block of PDUIPROC's GetFormFileName (684 bytes). */
+#pragma pack(push, 1)
 typedef struct _FORMNAMEPARAM {
     DWORD dwReserved;          /*   0: 0 */
     LPCWSTR pszVendor;         /*   4 */
@@ -46,16 +26,16 @@ typedef struct _FORMNAMEPARAM {
 #pragma pack(pop)
 
 #ifdef __cplusplus
-static_assert(sizeof(FORMFILEHEADER) == FORMFILE_HEADER_SIZE, "form file header");
 static_assert(sizeof(FORMNAMEPARAM) == 684, "GetFormFileName block");
 #endif
 
 /* The header of a new form file from the form name and the job's
  * settings. */
 void BuildFormFileHeader(FORMFILEHEADER *pHeader, LPCWSTR pszFormName, const OEMDEV *pOem);
-/* Reads the header at the start of a file's bytes (version 1 or 2): FALSE
- * when the magic, version or size do not match.  Fields a version-1 header
- * lacks are zero; *pcbHeader is where the page begins. */
+/* Reads the header at the start of a file's bytes (version 1 or 2) as every
+ * module does (ParseFormFileHeader): FALSE when the magic, version or size
+ * do not match.  Fields a version-1 header lacks are zero; *pcbHeader is
+ * where the page begins. */
 BOOL ReadFormFileHeader(const BYTE *pData, DWORD cbData, FORMFILEHEADER *pHeader, DWORD *pcbHeader);
 
 /* "Software\<vendor>\<driver>\<printer part>" of the user's form list (260

@@ -4,6 +4,7 @@
 #include "pdbase.h"
 #include "jobid.h"
 #include "formfile.h"
+#include "formseeds.h"
 #include "tabsheet.h"
 #include "watermark.h"
 #include "uicore.h"
@@ -200,6 +201,27 @@ TEST(FormFileHeader, Version2Bytes)
     // A long name keeps 63 characters and its terminator.
     BuildFormFileHeader(&h, WSTR("0123456789012345678901234567890123456789012345678901234567890123456789"), &o);
     EXPECT_EQ(strlen(h.szFormName), 63u);
+
+    // In the Japanese code page a name's characters take two bytes: one of
+    // 31 fits the ANSI field whole, one of 32 or more goes whole into the
+    // UTF-16 field; a name with a character the code page has only a best
+    // fit for (the yen sign becomes a backslash) goes there too; each reads
+    // back as it was written.
+    PdSetAnsiCodePage(932);
+    for (size_t n : {31u, 32u, 40u, 0u}) {
+        SCOPED_TRACE(n);
+        std::u16string name;
+        for (size_t i = 0; i < n; ++i)
+            name += (char16_t)(i % 2 ? 0x30EC : 0x30BF);
+        if (!n)
+            name = u"\u30D5\u30A9\u30FC\u30E0 \u00A5500";
+        BuildFormFileHeader(&h, (LPCWSTR)name.c_str(), &o);
+        EXPECT_EQ(h.szFormName[0] != 0, n == 31);
+        WCHAR back[FORMFILE_NAME_CCH + 1];
+        FormHeaderNameOf((const BYTE *)&h, sizeof h, back);
+        EXPECT_EQ(std::u16string((const char16_t *)back), name);
+    }
+    PdSetAnsiCodePage(1252);
 }
 
 // Readers take version 1 (the first 96 bytes alone) and version 2.
@@ -224,18 +246,13 @@ TEST(FormFileHeader, ReadingBothVersions)
     EXPECT_EQ(r.wResolution, 600);
     EXPECT_EQ(r.szFormNameW[0], 0);
 
-    struct Bad {
-        const char *what;
-        size_t at;
-        BYTE value;
-        DWORD size;
-    } bad[] = {{"magic", 3, '2', 224}, {"version 3", 4, 3, 224}, {"v2 size", 6, 200, 224}, {"short", 0, 'Z', 95},
-               {"v2 cut", 0, 'Z', 150}};
-    for (const Bad &b : bad) {
-        SCOPED_TRACE(b.what);
-        std::vector<BYTE> d((BYTE *)&h, (BYTE *)&h + 224);
-        d[b.at] = b.value;
-        EXPECT_FALSE(ReadFormFileHeader(d.data(), b.size, &r, &cb));
+    // The table every module's reader is held to.
+    for (const formseeds::HeaderCase &c : formseeds::HeaderCases()) {
+        SCOPED_TRACE(c.what);
+        cb = 0;
+        EXPECT_EQ(ReadFormFileHeader(c.file.empty() ? nullptr : c.file.data(), (DWORD)c.file.size(), &r, &cb) != FALSE,
+                  c.header != 0);
+        EXPECT_EQ(cb, (DWORD)c.header);
     }
 }
 

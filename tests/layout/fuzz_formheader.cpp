@@ -1,18 +1,33 @@
 // Fuzz target: overlay form files, which any user may put in a form folder,
 // as the renderer reads them: the header (versions 1 and 2) and the body
-// behind it, in pieces of 64 KiB.  The reader may not read outside the file
-// or take a header size beyond what its buffer holds; the header it takes
-// and the body it loads are the file's bytes.
+// behind it, in pieces of 64 KiB, and then as a job with that form chosen
+// as its overlay takes it.  The reader may not read outside the file or
+// take a header size beyond what its buffer holds; the header it takes and
+// the body it loads are the file's bytes.  The job either carries the body
+// as its overlay stream, or, for a file whose header is refused, is
+// refused with the form's file named in its status.
 #include "pdbase.h"
 #include "control/overlay.h"
+#include "control/jobseq.h"
 #include "formseeds.h"
-#include "pdplat/testapi_kernel.h"
+#include "pdevhelper.h"
+#include "pdmodule.h"
+#include "pdtext.h"
+#include "pdplat/testapi.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
+
+const char16_t kForm[] = u"C:\\Forms\\f.zfo";
 
 class Store : public XlByteStore {
 public:
@@ -36,6 +51,83 @@ public:
     void Empty() override { bytes.clear(); }
 };
 
+// The form file registered as the first of the user's forms for the
+// printer "Office" of the sample driver.
+void SetUpOnce()
+{
+    PdSandboxReset();
+    PdRegistryReset();
+    PdSetUserSid("S-1-5-21-1000-2000-3000-1001", u"pduser");
+    PdSetThreadToken(FALSE);
+    CreateDirectoryW(WSTR("C:\\Forms"), nullptr);
+    PdSpoolReset();
+    // The driver's modules stay loaded for the whole run, so that no
+    // FreeLibrary of a printer's installation or a PDEV unmaps them: under
+    // libFuzzer an instrumented module's coverage counters are registered
+    // when it is first mapped and cleared before every input, and must stay
+    // mapped.
+    PdSetDriverDir(PD_BIN_DIR);
+    for (const char16_t *name : {u"PDUIPROC.DLL", u"PDUICORE.DLL", u"PDXLFONT.DLL", u"PDIMGRES.DLL", u"PDDLGRES.DLL",
+                                 u"PDJPEGLB.DLL", u"PDDEVDEP.DLL"}) {
+        std::u16string path = std::u16string(u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\") + name;
+        LoadLibraryW((LPCWSTR)path.c_str());
+    }
+    PdAddPrinter(u"Office", u"USB001", u"PD Driver", TRUE);
+    const std::u16string key = u"S-1-5-21-1000-2000-3000-1001\\Software\\Sample Vendor\\PD Driver\\Office";
+    HKEY h = NULL;
+    if (RegCreateKeyExW(HKEY_USERS, (LPCWSTR)key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &h, nullptr) ==
+        ERROR_SUCCESS) {
+        RegSetValueExW(h, WSTR("Form1"), 0, REG_SZ, (const BYTE *)kForm, sizeof kForm);
+        RegCloseKey(h);
+    }
+}
+
+// A one-page job with the registered form as its overlay: the spooled bytes
+// (empty when the job was refused) and whether it finished.
+bool PrintWithTheForm(std::vector<uint8_t> &spooled, DWORD &jobId)
+{
+    // The job's bytes go to a file of their own, read back here (the
+    // spooler keeps no copy of them).
+    static const std::string file = std::string(getenv("TMPDIR") && *getenv("TMPDIR") ? getenv("TMPDIR") : "/tmp") +
+                                    "/fuzz-formheader-" + std::to_string(getpid()) + ".prn";
+    static bool once = false;
+    if (!once) {
+        once = true;
+        std::atexit([] { unlink(file.c_str()); });
+    }
+    // The platform's spooler keeps every job it had; a fresh one now and
+    // then keeps the run's memory and time per input level.
+    static unsigned jobs = 0;
+    if (++jobs % 256 == 0) {
+        PdSpoolReset();
+        PdAddPrinter(u"Office", u"USB001", u"PD Driver", TRUE);
+    }
+    PdSetNextJobFile(file.c_str());
+    pdevtest::TestPdev job;
+    const std::vector<BYTE> dm = pdevtest::DevMode([](OEMDEV &o) {
+        o.bOverlay = 1;
+        o.nFormListPos = 0;
+    });
+    if (!job.Open(dm, WSTR("Office")))
+        __builtin_trap();
+    PdCopyText(PdModule()->Model.szMakerName, PDMODEL_MAKER_CCH, u"Sample Vendor");
+    XLPDEV *pdev = job.pdev;
+    jobId = job.jobId;
+    if (!BeginJob(pdev))
+        __builtin_trap();
+    pdev->fJob |= XLJOB_HEADER_WRITTEN;
+    if (!StartSequencedPage(pdev) || !EndSequencedPage(pdev))
+        __builtin_trap();
+    const bool finished = FinishJob(pdev) != FALSE;
+    FlushSpoolData(pdev);
+    job.Close();
+    if (finished) {
+        std::ifstream in(file, std::ios::binary);
+        spooled.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    return finished;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -44,33 +136,47 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     static bool once = false;
     if (!once) {
-        PdSandboxReset();
-        CreateDirectoryW(WSTR("C:\\Forms"), nullptr);
+        SetUpOnce();
         once = true;
     }
-    HANDLE f = CreateFileW(WSTR("C:\\Forms\\f.zfo"), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                           nullptr);
-    if (f == INVALID_HANDLE_VALUE)
+    if (!formseeds::PutFormFile((LPCWSTR)kForm, data, size))
         return 0;
-    DWORD n = 0;
-    if (size)
-        WriteFile(f, data, (DWORD)size, &n, nullptr);
-    CloseHandle(f);
     BYTE header[FORMFILE_HEADER_MAX + 16];
     memset(header, 0xA5, sizeof header);
-    if (ReadFormHeader(WSTR("C:\\Forms\\f.zfo"), header)) {
+    const bool taken = ReadFormHeader((LPCWSTR)kForm, header) != FALSE;
+    WORD cbHeader = 0;
+    if (taken) {
         // What lies beyond the reader's buffer stays as it was.
         for (size_t i = FORMFILE_HEADER_MAX; i < sizeof header; i++)
             if (header[i] != 0xA5)
                 __builtin_trap();
-        WORD cbHeader;
         memcpy(&cbHeader, header + 6, 2);
         if (cbHeader > FORMFILE_HEADER_MAX || cbHeader > size || memcmp(header, data, cbHeader) != 0)
             __builtin_trap();
         Store s;
-        if (LoadFormBody(WSTR("C:\\Forms\\f.zfo"), cbHeader, &s) &&
+        if (LoadFormBody((LPCWSTR)kForm, cbHeader, &s) &&
             (s.bytes.size() != size - cbHeader ||
              (!s.bytes.empty() && memcmp(s.bytes.data(), data + cbHeader, s.bytes.size()) != 0)))
+            __builtin_trap();
+    }
+    // The job with this file as its overlay.
+    std::vector<uint8_t> spooled;
+    DWORD jobId = 0;
+    const bool printed = PrintWithTheForm(spooled, jobId);
+    if (printed != taken)
+        __builtin_trap();
+    if (printed) {
+        // The body goes into the job as it is, in the overlay stream.
+        const uint8_t *body = data + cbHeader;
+        const size_t cbBody = size - cbHeader;
+        if (cbBody && std::search(spooled.begin(), spooled.end(), body, body + cbBody) == spooled.end())
+            __builtin_trap();
+    } else {
+        // Refused, with the form's file named.
+        WCHAR status[1024];
+        PdGetJobStatusText(jobId, status, 1024);
+        std::u16string text((const char16_t *)status);
+        if (text.find(kForm) == std::u16string::npos || text.find(u"The overlay form ") != 0)
             __builtin_trap();
     }
     return 0;

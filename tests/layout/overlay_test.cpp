@@ -4,6 +4,7 @@
 // written behind the header of a form file being created.
 #include "xlrtest.h"
 #include "control/overlay.h"
+#include "formseeds.h"
 #include "control/jobseq.h"
 #include "xlesc.h"
 #include "feature/featureset.h"
@@ -114,28 +115,15 @@ protected:
 
 TEST_F(FormTest, HeaderVersionsAndSizes)
 {
-    const Bytes body = Pattern(10, 1);
-    const struct {
-        const char *what;
-        Bytes file;
-        bool ok;
-    } cases[] = {
-        {"version 1, 96 bytes", Form("ZFO1", 1, 96, 96, body), true},
-        {"version 2, 224 bytes", Form("ZFO1", 2, 224, 224, body), true},
-        {"version 2 with 96 bytes", Form("ZFO1", 2, 96, 96, body), false},
-        {"version 1 with 224 bytes", Form("ZFO1", 1, 224, 224, body), false},
-        {"version 3", Form("ZFO1", 3, 224, 224, body), false},
-        {"another magic", Form("ZFO2", 2, 224, 224, body), false},
-        {"shorter than its header", Form("ZFO1", 2, 224, 200, {}), false},
-        {"seven bytes", Bytes{'Z', 'F', 'O', '1', 2, 0, 224}, false},
-    };
-    for (auto &c : cases) {
+    // The table every module's reader is held to.
+    for (const formseeds::HeaderCase &c : formseeds::HeaderCases()) {
         SCOPED_TRACE(c.what);
         Put(u"C:\\Forms\\f.zfo", c.file);
         BYTE header[FORMFILE_HEADER_MAX] = {};
-        EXPECT_EQ(ReadFormHeader(u"C:\\Forms\\f.zfo", header) != FALSE, c.ok);
-        if (c.ok) {
-            EXPECT_EQ(memcmp(header, c.file.data(), header[6]), 0);
+        EXPECT_EQ(ReadFormHeader(u"C:\\Forms\\f.zfo", header) != FALSE, c.header != 0);
+        if (c.header) {
+            EXPECT_EQ(header[6] | header[7] << 8, (int)c.header);
+            EXPECT_EQ(memcmp(header, c.file.data(), c.header), 0);
         }
     }
     BYTE header[FORMFILE_HEADER_MAX];
@@ -211,18 +199,41 @@ TEST_F(JobFormTest, ListPositionNamesTheRegistryValue)
     EXPECT_TRUE(s.bytes == body);
     EXPECT_EQ(s.empties, 1);
 
-    // Position 1 reads "Form2", which is not there.
+    // Position 1 reads "Form2", which is not there: no form, and none to
+    // name.
+    XLFORMFAULT fault;
     PdevOem(pdev)->nFormListPos = 1;
-    EXPECT_FALSE(LoadJobOverlayForm(pdev, &s));
+    EXPECT_FALSE(LoadJobOverlayForm(pdev, &s, &fault));
+    EXPECT_EQ(fault.szPath[0], 0);
     PdevOem(pdev)->nFormListPos = -1;
-    EXPECT_FALSE(LoadJobOverlayForm(pdev, &s));
+    EXPECT_FALSE(LoadJobOverlayForm(pdev, &s, &fault));
+    EXPECT_EQ(fault.szPath[0], 0);
 
-    // A form whose header is refused is no overlay; the store keeps its bytes.
+    // A form whose header is refused is no overlay; the store keeps its
+    // bytes, and the fault names the registered form and what is wrong.
     PdevOem(pdev)->nFormListPos = 0;
-    Put(u"C:\\Forms\\one.zfo", Form("ZFO1", 2, 96, 96, body));
+    Bytes damaged = Form("ZFO1", 2, 96, 96, body);
+    memcpy(&damaged[16], "Letterhead", 11);
+    Put(u"C:\\Forms\\one.zfo", damaged);
     s.bytes = Pattern(5, 5);
-    EXPECT_FALSE(LoadJobOverlayForm(pdev, &s));
+    EXPECT_FALSE(LoadJobOverlayForm(pdev, &s, &fault));
     EXPECT_EQ(s.bytes.size(), 5u);
+    EXPECT_EQ(std::u16string((const char16_t *)fault.szPath), u"C:\\Forms\\one.zfo");
+    EXPECT_EQ(std::u16string((const char16_t *)fault.szName), u"Letterhead");
+    EXPECT_EQ(fault.eCheck, FORMHEAD_DAMAGED);
+    WCHAR text[600];
+    FormFaultText(&fault, text, 600);
+    EXPECT_EQ(std::u16string((const char16_t *)text),
+              u"The overlay form \"Letterhead\" (C:\\Forms\\one.zfo) cannot be printed: its file is damaged (its "
+              u"header is cut short or of an unknown version). The document was not printed: make the form again, "
+              u"or choose another on the Overlay page.");
+    // Gone: named by its file alone.
+    DeleteFileW(u"C:\\Forms\\one.zfo");
+    EXPECT_FALSE(LoadJobOverlayForm(pdev, &s, &fault));
+    EXPECT_EQ(fault.eCheck, FORMHEAD_NOFILE);
+    EXPECT_EQ(fault.szName[0], 0);
+    FormFaultText(&fault, text, 41);   // cut to 40 characters
+    EXPECT_EQ(std::u16string((const char16_t *)text), u"The overlay form C:\\Forms\\one.zfo cannot");
 }
 
 // A client-side-rendering queue reads the form under the printer its

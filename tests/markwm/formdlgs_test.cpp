@@ -33,6 +33,7 @@ std::string FormFile(const char *name, const char16_t *wide, int32_t w, int32_t 
     std::string b(224, '\0');
     memcpy(&b[0], "ZFO1", 4);
     b[4] = 2;
+    b[6] = (char)224;
     strncpy(&b[16], name, 63);
     memcpy(&b[80], &w, 4);
     memcpy(&b[84], &h, 4);

@@ -3,6 +3,7 @@
 // terminator), and the printer-form texts.
 #include "markwm_fixture.h"
 #include "stores/formlist.h"
+#include "formseeds.h"
 #include "pdplat/testapi_kernel.h"
 
 #include <cstdio>
@@ -26,14 +27,17 @@ protected:
         fwrite(bytes.data(), 1, bytes.size(), f);
         fclose(f);
     }
-    // A form file: magic, version, a name at 8, and the size given.
+    // A form file of the size given: magic, version, the version's header
+    // size, then bytes 0x5A.
     static std::string Form(int version, size_t size, const char *magic = "ZFO1")
     {
         std::string b(size, '\x5A');
         memcpy(&b[0], magic, 4 < size ? 4 : size);
-        if (size > 5) {
+        if (size > 7) {
             b[4] = (char)version;
             b[5] = 0;
+            b[6] = (char)(version == 1 ? 96 : 224);
+            b[7] = 0;
         }
         return b;
     }
@@ -69,30 +73,18 @@ protected:
 
 TEST_F(FormLists, HeadersAreCheckedBeforeUse)
 {
-    struct Case {
-        const char *what;
-        std::string bytes;
-        bool ok;
-    } cases[] = {
-        {"version 1", Form(1, 96), true},
-        {"version 1 with more behind", Form(1, 300), true},
-        {"version 2", Form(2, 224), true},
-        {"version 2 cut short", Form(2, 200), false},
-        {"version 3", Form(3, 224), false},
-        {"another magic", Form(1, 224, "ZFO2"), false},
-        {"95 bytes", Form(1, 95), false},
-        {"empty", std::string(), false},
-    };
-    for (const Case &c : cases) {
+    // The table every module's reader is held to: a form listed here is one
+    // the renderer prints.
+    for (const formseeds::HeaderCase &c : formseeds::HeaderCases()) {
         SCOPED_TRACE(c.what);
-        WriteBytes(u"C:\\MarkForms\\f.zfo", c.bytes);
+        WriteBytes(u"C:\\MarkForms\\f.zfo", std::string(c.file.begin(), c.file.end()));
         BYTE h[FORMFILE_HEADER_BYTES];
         memset(h, 0xEE, sizeof h);
-        EXPECT_EQ(ReadFormFileHeader(u"C:\\MarkForms\\f.zfo", h) != FALSE, c.ok);
-        if (c.ok && c.bytes[4] == 1) {
-            EXPECT_EQ(h[8], 0x5A);
-            EXPECT_EQ(h[96], 0) << "a version-1 header's tail is zero";
-            EXPECT_EQ(h[223], 0);
+        EXPECT_EQ(ReadFormFileHeader(u"C:\\MarkForms\\f.zfo", h) != FALSE, c.header != 0);
+        if (c.header) {
+            EXPECT_EQ(memcmp(h, c.file.data(), c.header), 0);
+            for (size_t i = c.header; i < sizeof h; i++)
+                ASSERT_EQ(h[i], 0) << "a version-1 header's tail is zero";
         }
     }
     BYTE h[FORMFILE_HEADER_BYTES];

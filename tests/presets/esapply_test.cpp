@@ -65,6 +65,8 @@ std::string FormFile()
     memcpy(&b[0], "ZFO1", 4);
     b[4] = 1;
     b[5] = 0;
+    b[6] = 96;
+    b[7] = 0;
     return b;
 }
 

@@ -117,8 +117,13 @@ protected:
     xlcheck::Raster WriteAndRead(Source &s, POINTL org, SIZEL siz, RECTL dst, bool bitblt = false,
                                  bool own = false)
     {
+        return WriteAndRead(*s.bmp, org, siz, dst, s.pxlo, bitblt, own);
+    }
+    xlcheck::Raster WriteAndRead(Bmp &b, POINTL org, SIZEL siz, RECTL dst, XLATEOBJ *pxlo, bool bitblt = false,
+                                 bool own = false)
+    {
         XL_ResetGSCacheForPage(&pe->gs, FALSE);
-        EXPECT_TRUE(WriteImage(pe, nullptr, s.bmp->so, &siz, &org, &dst, s.pxlo, bitblt, own));
+        EXPECT_TRUE(WriteImage(pe, nullptr, b.so, &siz, &org, &dst, pxlo, bitblt, own));
         xlcheck::Result r = TakeChecked();
         EXPECT_TRUE(r.errors.empty()) << Joined(r.errors) << r.listing.substr(0, 2000);
         EXPECT_EQ(r.rasters.size(), 1u);
@@ -386,10 +391,11 @@ TEST_F(XlImageTest, JpegFallsBackToRows)
     }
 }
 
-// The encoder runs once into a buffer of the pixels' size; a stream that
-// does not fit it (noise at quality 100, 4:4:4, from 16-bit pixels), or a
-// buffer that cannot be had, is measured first and encoded into a buffer
-// of its own size.  The bytes are the same either way.
+// The encoder runs once into a buffer of a quarter of the pixels' size (at
+// least 64 KB); a stream that does not fit it (noise at quality 100, 4:4:4,
+// from 16-bit pixels), or a buffer that cannot be had, is measured first
+// and encoded into a buffer of its own size.  The bytes are the same either
+// way.
 TEST_F(XlImageTest, JpegStreamsOfEverySize)
 {
     struct Case {
@@ -410,7 +416,7 @@ TEST_F(XlImageTest, JpegStreamsOfEverySize)
         long before = TestAllocOutstanding();
         Bytes first;
         for (bool noBuffer : {false, true}) {
-            SCOPED_TRACE(noBuffer ? "no buffer of the pixels' size" : "");
+            SCOPED_TRACE(noBuffer ? "no first buffer" : "");
             UseJpeg(c.sampling, c.quality);
             if (noBuffer)
                 TestAllocFailAt(1);
@@ -434,6 +440,67 @@ TEST_F(XlImageTest, JpegStreamsOfEverySize)
             }
         }
         EXPECT_EQ(TestAllocOutstanding(), before);
+    }
+}
+
+// A photo filling an A4 page at 600 dpi (4,960 x 7,016: 104 MB of pixels),
+// printed by a process that cannot have a block of that size (a spooler
+// with little memory left): its stream, a small part of the pixels, is
+// encoded in one pass into a buffer the process can give.  Measured first,
+// when that buffer cannot be had either, it comes out the same.
+TEST_F(XlImageTest, AFullPagePhotoIsEncodedOnceWithLittleMemoryLeft)
+{
+    const LONG w = 4960, h = 7016, tw = w / 8, th = h / 8;
+    Bmp page(w, h, BMF_24BPP, false);
+    ASSERT_NE(page.so, nullptr);
+    // A photograph's tile, eight times across and down: blue, green, red.
+    std::vector<uint8_t> tile = natimage::MakeRgb(tw, th, 9);
+    for (LONG y = 0; y < h; ++y) {
+        BYTE *row = page.Row(y);
+        const uint8_t *in = &tile[(size_t)(y % th) * tw * 3];
+        for (LONG x = 0; x < w; ++x) {
+            const uint8_t *p = in + (size_t)(x % tw) * 3;
+            row[3 * x] = p[2];
+            row[3 * x + 1] = p[1];
+            row[3 * x + 2] = p[0];
+        }
+    }
+    Palette bgr(PAL_BGR), dev(PAL_RGB);
+    PdEngSurfaceSetPalette(page.h, bgr.h);
+    Xlate xl(PdXlateCreate(bgr.h, dev.h));
+    const size_t pixels = (size_t)w * 3 * h;
+    SIZEL siz = {w, h};
+    POINTL org = {0, 0};
+    RECTL dst = {0, 0, w, h};
+    Bytes first;
+    for (bool measured : {false, true}) {
+        SCOPED_TRACE(measured ? "measured first" : "one pass");
+        UseJpeg(JPEG_SAMPLING_420, 95);
+        TestAllocLimit(pixels / 3);
+        TestAllocTakeLog();
+        if (measured)
+            TestAllocFailAt(1);
+        xlcheck::Raster ra = WriteAndRead(page, org, siz, dst, xl.p);
+        TestAllocFailAt(0);
+        TestAllocLimit(0);
+        TestAllocLog log = TestAllocTakeLog();
+        EXPECT_EQ(ra.compressions, 1u << eJPEGCompression);
+        ASSERT_EQ(ra.jpeg.size(), 1u);
+        EXPECT_EQ(ra.width, w);
+        EXPECT_EQ(ra.height, h);
+        EXPECT_EQ(log.refused, 0u);
+        if (!measured) {
+            // The surface is read in place: the stream's buffer is the one
+            // block asked for, and it holds the whole stream.
+            first = ra.jpeg[0];
+            EXPECT_EQ(log.calls, 1u);
+            EXPECT_LE(log.largest, (SIZE_T)16 << 20);
+            EXPECT_LE(first.size(), log.largest);
+        } else {
+            EXPECT_EQ(log.calls, 2u);
+            EXPECT_EQ(log.largest, first.size() > (16u << 20) ? first.size() : (SIZE_T)16 << 20);
+            EXPECT_TRUE(ra.jpeg[0] == first);
+        }
     }
 }
 

@@ -114,3 +114,13 @@ struct PathHolder {
 // after it), and counts the blocks not yet freed.
 void TestAllocFailAt(int n, int count = 1);
 long TestAllocOutstanding();
+// Every allocation of more than cb bytes fails (0: none), as in a process
+// with little memory left.
+void TestAllocLimit(SIZE_T cb);
+// The allocations asked for since the last call: how many, how many were
+// refused, and the largest size asked for.
+struct TestAllocLog {
+    size_t calls = 0, refused = 0;
+    SIZE_T largest = 0;
+};
+TestAllocLog TestAllocTakeLog();

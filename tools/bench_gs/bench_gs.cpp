@@ -20,6 +20,10 @@
 //              Bezier path, lines, text) in colour
 //   text1000   1,000 pages of text
 //   photos50   fifty 4000 x 3000 photos (peak memory the point)
+//   photoA4    one photo of A4 at 600 dpi (4960 x 7016, a JPEG file) drawn
+//              at its size over the whole page by a page script (units px),
+//              so that the driver gets it whole, in colour (peak memory the
+//              point: its pixels are 104 MB)
 //   pages3000  3,000 pages of text through printhost alone: the time of
 //              each page (from one page's start to the next), first pages
 //              against last, and the longest
@@ -30,8 +34,11 @@
 // before the first run (the driver's defaults).
 //
 // Every run is a child process; its peak memory is its maximum resident
-// set and its processor time its user and system time (steadier than the
-// wall time on a machine others load).  Medians over the runs are reported.
+// set, its peak address space the most it had mapped (VmPeak, read while it
+// runs: memory asked for but never touched counts here, as it counts
+// against a Windows process's commit), and its processor time its user and
+// system time (steadier than the wall time on a machine others load).
+// Medians over the runs are reported.
 #include "pdbase.h"
 #include "devmode/oemdev.h"
 #include "xlcheck.h"
@@ -414,6 +421,7 @@ struct Run {
     double cpu = 0;  // user and system time of the child
     long long bytes = 0;
     long long peakKiB = 0;
+    long long vmPeakKiB = 0;
     bool ok = false;
 };
 
@@ -439,8 +447,25 @@ Run Exec(const std::vector<std::string> &argv, const std::string &job, const std
     }
     int st = 0;
     struct rusage ru = {};
-    if (pid < 0 || wait4(pid, &st, 0, &ru) != pid)
+    if (pid < 0)
         return r;
+    // The child's peak address space, read every millisecond until it ends
+    // (the kernel keeps the peak, so the last reading holds all but the
+    // last instants).
+    const std::string status = "/proc/" + std::to_string(pid) + "/status";
+    for (;;) {
+        pid_t w = wait4(pid, &st, WNOHANG, &ru);
+        if (w == pid)
+            break;
+        if (w < 0)
+            return r;
+        std::ifstream f(status);
+        std::string line;
+        while (std::getline(f, line))
+            if (line.compare(0, 7, "VmPeak:") == 0)
+                r.vmPeakKiB = std::max(r.vmPeakKiB, std::atoll(line.c_str() + 7));
+        usleep(1000);
+    }
     auto t1 = std::chrono::steady_clock::now();
     r.seconds = std::chrono::duration<double>(t1 - t0).count();
     r.peakKiB = ru.ru_maxrss;
@@ -491,13 +516,13 @@ struct Side {
     std::string name;
     std::vector<std::string> argv;
     std::string job;
-    std::vector<double> secs, bytes, peak, cpu;
+    std::vector<double> secs, bytes, peak, vmPeak, cpu;
 };
 
-void Line(const char *name, int pages, double s, double cpu, double bytes, double peakKiB)
+void Line(const char *name, int pages, double s, double cpu, double bytes, double peakKiB, double vmPeakKiB)
 {
-    std::printf("  %-22s %8.3f s %9.2f pages/s %8.3f s cpu %12.0f bytes/page %8.1f MiB peak\n", name, s, pages / s,
-                cpu, bytes / pages, peakKiB / 1024);
+    std::printf("  %-22s %8.3f s %9.2f pages/s %8.3f s cpu %12.0f bytes/page %8.1f MiB peak %8.1f MiB peak vm\n",
+                name, s, pages / s, cpu, bytes / pages, peakKiB / 1024, vmPeakKiB / 1024);
 }
 
 // Runs the sides interleaved `runs` times; medians and the ratios of the
@@ -514,10 +539,12 @@ bool Compare(const char *title, int pages, int runs, std::vector<Side> sides)
             s.secs.push_back(r.seconds);
             s.bytes.push_back((double)r.bytes);
             s.peak.push_back((double)r.peakKiB);
+            s.vmPeak.push_back((double)r.vmPeakKiB);
             s.cpu.push_back(r.cpu);
         }
     for (Side &s : sides)
-        Line(s.name.c_str(), pages, Median(s.secs), Median(s.cpu), Median(s.bytes), Median(s.peak));
+        Line(s.name.c_str(), pages, Median(s.secs), Median(s.cpu), Median(s.bytes), Median(s.peak),
+             Median(s.vmPeak));
     // Every printhost side against every gs side.
     for (const Side &a : sides) {
         if (a.name.compare(0, 9, "printhost") != 0)
@@ -796,6 +823,26 @@ int main(int argc, char **argv)
                          {"gs pxlcolor", GsArgs(Path(doc + ".ps"), true, 0), Path("gs.prn")}};
             }
             ok = Compare(set.c_str(), (int)photos.files.size(), runs, sides);
+        } else if (set == "photoA4") {
+            // One photo of the page's size at 600 dpi, drawn at that size
+            // from the paper's corner (its margins clipped) by printhost's
+            // page script and by gs.
+            const int w = 4960, h = 7016;
+            const std::string file = Path("a4page.jpg");
+            WriteJpeg(Landscape(w, h, 21), file, 90);
+            Spit(Path("a4page.page"), "units px\nimage \"" + file + "\" 0 0 " + std::to_string(w) + " " +
+                                          std::to_string(h) + "\n");
+            char buf[512];
+            std::snprintf(buf, sizeof buf,
+                          "%%!PS-Adobe-3.0\ngsave 0 0 translate %.3f %.3f scale /DeviceRGB setcolorspace\n"
+                          "<< /ImageType 1 /Width %d /Height %d /BitsPerComponent 8 /Decode [0 1 0 1 0 1]\n"
+                          "   /ImageMatrix [%d 0 0 %d 0 %d] /DataSource ",
+                          kPageW, kPageH, w, h, w, -h, h);
+            Spit(Path("a4page.ps"),
+                 buf + PsString(file) + " (r) file /DCTDecode filter >> image grestore showpage\n");
+            ok = Compare("photoA4", 1, runs,
+                         {{"printhost", PrinthostArgs({Path("a4page.page")}, true), Path("ph.prn")},
+                          {"gs pxlcolor", GsArgs(Path("a4page.ps"), true, 0), Path("gs.prn")}});
         } else if (set == "shapes") {
             ShapesDocument();
             ok = Compare("shapes", 1, runs,

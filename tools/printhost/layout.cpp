@@ -118,8 +118,8 @@ bool MarginBox(HDC dc, const TextStyle &style, RECT &box, std::string &err)
     return true;
 }
 
-// The device's own coordinates, whatever an earlier input set up.
-void PlainMapping(HDC dc)
+// Logical units that are device pixels from the device's origin.
+void DeviceMapping(HDC dc)
 {
     SetGraphicsMode(dc, GM_ADVANCED);
     ModifyWorldTransform(dc, nullptr, MWT_IDENTITY);
@@ -127,6 +127,13 @@ void PlainMapping(HDC dc)
     SetMapMode(dc, MM_TEXT);
     SetWindowOrgEx(dc, 0, 0, nullptr);
     SetViewportOrgEx(dc, 0, 0, nullptr);
+}
+
+// The device's own coordinates and no clip, whatever an earlier input set
+// up.
+void PlainMapping(HDC dc)
+{
+    DeviceMapping(dc);
     SelectClipRgn(dc, nullptr);
 }
 
@@ -783,6 +790,23 @@ bool Shrinks(const Image &image, int w, int h)
     return w > 0 && h > 0 && w <= image.width && h <= image.height && (w < image.width || h < image.height);
 }
 
+// Where (x, y, w, h) in the DC's logical units lands in device pixels: false
+// when the mapping turns, slants or mirrors it (a picture so drawn goes to
+// the device as it is).
+bool DeviceBox(HDC dc, int x, int y, int w, int h, RECT &box)
+{
+    if (GetGraphicsMode(dc) == GM_ADVANCED) {
+        XFORM xf;
+        if (!GetWorldTransform(dc, &xf) || xf.eM12 != 0 || xf.eM21 != 0)
+            return false;
+    }
+    POINT pt[2] = {{x, y}, {x + w, y + h}};
+    if (!LPtoDP(dc, pt, 2) || pt[1].x <= pt[0].x || pt[1].y <= pt[0].y)
+        return false;
+    box = RECT{pt[0].x, pt[0].y, pt[1].x, pt[1].y};
+    return true;
+}
+
 // Where a picture of the image's size goes within the margins: as large as
 // they allow, kept in proportion, centred.
 bool PicturePlace(HDC dc, const TextStyle &style, const Image &image, int &x, int &y, int &w, int &h,
@@ -808,14 +832,21 @@ bool DrawImage(HDC dc, const Image &image, int x, int y, int w, int h)
     // driver's compressed image path takes its rows in that order): RGB as
     // blue-green-red, grey through a grey palette; rows padded to four
     // bytes, the picture's last row first.  A picture decoded in that
-    // layout goes as it is.  A picture drawn smaller than it is is shrunk
-    // here first, as a program prepares a picture for the device, so that it
-    // reaches the device at its own size and in that order.
+    // layout goes as it is.  A picture drawn smaller than it is (in device
+    // pixels, whatever the DC's units) is shrunk here first, as a program
+    // prepares a picture for the device, so that it reaches the device at
+    // its own size and in that order: drawn in device pixels from the
+    // device's origin.
     bool grey = image.channels == 1;
-    if (Shrinks(image, w, h)) {
+    RECT box;
+    if (DeviceBox(dc, x, y, w, h, box) && Shrinks(image, box.right - box.left, box.bottom - box.top)) {
         std::string err;
         std::unique_ptr<ImageRows> rows = RowsOf(image);
-        return ShrinkInBands(dc, *rows, x, y, w, h, err);
+        int saved = SaveDC(dc);
+        DeviceMapping(dc);
+        bool ok = ShrinkInBands(dc, *rows, box.left, box.top, box.right - box.left, box.bottom - box.top, err);
+        RestoreDC(dc, saved);
+        return ok;
     }
     std::vector<BYTE> copy;
     const BYTE *bits = image.pixels.data();

@@ -509,6 +509,14 @@ bool MakeDevMode(const Options &o, HANDLE printer, std::vector<BYTE> &dm, std::s
     return true;
 }
 
+// What the driver said of a job it failed (the job's status text): ": "
+// and the text, or nothing.
+std::string DriverSays(int jobId)
+{
+    char16_t text[1024];
+    return PdGetJobStatusText((DWORD)jobId, text, 1024) ? ": " + Narrow(text) : std::string();
+}
+
 std::string CreateError(DWORD e, const Options &o)
 {
     switch (e) {
@@ -822,7 +830,7 @@ int Run(int argc, char **argv)
     }
     if (ok && EndDoc(dc) <= 0) {
         ok = false;
-        err = "the printer could not end the document";
+        err = "the printer could not end the document" + DriverSays(jobId);
     }
     if (!ok)
         AbortDoc(dc);
@@ -831,7 +839,7 @@ int Run(int argc, char **argv)
     if (!ok)
         return fail(err);
     if (PdGetJobStatus((DWORD)jobId) & JOB_STATUS_DELETED)
-        return fail("the job was aborted by the printer's driver");
+        return fail("the job was aborted by the printer's driver" + DriverSays(jobId));
     if (reporter.shown)
         std::fprintf(stderr, "printhost: %d pages\n", job.Pages());
     if (!o.formFile.empty() && !form.asked) {

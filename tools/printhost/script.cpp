@@ -275,8 +275,11 @@ bool ParseScript(const std::string &path, const std::string &text, Script &out, 
                 file = Folder(path) + file;
             auto it = images.find(file);
             if (it == images.end()) {
+                // Decoded as it goes to the printer (a bottom-up DIB), so
+                // that a picture drawn at its size is handed over as it is,
+                // with no second copy of its pixels.
                 auto img = std::make_shared<Image>();
-                if (!LoadImage(file, *img, why))
+                if (!LoadImage(file, *img, why, Image::Dib))
                     return where(c.words[0] + ": " + why);
                 it = images.emplace(file, img).first;
             }

@@ -588,18 +588,7 @@ BOOL Ok(HWND hDlg, PAGECTX *pCtx)
 
 void FormHeaderName(const BYTE *h, WCHAR out[65])
 {
-    CHAR ansi[65];
-    PdCopyText(ansi, sizeof ansi, (const CHAR *)h + 16, 64);
-    out[0] = 0;
-    if (ansi[0]) {
-        if (MultiByteToWideChar(CP_ACP, 0, ansi, -1, out, 65) <= 0)
-            out[0] = 0;
-        out[64] = 0;
-    } else {
-        WCHAR wname[64];
-        memcpy(wname, h + 96, sizeof wname);
-        PdCopyText(out, 65, wname, 64);
-    }
+    FormHeaderNameOf(h, FORMFILE_HEADER_SIZE, out);
 }
 
 void OvlLocationName(LONG nLocation, WCHAR out[49])

@@ -139,24 +139,7 @@ BOOL ReadFormFileHeader(LPCWSTR pszPath, BYTE *pHeader)
 {
     if (!pHeader || !pszPath)
         return FALSE;
-    HANDLE h = CreateFileW(pszPath, GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
-    if (h == INVALID_HANDLE_VALUE)
-        return FALSE;
-    BOOL ok = FALSE;
-    DWORD got = 0;
-    if (ReadFile(h, pHeader, FORMFILE_HEADER_V1_BYTES, &got, NULL) && got == FORMFILE_HEADER_V1_BYTES &&
-        memcmp(pHeader, "ZFO1", 4) == 0) {
-        memset(pHeader + FORMFILE_HEADER_V1_BYTES, 0, FORMFILE_HEADER_BYTES - FORMFILE_HEADER_V1_BYTES);
-        WORD version = (WORD)(pHeader[4] | (pHeader[5] << 8));
-        if (version == 1)
-            ok = TRUE;
-        else if (version == 2) {
-            const DWORD rest = FORMFILE_HEADER_BYTES - FORMFILE_HEADER_V1_BYTES;
-            ok = ReadFile(h, pHeader + FORMFILE_HEADER_V1_BYTES, rest, &got, NULL) && got == rest;
-        }
-    }
-    CloseHandle(h);
-    return ok;
+    return ReadFormFileHead(pszPath, pHeader, NULL) == FORMHEAD_OK;
 }
 
 BOOL IsFormListIniSystem(void)

@@ -7,12 +7,14 @@
  *
  * Stored values are outside input: counts are bounded, texts are taken by
  * the size the read returns (a value may lack its terminator), and a form
- * file is taken only with its magic, a known version and a whole header. */
+ * file is taken only with its magic, a known version with its header size
+ * and a whole header. */
 #pragma once
 #include "pdbase.h"
+#include "userreg/formhead.h"
 
-#define FORMFILE_HEADER_BYTES 224
-#define FORMFILE_HEADER_V1_BYTES 96
+#define FORMFILE_HEADER_BYTES FORMFILE_HEADER_SIZE
+#define FORMFILE_HEADER_V1_BYTES FORMFILE_HEADER_V1_SIZE
 #define FORMLIST_MAX_ENTRIES 256
 
 typedef struct tagFORMFILEITEM {
@@ -51,7 +53,9 @@ typedef struct tagPRNFORMLIST {
 } PRNFORMLIST;
 
 /* TRUE for a readable form file with the magic "ZFO1", version 1 (96
- * bytes; the rest of the 224 zeroed) or 2 (224 bytes). */
+ * bytes; the rest of the 224 zeroed) or 2 (224 bytes), each with its own
+ * header size: the check the renderer makes before printing the form
+ * (ReadFormFileHead), so that no form is listed that cannot be printed. */
 BOOL ReadFormFileHeader(LPCWSTR pszPath, BYTE *pHeader);
 
 /* Host form files.  An entry whose file cannot be opened now is kept (not

@@ -578,7 +578,8 @@ BOOL ReplayCapturedJob(XLPDEV *pdev)
     // The overlay form, defined once as a stream.
     if (ok && OverlayWanted(o) && j.pPageStore) {
         CapStoreBytes store(j.pPageStore);
-        if (LoadJobOverlayForm(pdev, &store)) {
+        XLFORMFAULT fault;
+        if (LoadJobOverlayForm(pdev, &store, &fault)) {
             char name[16];
             OverlayName(pdev, name);
             CAPPAGEINFO run;
@@ -586,6 +587,13 @@ BOOL ReplayCapturedJob(XLPDEV *pdev)
             ok = WriteCapturedStream(pdev, &run, name, r.buf);
             r.bOverlayDefined = ok;
             ResetCaptureStore(j.pPageStore, TRUE);
+        } else if (fault.szPath[0]) {
+            // The form the person chose cannot be laid under the pages: the
+            // job is refused with the form named, never printed without it.
+            WCHAR why[FORMFILE_PATH_CCH + FORMFILE_NAME_CCH + 256];
+            FormFaultText(&fault, why, sizeof why / sizeof why[0]);
+            FailJob(pdev, why);
+            ok = FALSE;
         }
     }
     if (ok && A > 0) {

@@ -101,7 +101,7 @@ BOOL WriteOutputData(XLPDEV *pdev, const void *pv, DWORD cb)
     return WriteSpoolData(pdev, pv, cb);
 }
 
-void FailJob(XLPDEV *pdev)
+void FailJob(XLPDEV *pdev, LPCWSTR pszWhy)
 {
     XLJOBSTATE &j = pdev->pRun->job;
     pdev->fJob |= XLJOB_ABORTED;
@@ -109,8 +109,18 @@ void FailJob(XLPDEV *pdev)
         return;
     j.bJobFailed = 1;
     DWORD id = j.dwSpoolJobId ? j.dwSpoolJobId : pdev->nJobId ? pdev->nJobId : pdev->nJobIdKept;
-    if (id && pdev->hPrinter)
-        SetJobW(pdev->hPrinter, id, 0, NULL, JOB_CONTROL_CANCEL);
+    if (!id || !pdev->hPrinter)
+        return;
+    if (pszWhy) {
+        // Only the status text changes (no document name, no priority).
+        JOB_INFO_1W info;
+        memset(&info, 0, sizeof info);
+        info.pStatus = (LPWSTR)pszWhy;
+        info.Priority = NO_PRIORITY;
+        info.Position = JOB_POSITION_UNSPECIFIED;
+        SetJobW(pdev->hPrinter, id, 1, (LPBYTE)&info, 0);
+    }
+    SetJobW(pdev->hPrinter, id, 0, NULL, JOB_CONTROL_CANCEL);
 }
 
 BOOL XL_BeginCapture(XLPDEV *pdev)

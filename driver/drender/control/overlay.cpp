@@ -4,6 +4,7 @@
 #include "pdbase.h"
 #include "control/overlay.h"
 #include "control/ownerreg.h"
+#include "userreg/formhead.h"
 #include "userreg/userkey.h"
 #include "system/prnquery.h"
 
@@ -25,8 +26,6 @@ HANDLE OpenForRead(LPCWSTR pszPath)
 {
     return CreateFileW(pszPath, GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
 }
-
-WORD ReadWord(const BYTE *pb) { return (WORD)(pb[0] | (pb[1] << 8)); }
 
 size_t WideLen(const WCHAR *p, size_t cchMax)
 {
@@ -91,6 +90,19 @@ void ResolveOwnerPrinterName(const WCHAR *pszName, WCHAR *pOut, size_t cchOut, s
         Append(pOut, cchOut, pLen, pszName);
 }
 
+// The form's name from a form file's start, when the file begins with the
+// magic and holds the name's field (its version or size may be damaged).
+void FormNameAtStart(LPCWSTR pszPath, WCHAR szOut[FORMFILE_NAME_CCH + 1])
+{
+    szOut[0] = 0;
+    FileCloser f{OpenForRead(pszPath)};
+    BYTE start[FORMFILE_HEADER_V1_SIZE];
+    DWORD got = 0;
+    if (f.h != INVALID_HANDLE_VALUE && ReadFileFully(f.h, start, sizeof start, &got) && got == sizeof start &&
+        memcmp(start, FORMFILE_MAGIC, 4) == 0)
+        FormHeaderNameOf(start, sizeof start, szOut);
+}
+
 // Cuts a form file being created back to nothing: a header without its
 // body must not pass for a form.
 void DiscardFormFile(HANDLE h)
@@ -120,20 +132,36 @@ BOOL ReadFileFully(HANDLE hFile, void *pv, DWORD cb, DWORD *pcbRead)
 
 BOOL ReadFormHeader(LPCWSTR pszPath, BYTE pHeader[FORMFILE_HEADER_MAX])
 {
-    FileCloser f{OpenForRead(pszPath)};
-    if (f.h == INVALID_HANDLE_VALUE)
-        return FALSE;
-    BYTE head[8];
-    DWORD got = 0;
-    if (!ReadFileFully(f.h, head, 8, &got) || got != 8)
-        return FALSE;
-    if (memcmp(head, FORMFILE_MAGIC, 4) != 0)
-        return FALSE;
-    const WORD version = ReadWord(head + 4), size = ReadWord(head + 6);
-    if (!((version == 1 && size == FORMFILE_HEADER_V1) || (version == 2 && size == FORMFILE_HEADER_V2)))
-        return FALSE;
-    memcpy(pHeader, head, 8);
-    return ReadFileFully(f.h, pHeader + 8, size - 8u, &got) && got == size - 8u;
+    return ReadFormFileHead(pszPath, pHeader, NULL) == FORMHEAD_OK;
+}
+
+void FormFaultText(const XLFORMFAULT *pFault, WCHAR *pszOut, size_t cchOut)
+{
+    size_t len = 0;
+    if (!cchOut)
+        return;
+    pszOut[0] = 0;
+    Append(pszOut, cchOut, &len, WSTR("The overlay form "));
+    if (pFault->szName[0]) {
+        Append(pszOut, cchOut, &len, WSTR("\""));
+        Append(pszOut, cchOut, &len, pFault->szName);
+        Append(pszOut, cchOut, &len, WSTR("\" ("));
+        Append(pszOut, cchOut, &len, pFault->szPath);
+        Append(pszOut, cchOut, &len, WSTR(")"));
+    } else {
+        Append(pszOut, cchOut, &len, pFault->szPath);
+    }
+    const WCHAR *why;
+    switch (pFault->eCheck) {
+    case FORMHEAD_NOFILE: why = WSTR("its file cannot be opened."); break;
+    case FORMHEAD_NOTFORM: why = WSTR("its file is no overlay form (it does not begin with a form's header)."); break;
+    case FORMHEAD_DAMAGED: why = WSTR("its file is damaged (its header is cut short or of an unknown version)."); break;
+    default: why = WSTR("its file cannot be read."); break;
+    }
+    Append(pszOut, cchOut, &len, WSTR(" cannot be printed: "));
+    Append(pszOut, cchOut, &len, why);
+    Append(pszOut, cchOut, &len,
+           WSTR(" The document was not printed: make the form again, or choose another on the Overlay page."));
 }
 
 BOOL LoadFormBody(LPCWSTR pszPath, WORD cbHeader, XlByteStore *pStore)
@@ -187,8 +215,10 @@ void BuildUserKeyPath(LPCWSTR pszVendor, LPCWSTR pszDriver, LPCWSTR pszPrinter, 
     Append(szOut, FORMFILE_KEY_CCH, &len, SkipBackslashes(pszPrinter));
 }
 
-BOOL LoadJobOverlayForm(XLPDEV *pdev, XlByteStore *pStore)
+BOOL LoadJobOverlayForm(XLPDEV *pdev, XlByteStore *pStore, XLFORMFAULT *pFault)
 {
+    if (pFault)
+        memset(pFault, 0, sizeof *pFault);
     const OEMDEV *o = PdevOem(pdev);
     if (!pStore || o->nFormListPos < 0)
         return FALSE;
@@ -235,11 +265,22 @@ BOOL LoadJobOverlayForm(XLPDEV *pdev, XlByteStore *pStore)
     if (st != ERROR_SUCCESS || type != REG_SZ || !path[0])
         return FALSE;
 
+    // A form registered for the position is the one the person chose: when
+    // it cannot be loaded, the fault names it.
     BYTE header[FORMFILE_HEADER_MAX];
-    if (!ReadFormHeader(path, header))
-        return FALSE;
-    pStore->Empty();
-    return LoadFormBody(path, ReadWord(header + 6), pStore);
+    DWORD cbHeader = 0;
+    FORMHEADCHECK check = ReadFormFileHead(path, header, &cbHeader);
+    if (check == FORMHEAD_OK) {
+        pStore->Empty();
+        if (LoadFormBody(path, (WORD)cbHeader, pStore))
+            return TRUE;
+    }
+    if (pFault) {
+        memcpy(pFault->szPath, path, sizeof pFault->szPath);
+        pFault->eCheck = check;
+        FormNameAtStart(path, pFault->szName);
+    }
+    return FALSE;
 }
 
 BOOL WriteFormFile(XLPDEV *pdev, const XLBYTERUN *pPage)

@@ -8,18 +8,19 @@
  *   header size .. end of file: the page body
  *
  * The rest of the header belongs to the printer-interface core, which
- * creates form files; the renderer checks the header, loads a registered
+ * creates form files; the renderer checks the header (userreg/formhead.h,
+ * as every module does), loads a registered
  * form's body into a byte store for the overlay stream, and writes the
  * first captured page of a form-creating job behind the header of the file
  * that the core hands over (XLESC_SETFORMFILE). */
 #pragma once
 #include "control/xlcontrol.h"
 #include "system/prnquery.h"
+#include "userreg/formhead.h"
 
-#define FORMFILE_MAGIC "ZFO1"
-#define FORMFILE_HEADER_MAX 224
-#define FORMFILE_HEADER_V1 96
-#define FORMFILE_HEADER_V2 224
+#define FORMFILE_HEADER_MAX FORMFILE_HEADER_SIZE
+#define FORMFILE_HEADER_V1 FORMFILE_HEADER_V1_SIZE
+#define FORMFILE_HEADER_V2 FORMFILE_HEADER_SIZE
 #define FORMFILE_PIECE 65536u          /* bytes moved per read or write */
 #define FORMFILE_PATH_CCH 260          /* "Form%d" values keep at most 259 characters */
 #define FORMFILE_KEY_CCH 520
@@ -49,6 +50,18 @@ typedef struct _XLBYTERUN {
 /* 1 when the file has a valid, complete header: the header's bytes (its
  * size, at most 224) in pHeader. */
 BOOL ReadFormHeader(LPCWSTR pszPath, BYTE pHeader[FORMFILE_HEADER_MAX]);
+
+/* A registered form that could not be loaded: its file, the form's name
+ * when the file's start still holds one, and what went wrong (FORMHEAD_OK:
+ * the header was whole, the body could not be read). */
+typedef struct _XLFORMFAULT {
+    WCHAR szPath[FORMFILE_PATH_CCH + 1];   /* empty: no form is registered for the job's position */
+    WCHAR szName[FORMFILE_NAME_CCH + 1];
+    FORMHEADCHECK eCheck;
+} XLFORMFAULT;
+/* What a person is told of such a form: the form named, why it cannot be
+ * printed and that the document was not printed; cut to cchOut - 1. */
+void FormFaultText(const XLFORMFAULT *pFault, WCHAR *pszOut, size_t cchOut);
 /* The body behind cbHeader bytes into the store from its offset 0: 1 when
  * the whole body is there. */
 BOOL LoadFormBody(LPCWSTR pszPath, WORD cbHeader, XlByteStore *pStore);
@@ -62,8 +75,11 @@ BOOL GetPrinterDriverName(LPCWSTR pszPrinter, WCHAR szOut[PRN_DRIVER_NAME_CCH]);
 void BuildUserKeyPath(LPCWSTR pszVendor, LPCWSTR pszDriver, LPCWSTR pszPrinter, WCHAR szOut[FORMFILE_KEY_CCH]);
 
 /* The form registered for the job's nFormListPos under the job owner's key
- * of the printer, loaded into the (emptied) store: 1 when loaded. */
-BOOL LoadJobOverlayForm(XLPDEV *pdev, XlByteStore *pStore);
+ * of the printer, loaded into the (emptied) store: 1 when loaded.  When a
+ * form is registered but its file cannot be opened, is no form file (its
+ * header missing or damaged) or cannot be read, *pFault (when given) names
+ * it; its szPath is empty on every other path. */
+BOOL LoadJobOverlayForm(XLPDEV *pdev, XlByteStore *pStore, XLFORMFAULT *pFault = NULL);
 /* The captured page (null: none) written behind the header of the form
  * file the core handed over; the file is closed and hFormFile becomes -1.
  * On a failed read or write the file is cut to nothing (a form file whose

@@ -248,7 +248,9 @@ DHPDEV APIENTRY DrvEnablePDEV(DEVMODEW *pdm, LPWSTR pwszLogAddress, ULONG cPat, 
             return FailEnable(pdev, err ? err : ERROR_MOD_NOT_FOUND);
         }
     }
-    // The default palette.
+    // The record's own block, kept once the names and page area it lies in
+    // are cleared; the default palette.
+    pdev->pSelf = pdev;
     pdev->hpal = EngCreatePalette(pdev->nColorKind == XLPDEV_COLOR_RGB ? PAL_RGB : PAL_BGR, 0, NULL, 0, 0, 0);
     if (!pdev->hpal)
         return FailEnable(pdev, ERROR_NOT_ENOUGH_MEMORY);

@@ -56,7 +56,6 @@ XLPDEV *NewPdevRecord(void)
     pdev->wSignature2 = XLPDEV_SIGNATURE;
     pdev->cbSize = XLPDEV_SIZE;
     pdev->pSettings = &pdev->dmImage;
-    pdev->pSelf = pdev;
     pdev->pRun = run;
     pdev->hFormFile = -1;
     static_assert(offsetof(XLOUTPUT, sink) == 0, "the sink comes first in its output");
@@ -85,7 +84,10 @@ void FreePdevRecord(XLPDEV *pdev)
     }
     FreeWorkMemory(pdev);
     FreeColorSettingCommands(pdev);
-    GlobalFree(pdev->pSelf);
+    // The record itself: pSelf is set only once the enable has cleared the
+    // names and page area it lies in, and a failed enable frees the record
+    // too.
+    GlobalFree(pdev);
 }
 
 void SetDeviceConstants(XLPDEV *pdev)

@@ -118,11 +118,12 @@ static inline XLENC *PdevEnc(XLPDEV *pdev) { return &pdev->pRun->enc; }
 
 /* ---- the PDEV record --------------------------------------------------------- */
 
-/* A zero-filled record with signatures, size, pSettings, pSelf and its run
- * state, the encoder writing into the PDEV's output; null with
- * ERROR_NOT_ENOUGH_MEMORY.  The settings image is empty. */
+/* A zero-filled record with signatures, size, pSettings and its run state,
+ * the encoder writing into the PDEV's output; null with
+ * ERROR_NOT_ENOUGH_MEMORY.  The settings image is empty; DrvEnablePDEV sets
+ * pSelf once it has cleared the area pSelf lies in. */
 XLPDEV *NewPdevRecord(void);
-/* Frees the run state, the work memory and the record through pSelf. */
+/* Frees the run state, the work memory and the record. */
 void FreePdevRecord(XLPDEV *pdev);
 /* The fixed device constants and the copies of the settings (resolutions,
  * orientation, copies, halftone sources). */
@@ -165,8 +166,9 @@ BOOL XL_BeginCapture(XLPDEV *pdev);
 void XL_EndCapture(XLPDEV *pdev);
 /* The job cannot be stored or written: it is aborted (nothing more reaches
  * the spooler), the spooler's job is cancelled and DrvEndDoc reports the
- * failure. */
-void FailJob(XLPDEV *pdev);
+ * failure.  pszWhy, when given, becomes the spooler job's status text, which
+ * the queue shows the person. */
+void FailJob(XLPDEV *pdev, LPCWSTR pszWhy = NULL);
 
 /* ---- surface, bands, work memory, halftone cells ---------------------------- */
 

@@ -11,6 +11,8 @@ namespace {
 const LONG kJpegMinWidth = 1280;          // narrower images never go out as JPEG
 const DWORD kBlockBytes = 65532;          // a block of rows stays below 64 KB
 const DWORD kMaxRowCount = 0xFFFF;        // the byte count before a delta-row row is 16 bits
+const DWORD kJpegFirstMin = 64u << 10;    // the first JPEG buffer: at least 64 KB ...
+const DWORD kJpegFirstMax = 16u << 20;    // ... and at most 16 MB
 
 bool IsWhiteByte(BYTE b) { return b >= 0xFE; }
 bool IsWhiteTriple(const BYTE *p) { return IsWhiteByte(p[0]) && IsWhiteByte(p[1]) && IsWhiteByte(p[2]); }
@@ -539,13 +541,21 @@ BOOL WriteJpegImage(XLENC *pe, SURFOBJ *pso, const POINTL *pptlSrc, const SIZEL 
             if (pe->bStopBlankPaper && !(pe->dwContentFlags & XLPC_IMAGE) && HasNonWhiteJpegSource(pe, &jp, srcBpp))
                 pe->dwContentFlags |= XLPC_IMAGE;
             // A photo's stream is a small part of its pixels' bytes: it is
-            // encoded at once into a buffer of that many bytes, of which it
-            // touches only what it writes.  A stream that does not fit (noise
-            // at a high quality) fails at the buffer's end; it is then
-            // counted and encoded again into a buffer of its exact size, as
-            // is every other failure (which the count meets again).  The
-            // encoder writes the same bytes either way.
-            DWORD room = padded * height;
+            // encoded at once into a buffer of a quarter of them, of which
+            // it touches only what it writes.  The buffer is never larger
+            // than kJpegFirstMax, so that a whole page (104 MB of pixels at
+            // 600 dpi on A4) does not ask a process with little memory left
+            // for its pixels' size, and never smaller than kJpegFirstMin, so
+            // that a small image's headers and tables fit.  A stream that
+            // does not fit (noise at a high quality) fails at the buffer's
+            // end; it is then counted and encoded again into a buffer of its
+            // exact size, as is every other failure (which the count meets
+            // again).  The encoder writes the same bytes either way.
+            DWORD room = padded * height / 4;
+            if (room < kJpegFirstMin)
+                room = kJpegFirstMin;
+            else if (room > kJpegFirstMax)
+                room = kJpegFirstMax;
             out = (BYTE *)XlAllocMem(room, FALSE);
             if (out) {
                 jp.pDst = out;

@@ -166,6 +166,10 @@ PDAPI void PdSetNextJobFile(const char *path);
 /* JOB_STATUS_* flags of the job: SPOOLING while open, PRINTED once ended,
  * DELETED once aborted, cancelled or deleted; (DWORD)-1 for an unknown job. */
 PDAPI DWORD PdGetJobStatus(DWORD jobId);
+/* The job's status text (JOB_INFO_1/2 pStatus as SetJobW last set it), also
+ * once the job is deleted: its length in characters (0 for none or an
+ * unknown job), and the text cut to cch - 1 characters into buf. */
+PDAPI DWORD PdGetJobStatusText(DWORD jobId, LPWSTR buf, DWORD cch);
 /* Pages of the job (StartPagePrinter calls). */
 PDAPI DWORD PdGetJobPages(DWORD jobId);
 /* A test thread answers at the port (on) or nobody (off): every job ended

@@ -164,7 +164,7 @@ void FillJob1(Packer &pk, BYTE *rec, const Job &j, DWORD position)
     r.pUserName = pk.Str(j.user);
     r.pDocument = pk.Str(j.document);
     r.pDatatype = pk.Str(j.datatype);
-    r.pStatus = nullptr;
+    r.pStatus = pk.StrOrNull(j.statusText);
     r.Status = j.status;
     r.Priority = j.priority;
     r.Position = position;
@@ -188,7 +188,7 @@ void FillJob2(Packer &pk, BYTE *rec, const Job &j, DWORD position)
     r.pParameters = pk.Str(u"");
     r.pDriverName = pk.Str(j.printer->driver);
     r.pDevMode = pk.Dev(j.devMode);
-    r.pStatus = nullptr;
+    r.pStatus = pk.StrOrNull(j.statusText);
     r.pSecurityDescriptor = nullptr;
     r.Status = j.status;
     r.Priority = j.priority;
@@ -378,22 +378,25 @@ PDAPI BOOL WINAPI SetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYTE pJob
     if (Level != 0 && Level != 1 && Level != 2) return Fail(ERROR_INVALID_LEVEL);
     if (Level != 0) {
         if (!pJob) return Fail(ERROR_INVALID_PARAMETER);
-        LPCWSTR doc, notify = nullptr;
+        LPCWSTR doc, notify = nullptr, status;
         DWORD priority;
         if (Level == 1) {
             const JOB_INFO_1W *r = reinterpret_cast<const JOB_INFO_1W *>(pJob);
             doc = r->pDocument;
+            status = r->pStatus;
             priority = r->Priority;
         } else {
             const JOB_INFO_2W *r = reinterpret_cast<const JOB_INFO_2W *>(pJob);
             doc = r->pDocument;
             notify = r->pNotifyName;
+            status = r->pStatus;
             priority = r->Priority;
         }
         if (priority != NO_PRIORITY && (priority < MIN_PRIORITY || priority > MAX_PRIORITY))
             return Fail(ERROR_INVALID_PRIORITY);
         if (doc) j->document = doc;
         if (notify) j->notify = notify;
+        if (status) j->statusText = status;
         if (priority != NO_PRIORITY) j->priority = priority;
     }
     switch (Command) {

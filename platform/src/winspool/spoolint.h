@@ -52,6 +52,7 @@ struct Job {
     DWORD id = 0;
     PrinterPtr printer;
     std::u16string document, datatype, outputFile, user, machine, notify;
+    std::u16string statusText;  // what the driver or a monitor says of the job (pStatus)
     std::vector<BYTE> devMode;
     DWORD status = 0;
     DWORD priority = DEF_PRIORITY;

@@ -4,6 +4,7 @@
 #include "pdplat/testapi_spool.h"
 #include "../advapi32/advinternal.h"
 #include "../state/state.h"
+#include <algorithm>
 
 using namespace pdspool;
 
@@ -243,6 +244,19 @@ PDAPI DWORD PdGetJobStatus(DWORD jobId)
     Locked l;
     JobPtr j = FindJob(l.s, jobId);
     return j ? j->status : (DWORD)-1;
+}
+
+PDAPI DWORD PdGetJobStatusText(DWORD jobId, LPWSTR buf, DWORD cch)
+{
+    Locked l;
+    JobPtr j = FindJob(l.s, jobId);
+    if (!j) return 0;
+    if (buf && cch) {
+        size_t n = std::min<size_t>(j->statusText.size(), cch - 1);
+        std::copy(j->statusText.begin(), j->statusText.begin() + (long)n, buf);
+        buf[n] = 0;
+    }
+    return (DWORD)j->statusText.size();
 }
 
 PDAPI DWORD PdGetJobPages(DWORD jobId)

@@ -1,0 +1,107 @@
+// An overlay form the driver cannot read: a person who chose a letterhead
+// on the Overlay page and prints a letter gets no job without the
+// letterhead, but a refusal that names the form and says why.
+#include "xlcheck.h"
+#include "filetest.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+class OverlayForm : public TempDirTest {
+protected:
+    static int Run(const std::string &cmd)
+    {
+        int st = std::system(cmd.c_str());
+        return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    }
+    static size_t Count(const xlcheck::Result &r, const char *name)
+    {
+        size_t n = 0;
+        for (const auto &op : r.ops)
+            n += op.name == name;
+        return n;
+    }
+};
+
+std::string Word(unsigned v) { return std::string(1, (char)(v & 0xFF)) + (char)(v >> 8); }
+
+}  // namespace
+
+// The form "Letterhead" made by printing and chosen on the Overlay page (as
+// a person does it with the tools), then its file damaged as a disk or a
+// copy damages it: each job is refused with exit 1, the message names the
+// form (by its name while the file's start holds it, always by its file)
+// and says the document was not printed; no job file is left.  The form
+// whole prints under the page.
+TEST_F(OverlayForm, AFormThatCannotBeReadIsNamedAndTheJobRefused)
+{
+    const std::string state = " --state '" + Path("state") + "'";
+    const std::string prefs = std::string("'") + PRINTPREFS_PATH + "'" + state + " --png-dir '" + dir + "'";
+    const std::string host = std::string("'") + PRINTHOST_PATH + "'" + state;
+    Spit(Path("letter.page"), "text 20 20 \"Dear reader,\"\n");
+    ASSERT_EQ(Run(prefs + " -e 'page \"Watermark/Overlay\"; check \"Create...\"' >/dev/null 2>'" + Path("err") + "'"),
+              0)
+        << Slurp(Path("err"));
+    ASSERT_EQ(Run(host + " -q --form-file '" + Path("letter.zfo") + "' --form-name Letterhead '" + SAMPLE_PAGE +
+                  "' 2>'" + Path("err") + "'"),
+              0)
+        << Slurp(Path("err"));
+    ASSERT_EQ(Run(prefs + " -e 'page \"Watermark/Overlay\"; uncheck \"Create...\"; check \"Overlay\"' >/dev/null 2>'" +
+                  Path("err") + "'"),
+              0)
+        << Slurp(Path("err"));
+    const std::string form = Slurp(Path("letter.zfo"));
+    ASSERT_GT(form.size(), 224u);
+    ASSERT_EQ(form.substr(0, 8), "ZFO1" + Word(2) + Word(224));
+
+    const std::string print =
+        host + " -q -o '" + Path("job.prn") + "' '" + Path("letter.page") + "' 2>'" + Path("err") + "'";
+    // The form whole: under the page.
+    ASSERT_EQ(Run(print), 0) << Slurp(Path("err"));
+    {
+        const std::string job = Slurp(Path("job.prn"));
+        xlcheck::Result r = xlcheck::CheckJob((const uint8_t *)job.data(), job.size());
+        ASSERT_TRUE(r.errors.empty()) << r.errors.front();
+        EXPECT_EQ(Count(r, "BeginStream"), 1u);
+        EXPECT_EQ(Count(r, "ExecStream"), 1u);
+    }
+
+    const std::string body = form.substr(224);
+    struct Case {
+        const char *what;
+        std::string file;
+        const char *why;
+        bool named;  // the file's start still holds the form's name
+    } const cases[] = {
+        {"header size 0", "ZFO1" + Word(2) + Word(0) + form.substr(8), "damaged", true},
+        {"header size 8", "ZFO1" + Word(2) + Word(8) + form.substr(8), "damaged", true},
+        {"header size 0xFFFF", "ZFO1" + Word(2) + Word(0xFFFF) + form.substr(8), "damaged", true},
+        {"version 1 with version 2's size", "ZFO1" + Word(1) + Word(224) + form.substr(8), "damaged", true},
+        {"version 99", "ZFO1" + Word(99) + Word(224) + form.substr(8), "damaged", true},
+        {"cut to 100 bytes", form.substr(0, 100), "damaged", true},
+        {"the magic alone", "ZFO1", "damaged", false},
+        {"empty", "", "no overlay form", false},
+        {"another file", "%PDF-1.4\n" + body, "no overlay form", false},
+        {"removed", "-", "cannot be opened", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.file == "-")
+            unlink(Path("letter.zfo").c_str());
+        else
+            Spit(Path("letter.zfo"), c.file);
+        unlink(Path("job.prn").c_str());
+        EXPECT_EQ(Run(print), 1);
+        const std::string err = Slurp(Path("err"));
+        EXPECT_NE(err.find("The overlay form "), std::string::npos) << err;
+        EXPECT_NE(err.find("letter.zfo"), std::string::npos) << err;
+        EXPECT_EQ(err.find("\"Letterhead\"") != std::string::npos, c.named) << err;
+        EXPECT_NE(err.find(c.why), std::string::npos) << err;
+        EXPECT_NE(err.find("The document was not printed"), std::string::npos) << err;
+        EXPECT_FALSE(Exists(Path("job.prn")));
+    }
+}
