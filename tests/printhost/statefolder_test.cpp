@@ -190,7 +190,8 @@ TEST_F(StateFolder, TheStateIsInStateDbAloneHoweverARunEnds)
     EXPECT_NE(std::string::npos, settings.find("\r\nnCopies=7\r\n"));
 }
 
-// A state whose state.db or journal was lost or damaged, another program's
+// A state whose state.db or journal was lost or damaged (its header or one
+// of its frames), another program's
 // SQLite file, and a printer that is not whole though a journal held the
 // changes of a run that did not end: each is refused by both tools with the
 // file named, nothing is printed and the files stay as they were (a fresh
@@ -208,6 +209,11 @@ TEST_F(StateFolder, ALostOrForeignStateIsRefused)
     const std::string db = Slurp(killed + "/state.db"), journal = Slurp(killed + "/state.db-wal");
     std::string noise;
     for (unsigned i = 0, x = 99; i < 40000; ++i, x = x * 1103515245u + 12345u) noise += (char)(x >> 16);
+    // One byte of the page in the journal's first frame changed (after its
+    // 32-byte header and the frame's own 24).
+    ASSERT_GT(journal.size(), 2u * 4120 + 32);
+    std::string frameDamaged = journal;
+    frameDamaged[32 + 24 + 2000] ^= 0x5A;
 
     // A printer that an earlier build began to install when it was killed:
     // its rows are in the journal, the mark of a whole installation is not.
@@ -237,6 +243,7 @@ TEST_F(StateFolder, ALostOrForeignStateIsRefused)
         {"the journal overwritten", db, noise, "/state.db-wal is damaged"},
         {"a printer not whole beside a journal", halfDb, halfJournal, "/state.db holds no whole printer"},
         {"the journal lost", db, kGone, nullptr},
+        {"a frame of the journal damaged", db, frameDamaged, "/state.db-wal is damaged"},
     };
     for (size_t i = 0; i < sizeof kCases / sizeof *kCases; ++i) {
         const auto &c = kCases[i];

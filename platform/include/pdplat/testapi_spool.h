@@ -27,7 +27,11 @@ PDAPI void PdRegistryReset(void);
  * program's database, or none), when it is damaged (a read fails, its
  * tables are not ours), or when the state was lost: state.db empty, or
  * missing or empty beside a journal (state.db-wal), or a journal whose
- * header SQLite would drop; memory may then hold part of what was read.
+ * header SQLite would drop or whose committed frames do not match their
+ * checksums (told by the journal's index, state.db-shm, or, without one,
+ * by frames of the journal after the one that fails; a damaged last frame
+ * with no index says nothing a write cut short would not, and is dropped as
+ * SQLite drops it); memory may then hold part of what was read.
  * Without it (the tests' default) everything lives in memory only. */
 PDAPI BOOL PdStateOpen(const char *dir);
 /* Why the last PdStateOpen failed: its error and, in why (cch characters

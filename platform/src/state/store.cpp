@@ -425,40 +425,112 @@ uint32_t Be32(const unsigned char *p)
     return (uint32_t)p[0] << 24 | (uint32_t)p[1] << 16 | (uint32_t)p[2] << 8 | (uint32_t)p[3];
 }
 
-// What a write-ahead log holds, read as SQLite reads it back: -1 when its
-// header (32 bytes) is not whole (SQLite's magic and format, a page size,
-// the checksum of its first 24 bytes), which SQLite drops silently with
-// every change in it; else how many of its frames belong to whole
-// transactions (frames that carry the header's salts and whose running
-// checksum holds, up to the last one that ends a transaction).
-long LogFrames(const std::string &path)
+// What a write-ahead log holds, read as SQLite reads it back.
+struct LogRead {
+    // False when its header (32 bytes) is not whole: SQLite's magic and
+    // format, a page size, the checksum of its first 24 bytes.  SQLite drops
+    // such a log silently, with every change in it.
+    bool header = false;
+    // How many of its frames belong to whole transactions: frames that carry
+    // the header's salts and whose running checksum holds, up to the last
+    // one that ends a transaction.  SQLite reads these and drops the rest.
+    long committed = 0;
+    // Why frames SQLite would drop were committed ones (empty: nothing shows
+    // that they were).
+    std::string damage;
+};
+
+uint32_t Native32(const unsigned char *p)
+{
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+
+// How many frames the log's index (the -shm file a run that did not close
+// the store leaves) says were committed: -1 when there is no index of this
+// log (none, not whole, or of an earlier log of the file).  The index's
+// header is kept twice, in the machine's byte order: version, change
+// counter, a mark of a whole index, the page size, the last committed frame,
+// the page count, the last frame's checksum, the log's salts and its own
+// checksum.
+long IndexedFrames(const std::string &path, const unsigned char logHeader[32])
 {
     FILE *f = std::fopen(path.c_str(), "rb");
-    if (!f) return errno == ENOENT ? 0 : -1;  // gone: another program closed the store meanwhile
+    if (!f) return -1;
+    unsigned char h[96];
+    bool whole = std::fread(h, 1, sizeof h, f) == sizeof h;
+    std::fclose(f);
+    if (!whole || std::memcmp(h, h + 48, 48) != 0 || Native32(h) != 3007000u || h[12] != 1) return -1;
+    uint32_t s0 = 0, s1 = 0;
+    for (size_t at = 0; at < 40; at += 8) {
+        s0 += Native32(h + at) + s1;
+        s1 += Native32(h + at + 4) + s0;
+    }
+    if (s0 != Native32(h + 40) || s1 != Native32(h + 44)) return -1;
+    if (std::memcmp(h + 32, logHeader + 16, 8) != 0) return -1;
+    return (long)Native32(h + 16);
+}
+
+// Reads the log at path beside its index.  A frame whose checksum fails
+// ends what SQLite reads, and so does one cut short: that is what a run
+// killed in the middle of a write leaves, and also what a damaged frame
+// looks like.  The two are told apart where something shows that the
+// frames were committed: the index of the run that left the log counts
+// more committed frames than can be read, or (with no index of the log)
+// frames carrying the log's salts follow the one that fails, which a write
+// cut short never leaves.  A damaged last frame with no index cannot be
+// told from an unfinished write, and is dropped as SQLite drops it.
+LogRead ReadLog(const std::string &path, const std::string &indexPath)
+{
+    LogRead r;
+    FILE *f = std::fopen(path.c_str(), "rb");
+    if (!f) {
+        r.header = errno == ENOENT;  // gone: another program closed the store meanwhile
+        return r;
+    }
     unsigned char h[32];
-    long committed = -1;
     if (std::fread(h, 1, sizeof h, f) == sizeof h) {
         uint32_t magic = Be32(h), page = Be32(h + 8), s0 = 0, s1 = 0;
         bool big = magic & 1;
         LogChecksum(h, 24, big, s0, s1);
-        if ((magic & ~1u) == 0x377f0682u && Be32(h + 4) == 3007000u && page >= 512 && page <= 65536 &&
-            !(page & (page - 1)) && s0 == Be32(h + 24) && s1 == Be32(h + 28)) {
-            committed = 0;
+        r.header = (magic & ~1u) == 0x377f0682u && Be32(h + 4) == 3007000u && page >= 512 && page <= 65536 &&
+                   !(page & (page - 1)) && s0 == Be32(h + 24) && s1 == Be32(h + 28);
+        if (r.header) {
             std::vector<unsigned char> frame(24 + (size_t)page);
-            for (long n = 1; std::fread(frame.data(), 1, frame.size(), f) == frame.size(); ++n) {
-                if (std::memcmp(frame.data() + 8, h + 16, 8) != 0) break;
+            long n = 1, broken = 0, after = 0;
+            for (; std::fread(frame.data(), 1, frame.size(), f) == frame.size(); ++n) {
+                bool ours = std::memcmp(frame.data() + 8, h + 16, 8) == 0;
+                if (broken) {
+                    after += ours;
+                    continue;
+                }
                 uint32_t a = s0, b = s1;
                 LogChecksum(frame.data(), 8, big, a, b);
                 LogChecksum(frame.data() + 24, page, big, a, b);
-                if (a != Be32(frame.data() + 16) || b != Be32(frame.data() + 20)) break;
+                if (!ours || a != Be32(frame.data() + 16) || b != Be32(frame.data() + 20)) {
+                    broken = n;
+                    continue;
+                }
                 s0 = a;
                 s1 = b;
-                if (Be32(frame.data() + 4) != 0) committed = n;
+                if (Be32(frame.data() + 4) != 0) r.committed = n;
             }
+            const long frames = n - 1;
+            const long indexed = IndexedFrames(indexPath, h);
+            const std::string of = " of " + std::to_string(frames);
+            if (indexed > r.committed)
+                r.damage = "its index " + indexPath + " has " + std::to_string(indexed) +
+                           " frames committed, of which " + std::to_string(r.committed) + " can be read" +
+                           (broken ? ": frame " + std::to_string(broken) + of + " does not match its checksum"
+                                   : std::string());
+            else if (indexed < 0 && broken && after)
+                r.damage = "frame " + std::to_string(broken) + of + " does not match its checksum, though " +
+                           std::to_string(after) + " frames after it belong to the journal";
         }
     }
     std::fclose(f);
-    return committed;
+    return r;
 }
 
 // Makes a new state file, whole (our tables and mark), beside its place and
@@ -569,11 +641,13 @@ bool OpenStateFile(Store &s, sqlite3 *&out)
         return Refuse(s, ERROR_FILE_NOT_FOUND,
                       file + " is empty: the state is lost or damaged (put it back from a copy, or move it away to "
                              "start afresh)");
-    long logged = logThere ? LogFrames(log) : 0;
-    if (logged < 0)
+    LogRead logged;
+    if (logThere) logged = ReadLog(log, file + "-shm");
+    if (logThere && (!logged.header || !logged.damage.empty()))
         return Refuse(s, ERROR_BADDB,
-                      "the journal " + log + " is damaged: the changes of the run that left it cannot be read (move "
-                      "it away to go on from " + file + " as the last run that ended left it)");
+                      "the journal " + log + " is damaged" + (logged.damage.empty() ? "" : " (" + logged.damage + ")") +
+                          ": the changes of the run that left it cannot be read (move it away to go on from " + file +
+                          " as the last run that ended left it, or put both back from a copy)");
     std::string why;
     if (!dbThere && !MakeStateFile(file, why)) return Refuse(s, ERROR_CANNOT_MAKE, file + " cannot be made (" + why + ")");
 
@@ -635,7 +709,7 @@ bool OpenStateFile(Store &s, sqlite3 *&out)
         return Refuse(s, ERROR_OPEN_FAILED, file + " cannot be opened (" + sqlite3_errmsg(db) + ")", db);
     // Changes a run left in the journal, which did not close the store: read
     // with the file, and folded into it when this run closes the store.
-    s.recovered = logged > 0;
+    s.recovered = logged.committed > 0;
     // A file of the earlier build gets the mark (when it can be written).
     if (!marked && !sqlite3_db_readonly(db, "main")) {
         const std::string mark = "BEGIN IMMEDIATE; PRAGMA application_id=" + std::to_string(kApplicationId) +
