@@ -652,11 +652,15 @@ int main(int argc, char **argv)
     }
     for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGABRT})
         std::signal(sig, OnSignal);
+    int rc;
     try {
-        return Run(argc, argv);
+        rc = Run(argc, argv);
     } catch (const std::bad_alloc &) {
-        return Error("not enough memory");
+        rc = Error("not enough memory");
     }
+    // The state folder's journal is folded into state.db before the status
+    // is decided: a fold that cannot be made whole fails the run.
+    return statefolder::Finish(rc);
 }
 
 int Run(int argc, char **argv)

@@ -1250,9 +1250,20 @@ bool ReadAll(const std::string &path, std::string &out, std::string &why, size_t
     return true;
 }
 
+int Main(int argc, char **argv);
+
 }  // namespace
 
 int main(int argc, char **argv)
+{
+    // The state folder's journal is folded into state.db before the status
+    // is decided: a fold that cannot be made whole fails the run.
+    return statefolder::Finish(Main(argc, argv));
+}
+
+namespace {
+
+int Main(int argc, char **argv)
 {
     Options o;
     for (int i = 1; i < argc; ++i) {
@@ -1418,3 +1429,5 @@ int main(int argc, char **argv)
         return Error(run.error);
     return rc;
 }
+
+}  // namespace
