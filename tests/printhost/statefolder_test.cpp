@@ -347,6 +347,46 @@ TEST_F(StateFolder, AChangeTheFolderDoesNotTakeFailsTheRun)
     }
 }
 
+// A stored default whose record was damaged (one bit of its private
+// settings changed; the state file itself is whole) is named when the
+// driver refuses it: every print fails saying which field shows the damage
+// and the way back, the export writes no file in which the driver's
+// defaults would stand for the stored settings, and the way back the
+// message gives mends printing.
+TEST_F(StateFolder, ADamagedStoredDefaultIsNamedWithTheWayBack)
+{
+    const std::string state = Path("state");
+    ASSERT_EQ(0, Sh(Prefs(state, "-e '" + SaveFavourite("KEPT FAV", 3) + "'")).rc);
+    ASSERT_EQ(0, std::system((std::string(PYTHON3) +
+                              " -c 'import sqlite3, sys; c = sqlite3.connect(sys.argv[1]); "
+                              "d = bytearray(c.execute(\"SELECT userdevmode FROM printer\").fetchone()[0]); "
+                              "d[624] ^= 0x10; c.execute(\"UPDATE printer SET userdevmode = ?\", (bytes(d),)); "
+                              "c.commit()' '" + state + "/state.db'")
+                                 .c_str()));
+    const std::string wayBack = "Restore Defaults on the Basic page of the printing preferences and OK (printprefs "
+                                "--state " + state + " -e 'page \"Basic\"; click \"Restore Defaults\"'), or "
+                                "install the printer afresh, dropping all stored for it (printhost --state " + state +
+                                " --reset-printer)";
+    Outcome print = Sh(Host(state, "-o '" + Path("job.prn") + "' '" + SAMPLE_PAGE + "'"));
+    EXPECT_EQ(1, print.rc);
+    EXPECT_NE(std::string::npos,
+              print.err.find("printhost: the printer's driver refused the settings stored for the printer (your "
+                             "default, chosen on its printing preferences): dwCheckSum: "))
+        << print.err;
+    EXPECT_NE(std::string::npos, print.err.find(wayBack)) << print.err;
+    EXPECT_FALSE(Exists(Path("job.prn")));
+    Outcome exported = Sh(Host(state, "--export-settings '" + Path("export.txt") + "'"));
+    EXPECT_EQ(1, exported.rc);
+    EXPECT_NE(std::string::npos, exported.err.find("dwCheckSum: ")) << exported.err;
+    EXPECT_NE(std::string::npos, exported.err.find(wayBack)) << exported.err;
+    EXPECT_FALSE(Exists(Path("export.txt")));
+
+    Outcome back = Sh(Prefs(state, "-e 'page \"Basic\"; click \"Restore Defaults\"'"));
+    EXPECT_EQ(0, back.rc) << back.err;
+    Outcome again = Sh(Host(state, "-o '" + Path("job.prn") + "' '" + SAMPLE_PAGE + "'"));
+    EXPECT_EQ(0, again.rc) << again.err;
+}
+
 // A run that finds the folder held waits, saying by which program, and
 // gives up after PD_STATE_WAIT seconds when the holder is stopped, saying
 // what to do; nothing is printed then, and the holder, let go on, ends as

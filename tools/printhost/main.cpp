@@ -527,13 +527,77 @@ bool MakeDevMode(const Options &o, HANDLE printer, std::vector<BYTE> &dm, std::s
     return true;
 }
 
+// The settings the printer's DC takes when it is given none: the user's
+// default (the printing preferences' choice), else the printer's; user
+// says which.
+std::vector<BYTE> StoredDevMode(const std::u16string &name, bool &user)
+{
+    std::vector<BYTE> dm;
+    HANDLE h = nullptr;
+    if (!OpenPrinterW((LPWSTR)name.c_str(), &h, nullptr))
+        return dm;
+    for (DWORD level : {9u, 8u}) {
+        DWORD need = 0;
+        GetPrinterW(h, level, nullptr, 0, &need);
+        std::vector<BYTE> info(need ? need : 1);
+        const DEVMODEW *d = nullptr;
+        if (need && GetPrinterW(h, level, info.data(), need, &need))
+            d = ((const PRINTER_INFO_9W *)info.data())->pDevMode;
+        if (d) {
+            dm.assign((const BYTE *)d, (const BYTE *)d + d->dmSize + d->dmDriverExtra);
+            user = level == 9;
+            break;
+        }
+    }
+    ClosePrinter(h);
+    return dm;
+}
+
+// What is wrong with the settings stored for the printer, named by the
+// field at fault (the driver's own check of their meaning, else the
+// record's checksum or signature), with the way back to settings the driver
+// takes; empty when nothing shows.  With damagedOnly, a record that is
+// whole but holds a value the driver would refuse shows nothing.
+std::string StoredSettingsFault(const Options &o, bool damagedOnly = false)
+{
+    bool user = false;
+    std::vector<BYTE> dm = StoredDevMode(o.printer, user);
+    if (dm.empty())
+        return std::string();
+    std::string why = sampleprinter::PrivateRecordFault(dm);
+    if (why.empty() && !damagedOnly && !CheckDevModeRecord(std::string(dm.begin(), dm.end()), why) && why.empty())
+        why = "the driver refused them";
+    if (why.empty())
+        return std::string();
+    // The folder as a shell takes it.
+    std::string folder = o.stateDir;
+    if (folder.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789/._-+:,@") !=
+        std::string::npos) {
+        folder = "'";
+        for (char c : o.stateDir)
+            folder += c == '\'' ? std::string("'\\''") : std::string(1, c);
+        folder += "'";
+    }
+    const std::string state = o.stateDir.empty() ? std::string() : " --state " + folder;
+    return std::string("the settings stored for the printer (") +
+           (user ? "your default, chosen on its printing preferences" : "the printer's default") + "): " + why +
+           ": go back to the driver's defaults with Restore Defaults on the Basic page of the printing preferences "
+           "and OK (printprefs" + state + " -e 'page \"Basic\"; click \"Restore Defaults\"'), or install the "
+           "printer afresh, dropping all stored for it (printhost" + state + " --reset-printer)";
+}
+
 std::string CreateError(DWORD e, const Options &o)
 {
     switch (e) {
     case ERROR_MOD_NOT_FOUND:
         return "the printer's driver could not be loaded (its modules are looked for in " + o.driverDir + ")";
     case ERROR_BAD_DRIVER_LEVEL: return "the printer's driver has no DDI function table";
-    case ERROR_INVALID_PARAMETER: return "the printer's driver refused the settings";
+    case ERROR_INVALID_PARAMETER: {
+        // Settings given to the run were checked already: the stored ones
+        // are named.
+        std::string stored = o.devmodeFile.empty() ? StoredSettingsFault(o) : std::string();
+        return "the printer's driver refused " + (stored.empty() ? std::string("the settings") : stored);
+    }
     default: return "the printer could not be opened (error " + std::to_string(e) + ")";
     }
 }
@@ -730,6 +794,16 @@ int Run(int argc, char **argv)
     // A settings file becomes the printer's settings before anything is
     // printed; the printer's settings may then be written out.  The lines
     // the driver ignored are told even with --quiet: they are the file's.
+    // The export of stored settings that are damaged would hold the driver's
+    // defaults in their place.
+    if (!o.exportSettingsFile.empty() && o.settingsFile.empty()) {
+        std::string damaged = StoredSettingsFault(o, true);
+        if (!damaged.empty()) {
+            ClosePrinter(printer);
+            return Error(o.exportSettingsFile + ": not written (it would hold the driver's defaults): the driver "
+                         "cannot read " + damaged);
+        }
+    }
     if ((!o.settingsFile.empty() && !StoreSettingsFile(o, err, warning)) ||
         (!o.exportSettingsFile.empty() && !ExportSettingsFile(o.printer, o.exportSettingsFile, err))) {
         ClosePrinter(printer);
