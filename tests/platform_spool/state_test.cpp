@@ -209,6 +209,21 @@ protected:
         return v;
     }
 
+    // A run that stores HKLM\Software\Kept\Closed = 1 and closes the
+    // store: state.db alone holds it.
+    void RunAndClose()
+    {
+        pid_t closed = Spawn(
+            [](int) {
+                DWORD v = 1;
+                SetReg(HKEY_LOCAL_MACHINE, u"Software\\Kept", u"Closed", REG_DWORD, &v, sizeof v);
+                PdStateClose();
+            },
+            0);
+        Release();
+        ASSERT_EQ(0, Wait(closed));
+    }
+
     std::string dir_;
     int gate_[2] = {-1, -1};
 };
@@ -682,15 +697,7 @@ TEST_F(StateTest, StateFilesCarryTheDriversMark)
 // set its printer up afresh over what was lost), and is left as it was.
 TEST_F(StateTest, ALostOrDamagedStateIsRefused)
 {
-    pid_t closed = Spawn(
-        [](int) {
-            DWORD v = 1;
-            SetReg(HKEY_LOCAL_MACHINE, u"Software\\Kept", u"Closed", REG_DWORD, &v, sizeof v);
-            PdStateClose();
-        },
-        0);
-    Release();
-    ASSERT_EQ(0, Wait(closed));
+    ASSERT_NO_FATAL_FAILURE(RunAndClose());
     pid_t killed = Spawn(
         [](int) {
             DWORD v = 2;
@@ -773,15 +780,7 @@ void SnapJournal(void *dir)
 // byte in the last frame when no index says it was committed.
 TEST_F(StateTest, ADamagedJournalFrameIsRefused)
 {
-    pid_t closed = Spawn(
-        [](int) {
-            DWORD v = 1;
-            SetReg(HKEY_LOCAL_MACHINE, u"Software\\Kept", u"Closed", REG_DWORD, &v, sizeof v);
-            PdStateClose();
-        },
-        0);
-    Release();
-    ASSERT_EQ(0, Wait(closed));
+    ASSERT_NO_FATAL_FAILURE(RunAndClose());
     // Three values of several pages each, one commit each; the journal and
     // its index are copied as they stand before the last commit.
     static std::string s_dir;

@@ -527,32 +527,6 @@ bool MakeDevMode(const Options &o, HANDLE printer, std::vector<BYTE> &dm, std::s
     return true;
 }
 
-// The settings the printer's DC takes when it is given none: the user's
-// default (the printing preferences' choice), else the printer's; user
-// says which.
-std::vector<BYTE> StoredDevMode(const std::u16string &name, bool &user)
-{
-    std::vector<BYTE> dm;
-    HANDLE h = nullptr;
-    if (!OpenPrinterW((LPWSTR)name.c_str(), &h, nullptr))
-        return dm;
-    for (DWORD level : {9u, 8u}) {
-        DWORD need = 0;
-        GetPrinterW(h, level, nullptr, 0, &need);
-        std::vector<BYTE> info(need ? need : 1);
-        const DEVMODEW *d = nullptr;
-        if (need && GetPrinterW(h, level, info.data(), need, &need))
-            d = ((const PRINTER_INFO_9W *)info.data())->pDevMode;
-        if (d) {
-            dm.assign((const BYTE *)d, (const BYTE *)d + d->dmSize + d->dmDriverExtra);
-            user = level == 9;
-            break;
-        }
-    }
-    ClosePrinter(h);
-    return dm;
-}
-
 // What is wrong with the settings stored for the printer, named by the
 // field at fault (the driver's own check of their meaning, else the
 // record's checksum or signature), with the way back to settings the driver
@@ -561,7 +535,12 @@ std::vector<BYTE> StoredDevMode(const std::u16string &name, bool &user)
 std::string StoredSettingsFault(const Options &o, bool damagedOnly = false)
 {
     bool user = false;
-    std::vector<BYTE> dm = StoredDevMode(o.printer, user);
+    std::vector<BYTE> dm;
+    HANDLE printer = nullptr;
+    if (OpenPrinterW((LPWSTR)o.printer.c_str(), &printer, nullptr)) {
+        dm = sampleprinter::StoredDevMode(printer, &user);
+        ClosePrinter(printer);
+    }
     if (dm.empty())
         return std::string();
     std::string why = sampleprinter::PrivateRecordFault(dm);

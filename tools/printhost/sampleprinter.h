@@ -155,6 +155,29 @@ inline std::string PrivateRecordFault(const std::vector<BYTE> &dm)
     return std::string();
 }
 
+// The settings a printer's DC and its printing preferences start from when
+// they are given none: the user's default (the printing preferences'
+// choice), else the printer's; empty when neither is stored.  user (when
+// given) says which it is.
+inline std::vector<BYTE> StoredDevMode(HANDLE printer, bool *user = nullptr)
+{
+    std::vector<BYTE> dm;
+    for (DWORD level : {9u, 8u}) {
+        DWORD need = 0;
+        GetPrinterW(printer, level, nullptr, 0, &need);
+        std::vector<BYTE> info(need ? need : 1);
+        const DEVMODEW *d = nullptr;
+        if (need && GetPrinterW(printer, level, info.data(), need, &need))
+            d = ((const PRINTER_INFO_9W *)info.data())->pDevMode;
+        if (d) {
+            dm.assign((const BYTE *)d, (const BYTE *)d + d->dmSize + d->dmDriverExtra);
+            if (user) *user = level == 9;
+            break;
+        }
+    }
+    return dm;
+}
+
 // A new printer's setup, as the spooler does it: the initialise event of the
 // printer-interface DLL (the device block, watermarks, factory presets),
 // then its driver default as the printer's DEVMODE.

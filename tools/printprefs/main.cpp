@@ -1395,18 +1395,7 @@ int Main(int argc, char **argv)
     } else if (!o.document) {
         // The printing preferences open on the user's default, else the
         // printer's.
-        for (DWORD level : {9u, 8u}) {
-            DWORD need = 0;
-            GetPrinterW(printer, level, nullptr, 0, &need);
-            std::vector<BYTE> info(need ? need : 1);
-            const DEVMODEW *d = nullptr;
-            if (need && GetPrinterW(printer, level, info.data(), need, &need))
-                d = ((const PRINTER_INFO_9W *)info.data())->pDevMode;
-            if (d) {
-                in.assign((const BYTE *)d, (const BYTE *)d + d->dmSize + d->dmDriverExtra);
-                break;
-            }
-        }
+        in = sampleprinter::StoredDevMode(printer);
     }
 
     PdTestDialogReset();
