@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -654,6 +655,36 @@ bool MakeStateFile(const std::string &file, std::string &why)
     return ok;
 }
 
+// Whether the folder of file takes a new file of the journal index's size:
+// 0, else the system's error (the disk is full, the folder cannot be
+// written).  The file made to find out is removed.
+int FolderFault(const std::string &file)
+{
+    std::string tmpl = file.substr(0, file.rfind('/') + 1) + ".state-room-XXXXXX";
+    std::vector<char> name(tmpl.begin(), tmpl.end());
+    name.push_back(0);
+    int fd = mkstemp(name.data());
+    if (fd < 0) return errno;
+    std::vector<char> page(32768, 0);
+    // A file-size limit answers EFBIG here, not the signal that ends the
+    // program.
+    struct sigaction ignore = {}, old = {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGXFSZ, &ignore, &old);
+    int err = 0;
+    for (size_t done = 0; done < page.size() && !err;) {
+        ssize_t n = write(fd, page.data() + done, page.size() - done);
+        if (n > 0)
+            done += (size_t)n;
+        else if (n == 0 || errno != EINTR)
+            err = n == 0 ? EIO : errno;
+    }
+    sigaction(SIGXFSZ, &old, nullptr);
+    close(fd);
+    unlink(name.data());
+    return err;
+}
+
 // One integer a statement answers; false with SQLite's code in rc.
 bool QueryInt(sqlite3 *db, const char *sql, int &value, int &rc)
 {
@@ -751,8 +782,11 @@ bool OpenStateFile(Store &s, sqlite3 *&out)
         if (rc == SQLITE_NOTADB)
             return Refuse(s, ERROR_BAD_FORMAT, file + " is not a state file of this driver (it is no SQLite file)", db);
         // Reading a state file makes its journal and the journal's index
-        // beside it: a full disk or a folder that cannot be written stops it.
-        const int err = (rc & 0xFF) == SQLITE_FULL ? ENOSPC : sqlite3_system_errno(db);
+        // beside it: a full disk or a folder that cannot be written stops it
+        // (SQLite does not always keep the system's error: the folder is
+        // asked for it).
+        int err = (rc & 0xFF) == SQLITE_FULL ? ENOSPC : FolderFault(file);
+        if (!err) err = sqlite3_system_errno(db);
         if (err == ENOSPC || err == EDQUOT || err == EFBIG)
             return Refuse(s, ERROR_DISK_FULL,
                           file + " cannot be opened: its journal cannot be made beside it (" + Cause(err) + "): " +
