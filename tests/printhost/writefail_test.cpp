@@ -538,30 +538,47 @@ TEST_P(StateWrites, TheStateIsWholeOrTheRunSaysWhy)
     }
     case kReadOnly: {
         // A folder that cannot be written is refused, saying so, and left
-        // as it was.
-        const std::string state = Copy(base, Path("ro")), db = Slurp(state + "/state.db");
-        Outcome r;
-        if (geteuid() != 0) {
-            chmod(state.c_str(), 0555);
-            r = RunCommand(Prefs(state) + SaveFavourite("NEW FAV", 6), Path("run.out"), Path("run.err"));
-            chmod(state.c_str(), 0700);
-        } else {
-            if (Unshare().empty())
-                GTEST_SKIP() << "no mount namespace can be made here to mount a folder read-only";
-            Spit(Path("case.sh"), "set -e\nmount --bind " + Quote(state) + " " + Quote(state) +
-                                      "\nmount -o remount,ro,bind " + Quote(state) + "\nset +e\ntimeout 120 " +
-                                      Prefs(state) + SaveFavourite("NEW FAV", 6) + " >" + Quote(Path("run.out")) +
-                                      " 2>" + Quote(Path("run.err")) + "\necho $? >" + Quote(Path("run.rc")) + "\n");
-            ASSERT_EQ(0, std::system((Unshare() + " sh " + Quote(Path("case.sh"))).c_str()));
-            r.rc = std::atoi(Slurp(Path("run.rc")).c_str());
-            r.err = Slurp(Path("run.err"));
+        // as it was: one whose lock cannot be written either (a read-only
+        // mount), and one whose lock can but which takes no new file (the
+        // journal): as root an immutable folder, as another user one
+        // without write permission.
+        for (bool lockWritable : {false, true}) {
+            SCOPED_TRACE(lockWritable ? "the lock can be written" : "nothing can be written");
+            const std::string state = Copy(base, Path("ro")), db = Slurp(state + "/state.db");
+            Outcome r;
+            if (geteuid() != 0 && !lockWritable)
+                continue;  // a folder without write permission: the case below
+            if (lockWritable) {
+                bool immutable = geteuid() == 0;
+                if (immutable && std::system(("chattr +i " + Quote(state) + " 2>/dev/null").c_str()) != 0)
+                    GTEST_SKIP() << "chattr +i cannot make a folder immutable on this file system";
+                if (!immutable)
+                    chmod(state.c_str(), 0555);
+                r = RunCommand(Prefs(state) + SaveFavourite("NEW FAV", 6), Path("run.out"), Path("run.err"));
+                if (immutable)
+                    std::system(("chattr -i " + Quote(state)).c_str());
+                else
+                    chmod(state.c_str(), 0700);
+            } else {
+                if (Unshare().empty())
+                    GTEST_SKIP() << "no mount namespace can be made here to mount a folder read-only";
+                Spit(Path("case.sh"), "set -e\nmount --bind " + Quote(state) + " " + Quote(state) +
+                                          "\nmount -o remount,ro,bind " + Quote(state) + "\nset +e\ntimeout 120 " +
+                                          Prefs(state) + SaveFavourite("NEW FAV", 6) + " >" + Quote(Path("run.out")) +
+                                          " 2>" + Quote(Path("run.err")) + "\necho $? >" + Quote(Path("run.rc")) +
+                                          "\n");
+                ASSERT_EQ(0, std::system((Unshare() + " sh " + Quote(Path("case.sh"))).c_str()));
+                r.rc = std::atoi(Slurp(Path("run.rc")).c_str());
+                r.err = Slurp(Path("run.err"));
+            }
+            EXPECT_EQ(1, r.rc) << r.err;
+            EXPECT_NE(std::string::npos, r.err.find("printprefs: the state folder " + state + " cannot be used: "))
+                << r.err;
+            EXPECT_NE(std::string::npos, r.err.find("cannot be written")) << r.err;
+            EXPECT_NE(std::string::npos, r.err.find("make the folder writable")) << r.err;
+            EXPECT_TRUE(db == Slurp(state + "/state.db")) << "state.db was changed";
+            EXPECT_EQ(std::set<std::string>({"lock", "state.db"}), Listing(state));
         }
-        EXPECT_EQ(1, r.rc) << r.err;
-        EXPECT_NE(std::string::npos, r.err.find("printprefs: the state folder " + state + " cannot be used: ")) << r.err;
-        EXPECT_NE(std::string::npos, r.err.find("cannot be written")) << r.err;
-        EXPECT_NE(std::string::npos, r.err.find("make the folder writable")) << r.err;
-        EXPECT_TRUE(db == Slurp(state + "/state.db")) << "state.db was changed";
-        EXPECT_EQ(std::set<std::string>({"lock", "state.db"}), Listing(state));
         break;
     }
     case kFifo:
