@@ -80,6 +80,29 @@ inline bool Resolve(const std::string &path, Output &o, std::string &err)
     o = Output();
     o.path = o.place = path;
     struct stat st;
+    if (stat(path.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode)) {
+            err = path + ": is a folder";
+            return false;
+        }
+        // A FIFO or a device is opened by its name, whatever leads to it
+        // (/dev/stdout as well).
+        o.node = S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode);
+        o.earlier = S_ISREG(st.st_mode);
+        if (!o.node && !o.earlier) {
+            err = path + ": is neither a file nor a FIFO or device to write into";
+            return false;
+        }
+        if (o.earlier) {
+            if (char *real = realpath(path.c_str(), nullptr)) {
+                o.place = real;
+                std::free(real);
+            }
+        }
+        return true;
+    }
+    // Not there, or a link to a file not there yet: made where the links
+    // lead.
     for (int hops = 0; hops < 40 && lstat(o.place.c_str(), &st) == 0 && S_ISLNK(st.st_mode); ++hops) {
         std::vector<char> to((size_t)st.st_size + 4096);
         ssize_t n = readlink(o.place.c_str(), to.data(), to.size() - 1);
@@ -87,18 +110,6 @@ inline bool Resolve(const std::string &path, Output &o, std::string &err)
             break;
         std::string target(to.data(), (size_t)n);
         o.place = target[0] == '/' ? target : FolderOf(o.place) + "/" + target;
-    }
-    if (stat(o.place.c_str(), &st) != 0)
-        return true;  // a new file
-    if (S_ISDIR(st.st_mode)) {
-        err = path + ": is a folder";
-        return false;
-    }
-    o.node = S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode);
-    o.earlier = S_ISREG(st.st_mode);
-    if (!o.node && !o.earlier) {
-        err = path + ": is neither a file nor a FIFO or device to write into";
-        return false;
     }
     return true;
 }
