@@ -193,6 +193,9 @@ int SystemError(sqlite3 *db, const std::string &file)
 {
     const int code = sqlite3_errcode(db) & 0xFF;
     if (code == SQLITE_FULL) return ENOSPC;
+    // SQLite keeps the system's error of a failed open or read or write
+    // only (what it holds after any other failure is an earlier one's).
+    if (code != SQLITE_IOERR && code != SQLITE_CANTOPEN) return 0;
     if (int err = sqlite3_system_errno(db)) return err;
     if (code != SQLITE_IOERR || file.empty()) return 0;
     struct rlimit limit;
@@ -785,8 +788,10 @@ bool OpenStateFile(Store &s, sqlite3 *&out)
         // beside it: a full disk or a folder that cannot be written stops it
         // (SQLite does not always keep the system's error: the folder is
         // asked for it).
-        int err = (rc & 0xFF) == SQLITE_FULL ? ENOSPC : FolderFault(file);
-        if (!err) err = sqlite3_system_errno(db);
+        const int code = rc & 0xFF;
+        const bool io = code == SQLITE_IOERR || code == SQLITE_CANTOPEN || code == SQLITE_READONLY;
+        int err = code == SQLITE_FULL ? ENOSPC : io ? FolderFault(file) : 0;
+        if (!err && io) err = sqlite3_system_errno(db);
         if (err == ENOSPC || err == EDQUOT || err == EFBIG)
             return Refuse(s, ERROR_DISK_FULL,
                           file + " cannot be opened: its journal cannot be made beside it (" + Cause(err) + "): " +
