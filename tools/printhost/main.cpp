@@ -770,9 +770,6 @@ int Run(int argc, char **argv)
     }
     std::vector<BYTE> dm;
     std::string err, warning;
-    // A settings file becomes the printer's settings before anything is
-    // printed; the printer's settings may then be written out.  The lines
-    // the driver ignored are told even with --quiet: they are the file's.
     // The export of stored settings that are damaged would hold the driver's
     // defaults in their place.
     if (!o.exportSettingsFile.empty() && o.settingsFile.empty()) {
@@ -783,6 +780,9 @@ int Run(int argc, char **argv)
                          "cannot read " + damaged);
         }
     }
+    // A settings file becomes the printer's settings before anything is
+    // printed; the printer's settings may then be written out.  The lines
+    // the driver ignored are told even with --quiet: they are the file's.
     if ((!o.settingsFile.empty() && !StoreSettingsFile(o, err, warning)) ||
         (!o.exportSettingsFile.empty() && !ExportSettingsFile(o.printer, o.exportSettingsFile, err))) {
         ClosePrinter(printer);
@@ -867,12 +867,18 @@ int Run(int argc, char **argv)
         if (formOut.earlier) {
             std::strcpy(g_formKept, kept.c_str());
             int fd = mkstemp(g_formKept);
-            if (fd >= 0)
+            int e = fd < 0 ? errno : 0;
+            if (fd >= 0) {
                 close(fd);
-            if (fd < 0 || rename(g_formPlace, g_formKept) != 0) {
-                int e = errno;
+                if (rename(g_formPlace, g_formKept) == 0)
+                    g_formHeld = true;
+                else
+                    e = errno;
+            }
+            if (e) {
                 if (fd >= 0)
                     unlink(g_formKept);
+                g_formKept[0] = 0;
                 return fail("--form-file: " + outfile::Why(o.formFile, e));
             }
         }
@@ -881,8 +887,7 @@ int Run(int argc, char **argv)
         int fd = open(g_formPlace, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666 & ~mask);
         if (fd < 0) {
             int e = errno;
-            if (g_formKept[0])
-                rename(g_formKept, g_formPlace);
+            RestoreForm();
             return fail("--form-file: " + outfile::Why(o.formFile, e));
         }
         close(fd);
