@@ -209,6 +209,21 @@ protected:
         return v;
     }
 
+    // A run that stores HKLM\Software\Kept\Closed = 1 and closes the
+    // store: state.db alone holds it.
+    void RunAndClose()
+    {
+        pid_t closed = Spawn(
+            [](int) {
+                DWORD v = 1;
+                SetReg(HKEY_LOCAL_MACHINE, u"Software\\Kept", u"Closed", REG_DWORD, &v, sizeof v);
+                PdStateClose();
+            },
+            0);
+        Release();
+        ASSERT_EQ(0, Wait(closed));
+    }
+
     std::string dir_;
     int gate_[2] = {-1, -1};
 };
@@ -682,15 +697,7 @@ TEST_F(StateTest, StateFilesCarryTheDriversMark)
 // set its printer up afresh over what was lost), and is left as it was.
 TEST_F(StateTest, ALostOrDamagedStateIsRefused)
 {
-    pid_t closed = Spawn(
-        [](int) {
-            DWORD v = 1;
-            SetReg(HKEY_LOCAL_MACHINE, u"Software\\Kept", u"Closed", REG_DWORD, &v, sizeof v);
-            PdStateClose();
-        },
-        0);
-    Release();
-    ASSERT_EQ(0, Wait(closed));
+    ASSERT_NO_FATAL_FAILURE(RunAndClose());
     pid_t killed = Spawn(
         [](int) {
             DWORD v = 2;
@@ -749,6 +756,116 @@ TEST_F(StateTest, ALostOrDamagedStateIsRefused)
             if (c.wal != kGone) {
                 EXPECT_TRUE(c.wal == StateFileBytes(folder + "/state.db-wal")) << "the journal was changed";
             }
+        }
+        Forget();
+    }
+}
+
+// Copies the journal and its index as they stand into snap-wal and snap-shm
+// of the state folder: called before a commit, they show the commits before.
+void SnapJournal(void *dir)
+{
+    const std::string d = (const char *)dir;
+    PutStateFileBytes(d + "/snap-wal", StateFileBytes(d + "/state.db-wal"));
+    PutStateFileBytes(d + "/snap-shm", StateFileBytes(d + "/state.db-shm"));
+}
+
+// A journal whose committed frames were damaged after the run that wrote
+// them was killed is refused with the journal named, and the files are left
+// as they were: a changed byte in its first frame, in a middle one, or in
+// its last one when the index the run left (state.db-shm) says that frame
+// was committed.  What cannot be told from a write the killed run did not
+// finish is read as SQLite reads it, up to the last whole commit: a last
+// frame cut short beside the index of the commit before it, and a changed
+// byte in the last frame when no index says it was committed.
+TEST_F(StateTest, ADamagedJournalFrameIsRefused)
+{
+    ASSERT_NO_FATAL_FAILURE(RunAndClose());
+    // Three values of several pages each, one commit each; the journal and
+    // its index are copied as they stand before the last commit.
+    static std::string s_dir;
+    s_dir = dir_;
+    pid_t killed = Spawn(
+        [](int) {
+            for (BYTE n = 1; n <= 3; ++n) {
+                std::vector<BYTE> v(9000, n);
+                const char16_t name[] = {u'V', (char16_t)(u'0' + n), 0};
+                if (n == 3) PdStateSetCommitHook(SnapJournal, (void *)s_dir.c_str());
+                SetReg(HKEY_LOCAL_MACHINE, u"Software\\Kept", name, REG_BINARY, v.data(), (DWORD)v.size());
+            }
+            raise(SIGKILL);
+        },
+        0);
+    Release();
+    Wait(killed);
+    const std::string db = StateFileBytes(dir_ + "/state.db"), wal = StateFileBytes(dir_ + "/state.db-wal"),
+                      shm = StateFileBytes(dir_ + "/state.db-shm"), wal2 = StateFileBytes(dir_ + "/snap-wal"),
+                      shm2 = StateFileBytes(dir_ + "/snap-shm");
+    ASSERT_GE(wal.size(), 32u);
+    ASSERT_FALSE(shm.empty());
+    ASSERT_FALSE(shm2.empty());
+    const size_t page = (size_t)(BYTE)wal[8] << 24 | (size_t)(BYTE)wal[9] << 16 | (size_t)(BYTE)wal[10] << 8 |
+                        (size_t)(BYTE)wal[11];
+    const size_t frame = 24 + page, frames = (wal.size() - 32) / frame;
+    ASSERT_GT(wal2.size(), 32u);
+    ASSERT_GT(frames, (wal2.size() - 32) / frame + 1) << "the last commit is one frame";
+    ASSERT_GE((wal2.size() - 32) / frame, 4u);
+    // The journal with one byte of frame n's page changed.
+    auto damaged = [&](size_t n) {
+        std::string w = wal;
+        w[32 + (n - 1) * frame + 24 + 100] ^= 0x5A;
+        return w;
+    };
+    const std::string kGone = "\x01gone";
+    const struct {
+        const char *what;
+        std::string wal, shm;  // kGone: no such file
+        bool opens;
+        int last;  // the last value read (0: none of the three)
+    } kCases[] = {
+        {"as the killed run left it", wal, shm, true, 3},
+        {"a byte of frame 1", damaged(1), kGone, false, 0},
+        {"a byte of a middle frame", damaged(frames / 2), kGone, false, 0},
+        {"a byte of frame 1 beside the index", damaged(1), shm, false, 0},
+        {"a byte of the last frame beside the index that has it committed", damaged(frames), shm, false, 0},
+        {"the last frame cut short beside the index of the commit before", wal.substr(0, wal.size() - page / 2), shm2,
+         true, 2},
+        // What cannot be told from an unfinished write: read as SQLite reads it.
+        {"a byte of the last frame with no index", damaged(frames), kGone, true, 2},
+    };
+    for (size_t i = 0; i < sizeof kCases / sizeof *kCases; ++i) {
+        const auto &c = kCases[i];
+        SCOPED_TRACE(c.what);
+        std::string folder = dir_ + "/case" + std::to_string(i);
+        ASSERT_EQ(0, mkdir(folder.c_str(), 0700));
+        PutStateFileBytes(folder + "/state.db", db);
+        PutStateFileBytes(folder + "/state.db-wal", c.wal);
+        if (c.shm != kGone) PutStateFileBytes(folder + "/state.db-shm", c.shm);
+        bool opened = PdStateOpen(folder.c_str()) != FALSE;
+        EXPECT_EQ(c.opens, opened);
+        if (opened) {
+            EXPECT_EQ(1u, Dword(HKEY_LOCAL_MACHINE, u"Software\\Kept", u"Closed"));
+            int last = 0;
+            std::vector<BYTE> v;
+            for (int n = 1; n <= 3; ++n) {
+                const char16_t name[] = {u'V', (char16_t)(u'0' + n), 0};
+                if (RegValue(HKEY_LOCAL_MACHINE, u"Software\\Kept", name, v)) {
+                    EXPECT_EQ(std::vector<BYTE>(9000, (BYTE)n), v);
+                    last = n;
+                }
+            }
+            EXPECT_EQ(c.last, last);
+        } else {
+            char why[1024] = {};
+            PdStateGetOpenError(why, sizeof why);
+            EXPECT_NE(std::string::npos, std::string(why).find("the journal " + folder + "/state.db-wal is damaged"))
+                << why;
+            EXPECT_TRUE(db == StateFileBytes(folder + "/state.db")) << "state.db was changed";
+            EXPECT_TRUE(c.wal == StateFileBytes(folder + "/state.db-wal")) << "the journal was changed";
+            if (c.shm != kGone) {
+                EXPECT_TRUE(c.shm == StateFileBytes(folder + "/state.db-shm")) << "the index was changed";
+            }
+            EXPECT_EQ(c.shm != kGone, StateFileThere(folder + "/state.db-shm"));
         }
         Forget();
     }

@@ -190,7 +190,8 @@ TEST_F(StateFolder, TheStateIsInStateDbAloneHoweverARunEnds)
     EXPECT_NE(std::string::npos, settings.find("\r\nnCopies=7\r\n"));
 }
 
-// A state whose state.db or journal was lost or damaged, another program's
+// A state whose state.db or journal was lost or damaged (its header or one
+// of its frames), another program's
 // SQLite file, and a printer that is not whole though a journal held the
 // changes of a run that did not end: each is refused by both tools with the
 // file named, nothing is printed and the files stay as they were (a fresh
@@ -208,6 +209,11 @@ TEST_F(StateFolder, ALostOrForeignStateIsRefused)
     const std::string db = Slurp(killed + "/state.db"), journal = Slurp(killed + "/state.db-wal");
     std::string noise;
     for (unsigned i = 0, x = 99; i < 40000; ++i, x = x * 1103515245u + 12345u) noise += (char)(x >> 16);
+    // One byte of the page in the journal's first frame changed (after its
+    // 32-byte header and the frame's own 24).
+    ASSERT_GT(journal.size(), 2u * 4120 + 32);
+    std::string frameDamaged = journal;
+    frameDamaged[32 + 24 + 2000] ^= 0x5A;
 
     // A printer that an earlier build began to install when it was killed:
     // its rows are in the journal, the mark of a whole installation is not.
@@ -237,6 +243,7 @@ TEST_F(StateFolder, ALostOrForeignStateIsRefused)
         {"the journal overwritten", db, noise, "/state.db-wal is damaged"},
         {"a printer not whole beside a journal", halfDb, halfJournal, "/state.db holds no whole printer"},
         {"the journal lost", db, kGone, nullptr},
+        {"a frame of the journal damaged", db, frameDamaged, "/state.db-wal is damaged"},
     };
     for (size_t i = 0; i < sizeof kCases / sizeof *kCases; ++i) {
         const auto &c = kCases[i];
@@ -338,6 +345,46 @@ TEST_F(StateFolder, AChangeTheFolderDoesNotTakeFailsTheRun)
         EXPECT_TRUE(before == Settings(Path("after"))) << "the settings changed";
         std::system(("rm -rf '" + Path("after") + "' '" + Path("ro") + "'").c_str());
     }
+}
+
+// A stored default whose record was damaged (one bit of its private
+// settings changed; the state file itself is whole) is named when the
+// driver refuses it: every print fails saying which field shows the damage
+// and the way back, the export writes no file in which the driver's
+// defaults would stand for the stored settings, and the way back the
+// message gives mends printing.
+TEST_F(StateFolder, ADamagedStoredDefaultIsNamedWithTheWayBack)
+{
+    const std::string state = Path("state");
+    ASSERT_EQ(0, Sh(Prefs(state, "-e '" + SaveFavourite("KEPT FAV", 3) + "'")).rc);
+    ASSERT_EQ(0, std::system((std::string(PYTHON3) +
+                              " -c 'import sqlite3, sys; c = sqlite3.connect(sys.argv[1]); "
+                              "d = bytearray(c.execute(\"SELECT userdevmode FROM printer\").fetchone()[0]); "
+                              "d[624] ^= 0x10; c.execute(\"UPDATE printer SET userdevmode = ?\", (bytes(d),)); "
+                              "c.commit()' '" + state + "/state.db'")
+                                 .c_str()));
+    const std::string wayBack = "Restore Defaults on the Basic page of the printing preferences and OK (printprefs "
+                                "--state " + state + " -e 'page \"Basic\"; click \"Restore Defaults\"'), or "
+                                "install the printer afresh, dropping all stored for it (printhost --state " + state +
+                                " --reset-printer)";
+    Outcome print = Sh(Host(state, "-o '" + Path("job.prn") + "' '" + SAMPLE_PAGE + "'"));
+    EXPECT_EQ(1, print.rc);
+    EXPECT_NE(std::string::npos,
+              print.err.find("printhost: the printer's driver refused the settings stored for the printer (your "
+                             "default, chosen on its printing preferences): dwCheckSum: "))
+        << print.err;
+    EXPECT_NE(std::string::npos, print.err.find(wayBack)) << print.err;
+    EXPECT_FALSE(Exists(Path("job.prn")));
+    Outcome exported = Sh(Host(state, "--export-settings '" + Path("export.txt") + "'"));
+    EXPECT_EQ(1, exported.rc);
+    EXPECT_NE(std::string::npos, exported.err.find("dwCheckSum: ")) << exported.err;
+    EXPECT_NE(std::string::npos, exported.err.find(wayBack)) << exported.err;
+    EXPECT_FALSE(Exists(Path("export.txt")));
+
+    Outcome back = Sh(Prefs(state, "-e 'page \"Basic\"; click \"Restore Defaults\"'"));
+    EXPECT_EQ(0, back.rc) << back.err;
+    Outcome again = Sh(Host(state, "-o '" + Path("job.prn") + "' '" + SAMPLE_PAGE + "'"));
+    EXPECT_EQ(0, again.rc) << again.err;
 }
 
 // A run that finds the folder held waits, saying by which program, and

@@ -3,6 +3,7 @@
 // writes the spooler job's bytes to a file.  Its printer is the sample
 // model, installed in the platform's spooler with the driver modules and
 // description files of the build (or of --driver-dir); see README.md.
+#include "outfile.h"
 #include "printhost.h"
 #include "sampleprinter.h"
 #include "settingsfile.h"
@@ -70,7 +71,24 @@ const char kUsage[] =
     "      --margins MM[,T,R,B] margins from the paper's edges (default 20)\n"
     "  -h, --help\n";
 
-char g_temp[4096];  // the job file being written, removed on an interruption
+// An overlay form file that was there before the run, kept aside (moved
+// to g_formKept) while the driver writes the new one at g_formPlace: put
+// back when the driver makes no form, dropped when it does.
+char g_formPlace[4096], g_formKept[4096];
+bool g_formHeld = false;
+
+// Puts the earlier form file back (or removes the file made for the driver
+// when there was none), with calls safe in a signal handler.
+void RestoreForm()
+{
+    if (!g_formHeld)
+        return;
+    if (g_formKept[0])
+        rename(g_formKept, g_formPlace);
+    else
+        unlink(g_formPlace);
+    g_formHeld = false;
+}
 
 char g_work[4096];  // printhost's temporary folder, the platform's sandbox within it
 
@@ -116,12 +134,12 @@ void RemoveWork()
     g_work[0] = 0;
 }
 
-// What an interruption removes: the job file being written and printhost's
-// temporary folder.
+// What an interruption undoes: the file being written is removed, an earlier
+// form file put back, printhost's temporary folder removed.
 void CleanUp()
 {
-    if (g_temp[0])
-        unlink(g_temp);
+    outfile::RemoveTemp();
+    RestoreForm();
     RemoveWork();
 }
 
@@ -517,13 +535,56 @@ std::string DriverSays(int jobId)
     return PdGetJobStatusText((DWORD)jobId, text, 1024) ? ": " + Narrow(text) : std::string();
 }
 
+// What is wrong with the settings stored for the printer, named by the
+// field at fault (the driver's own check of their meaning, else the
+// record's checksum or signature), with the way back to settings the driver
+// takes; empty when nothing shows.  With damagedOnly, a record that is
+// whole but holds a value the driver would refuse shows nothing.
+std::string StoredSettingsFault(const Options &o, bool damagedOnly = false)
+{
+    bool user = false;
+    std::vector<BYTE> dm;
+    HANDLE printer = nullptr;
+    if (OpenPrinterW((LPWSTR)o.printer.c_str(), &printer, nullptr)) {
+        dm = sampleprinter::StoredDevMode(printer, &user);
+        ClosePrinter(printer);
+    }
+    if (dm.empty())
+        return std::string();
+    std::string why = sampleprinter::PrivateRecordFault(dm);
+    if (why.empty() && !damagedOnly && !CheckDevModeRecord(std::string(dm.begin(), dm.end()), why) && why.empty())
+        why = "the driver refused them";
+    if (why.empty())
+        return std::string();
+    // The folder as a shell takes it.
+    std::string folder = o.stateDir;
+    if (folder.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789/._-+:,@") !=
+        std::string::npos) {
+        folder = "'";
+        for (char c : o.stateDir)
+            folder += c == '\'' ? std::string("'\\''") : std::string(1, c);
+        folder += "'";
+    }
+    const std::string state = o.stateDir.empty() ? std::string() : " --state " + folder;
+    return std::string("the settings stored for the printer (") +
+           (user ? "your default, chosen on its printing preferences" : "the printer's default") + "): " + why +
+           ": go back to the driver's defaults with Restore Defaults on the Basic page of the printing preferences "
+           "and OK (printprefs" + state + " -e 'page \"Basic\"; click \"Restore Defaults\"'), or install the "
+           "printer afresh, dropping all stored for it (printhost" + state + " --reset-printer)";
+}
+
 std::string CreateError(DWORD e, const Options &o)
 {
     switch (e) {
     case ERROR_MOD_NOT_FOUND:
         return "the printer's driver could not be loaded (its modules are looked for in " + o.driverDir + ")";
     case ERROR_BAD_DRIVER_LEVEL: return "the printer's driver has no DDI function table";
-    case ERROR_INVALID_PARAMETER: return "the printer's driver refused the settings";
+    case ERROR_INVALID_PARAMETER: {
+        // Settings given to the run were checked already: the stored ones
+        // are named.
+        std::string stored = o.devmodeFile.empty() ? StoredSettingsFault(o) : std::string();
+        return "the printer's driver refused " + (stored.empty() ? std::string("the settings") : stored);
+    }
     default: return "the printer could not be opened (error " + std::to_string(e) + ")";
     }
 }
@@ -660,11 +721,15 @@ int main(int argc, char **argv)
     }
     for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGABRT})
         std::signal(sig, OnSignal);
+    int rc;
     try {
-        return Run(argc, argv);
+        rc = Run(argc, argv);
     } catch (const std::bad_alloc &) {
-        return Error("not enough memory");
+        rc = Error("not enough memory");
     }
+    // The state folder's journal is folded into state.db before the status
+    // is decided: a fold that cannot be made whole fails the run.
+    return statefolder::Finish(rc);
 }
 
 int Run(int argc, char **argv)
@@ -713,6 +778,16 @@ int Run(int argc, char **argv)
     }
     std::vector<BYTE> dm;
     std::string err, warning;
+    // The export of stored settings that are damaged would hold the driver's
+    // defaults in their place.
+    if (!o.exportSettingsFile.empty() && o.settingsFile.empty()) {
+        std::string damaged = StoredSettingsFault(o, true);
+        if (!damaged.empty()) {
+            ClosePrinter(printer);
+            return Error(o.exportSettingsFile + ": not written (it would hold the driver's defaults): the driver "
+                         "cannot read " + damaged);
+        }
+    }
     // A settings file becomes the printer's settings before anything is
     // printed; the printer's settings may then be written out.  The lines
     // the driver ignored are told even with --quiet: they are the file's.
@@ -742,6 +817,7 @@ int Run(int argc, char **argv)
     // The form file's answer: the file as the driver sees it, in a folder
     // that is there.
     static FormAnswer form;
+    outfile::Output formOut;
     if (!o.formFile.empty()) {
         std::string winPath;
         if (!HostFileForDriver(o.formFile, winPath, err))
@@ -751,38 +827,80 @@ int Run(int argc, char **argv)
         struct stat fst;
         if (stat(folder.c_str(), &fst) != 0 || !S_ISDIR(fst.st_mode))
             return Error("--form-file: " + o.formFile + ": its folder " + folder + " is not there");
-        if (stat(o.formFile.c_str(), &fst) == 0 && !S_ISREG(fst.st_mode))
-            return Error("--form-file: " + o.formFile + ": is not a regular file");
+        // The driver keeps the form in the file and reads it again for every
+        // job printed with the overlay: a FIFO or a device will not do.
+        if (!outfile::Resolve(o.formFile, formOut, err))
+            return Error("--form-file: " + err);
+        if (formOut.node) {
+            struct stat nst;
+            stat(formOut.place.c_str(), &nst);
+            return Error("--form-file: " + o.formFile + (S_ISFIFO(nst.st_mode) ? ": is a FIFO" : ": is a device") +
+                         ": the driver keeps the overlay form in its file and reads it again for every job printed "
+                         "with it: name a regular file");
+        }
         form.file = Wide(winPath);
         form.name = o.formName;
         PdTestOnNextDialog(AnswerFormDialog, &form);
     }
 
-    // The job file is written beside its place and renamed when whole.
-    if (!o.output.empty()) {
-        struct stat st;
-        if (stat(o.output.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-            return Error(o.output + ": is a folder");
-        std::string tmpl = o.output + ".XXXXXX";
-        if (tmpl.size() >= sizeof g_temp)
-            return Error(o.output + ": the name is too long");
-        std::strcpy(g_temp, tmpl.c_str());
-        int fd = mkstemp(g_temp);
-        if (fd < 0) {
-            g_temp[0] = 0;
-            return Error("cannot write " + o.output + ": " + std::strerror(errno));
-        }
-        // The job file gets the permissions the user's umask gives new files.
-        mode_t mask = umask(0);
-        umask(mask);
-        fchmod(fd, 0666 & ~mask);
-        close(fd);
-    }
+    // The job file is written beside its place and renamed when whole (or,
+    // for a FIFO or a device, written into when whole).
+    static outfile::Output jobOut;
+    if (!o.output.empty() && !outfile::Begin(o.output, jobOut, err))
+        return Error(err);
     auto fail = [&](const std::string &m) {
-        if (g_temp[0])
-            unlink(g_temp);
+        outfile::Abandon(jobOut);
+        RestoreForm();
         return Error(m);
     };
+    // A job that failed because its file (the job file, or the form file
+    // the driver writes the form into) did not take its bytes (a full disk,
+    // a file-size limit) says so.
+    auto failJob = [&](const std::string &m) {
+        if (int e = form.asked ? outfile::Probe(formOut) : 0)
+            return fail("--form-file: " + outfile::Why(o.formFile, e) + " (the driver made no overlay form in it)");
+        if (int e = o.output.empty() ? 0 : outfile::Probe(jobOut))
+            return fail(outfile::Why(o.output, e));
+        return fail(m);
+    };
+    // The form file that is there is kept aside while the driver writes the
+    // new one, and put back if it makes none; the driver is given an empty
+    // file at the place (where a link leads).
+    if (!o.formFile.empty()) {
+        const std::string place = formOut.place, kept = place + ".kept-XXXXXX";
+        if (place.size() >= sizeof g_formPlace || kept.size() >= sizeof g_formKept)
+            return fail("--form-file: " + o.formFile + ": the name is too long");
+        std::strcpy(g_formPlace, place.c_str());
+        g_formKept[0] = 0;
+        if (formOut.earlier) {
+            std::strcpy(g_formKept, kept.c_str());
+            int fd = mkstemp(g_formKept);
+            int e = fd < 0 ? errno : 0;
+            if (fd >= 0) {
+                close(fd);
+                if (rename(g_formPlace, g_formKept) == 0)
+                    g_formHeld = true;
+                else
+                    e = errno;
+            }
+            if (e) {
+                if (fd >= 0)
+                    unlink(g_formKept);
+                g_formKept[0] = 0;
+                return fail("--form-file: " + outfile::Why(o.formFile, e));
+            }
+        }
+        mode_t mask = umask(0);
+        umask(mask);
+        int fd = open(g_formPlace, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666 & ~mask);
+        if (fd < 0) {
+            int e = errno;
+            RestoreForm();
+            return fail("--form-file: " + outfile::Why(o.formFile, e));
+        }
+        close(fd);
+        g_formHeld = true;
+    }
 
     Reporter reporter;
     reporter.list = o.list;
@@ -802,13 +920,13 @@ int Run(int argc, char **argv)
     DOCINFOW di = {sizeof di, title.c_str(), nullptr, nullptr, 0};
     // The spooler writes the job's bytes straight into the job file as the
     // driver sends them.
-    if (g_temp[0])
-        PdSetNextJobFile(g_temp);
+    if (!jobOut.temp.empty())
+        PdSetNextJobFile(jobOut.temp.c_str());
     int jobId = StartDocW(dc, &di);
     PdSetNextJobFile(nullptr);
     if (jobId <= 0) {
         DeleteDC(dc);
-        return fail("the printer refused the document");
+        return failJob("the printer refused the document");
     }
     Job job(dc, &reporter);
     bool ok = true;
@@ -837,9 +955,9 @@ int Run(int argc, char **argv)
     DeleteDC(dc);
     PdGdiSetDdiListener(nullptr, nullptr);
     if (!ok)
-        return fail(err);
+        return failJob(err);
     if (PdGetJobStatus((DWORD)jobId) & JOB_STATUS_DELETED)
-        return fail("the job was aborted by the printer's driver" + DriverSays(jobId));
+        return failJob("the job was aborted by the printer's driver" + DriverSays(jobId));
     if (reporter.shown)
         std::fprintf(stderr, "printhost: %d pages\n", job.Pages());
     if (!o.formFile.empty() && !form.asked) {
@@ -856,18 +974,22 @@ int Run(int argc, char **argv)
         // A document that makes an overlay form sends nothing to the
         // printer: its first page is the form.
         if (!FormFileMade(o.formFile))
-            return fail("the driver made no overlay form in " + o.formFile);
+            return failJob("the driver made no overlay form in " + o.formFile);
         // The form's registration is in the state folder.
         if (!statefolder::Stored(err))
             return fail(err);
-        if (g_temp[0])
-            unlink(g_temp);
-        g_temp[0] = 0;
+        outfile::Abandon(jobOut);
+        // The new form is whole: the earlier one goes.
+        if (g_formKept[0])
+            unlink(g_formKept);
+        g_formHeld = false;
         if (!o.quiet)
             std::fprintf(stderr, "printhost: the first page is the overlay form \"%s\" in %s (nothing was sent to the printer)\n",
                          Narrow(o.formName.c_str()).c_str(), o.formFile.c_str());
         return 0;
     }
+    // The settings made no form: the form file is as it was.
+    RestoreForm();
     if (o.output.empty())
         return 0;
 
@@ -875,8 +997,8 @@ int Run(int argc, char **argv)
     if (PdGetJobStatus((DWORD)jobId) == (DWORD)-1)
         return fail("the spooler has no job " + std::to_string(jobId));
     struct stat jst;
-    if (stat(g_temp, &jst) != 0)
-        return fail("cannot write " + o.output + ": " + std::strerror(errno));
+    if (stat(jobOut.temp.c_str(), &jst) != 0)
+        return fail(outfile::Why(o.output, errno));
     // A driver may print nothing, as when the private settings ask it to
     // create a form in place of printing: no empty job file is written.
     if (jst.st_size == 0)
@@ -886,8 +1008,7 @@ int Run(int argc, char **argv)
     // folder.
     if (!statefolder::Stored(err))
         return fail(err);
-    if (std::rename(g_temp, o.output.c_str()) != 0)
-        return fail("cannot write " + o.output + ": " + std::strerror(errno));
-    g_temp[0] = 0;
+    if (!outfile::Commit(jobOut, err))
+        return fail(err);
     return 0;
 }

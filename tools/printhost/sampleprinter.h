@@ -119,6 +119,65 @@ inline bool OpenState(const std::string &dir, std::string &err, bool reinstallin
     return true;
 }
 
+// The driver's DEVMODE: the public part (220 bytes), then its private
+// settings record, whose 2643 words from byte 224 are summed into the word
+// after them (dwCheckSum), then the record's signature.
+inline const size_t kDevModeSize = 10808, kPrivateAt = 224, kPrivateWords = 2643, kSignatureAt = 10800;
+inline const DWORD kSignature = 0x28116119;
+
+inline DWORD PrivateSum(const BYTE *dm)
+{
+    DWORD sum = 0;
+    for (size_t i = 0; i < kPrivateWords; ++i) {
+        DWORD w;
+        std::memcpy(&w, dm + kPrivateAt + 4 * i, 4);
+        sum += w;
+    }
+    return sum;
+}
+
+// What is wrong with a DEVMODE's private record as a whole: empty when it
+// has none (the driver adds its defaults then) or when it is whole, else
+// which of its fields shows the damage.
+inline std::string PrivateRecordFault(const std::vector<BYTE> &dm)
+{
+    if (dm.size() < sizeof(DEVMODEW)) return std::string();
+    const DEVMODEW *d = (const DEVMODEW *)dm.data();
+    if (d->dmDriverExtra == 0) return std::string();
+    if ((size_t)d->dmSize + d->dmDriverExtra != kDevModeSize || dm.size() < kDevModeSize)
+        return "dmDriverExtra: " + std::to_string(d->dmDriverExtra) + " bytes are no settings record of this driver";
+    DWORD signature, sum;
+    std::memcpy(&signature, dm.data() + kSignatureAt, 4);
+    std::memcpy(&sum, dm.data() + kPrivateAt + 4 * kPrivateWords, 4);
+    if (signature != kSignature) return "dwSignature: the record does not carry this driver's signature";
+    if (sum != PrivateSum(dm.data()))
+        return "dwCheckSum: the settings do not match their checksum (a byte of them was changed)";
+    return std::string();
+}
+
+// The settings a printer's DC and its printing preferences start from when
+// they are given none: the user's default (the printing preferences'
+// choice), else the printer's; empty when neither is stored.  user (when
+// given) says which it is.
+inline std::vector<BYTE> StoredDevMode(HANDLE printer, bool *user = nullptr)
+{
+    std::vector<BYTE> dm;
+    for (DWORD level : {9u, 8u}) {
+        DWORD need = 0;
+        GetPrinterW(printer, level, nullptr, 0, &need);
+        std::vector<BYTE> info(need ? need : 1);
+        const DEVMODEW *d = nullptr;
+        if (need && GetPrinterW(printer, level, info.data(), need, &need))
+            d = ((const PRINTER_INFO_9W *)info.data())->pDevMode;
+        if (d) {
+            dm.assign((const BYTE *)d, (const BYTE *)d + d->dmSize + d->dmDriverExtra);
+            if (user) *user = level == 9;
+            break;
+        }
+    }
+    return dm;
+}
+
 // A new printer's setup, as the spooler does it: the initialise event of the
 // printer-interface DLL (the device block, watermarks, factory presets),
 // then its driver default as the printer's DEVMODE.
@@ -147,19 +206,13 @@ inline void Initialise(HMODULE ui)
     auto reset = (PFN_ResetSelf)(void *)GetProcAddress(ui, "_UdcResetSelfDMode");
     HANDLE printer = nullptr;
     if (!set && reset && OpenPrinterW((LPWSTR)kPrinter, &printer, nullptr)) {
-        const size_t kImage = 12064, kPublic = 10808, kPrivate = 224, kWords = 2643, kSignatureAt = 10800;
+        const size_t kImage = 12064;
         std::vector<BYTE> image(kImage, 0);
         if (reset(image.data(), printer, kPrinter)) {
-            const DWORD signature = 0x28116119;
-            std::memcpy(image.data() + kSignatureAt, &signature, 4);
-            DWORD sum = 0;
-            for (size_t i = 0; i < kWords; ++i) {
-                DWORD w;
-                std::memcpy(&w, image.data() + kPrivate + 4 * i, 4);
-                sum += w;
-            }
-            std::memcpy(image.data() + kPrivate + 4 * kWords, &sum, 4);
-            PdSetPrinterDevMode(kPrinter, (DEVMODEW *)image.data(), (DWORD)kPublic);
+            std::memcpy(image.data() + kSignatureAt, &kSignature, 4);
+            const DWORD sum = PrivateSum(image.data());
+            std::memcpy(image.data() + kPrivateAt + 4 * kPrivateWords, &sum, 4);
+            PdSetPrinterDevMode(kPrinter, (DEVMODEW *)image.data(), (DWORD)kDevModeSize);
         }
         ClosePrinter(printer);
     }

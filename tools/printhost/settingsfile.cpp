@@ -2,6 +2,7 @@
 // (PDUIPROC.DLL beside the printer's other modules): its check of a file,
 // its import and its export, and its check of a DEVMODE.
 #include "settingsfile.h"
+#include "outfile.h"
 #include "sampleprinter.h"
 
 #include <windows.h>
@@ -93,9 +94,27 @@ bool ExportSettingsFile(const std::u16string &printer, const std::string &file, 
         err = "the driver has no settings-file functions";
         return false;
     }
+    // The driver writes the file beside its place (or, for a FIFO or a
+    // device, in the temporary folder); it is put in its place when whole.
+    outfile::Output out;
+    if (!outfile::Begin(file, out, err)) {
+        err = file + ": the settings could not be written: " + err.substr(err.find(": ") + 2);
+        return false;
+    }
+    if (!HostFileForDriver(out.temp, path, err)) {
+        outfile::Abandon(out);
+        return false;
+    }
     DWORD code = exportFn(name.c_str(), path.c_str());
     if (code) {
-        err = file + ": the settings could not be written: " + ui.Message(code);
+        // The disk's or the limit's error, when they are why.
+        int e = outfile::Probe(out);
+        outfile::Abandon(out);
+        err = file + ": the settings could not be written: " + (e ? outfile::Reason(e) : ui.Message(code));
+        return false;
+    }
+    if (!outfile::Commit(out, err)) {
+        err = file + ": the settings could not be written: " + err.substr(err.find(": ") + 2);
         return false;
     }
     return true;

@@ -116,7 +116,15 @@ inline bool LockFolder(const std::string &dir, std::string &err)
     const std::string path = dir + "/lock";
     int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0) {
-        err = "the state folder " + dir + " cannot be used: " + std::strerror(errno);
+        const int e = errno;
+        err = "the state folder " + dir + " cannot be used: ";
+        if (e == EROFS || e == EACCES || e == EPERM)
+            err += path + " cannot be written (" + std::strerror(e) +
+                   "): make the folder writable, or use another state folder (--state DIR)";
+        else if (e == ENOSPC || e == EDQUOT)
+            err += path + " cannot be made (" + std::strerror(e) + ": the disk is full): make room on it";
+        else
+            err += std::strerror(e);
         return false;
     }
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
@@ -206,6 +214,19 @@ inline void CloseStoreOnSignals(void (*cleanup)())
         raise(sig);
         _exit(128 + sig);
     }).detach();
+}
+
+// Ends the run's use of the state folder before its exit status is decided:
+// the store is closed and its journal folded into state.db.  A fold that
+// cannot be made whole (a full disk, a file-size limit) is told, with what
+// to do, and fails the run (status 1 unless it failed already); the
+// journal keeps the changes for the next run.
+inline int Finish(int rc)
+{
+    char why[2048] = {};
+    if (PdStateFinish(why, sizeof why) == ERROR_SUCCESS) return rc;
+    std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, why);
+    return rc ? rc : 1;
 }
 
 // Whether every change of the run reached the state file; false with what

@@ -15,6 +15,7 @@
 #include "pdplat/testapi.h"
 #include "pdplat/testapi_comdlg.h"
 #include "pdplat/testapi_controls.h"
+#include "outfile.h"
 #include "sampleprinter.h"
 #include "settingsfile.h"
 
@@ -30,6 +31,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #ifndef PD_BIN_DIR
@@ -228,15 +230,44 @@ std::string Safe(const std::u16string &t)
     return s.empty() ? "window" : s;
 }
 
+// Saves a picture the platform draws (draw: into the file it is given) as
+// the PNG file path, whole (see outfile.h).  The platform draws it into a
+// pipe that a thread here reads, so that nothing but the picture's own file
+// is written.  False, with the run's error set when it is the first.
+bool SavePicture(const std::string &path, const std::function<BOOL(const char *)> &draw, const char *what)
+{
+    std::string bytes, err;
+    int p[2];
+    bool drawn = false;
+    if (pipe2(p, O_CLOEXEC) == 0) {
+        std::thread reader([&] {
+            char buf[65536];
+            ssize_t n;
+            while ((n = read(p[0], buf, sizeof buf)) > 0 || (n < 0 && errno == EINTR))
+                if (n > 0)
+                    bytes.append(buf, (size_t)n);
+        });
+        drawn = draw(("/proc/self/fd/" + std::to_string(p[1])).c_str()) != FALSE;
+        close(p[1]);
+        reader.join();
+        close(p[0]);
+    }
+    if (!drawn || bytes.empty())
+        err = path + ": the picture of the " + what + " could not be drawn";
+    else if (outfile::WriteWhole(path, bytes, err))
+        return true;
+    if (g_run->error.empty())
+        g_run->error = err;
+    return false;
+}
+
 void Capture(HWND hwnd, const std::u16string &what)
 {
     char name[64];
     std::snprintf(name, sizeof name, "%02d-", ++g_run->pngCount);
     std::string path = g_run->pngDir + "/" + name + Safe(what) + ".png";
-    if (PdTestCaptureWindow(hwnd, path.c_str()))
+    if (SavePicture(path, [&](const char *file) { return PdTestCaptureWindow(hwnd, file); }, "window"))
         g_run->pngs.push_back(path);
-    else if (g_run->error.empty())
-        g_run->error = path + ": the picture of the window could not be written";
 }
 
 std::u16string CurrentTitle(HWND sheet)
@@ -756,10 +787,9 @@ void ReportBoxes()
         char name[64];
         std::snprintf(name, sizeof name, "%02d-", ++g_run->pngCount);
         std::string path = g_run->pngDir + "/" + name + Safe(u"message-" + std::u16string(box.pCaption)) + ".png";
-        if (PdTestCaptureMessageBox(g_run->boxesSeen, path.c_str()))
+        const DWORD index = g_run->boxesSeen;
+        if (SavePicture(path, [&](const char *file) { return PdTestCaptureMessageBox(index, file); }, "message box"))
             g_run->pngs.push_back(path);
-        else if (g_run->error.empty())
-            g_run->error = path + ": the picture of the message box could not be written";
     }
     std::fflush(stdout);
 }
@@ -1250,9 +1280,20 @@ bool ReadAll(const std::string &path, std::string &out, std::string &why, size_t
     return true;
 }
 
+int Main(int argc, char **argv);
+
 }  // namespace
 
 int main(int argc, char **argv)
+{
+    // The state folder's journal is folded into state.db before the status
+    // is decided: a fold that cannot be made whole fails the run.
+    return statefolder::Finish(Main(argc, argv));
+}
+
+namespace {
+
+int Main(int argc, char **argv)
 {
     Options o;
     for (int i = 1; i < argc; ++i) {
@@ -1314,7 +1355,8 @@ int main(int argc, char **argv)
             return Error("--png-dir " + o.pngDir + ": no such folder");
     }
 
-    if (!sampleprinter::OpenState(sampleprinter::StateDir(o.stateDir), err))
+    // An interruption removes a file being written as well.
+    if (!sampleprinter::OpenState(sampleprinter::StateDir(o.stateDir), err, false, outfile::RemoveTemp))
         return Error(err);
     // The printer-interface DLL stays loaded for the run, as printhost keeps it.
     HMODULE ui = sampleprinter::Install(o.driverDir);
@@ -1353,18 +1395,7 @@ int main(int argc, char **argv)
     } else if (!o.document) {
         // The printing preferences open on the user's default, else the
         // printer's.
-        for (DWORD level : {9u, 8u}) {
-            DWORD need = 0;
-            GetPrinterW(printer, level, nullptr, 0, &need);
-            std::vector<BYTE> info(need ? need : 1);
-            const DEVMODEW *d = nullptr;
-            if (need && GetPrinterW(printer, level, info.data(), need, &need))
-                d = ((const PRINTER_INFO_9W *)info.data())->pDevMode;
-            if (d) {
-                in.assign((const BYTE *)d, (const BYTE *)d + d->dmSize + d->dmDriverExtra);
-                break;
-            }
-        }
+        in = sampleprinter::StoredDevMode(printer);
     }
 
     PdTestDialogReset();
@@ -1402,11 +1433,9 @@ int main(int argc, char **argv)
             // Nothing is written when a change did not reach the state folder.
             if (!statefolder::Stored(err))
                 rc = Error(err);
-            if (!o.output.empty() && run.error.empty() && rc == 0) {
-                std::ofstream f(o.output, std::ios::binary);
-                if (!f.write((const char *)out.data(), (std::streamsize)n))
-                    rc = Error(o.output + ": cannot be written");
-            }
+            if (!o.output.empty() && run.error.empty() && rc == 0 &&
+                !outfile::WriteWhole(o.output, std::string((const char *)out.data(), n), err))
+                rc = Error(err);
         }
     }
     ClosePrinter(printer);
@@ -1418,3 +1447,5 @@ int main(int argc, char **argv)
         return Error(run.error);
     return rc;
 }
+
+}  // namespace

@@ -27,7 +27,11 @@ PDAPI void PdRegistryReset(void);
  * program's database, or none), when it is damaged (a read fails, its
  * tables are not ours), or when the state was lost: state.db empty, or
  * missing or empty beside a journal (state.db-wal), or a journal whose
- * header SQLite would drop; memory may then hold part of what was read.
+ * header SQLite would drop or whose committed frames do not match their
+ * checksums (told by the journal's index, state.db-shm, or, without one,
+ * by frames of the journal after the one that fails; a damaged last frame
+ * with no index says nothing a write cut short would not, and is dropped as
+ * SQLite drops it); memory may then hold part of what was read.
  * Without it (the tests' default) everything lives in memory only. */
 PDAPI BOOL PdStateOpen(const char *dir);
 /* Why the last PdStateOpen failed: its error and, in why (cch characters
@@ -53,8 +57,18 @@ PDAPI BOOL PdStateRecovered(void);
 PDAPI BOOL PdStateBeginBatch(void);
 PDAPI BOOL PdStateEndBatch(void);
 /* Stops writing to the state folder (an unfinished batch is rolled back)
- * and folds the write-ahead log into state.db; memory keeps what it holds. */
+ * and folds the write-ahead log into state.db; memory keeps what it holds.
+ * The fold first gives state.db the room it takes, so that a full disk or
+ * a file-size limit stops it before it has written into state.db: state.db
+ * alone is then whole as the last fold left it, and the journal, kept,
+ * holds the changes for the next open. */
 PDAPI void PdStateClose(void);
+/* PdStateClose, answering whether state.db alone now holds every change:
+ * ERROR_SUCCESS (or no state folder was open), else the fold's error
+ * (ERROR_DISK_FULL for a full disk or a file-size limit, ...) and, in why,
+ * a sentence that names the file, says that the journal keeps the changes
+ * and what to do.  A program calls it before it decides its exit status. */
+PDAPI DWORD PdStateFinish(char *why, DWORD cch);
 /* The same, but the files are left as they are, the journal not folded:
  * for a program that refuses the state it opened. */
 PDAPI void PdStateCloseAsFound(void);

@@ -7,13 +7,16 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace {
@@ -25,12 +28,18 @@ struct Store {
     void (*commitHook)(void *) = nullptr;
     void *commitHookContext = nullptr;
     pdstate::Loader loaders[2] = {nullptr, nullptr};  // by pdstate::LoaderOrder
+    // state.db as the folder names it, and (file) where a symbolic link of
+    // that name leads: the file SQLite opens, beside which its journal is.
+    std::string named;
     // Why the last open failed.
     DWORD openError = ERROR_SUCCESS;
     std::string openWhy;
     // The first write since the open that the file did not take.
     DWORD writeError = ERROR_SUCCESS;
     std::string writeWhy;
+    // Why the last close could not fold the journal into the file.
+    DWORD foldError = ERROR_SUCCESS;
+    std::string foldWhy;
     // A read of the open that failed (the file is damaged).
     std::string loadWhy;
     // Whether the open took changes from a journal that a run which did not
@@ -144,9 +153,79 @@ DWORD Win32Error(int rc)
     }
 }
 
+// What a failed call of the file system means to the person whose state it
+// is: the system's words, and what they come to when they are about the
+// room or the right to write ("the disk is full").  Empty for no error.
+std::string Cause(int err)
+{
+    if (!err) return std::string();
+    std::string text = std::strerror(err);
+    switch (err) {
+    case ENOSPC:
+    case EDQUOT: return text + ": the disk is full";
+    case EFBIG: return text + ": the file-size limit of this process (ulimit -f) is reached";
+    case EROFS:
+    case EACCES:
+    case EPERM: return text + ": the folder cannot be written";
+    default: return text;
+    }
+}
+
+// What to do about it.
+std::string Remedy(int err)
+{
+    switch (err) {
+    case ENOSPC:
+    case EDQUOT: return "make room on its disk";
+    case EFBIG: return "raise the file-size limit (ulimit -f)";
+    case EROFS:
+    case EACCES:
+    case EPERM: return "make the folder writable";
+    default: return "see that the folder can be written";
+    }
+}
+
+// The system's error behind SQLite's last failure on db: what SQLite kept
+// of it, else, for a failed write of the state file at file, what the
+// folder shows: a file of it at the file-size limit of this process, or a
+// disk without room.  0 when nothing tells.
+int SystemError(sqlite3 *db, const std::string &file)
+{
+    const int code = sqlite3_errcode(db) & 0xFF;
+    if (code == SQLITE_FULL) return ENOSPC;
+    // SQLite keeps the system's error of a failed open or read or write
+    // only (what it holds after any other failure is an earlier one's).
+    if (code != SQLITE_IOERR && code != SQLITE_CANTOPEN) return 0;
+    if (int err = sqlite3_system_errno(db)) return err;
+    if (code != SQLITE_IOERR || file.empty()) return 0;
+    struct rlimit limit;
+    struct stat st;
+    if (getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+        for (const std::string &f : {file, file + "-wal"})
+            if (stat(f.c_str(), &st) == 0 && (rlim_t)st.st_size + 65536 > limit.rlim_cur) return EFBIG;
+    struct statvfs fs;
+    const std::string dir = file.substr(0, file.rfind('/') + 1) + ".";
+    if (statvfs(dir.c_str(), &fs) == 0 && (unsigned long long)fs.f_bavail * fs.f_frsize < 65536) return ENOSPC;
+    return 0;
+}
+
+// What SQLite said of its last call on db, with the system's error behind
+// it; for a failed write of the state file at file, what to do as well.
+std::string Said(sqlite3 *db, const std::string &file = std::string())
+{
+    std::string said = sqlite3_errmsg(db);
+    const int err = SystemError(db, file);
+    if (!err) return said;
+    said += " (" + Cause(err) + ")";
+    if (!file.empty() && (err == ENOSPC || err == EDQUOT || err == EFBIG || err == EROFS || err == EACCES ||
+                          err == EPERM))
+        said += ": " + Remedy(err) + " and run again";
+    return said;
+}
+
 // Notes a write the file did not take (the first one is kept for
 // PdStateGetWriteError) and answers its error.
-DWORD WriteFailed(Store &s, int rc, const char *what)
+DWORD WriteFailed(Store &s, int rc, const std::string &what)
 {
     DWORD e = Win32Error(rc);
     if (s.writeError == ERROR_SUCCESS) {
@@ -158,8 +237,12 @@ DWORD WriteFailed(Store &s, int rc, const char *what)
 
 DWORD WriteFailed(Store &s)
 {
-    return WriteFailed(s, sqlite3_extended_errcode(s.db), sqlite3_errmsg(s.db));
+    return WriteFailed(s, sqlite3_extended_errcode(s.db), Said(s.db, s.file));
 }
+
+// Folds a journal that has grown large into state.db between writes (see
+// Fold); what it cannot fold waits for the next one.
+void FoldIfLarge(Store &s);
 
 // Runs body(db) as one transaction that holds the file's write lock from the
 // start; a failed step rolls the whole of it back.  Answers the system's
@@ -181,7 +264,10 @@ DWORD Write(Body body)
     if (sqlite3_exec(s.db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return WriteFailed(s);
     bool ok = body(s.db);
     if (ok && s.commitHook) s.commitHook(s.commitHookContext);
-    if (ok && sqlite3_exec(s.db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK) return ERROR_SUCCESS;
+    if (ok && sqlite3_exec(s.db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK) {
+        FoldIfLarge(s);
+        return ERROR_SUCCESS;
+    }
     DWORD e = WriteFailed(s);
     sqlite3_exec(s.db, "ROLLBACK", nullptr, nullptr, nullptr);
     return e;
@@ -425,40 +511,112 @@ uint32_t Be32(const unsigned char *p)
     return (uint32_t)p[0] << 24 | (uint32_t)p[1] << 16 | (uint32_t)p[2] << 8 | (uint32_t)p[3];
 }
 
-// What a write-ahead log holds, read as SQLite reads it back: -1 when its
-// header (32 bytes) is not whole (SQLite's magic and format, a page size,
-// the checksum of its first 24 bytes), which SQLite drops silently with
-// every change in it; else how many of its frames belong to whole
-// transactions (frames that carry the header's salts and whose running
-// checksum holds, up to the last one that ends a transaction).
-long LogFrames(const std::string &path)
+// What a write-ahead log holds, read as SQLite reads it back.
+struct LogRead {
+    // False when its header (32 bytes) is not whole: SQLite's magic and
+    // format, a page size, the checksum of its first 24 bytes.  SQLite drops
+    // such a log silently, with every change in it.
+    bool header = false;
+    // How many of its frames belong to whole transactions: frames that carry
+    // the header's salts and whose running checksum holds, up to the last
+    // one that ends a transaction.  SQLite reads these and drops the rest.
+    long committed = 0;
+    // Why frames SQLite would drop were committed ones (empty: nothing shows
+    // that they were).
+    std::string damage;
+};
+
+uint32_t Native32(const unsigned char *p)
+{
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+
+// How many frames the log's index (the -shm file a run that did not close
+// the store leaves) says were committed: -1 when there is no index of this
+// log (none, not whole, or of an earlier log of the file).  The index's
+// header is kept twice, in the machine's byte order: version, change
+// counter, a mark of a whole index, the page size, the last committed frame,
+// the page count, the last frame's checksum, the log's salts and its own
+// checksum.
+long IndexedFrames(const std::string &path, const unsigned char logHeader[32])
 {
     FILE *f = std::fopen(path.c_str(), "rb");
-    if (!f) return errno == ENOENT ? 0 : -1;  // gone: another program closed the store meanwhile
+    if (!f) return -1;
+    unsigned char h[96];
+    bool whole = std::fread(h, 1, sizeof h, f) == sizeof h;
+    std::fclose(f);
+    if (!whole || std::memcmp(h, h + 48, 48) != 0 || Native32(h) != 3007000u || h[12] != 1) return -1;
+    uint32_t s0 = 0, s1 = 0;
+    for (size_t at = 0; at < 40; at += 8) {
+        s0 += Native32(h + at) + s1;
+        s1 += Native32(h + at + 4) + s0;
+    }
+    if (s0 != Native32(h + 40) || s1 != Native32(h + 44)) return -1;
+    if (std::memcmp(h + 32, logHeader + 16, 8) != 0) return -1;
+    return (long)Native32(h + 16);
+}
+
+// Reads the log at path beside its index.  A frame whose checksum fails
+// ends what SQLite reads, and so does one cut short: that is what a run
+// killed in the middle of a write leaves, and also what a damaged frame
+// looks like.  The two are told apart where something shows that the
+// frames were committed: the index of the run that left the log counts
+// more committed frames than can be read, or (with no index of the log)
+// frames carrying the log's salts follow the one that fails, which a write
+// cut short never leaves.  A damaged last frame with no index cannot be
+// told from an unfinished write, and is dropped as SQLite drops it.
+LogRead ReadLog(const std::string &path, const std::string &indexPath)
+{
+    LogRead r;
+    FILE *f = std::fopen(path.c_str(), "rb");
+    if (!f) {
+        r.header = errno == ENOENT;  // gone: another program closed the store meanwhile
+        return r;
+    }
     unsigned char h[32];
-    long committed = -1;
     if (std::fread(h, 1, sizeof h, f) == sizeof h) {
         uint32_t magic = Be32(h), page = Be32(h + 8), s0 = 0, s1 = 0;
         bool big = magic & 1;
         LogChecksum(h, 24, big, s0, s1);
-        if ((magic & ~1u) == 0x377f0682u && Be32(h + 4) == 3007000u && page >= 512 && page <= 65536 &&
-            !(page & (page - 1)) && s0 == Be32(h + 24) && s1 == Be32(h + 28)) {
-            committed = 0;
+        r.header = (magic & ~1u) == 0x377f0682u && Be32(h + 4) == 3007000u && page >= 512 && page <= 65536 &&
+                   !(page & (page - 1)) && s0 == Be32(h + 24) && s1 == Be32(h + 28);
+        if (r.header) {
             std::vector<unsigned char> frame(24 + (size_t)page);
-            for (long n = 1; std::fread(frame.data(), 1, frame.size(), f) == frame.size(); ++n) {
-                if (std::memcmp(frame.data() + 8, h + 16, 8) != 0) break;
+            long n = 1, broken = 0, after = 0;
+            for (; std::fread(frame.data(), 1, frame.size(), f) == frame.size(); ++n) {
+                bool ours = std::memcmp(frame.data() + 8, h + 16, 8) == 0;
+                if (broken) {
+                    after += ours;
+                    continue;
+                }
                 uint32_t a = s0, b = s1;
                 LogChecksum(frame.data(), 8, big, a, b);
                 LogChecksum(frame.data() + 24, page, big, a, b);
-                if (a != Be32(frame.data() + 16) || b != Be32(frame.data() + 20)) break;
+                if (!ours || a != Be32(frame.data() + 16) || b != Be32(frame.data() + 20)) {
+                    broken = n;
+                    continue;
+                }
                 s0 = a;
                 s1 = b;
-                if (Be32(frame.data() + 4) != 0) committed = n;
+                if (Be32(frame.data() + 4) != 0) r.committed = n;
             }
+            const long frames = n - 1;
+            const long indexed = IndexedFrames(indexPath, h);
+            const std::string of = " of " + std::to_string(frames);
+            if (indexed > r.committed)
+                r.damage = "its index " + indexPath + " has " + std::to_string(indexed) +
+                           " frames committed, of which " + std::to_string(r.committed) + " can be read" +
+                           (broken ? ": frame " + std::to_string(broken) + of + " does not match its checksum"
+                                   : std::string());
+            else if (indexed < 0 && broken && after)
+                r.damage = "frame " + std::to_string(broken) + of + " does not match its checksum, though " +
+                           std::to_string(after) + " frames after it belong to the journal";
         }
     }
     std::fclose(f);
-    return committed;
+    return r;
 }
 
 // Makes a new state file, whole (our tables and mark), beside its place and
@@ -471,19 +629,21 @@ bool MakeStateFile(const std::string &file, std::string &why)
     name.push_back(0);
     int fd = mkstemp(name.data());
     if (fd < 0) {
-        why = std::strerror(errno);
+        why = Cause(errno);
         return false;
     }
     close(fd);
     const std::string made = name.data();
-    const std::string sql = std::string("PRAGMA journal_mode=WAL; BEGIN;") + kSchema +
-                            "PRAGMA application_id=" + std::to_string(kApplicationId) +
-                            "; PRAGMA user_version=" + std::to_string(kFormat) + "; COMMIT;";
+    // One transaction of a rollback journal: the file holds all of it once
+    // the commit returns, or the commit fails (the state file is turned to
+    // a write-ahead log when it is opened).
+    const std::string sql = std::string("BEGIN;") + kSchema + "PRAGMA application_id=" +
+                            std::to_string(kApplicationId) + "; PRAGMA user_version=" + std::to_string(kFormat) +
+                            "; COMMIT;";
     sqlite3 *db = nullptr;
     bool ok = sqlite3_open_v2(made.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
               sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
-    if (!ok) why = db ? sqlite3_errmsg(db) : "out of memory";
-    // Closing folds the log into the file.
+    if (!ok) why = db ? Said(db) : "out of memory";
     ok = sqlite3_close(db) == SQLITE_OK && ok;
     if (ok && link(made.c_str(), file.c_str()) != 0 && errno != EEXIST) {
         // A file system without hard links: renamed, unless one is there now.
@@ -494,9 +654,38 @@ bool MakeStateFile(const std::string &file, std::string &why)
         }
     }
     unlink(made.c_str());
-    unlink((made + "-wal").c_str());
-    unlink((made + "-shm").c_str());
+    unlink((made + "-journal").c_str());
     return ok;
+}
+
+// Whether the folder of file takes a new file of the journal index's size:
+// 0, else the system's error (the disk is full, the folder cannot be
+// written).  The file made to find out is removed.
+int FolderFault(const std::string &file)
+{
+    std::string tmpl = file.substr(0, file.rfind('/') + 1) + ".state-room-XXXXXX";
+    std::vector<char> name(tmpl.begin(), tmpl.end());
+    name.push_back(0);
+    int fd = mkstemp(name.data());
+    if (fd < 0) return errno;
+    std::vector<char> page(32768, 0);
+    // A file-size limit answers EFBIG here, not the signal that ends the
+    // program.
+    struct sigaction ignore = {}, old = {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGXFSZ, &ignore, &old);
+    int err = 0;
+    for (size_t done = 0; done < page.size() && !err;) {
+        ssize_t n = write(fd, page.data() + done, page.size() - done);
+        if (n > 0)
+            done += (size_t)n;
+        else if (n == 0 || errno != EINTR)
+            err = n == 0 ? EIO : errno;
+    }
+    sigaction(SIGXFSZ, &old, nullptr);
+    close(fd);
+    unlink(name.data());
+    return err;
 }
 
 // One integer a statement answers; false with SQLite's code in rc.
@@ -556,7 +745,10 @@ bool OpenStateFile(Store &s, sqlite3 *&out)
     s.logFound = stat(log.c_str(), &logSt) == 0;
     s.shmFound = stat((file + "-shm").c_str(), &shmSt) == 0;
     bool logThere = s.logFound && logSt.st_size > 0;
-    if (dbThere && !S_ISREG(dbSt.st_mode)) return Refuse(s, ERROR_ACCESS_DENIED, file + " is not a file");
+    if (dbThere && !S_ISREG(dbSt.st_mode))
+        return Refuse(s, ERROR_ACCESS_DENIED,
+                      s.named + (s.named == file ? "" : " (a link to " + file + ")") +
+                          " is not a file: move it away, or name another state folder");
     // The state is in state.db, and in its journal the changes of a run
     // that ended without closing it: a journal alone, or beside an empty
     // state.db, is a state whose file was lost.
@@ -569,17 +761,19 @@ bool OpenStateFile(Store &s, sqlite3 *&out)
         return Refuse(s, ERROR_FILE_NOT_FOUND,
                       file + " is empty: the state is lost or damaged (put it back from a copy, or move it away to "
                              "start afresh)");
-    long logged = logThere ? LogFrames(log) : 0;
-    if (logged < 0)
+    LogRead logged;
+    if (logThere) logged = ReadLog(log, file + "-shm");
+    if (logThere && (!logged.header || !logged.damage.empty()))
         return Refuse(s, ERROR_BADDB,
-                      "the journal " + log + " is damaged: the changes of the run that left it cannot be read (move "
-                      "it away to go on from " + file + " as the last run that ended left it)");
+                      "the journal " + log + " is damaged" + (logged.damage.empty() ? "" : " (" + logged.damage + ")") +
+                          ": the changes of the run that left it cannot be read (move it away to go on from " + file +
+                          " as the last run that ended left it, or put both back from a copy)");
     std::string why;
     if (!dbThere && !MakeStateFile(file, why)) return Refuse(s, ERROR_CANNOT_MAKE, file + " cannot be made (" + why + ")");
 
     sqlite3 *db = nullptr;
     if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr) != SQLITE_OK)
-        return Refuse(s, ERROR_OPEN_FAILED, file + " cannot be opened (" + (db ? sqlite3_errmsg(db) : "") + ")", db);
+        return Refuse(s, ERROR_OPEN_FAILED, file + " cannot be opened (" + (db ? Said(db) : "") + ")", db);
     // Writers queue for the file's lock (a minute at most); the write-ahead
     // log lets readers go on meanwhile, and a commit is whole or absent
     // whenever the process stops.
@@ -590,7 +784,26 @@ bool OpenStateFile(Store &s, sqlite3 *&out)
     if (!QueryInt(db, "PRAGMA application_id", application, rc) || !QueryInt(db, "PRAGMA user_version", format, rc)) {
         if (rc == SQLITE_NOTADB)
             return Refuse(s, ERROR_BAD_FORMAT, file + " is not a state file of this driver (it is no SQLite file)", db);
-        return Refuse(s, ERROR_BADDB, file + " cannot be read (" + sqlite3_errmsg(db) + ")", db);
+        // Reading a state file makes its journal and the journal's index
+        // beside it: a full disk or a folder that cannot be written stops it
+        // (SQLite does not always keep the system's error: the folder is
+        // asked for it).
+        const int code = rc & 0xFF;
+        const bool io = code == SQLITE_IOERR || code == SQLITE_CANTOPEN || code == SQLITE_READONLY;
+        int err = code == SQLITE_FULL ? ENOSPC : io ? FolderFault(file) : 0;
+        if (!err && io) err = sqlite3_system_errno(db);
+        if (err == ENOSPC || err == EDQUOT || err == EFBIG)
+            return Refuse(s, ERROR_DISK_FULL,
+                          file + " cannot be opened: its journal cannot be made beside it (" + Cause(err) + "): " +
+                              Remedy(err) + " and run again",
+                          db);
+        if (err == EROFS || err == EACCES || err == EPERM)
+            return Refuse(s, ERROR_ACCESS_DENIED,
+                          file + " cannot be opened: its folder cannot be written (" + std::strerror(err) +
+                              "), and the state file keeps its journal beside it: make the folder writable, or use "
+                              "another state folder",
+                          db);
+        return Refuse(s, ERROR_BADDB, file + " cannot be read (" + Said(db) + ")", db);
     }
     bool marked = application == kApplicationId;
     if (application != 0 && !marked)
@@ -632,10 +845,13 @@ bool OpenStateFile(Store &s, sqlite3 *&out)
                       db);
     if (sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr, nullptr) !=
         SQLITE_OK)
-        return Refuse(s, ERROR_OPEN_FAILED, file + " cannot be opened (" + sqlite3_errmsg(db) + ")", db);
+        return Refuse(s, ERROR_OPEN_FAILED, file + " cannot be opened (" + Said(db) + ")", db);
+    // The journal is folded into the file by Fold alone, never by SQLite's
+    // own checkpoints, which write into the file without making room first.
+    sqlite3_wal_autocheckpoint(db, 0);
     // Changes a run left in the journal, which did not close the store: read
     // with the file, and folded into it when this run closes the store.
-    s.recovered = logged > 0;
+    s.recovered = logged.committed > 0;
     // A file of the earlier build gets the mark (when it can be written).
     if (!marked && !sqlite3_db_readonly(db, "main")) {
         const std::string mark = "BEGIN IMMEDIATE; PRAGMA application_id=" + std::to_string(kApplicationId) +
@@ -645,6 +861,91 @@ bool OpenStateFile(Store &s, sqlite3 *&out)
     }
     out = db;
     return true;
+}
+
+// Folds the journal into state.db (mode: SQLite's checkpoint mode), so that
+// state.db alone holds every committed change.  The file is first given
+// the size the fold makes it, its new pages written as zeros past the pages
+// it holds (which nothing reads), so that the fold itself only writes where
+// the file has its room already: a disk that fills or a file-size limit
+// stops it before it has changed a byte of state.db, never half-way, and
+// state.db stays whole as the last fold left it.  False, with the error
+// and why, when the fold could not be made whole: the journal keeps the
+// changes then, and the next open reads them with the file.
+bool Fold(Store &s, int mode, DWORD &error, std::string &why)
+{
+    sqlite3 *db = s.db;
+    if (!db) return true;
+    int pageSize = 0, pages = 0, rc = SQLITE_OK;
+    if (!QueryInt(db, "PRAGMA page_size", pageSize, rc) || !QueryInt(db, "PRAGMA page_count", pages, rc)) {
+        error = Win32Error(rc);
+        why = Said(db);
+        return false;
+    }
+    const sqlite3_int64 need = (sqlite3_int64)pages * pageSize;
+    struct stat st;
+    const sqlite3_int64 have = stat(s.file.c_str(), &st) == 0 ? (sqlite3_int64)st.st_size : 0;
+    int err = 0;
+    struct rlimit limit;
+    if (getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+        (rlim_t)std::max(need, have) > limit.rlim_cur) {
+        err = EFBIG;
+        why = Cause(EFBIG) + ": state.db takes " + std::to_string(std::max(need, have)) + " bytes, the limit is " +
+              std::to_string((unsigned long long)limit.rlim_cur);
+    } else if (need > have) {
+        int chunk = pageSize;
+        sqlite3_int64 size = need;
+        sqlite3_file_control(db, "main", SQLITE_FCNTL_CHUNK_SIZE, &chunk);
+        if (sqlite3_file_control(db, "main", SQLITE_FCNTL_SIZE_HINT, &size) != SQLITE_OK) {
+            sqlite3_file_control(db, "main", SQLITE_FCNTL_LAST_ERRNO, &err);
+            if (!err) err = EIO;
+            why = Cause(err);
+        }
+    }
+    if (!err) {
+        rc = sqlite3_wal_checkpoint_v2(db, "main", mode, nullptr, nullptr);
+        if (rc == SQLITE_OK) return true;
+        err = sqlite3_system_errno(db);
+        why = rc == SQLITE_BUSY ? std::string("another program has it open") : Said(db);
+    }
+    error = err == ENOSPC || err == EDQUOT || err == EFBIG ? ERROR_DISK_FULL
+            : rc == SQLITE_BUSY                            ? ERROR_BUSY
+                                                           : ERROR_WRITE_FAULT;
+    why = s.file + " cannot take the changes of its journal (" + why + "): they are kept in its journal " + s.file +
+          "-wal, which the next run folds in; " +
+          (rc == SQLITE_BUSY ? std::string("let the other program end") : Remedy(err)) +
+          " and run again (until then state.db alone is not the whole state: copy it with its journal)";
+    return false;
+}
+
+void FoldIfLarge(Store &s)
+{
+    struct stat st;
+    if (stat((s.file + "-wal").c_str(), &st) != 0 || st.st_size < (4 << 20)) return;
+    DWORD error;
+    std::string why;
+    Fold(s, SQLITE_CHECKPOINT_PASSIVE, error, why);
+}
+
+// Closes the state file: an unfinished batch is rolled back, the journal
+// folded into state.db when that can be done whole, else kept as it is
+// (the fold's error is kept for PdStateFinish).
+void CloseStore(Store &s)
+{
+    if (!s.db) return;
+    if (s.batchBegun) sqlite3_exec(s.db, "ROLLBACK", nullptr, nullptr, nullptr);
+    s.batch = s.batchBegun = false;
+    DWORD error = ERROR_SUCCESS;
+    std::string why;
+    if (!Fold(s, SQLITE_CHECKPOINT_TRUNCATE, error, why)) {
+        s.foldError = error;
+        s.foldWhy = why;
+        // SQLite's own fold at the close would write into state.db as far
+        // as it got.
+        sqlite3_db_config(s.db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    }
+    sqlite3_close(s.db);
+    s.db = nullptr;
 }
 
 size_t CopyOut(const std::string &text, char *buf, DWORD cch)
@@ -664,20 +965,27 @@ PDAPI BOOL PdStateOpen(const char *dir)
     Store &s = St();
     {
         std::lock_guard<std::mutex> lock(s.mu);
-        if (s.db) {
-            sqlite3_close(s.db);
-            s.db = nullptr;
-        }
-        s.openError = s.writeError = s.batchError = ERROR_SUCCESS;
+        CloseStore(s);
+        s.openError = s.writeError = s.batchError = s.foldError = ERROR_SUCCESS;
         s.openWhy.clear();
         s.writeWhy.clear();
+        s.foldWhy.clear();
         s.loadWhy.clear();
         s.recovered = s.batch = s.batchBegun = false;
         if (!dir || !*dir) return Refuse(s, ERROR_INVALID_PARAMETER, "no state folder is named");
         if (!MakeDirs(dir))
             return Refuse(s, ERROR_PATH_NOT_FOUND, std::string(dir) + " cannot be made a folder (" +
                                                        std::strerror(errno) + ")");
-        s.file = std::string(dir) + "/state.db";
+        s.named = s.file = std::string(dir) + "/state.db";
+        // A link named state.db is followed to its end, as SQLite follows it.
+        struct stat st;
+        for (int hops = 0; hops < 40 && lstat(s.file.c_str(), &st) == 0 && S_ISLNK(st.st_mode); ++hops) {
+            std::vector<char> to((size_t)st.st_size + 4096);
+            ssize_t n = readlink(s.file.c_str(), to.data(), to.size() - 1);
+            if (n <= 0) break;
+            std::string target(to.data(), (size_t)n);
+            s.file = target[0] == '/' ? target : s.file.substr(0, s.file.rfind('/') + 1) + target;
+        }
         sqlite3 *db = nullptr;
         if (!OpenStateFile(s, db)) return FALSE;
         s.db = db;
@@ -749,7 +1057,10 @@ PDAPI BOOL PdStateEndBatch(void)
     DWORD e = s.batchError;
     if (e == ERROR_SUCCESS) {
         if (s.commitHook) s.commitHook(s.commitHookContext);
-        if (sqlite3_exec(s.db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) e = WriteFailed(s);
+        if (sqlite3_exec(s.db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+            e = WriteFailed(s);
+        else
+            FoldIfLarge(s);
     }
     if (e != ERROR_SUCCESS && s.batchBegun) sqlite3_exec(s.db, "ROLLBACK", nullptr, nullptr, nullptr);
     s.batchBegun = false;
@@ -765,11 +1076,16 @@ PDAPI void PdStateClose(void)
 {
     Store &s = St();
     std::lock_guard<std::mutex> lock(s.mu);
-    // An unfinished batch is rolled back; the last connection's close folds
-    // the write-ahead log into state.db and removes it.
-    if (s.db) sqlite3_close(s.db);
-    s.db = nullptr;
-    s.batch = s.batchBegun = false;
+    CloseStore(s);
+}
+
+PDAPI DWORD PdStateFinish(char *why, DWORD cch)
+{
+    Store &s = St();
+    std::lock_guard<std::mutex> lock(s.mu);
+    CloseStore(s);
+    CopyOut(s.foldWhy, why, cch);
+    return s.foldError;
 }
 
 PDAPI void PdStateCloseAsFound(void)
