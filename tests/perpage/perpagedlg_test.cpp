@@ -14,6 +14,7 @@
 #include "pdplat/testapi_shell.h"
 #include "../platform_common/uifixture.h"
 #include "layoutcheck.h"
+#include "panepixels.h"
 #include "pdplat/testapi_spool.h"
 #include <winspool.h>
 #include <functional>
@@ -357,6 +358,147 @@ TEST_F(PerPageDialogTest, RowPicturesShowThePrintTypeAndTheArrowsAreSolid)
         EXPECT_GE(arrow.right - arrow.left, up.W() / 3) << "the up arrow is narrow";
         EXPECT_GE(down.Count(grey), 20) << "the disabled down arrow is not a grey arrow";
         EXPECT_LT(down.Count(text), 5) << "the disabled down arrow looks enabled";
+        PdTestClickControl(GetDlgItem(hDlg, IDCANCEL));
+    });
+}
+
+// The picture of a list row as a capture shows it, read in the row's
+// picture place (16 pixels wide, as high as the row): the marks a person
+// tells the entries' kinds by.
+struct RowPicture {
+    bool loaded = false;
+    // Rows of the row's own background over and under the picture: none
+    // where the row cuts it.
+    int above = 0, below = 0;
+    // The picture's top and bottom edges are drawn across it.
+    bool closed = false;
+    // Upright edges of 8 pixels or more: a sheet shows two, a sheet
+    // behind another one more.
+    int sides = 0;
+    // Rows of the picture holding a printed line (grey, 4 pixels or more).
+    int lines = 0;
+    // The yellow of a tab shows.
+    bool tab = false;
+};
+
+// The place of a row's picture on the screen, `rows` rows high: after the
+// warning's place in an entry's row, at the start of a document row.
+RECT RowPicturePlace(HWND hDlg, int row, bool entry, int rows = 1)
+{
+    HWND lv = GetDlgItem(hDlg, IDC_PERPAGE_LIST);
+    RECT first = {}, last = {};
+    first.left = last.left = LVIR_BOUNDS;
+    SendMessageW(lv, LVM_GETITEMRECT, (WPARAM)row, (LPARAM)&first);
+    SendMessageW(lv, LVM_GETITEMRECT, (WPARAM)(row + rows - 1), (LPARAM)&last);
+    const int x = first.left + (entry ? 19 : 3);
+    RECT at = {x, first.top, x + 16, last.bottom};
+    MapWindowPoints(lv, nullptr, (POINT *)&at, 2);
+    return at;
+}
+
+RowPicture ReadRowPicture(const std::string &png, HWND hDlg, int row, bool entry)
+{
+    const uifx::PngRegion r(png, hDlg, RowPicturePlace(hDlg, row, entry));
+    RowPicture p;
+    p.loaded = r.Loaded();
+    if (!p.loaded)
+        return p;
+    const COLORREF black = RGB(0, 0, 0), grey = RGB(128, 128, 128);
+    auto longestRun = [&](COLORREF c, int fixed, bool across) {
+        int run = 0, best = 0;
+        for (int i = 0; i < (across ? r.W() : r.H()); i++) {
+            run = r.At(across ? i : fixed, across ? fixed : i) == c ? run + 1 : 0;
+            best = std::max(best, run);
+        }
+        return best;
+    };
+    const RECT ink = r.BoxOf([&](COLORREF c) { return c == black; });
+    if (IsRectEmpty(&ink))
+        return p;
+    p.above = ink.top;
+    p.below = r.H() - ink.bottom;
+    p.closed = longestRun(black, ink.top, true) >= 8 && longestRun(black, ink.bottom - 1, true) >= 8;
+    for (int x = 0; x < r.W(); x++)
+        p.sides += longestRun(black, x, false) >= 8;
+    for (int y = 0; y < r.H(); y++)
+        p.lines += longestRun(grey, y, true) >= 4;
+    p.tab = r.Count(RGB(255, 255, 0)) > 0;
+    return p;
+}
+
+// Each row's picture stands whole inside its row and shows the row's own
+// kind, wherever the row stands in the list and whether it is chosen: a
+// blank sheet bare, a printed sheet with lines, both sides as two sheets,
+// a tab sheet with its yellow tab, blank or printed; the document rows the
+// document's sides.  Two blank sheets one under the other are two boxes,
+// not one tall strip.
+TEST_F(PerPageDialogTest, EachRowPictureIsWholeInItsRowAndShowsItsKind)
+{
+    OEMDEV *o = sheet_->Oem();
+    o->nDuplex = OEMDEV_DUPLEX_DUPLEX;
+    struct Kind {
+        const char *name;
+        int sides;
+        bool lines, tab;
+    };
+    const Kind blank{"blank", 2, false, false}, one{"1-sided", 2, true, false}, both{"2-sided", 3, true, false},
+        tab{"tab", 2, false, true}, tabPrinted{"printed tab", 2, true, true};
+    // The rows from the top: the document's start, the entries in the
+    // order added, the document's end.
+    const Kind shown[] = {both, both, blank, blank, one, tab, tabPrinted, both};
+    const int kRows = (int)(sizeof shown / sizeof shown[0]);
+    RunDialog([&](HWND hDlg) {
+        Add(hDlg, u"2");
+        Choose(hDlg, u"Print Type", 2);
+        Add(hDlg, u"5-7");  // a new entry is a blank sheet
+        Add(hDlg, u"8");
+        Add(hDlg, u"9");
+        Choose(hDlg, u"Print Type", 1);
+        Add(hDlg, u"10");
+        Choose(hDlg, u"Tab Paper", 1);
+        Add(hDlg, u"11");
+        Choose(hDlg, u"Tab Paper", 1);
+        Choose(hDlg, u"Print Type", 1);
+        ASSERT_EQ(Rows(hDlg), kRows);
+        // Row by row from the top, as the arrow key moves the choice and
+        // the list scrolls to it; the tab key then moves on, so that the
+        // chosen row shows without the focus frame.
+        HWND lv = GetDlgItem(hDlg, IDC_PERPAGE_LIST);
+        ClickRow(hDlg, kRows - 2);  // the entry just added, in sight
+        PdTestKey(VK_HOME, 0);
+        PdTestPump();
+        for (int row = 0; row < kRows; row++) {
+            if (row) {
+                ClickRow(hDlg, row - 1);
+                PdTestKey(VK_DOWN, 0);
+                PdTestPump();
+            }
+            ASSERT_EQ(SendMessageW(lv, LVM_GETNEXTITEM, (WPARAM)-1, LVNI_SELECTED), row);
+            PdTestKey(VK_TAB, 0);
+            PdTestPump();
+            ASSERT_NE(GetFocus(), lv);
+            const std::string png = PERPAGE_PICTURE_DIR "/perpage_row" + std::to_string(row) + ".png";
+            ASSERT_TRUE(PdTestCaptureWindow(hDlg, png.c_str()));
+            const bool entry = row > 0 && row < kRows - 1;
+            const RowPicture p = ReadRowPicture(png, hDlg, row, entry);
+            const Kind &k = shown[row];
+            SCOPED_TRACE(std::string("row ") + std::to_string(row) + ", " + k.name);
+            ASSERT_TRUE(p.loaded);
+            EXPECT_GE(p.above, 1) << "the row cuts the picture's top";
+            EXPECT_GE(p.below, 1) << "the row cuts the picture's bottom";
+            EXPECT_TRUE(p.closed) << "the picture's outline is open";
+            EXPECT_EQ(p.sides, k.sides);
+            EXPECT_EQ(p.lines > 0, k.lines) << p.lines << " printed lines";
+            EXPECT_EQ(p.tab, k.tab);
+            if (row == 3) {
+                // The two blank sheets, this row and the one above it, one
+                // chosen: two separate boxes.
+                const uifx::PngRegion pair(png, hDlg, RowPicturePlace(hDlg, 2, true, 2));
+                const auto boxes = panepixels::Parts(
+                    pair.W(), pair.H(), [&](int x, int y) { return pair.At(x, y) == RGB(0, 0, 0); }, true);
+                EXPECT_EQ(boxes.size(), 2u) << "the blank sheets of two rows run together";
+            }
+        }
         PdTestClickControl(GetDlgItem(hDlg, IDCANCEL));
     });
 }
