@@ -1652,6 +1652,153 @@ TEST_F(PerPageDialogTest, IndexPaperPictureKeepsItsTextsOffTheTabStrip)
     ReleaseDC(NULL, screen);
 }
 
+// The Index Paper Setting dialog's picture as a capture shows it: its
+// lines (dark runs of 14 pixels or more, across or down: the sheets'
+// edges, the tabs' outlines, the frame), its texts (the other dark marks
+// left of the front sheet's right edge or across it, letters joined into
+// words and words into texts when they stand closer than 6 pixels side by
+// side or 2 pixels one over the other) and its tabs (patches of a bright
+// colour).
+struct TabSheetPicture {
+    bool loaded = false;
+    int w = 0, h = 0;
+    std::vector<char> line;
+    std::vector<RECT> texts, tabs;
+    // How many line pixels lie inside a box.
+    int LinesIn(const RECT &r) const
+    {
+        int n = 0;
+        for (int y = std::max<int>(r.top, 0); y < std::min<int>(r.bottom, h); y++)
+            for (int x = std::max<int>(r.left, 0); x < std::min<int>(r.right, w); x++)
+                n += line[(size_t)y * w + x];
+        return n;
+    }
+};
+
+TabSheetPicture ReadTabSheetPicture(const std::string &png, HWND h)
+{
+    const uifx::PngRegion r(png, h, GetDlgItem(h, IDC_TAB_PAPER_PICTURE));
+    TabSheetPicture p;
+    p.loaded = r.Loaded();
+    if (!p.loaded)
+        return p;
+    p.w = r.W();
+    p.h = r.H();
+    auto spread = [](COLORREF c) {
+        const int v[] = {GetRValue(c), GetGValue(c), GetBValue(c)};
+        return std::make_pair(*std::min_element(v, v + 3), *std::max_element(v, v + 3));
+    };
+    std::vector<char> dark((size_t)p.w * p.h, 0);
+    for (int y = 0; y < p.h; y++)
+        for (int x = 0; x < p.w; x++) {
+            const auto [lo, hi] = spread(r.At(x, y));
+            dark[(size_t)y * p.w + x] = hi < 140 && hi - lo < 40;
+        }
+    auto isDark = [&](int x, int y) { return x >= 0 && y >= 0 && x < p.w && y < p.h && dark[(size_t)y * p.w + x]; };
+    p.line.assign(dark.size(), 0);
+    for (int pass = 0; pass < 2; pass++) {
+        const bool across = pass == 0;
+        for (int a = 0; a < (across ? p.h : p.w); a++)
+            for (int b = 0, n = across ? p.w : p.h; b < n;) {
+                int e = b;
+                while (e < n && (across ? isDark(e, a) : isDark(a, e)))
+                    e++;
+                for (int k = b; e - b >= 14 && k < e; k++)
+                    p.line[across ? (size_t)a * p.w + k : (size_t)k * p.w + a] = 1;
+                b = e + 1;
+            }
+    }
+    std::vector<RECT> marks;
+    for (const panepixels::Part &m : panepixels::Parts(
+             p.w, p.h, [&](int x, int y) { return isDark(x, y) && !p.line[(size_t)y * p.w + x]; }, true))
+        marks.push_back(m.box);
+    // Marks near each other make one text.
+    for (bool joined = true; joined;) {
+        joined = false;
+        for (size_t i = 0; i < marks.size() && !joined; i++)
+            for (size_t j = i + 1; j < marks.size() && !joined; j++) {
+                RECT a = marks[i], b = marks[j], both;
+                InflateRect(&a, 3, 1);
+                InflateRect(&b, 3, 1);
+                if (IntersectRect(&both, &a, &b)) {
+                    UnionRect(&marks[i], &marks[i], &marks[j]);
+                    marks.erase(marks.begin() + (long)j);
+                    joined = true;
+                }
+            }
+    }
+    // The front sheet's right edge: the first line down half the picture or
+    // more right of its middle.  Past it stand the other sheets' edges and
+    // the tabs, whose outlines leave short strokes between the tabs: no
+    // text stands wholly there.
+    int edge = p.w;
+    for (int x = p.w / 2; x < p.w && edge == p.w; x++) {
+        int run = 0;
+        for (int y = 0; y < p.h && edge == p.w; y++) {
+            run = isDark(x, y) ? run + 1 : 0;
+            if (run >= p.h / 2)
+                edge = x;
+        }
+    }
+    for (const RECT &m : marks)
+        if (m.left < edge)
+            p.texts.push_back(m);
+    for (const panepixels::Part &t : panepixels::Parts(p.w, p.h, [&](int x, int y) {
+             const auto [lo, hi] = spread(r.At(x, y));
+             return hi - lo > 100;
+         }))
+        if (t.area >= 20)
+            p.tabs.push_back(t.box);
+    auto byTop = [](const RECT &a, const RECT &b) { return a.top < b.top; };
+    std::sort(p.texts.begin(), p.texts.end(), byTop);
+    std::sort(p.tabs.begin(), p.tabs.end(), byTop);
+    return p;
+}
+
+// For each number of tabs the Index Paper Setting dialog's picture shows
+// that many tabs (the first two and the last two past five) and the tab
+// labels beside them, each at the height of its tab; its four texts ("Top
+// Space", "Gap", "Bottom Space", "Text Position") and the labels each
+// stand apart, and no edge of a sheet or a tab runs through a text.
+TEST_F(PerPageDialogTest, IndexPaperPictureShowsTheTabsChosenWithItsTextsClearOfLinesAndApart)
+{
+    RunDialog([&](HWND hDlg) {
+        RunSub(hDlg, IDC_PPS_TABPAPERSETTING, [&](HWND h) {
+            for (LONG n : {2, 3, 4, 5, 6, 7, 10, 11, 15}) {
+                SCOPED_TRACE(std::to_string(n) + " tabs");
+                ASSERT_TRUE(PickRow(h, IDC_NUMBER_OF_TABS, n));
+                const std::string png = PERPAGE_PICTURE_DIR "/indexpaper_tabs" + std::to_string(n) + ".png";
+                ASSERT_TRUE(PdTestCaptureWindow(h, png.c_str()));
+                const TabSheetPicture p = ReadTabSheetPicture(png, h);
+                ASSERT_TRUE(p.loaded);
+                const size_t labels = n <= 5 ? (size_t)n : 4;
+                EXPECT_EQ(p.tabs.size(), labels) << "tabs shown";
+                EXPECT_EQ(p.texts.size(), labels + 4) << "texts standing apart";
+                std::vector<RECT> shownLabels;
+                for (const RECT &t : p.texts) {
+                    EXPECT_EQ(p.LinesIn(t), 0) << "a line runs through the text at " << t.left << "," << t.top << " - "
+                                               << t.right << "," << t.bottom;
+                    // The labels stand in a column left of the texts, which
+                    // end by the sheet's right edge.
+                    if (t.right < 110)
+                        shownLabels.push_back(t);
+                }
+                EXPECT_EQ(shownLabels.size(), labels) << "labels in their column";
+                if (p.tabs.size() != labels || shownLabels.size() != labels)
+                    continue;
+                for (size_t i = 0; i < labels; i++) {
+                    const int middle = (int)(shownLabels[i].top + shownLabels[i].bottom) / 2;
+                    EXPECT_TRUE(middle >= p.tabs[i].top && middle < p.tabs[i].bottom)
+                        << "label " << i + 1 << " at " << middle << ", its tab " << p.tabs[i].top << " - "
+                        << p.tabs[i].bottom;
+                }
+            }
+            PdTestClickControl(GetDlgItem(h, IDCANCEL));
+        });
+        PdTestClickControl(GetDlgItem(hDlg, IDCANCEL));
+    });
+}
+
 // The list view's columns in their order, the caption and its tab position
 // each under its own title: an entry on tab paper shows its caption text
 // under "Caption" and its position on the sheet under "Position".
