@@ -1294,6 +1294,70 @@ TEST_F(PerPageDialogTest, CaptionDetailEditsTheCurrentEntrysCaption)
     fs_->nCountry = country;
 }
 
+// Rows of a captured part holding a printed line: a grey run of `least`
+// pixels or more.
+int PrintedLines(const uifx::PngRegion &r, int least)
+{
+    int lines = 0;
+    for (int y = 0; y < r.H(); y++) {
+        int run = 0, best = 0;
+        for (int x = 0; x < r.W(); x++) {
+            run = r.At(x, y) == RGB(128, 128, 128) ? run + 1 : 0;
+            best = std::max(best, run);
+        }
+        lines += best >= least;
+    }
+    return lines;
+}
+
+// The pictures of a tab entry show its print type: a blank tab sheet as a
+// bare sheet, a printed one as a sheet with lines, in the Caption Detail
+// dialog's picture and in the Per Page Setting dialog's preview.
+TEST_F(PerPageDialogTest, BlankAndPrintedTabEntriesLookApartInTheirPictures)
+{
+    RunDialog([&](HWND hDlg) {
+        AddCaptionedTabEntry(hDlg, u"Part One");
+        const struct {
+            LONG printType;
+            bool printed;
+        } cases[] = {{0, false}, {1, true}, {0, false}};
+        for (const auto &c : cases) {
+            SCOPED_TRACE("print type " + std::to_string(c.printType));
+            Choose(hDlg, u"Print Type", c.printType);
+            const std::string preview = PERPAGE_PICTURE_DIR "/perpage_tabtype" + std::to_string(c.printType) + ".png";
+            ASSERT_TRUE(PdTestCaptureWindow(hDlg, preview.c_str()));
+            // The preview, whose sheet alone draws grey lines.
+            const uifx::PngRegion pane(preview, hDlg, GetDlgItem(hDlg, IDC_PREVIEW));
+            ASSERT_TRUE(pane.Loaded());
+            if (c.printed)
+                EXPECT_GE(PrintedLines(pane, 20), 3) << "the preview of a printed entry shows a blank sheet";
+            else
+                EXPECT_EQ(PrintedLines(pane, 20), 0) << "the preview of a blank entry shows printed lines";
+            RunSub(hDlg, IDC_CAPTION_DETAIL, [&](HWND h) {
+                const std::string png = PERPAGE_PICTURE_DIR "/caption_type" + std::to_string(c.printType) + ".png";
+                ASSERT_TRUE(PdTestCaptureWindow(h, png.c_str()));
+                // The print type's place: 23 pixels in, under the two lines
+                // of text (a tenth of the picture's height each), 1.2 times
+                // the 33 x 46 sheet.
+                RECT at = {};
+                GetWindowRect(GetDlgItem(h, IDC_CAPTION_TEXT_GROUP_ICON), &at);
+                const int d = (at.bottom - at.top) / 10;
+                at = {at.left + 23, at.top + 2 * d + 8, at.left + 23 + 39, at.top + 2 * d + 8 + 55};
+                const uifx::PngRegion r(png, h, at);
+                ASSERT_TRUE(r.Loaded());
+                EXPECT_GE(r.Count(RGB(0, 0, 0)), 60) << "no sheet's outline";
+                EXPECT_GE(r.Count(RGB(255, 255, 255)), 39 * 55 / 2) << "no white sheet";
+                if (c.printed)
+                    EXPECT_GE(PrintedLines(r, 10), 3) << "a printed entry's sheet shows no lines";
+                else
+                    EXPECT_EQ(PrintedLines(r, 10), 0) << "a blank entry's sheet shows printed lines";
+                PdTestClickControl(GetDlgItem(h, IDCANCEL));
+            });
+        }
+        PdTestClickControl(GetDlgItem(hDlg, IDCANCEL));
+    });
+}
+
 // A stored list 2 of three entries (pages "1", "3", "5") with the given
 // print types and staple codes.
 struct EntryValues {

@@ -1244,7 +1244,8 @@ def draw(kind, w, h):
     elif name == 'prnpos':
         print_position(cv, w, h, arg)
     elif name == 'printtype':
-        sheet(cv, 0, 0, w, h)
+        # a blank sheet bare; a printed one with its lines and a mark
+        sheet(cv, 0, 0, w, h, lines=arg != 'blank')
         if arg == 'other':
             # printed on both sides: the turn over the sheet's long edge
             cx, cy = w // 2, h // 2 + 6
@@ -1252,7 +1253,7 @@ def draw(kind, w, h):
             for k in range(4):
                 cv.fill(cx + 10 - k, cy - 4 + k, cx + 11 - k, cy + 4 - k, RED)
                 cv.fill(cx - 11 + k, cy - 4 + k, cx - 10 + k, cy + 4 - k, RED)
-        else:
+        elif arg != 'blank':
             cv.disc(w // 2, h // 2 + 6, 7, RED)
             cv.disc(w // 2, h // 2 + 6, 5, WHITE)
     elif name == 'tabs':
