@@ -301,6 +301,22 @@ TEST_F(PerPageDialogTest, TheDocumentRowsShowTheDocumentsSettings)
     });
 }
 
+// Rows of a captured part holding a printed line: a grey run of `least`
+// pixels or more.
+int PrintedLines(const uifx::PngRegion &r, int least)
+{
+    int lines = 0;
+    for (int y = 0; y < r.H(); y++) {
+        int run = 0, best = 0;
+        for (int x = 0; x < r.W(); x++) {
+            run = r.At(x, y) == RGB(128, 128, 128) ? run + 1 : 0;
+            best = std::max(best, run);
+        }
+        lines += best >= least;
+    }
+    return lines;
+}
+
 // What the list shows of each row and of its arrows, as captured: each
 // entry's picture tells its print type (a blank sheet bare, a printed one
 // with text lines, both sides as two sheets), and the arrow that can move
@@ -328,18 +344,7 @@ TEST_F(PerPageDialogTest, RowPicturesShowThePrintTypeAndTheArrowsAreSolid)
             return uifx::PngRegion(png, hDlg, at);
         };
         // Rows holding a run of four or more grey pixels: a sheet's text lines.
-        auto textLines = [](const uifx::PngRegion &r) {
-            int lines = 0;
-            for (int y = 0; y < r.H(); y++) {
-                int run = 0, best = 0;
-                for (int x = 0; x < r.W(); x++) {
-                    run = r.At(x, y) == RGB(128, 128, 128) ? run + 1 : 0;
-                    best = std::max(best, run);
-                }
-                lines += best >= 4;
-            }
-            return lines;
-        };
+        auto textLines = [](const uifx::PngRegion &r) { return PrintedLines(r, 4); };
         const uifx::PngRegion blank = picture(1), both = picture(2), one = picture(3);
         ASSERT_TRUE(blank.Loaded() && both.Loaded() && one.Loaded());
         EXPECT_EQ(textLines(blank), 0) << "the blank sheet shows printed lines";
@@ -403,7 +408,7 @@ RowPicture ReadRowPicture(const std::string &png, HWND hDlg, int row, bool entry
     p.loaded = r.Loaded();
     if (!p.loaded)
         return p;
-    const COLORREF black = RGB(0, 0, 0), grey = RGB(128, 128, 128);
+    const COLORREF black = RGB(0, 0, 0);
     auto longestRun = [&](COLORREF c, int fixed, bool across) {
         int run = 0, best = 0;
         for (int i = 0; i < (across ? r.W() : r.H()); i++) {
@@ -420,8 +425,7 @@ RowPicture ReadRowPicture(const std::string &png, HWND hDlg, int row, bool entry
     p.closed = longestRun(black, ink.top, true) >= 8 && longestRun(black, ink.bottom - 1, true) >= 8;
     for (int x = 0; x < r.W(); x++)
         p.sides += longestRun(black, x, false) >= 8;
-    for (int y = 0; y < r.H(); y++)
-        p.lines += longestRun(grey, y, true) >= 4;
+    p.lines = PrintedLines(r, 4);
     p.tab = r.Count(RGB(255, 255, 0)) > 0;
     return p;
 }
@@ -1294,22 +1298,6 @@ TEST_F(PerPageDialogTest, CaptionDetailEditsTheCurrentEntrysCaption)
     fs_->nCountry = country;
 }
 
-// Rows of a captured part holding a printed line: a grey run of `least`
-// pixels or more.
-int PrintedLines(const uifx::PngRegion &r, int least)
-{
-    int lines = 0;
-    for (int y = 0; y < r.H(); y++) {
-        int run = 0, best = 0;
-        for (int x = 0; x < r.W(); x++) {
-            run = r.At(x, y) == RGB(128, 128, 128) ? run + 1 : 0;
-            best = std::max(best, run);
-        }
-        lines += best >= least;
-    }
-    return lines;
-}
-
 // The pictures of a tab entry show its print type: a blank tab sheet as a
 // bare sheet, a printed one as a sheet with lines, in the Caption Detail
 // dialog's picture and in the Per Page Setting dialog's preview.
@@ -1666,9 +1654,9 @@ TEST_F(PerPageDialogTest, IndexPaperPictureKeepsItsTextsOffTheTabStrip)
                  {5, u"Top Space", u"Bottom Space", u"Gap"},
                  {15, u"WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW", u"Bottom Space", u"Gap between the tabs"}};
     const int kW = 190, kH = 190;
-    // The picture stands 2 pixels in; the strip begins 24 pixels before
-    // the 174-pixel bitmap's right edge.
-    const int kStripLeft = 2 + 174 - 24;
+    // The picture stands 2 pixels in; the sheets' right edges and their
+    // tabs begin 146 pixels into the bitmap.
+    const int kStripLeft = 2 + 146;
     HDC screen = GetDC(NULL);
     auto draw = [&](const TABPAPERVIEW &v) {
         HDC dc = CreateCompatibleDC(screen);
