@@ -14,6 +14,7 @@
 #include "pdplat/testapi_shell.h"
 #include "../platform_common/uifixture.h"
 #include "layoutcheck.h"
+#include "panepixels.h"
 #include "pdplat/testapi_spool.h"
 #include <winspool.h>
 #include <functional>
@@ -300,6 +301,22 @@ TEST_F(PerPageDialogTest, TheDocumentRowsShowTheDocumentsSettings)
     });
 }
 
+// Rows of a captured part holding a printed line: a grey run of `least`
+// pixels or more.
+int PrintedLines(const uifx::PngRegion &r, int least)
+{
+    int lines = 0;
+    for (int y = 0; y < r.H(); y++) {
+        int run = 0, best = 0;
+        for (int x = 0; x < r.W(); x++) {
+            run = r.At(x, y) == RGB(128, 128, 128) ? run + 1 : 0;
+            best = std::max(best, run);
+        }
+        lines += best >= least;
+    }
+    return lines;
+}
+
 // What the list shows of each row and of its arrows, as captured: each
 // entry's picture tells its print type (a blank sheet bare, a printed one
 // with text lines, both sides as two sheets), and the arrow that can move
@@ -327,18 +344,7 @@ TEST_F(PerPageDialogTest, RowPicturesShowThePrintTypeAndTheArrowsAreSolid)
             return uifx::PngRegion(png, hDlg, at);
         };
         // Rows holding a run of four or more grey pixels: a sheet's text lines.
-        auto textLines = [](const uifx::PngRegion &r) {
-            int lines = 0;
-            for (int y = 0; y < r.H(); y++) {
-                int run = 0, best = 0;
-                for (int x = 0; x < r.W(); x++) {
-                    run = r.At(x, y) == RGB(128, 128, 128) ? run + 1 : 0;
-                    best = std::max(best, run);
-                }
-                lines += best >= 4;
-            }
-            return lines;
-        };
+        auto textLines = [](const uifx::PngRegion &r) { return PrintedLines(r, 4); };
         const uifx::PngRegion blank = picture(1), both = picture(2), one = picture(3);
         ASSERT_TRUE(blank.Loaded() && both.Loaded() && one.Loaded());
         EXPECT_EQ(textLines(blank), 0) << "the blank sheet shows printed lines";
@@ -357,6 +363,146 @@ TEST_F(PerPageDialogTest, RowPicturesShowThePrintTypeAndTheArrowsAreSolid)
         EXPECT_GE(arrow.right - arrow.left, up.W() / 3) << "the up arrow is narrow";
         EXPECT_GE(down.Count(grey), 20) << "the disabled down arrow is not a grey arrow";
         EXPECT_LT(down.Count(text), 5) << "the disabled down arrow looks enabled";
+        PdTestClickControl(GetDlgItem(hDlg, IDCANCEL));
+    });
+}
+
+// The picture of a list row as a capture shows it, read in the row's
+// picture place (16 pixels wide, as high as the row): the marks a person
+// tells the entries' kinds by.
+struct RowPicture {
+    bool loaded = false;
+    // Rows of the row's own background over and under the picture: none
+    // where the row cuts it.
+    int above = 0, below = 0;
+    // The picture's top and bottom edges are drawn across it.
+    bool closed = false;
+    // Upright edges of 8 pixels or more: a sheet shows two, a sheet
+    // behind another one more.
+    int sides = 0;
+    // Rows of the picture holding a printed line (grey, 4 pixels or more).
+    int lines = 0;
+    // The yellow of a tab shows.
+    bool tab = false;
+};
+
+// The place of a row's picture on the screen, `rows` rows high: after the
+// warning's place in an entry's row, at the start of a document row.
+RECT RowPicturePlace(HWND hDlg, int row, bool entry, int rows = 1)
+{
+    HWND lv = GetDlgItem(hDlg, IDC_PERPAGE_LIST);
+    RECT first = {}, last = {};
+    first.left = last.left = LVIR_BOUNDS;
+    SendMessageW(lv, LVM_GETITEMRECT, (WPARAM)row, (LPARAM)&first);
+    SendMessageW(lv, LVM_GETITEMRECT, (WPARAM)(row + rows - 1), (LPARAM)&last);
+    const int x = first.left + (entry ? 19 : 3);
+    RECT at = {x, first.top, x + 16, last.bottom};
+    MapWindowPoints(lv, nullptr, (POINT *)&at, 2);
+    return at;
+}
+
+RowPicture ReadRowPicture(const std::string &png, HWND hDlg, int row, bool entry)
+{
+    const uifx::PngRegion r(png, hDlg, RowPicturePlace(hDlg, row, entry));
+    RowPicture p;
+    p.loaded = r.Loaded();
+    if (!p.loaded)
+        return p;
+    const COLORREF black = RGB(0, 0, 0);
+    auto longestRun = [&](COLORREF c, int fixed, bool across) {
+        int run = 0, best = 0;
+        for (int i = 0; i < (across ? r.W() : r.H()); i++) {
+            run = r.At(across ? i : fixed, across ? fixed : i) == c ? run + 1 : 0;
+            best = std::max(best, run);
+        }
+        return best;
+    };
+    const RECT ink = r.BoxOf([&](COLORREF c) { return c == black; });
+    if (IsRectEmpty(&ink))
+        return p;
+    p.above = ink.top;
+    p.below = r.H() - ink.bottom;
+    p.closed = longestRun(black, ink.top, true) >= 8 && longestRun(black, ink.bottom - 1, true) >= 8;
+    for (int x = 0; x < r.W(); x++)
+        p.sides += longestRun(black, x, false) >= 8;
+    p.lines = PrintedLines(r, 4);
+    p.tab = r.Count(RGB(255, 255, 0)) > 0;
+    return p;
+}
+
+// Each row's picture stands whole inside its row and shows the row's own
+// kind, wherever the row stands in the list and whether it is chosen: a
+// blank sheet bare, a printed sheet with lines, both sides as two sheets,
+// a tab sheet with its yellow tab, blank or printed; the document rows the
+// document's sides.  Two blank sheets one under the other are two boxes,
+// not one tall strip.
+TEST_F(PerPageDialogTest, EachRowPictureIsWholeInItsRowAndShowsItsKind)
+{
+    OEMDEV *o = sheet_->Oem();
+    o->nDuplex = OEMDEV_DUPLEX_DUPLEX;
+    struct Kind {
+        const char *name;
+        int sides;
+        bool lines, tab;
+    };
+    const Kind blank{"blank", 2, false, false}, one{"1-sided", 2, true, false}, both{"2-sided", 3, true, false},
+        tab{"tab", 2, false, true}, tabPrinted{"printed tab", 2, true, true};
+    // The rows from the top: the document's start, the entries in the
+    // order added, the document's end.
+    const Kind shown[] = {both, both, blank, blank, one, tab, tabPrinted, both};
+    const int kRows = (int)(sizeof shown / sizeof shown[0]);
+    RunDialog([&](HWND hDlg) {
+        Add(hDlg, u"2");
+        Choose(hDlg, u"Print Type", 2);
+        Add(hDlg, u"5-7");  // a new entry is a blank sheet
+        Add(hDlg, u"8");
+        Add(hDlg, u"9");
+        Choose(hDlg, u"Print Type", 1);
+        Add(hDlg, u"10");
+        Choose(hDlg, u"Tab Paper", 1);
+        Add(hDlg, u"11");
+        Choose(hDlg, u"Tab Paper", 1);
+        Choose(hDlg, u"Print Type", 1);
+        ASSERT_EQ(Rows(hDlg), kRows);
+        // Row by row from the top, as the arrow key moves the choice and
+        // the list scrolls to it; the tab key then moves on, so that the
+        // chosen row shows without the focus frame.
+        HWND lv = GetDlgItem(hDlg, IDC_PERPAGE_LIST);
+        ClickRow(hDlg, kRows - 2);  // the entry just added, in sight
+        PdTestKey(VK_HOME, 0);
+        PdTestPump();
+        for (int row = 0; row < kRows; row++) {
+            if (row) {
+                ClickRow(hDlg, row - 1);
+                PdTestKey(VK_DOWN, 0);
+                PdTestPump();
+            }
+            ASSERT_EQ(SendMessageW(lv, LVM_GETNEXTITEM, (WPARAM)-1, LVNI_SELECTED), row);
+            PdTestKey(VK_TAB, 0);
+            PdTestPump();
+            ASSERT_NE(GetFocus(), lv);
+            const std::string png = PERPAGE_PICTURE_DIR "/perpage_row" + std::to_string(row) + ".png";
+            ASSERT_TRUE(PdTestCaptureWindow(hDlg, png.c_str()));
+            const bool entry = row > 0 && row < kRows - 1;
+            const RowPicture p = ReadRowPicture(png, hDlg, row, entry);
+            const Kind &k = shown[row];
+            SCOPED_TRACE(std::string("row ") + std::to_string(row) + ", " + k.name);
+            ASSERT_TRUE(p.loaded);
+            EXPECT_GE(p.above, 1) << "the row cuts the picture's top";
+            EXPECT_GE(p.below, 1) << "the row cuts the picture's bottom";
+            EXPECT_TRUE(p.closed) << "the picture's outline is open";
+            EXPECT_EQ(p.sides, k.sides);
+            EXPECT_EQ(p.lines > 0, k.lines) << p.lines << " printed lines";
+            EXPECT_EQ(p.tab, k.tab);
+            if (row == 3) {
+                // The two blank sheets, this row and the one above it, one
+                // chosen: two separate boxes.
+                const uifx::PngRegion pair(png, hDlg, RowPicturePlace(hDlg, 2, true, 2));
+                const auto boxes = panepixels::Parts(
+                    pair.W(), pair.H(), [&](int x, int y) { return pair.At(x, y) == RGB(0, 0, 0); }, true);
+                EXPECT_EQ(boxes.size(), 2u) << "the blank sheets of two rows run together";
+            }
+        }
         PdTestClickControl(GetDlgItem(hDlg, IDCANCEL));
     });
 }
@@ -1152,6 +1298,54 @@ TEST_F(PerPageDialogTest, CaptionDetailEditsTheCurrentEntrysCaption)
     fs_->nCountry = country;
 }
 
+// The pictures of a tab entry show its print type: a blank tab sheet as a
+// bare sheet, a printed one as a sheet with lines, in the Caption Detail
+// dialog's picture and in the Per Page Setting dialog's preview.
+TEST_F(PerPageDialogTest, BlankAndPrintedTabEntriesLookApartInTheirPictures)
+{
+    RunDialog([&](HWND hDlg) {
+        AddCaptionedTabEntry(hDlg, u"Part One");
+        const struct {
+            LONG printType;
+            bool printed;
+        } cases[] = {{0, false}, {1, true}, {0, false}};
+        for (const auto &c : cases) {
+            SCOPED_TRACE("print type " + std::to_string(c.printType));
+            Choose(hDlg, u"Print Type", c.printType);
+            const std::string preview = PERPAGE_PICTURE_DIR "/perpage_tabtype" + std::to_string(c.printType) + ".png";
+            ASSERT_TRUE(PdTestCaptureWindow(hDlg, preview.c_str()));
+            // The preview, whose sheet alone draws grey lines.
+            const uifx::PngRegion pane(preview, hDlg, GetDlgItem(hDlg, IDC_PREVIEW));
+            ASSERT_TRUE(pane.Loaded());
+            if (c.printed)
+                EXPECT_GE(PrintedLines(pane, 20), 3) << "the preview of a printed entry shows a blank sheet";
+            else
+                EXPECT_EQ(PrintedLines(pane, 20), 0) << "the preview of a blank entry shows printed lines";
+            RunSub(hDlg, IDC_CAPTION_DETAIL, [&](HWND h) {
+                const std::string png = PERPAGE_PICTURE_DIR "/caption_type" + std::to_string(c.printType) + ".png";
+                ASSERT_TRUE(PdTestCaptureWindow(h, png.c_str()));
+                // The print type's place: 23 pixels in, under the two lines
+                // of text (a tenth of the picture's height each), 1.2 times
+                // the 33 x 46 sheet.
+                RECT at = {};
+                GetWindowRect(GetDlgItem(h, IDC_CAPTION_TEXT_GROUP_ICON), &at);
+                const int d = (at.bottom - at.top) / 10;
+                at = {at.left + 23, at.top + 2 * d + 8, at.left + 23 + 39, at.top + 2 * d + 8 + 55};
+                const uifx::PngRegion r(png, h, at);
+                ASSERT_TRUE(r.Loaded());
+                EXPECT_GE(r.Count(RGB(0, 0, 0)), 60) << "no sheet's outline";
+                EXPECT_GE(r.Count(RGB(255, 255, 255)), 39 * 55 / 2) << "no white sheet";
+                if (c.printed)
+                    EXPECT_GE(PrintedLines(r, 10), 3) << "a printed entry's sheet shows no lines";
+                else
+                    EXPECT_EQ(PrintedLines(r, 10), 0) << "a blank entry's sheet shows printed lines";
+                PdTestClickControl(GetDlgItem(h, IDCANCEL));
+            });
+        }
+        PdTestClickControl(GetDlgItem(hDlg, IDCANCEL));
+    });
+}
+
 // A stored list 2 of three entries (pages "1", "3", "5") with the given
 // print types and staple codes.
 struct EntryValues {
@@ -1460,9 +1654,9 @@ TEST_F(PerPageDialogTest, IndexPaperPictureKeepsItsTextsOffTheTabStrip)
                  {5, u"Top Space", u"Bottom Space", u"Gap"},
                  {15, u"WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW", u"Bottom Space", u"Gap between the tabs"}};
     const int kW = 190, kH = 190;
-    // The picture stands 2 pixels in; the strip begins 24 pixels before
-    // the 174-pixel bitmap's right edge.
-    const int kStripLeft = 2 + 174 - 24;
+    // The picture stands 2 pixels in; the sheets' right edges and their
+    // tabs begin 146 pixels into the bitmap.
+    const int kStripLeft = 2 + 146;
     HDC screen = GetDC(NULL);
     auto draw = [&](const TABPAPERVIEW &v) {
         HDC dc = CreateCompatibleDC(screen);
@@ -1508,6 +1702,153 @@ TEST_F(PerPageDialogTest, IndexPaperPictureKeepsItsTextsOffTheTabStrip)
         EXPECT_FALSE(textOnStrip) << c.tabs;
     }
     ReleaseDC(NULL, screen);
+}
+
+// The Index Paper Setting dialog's picture as a capture shows it: its
+// lines (dark runs of 14 pixels or more, across or down: the sheets'
+// edges, the tabs' outlines, the frame), its texts (the other dark marks
+// left of the front sheet's right edge or across it, letters joined into
+// words and words into texts when they stand closer than 6 pixels side by
+// side or 2 pixels one over the other) and its tabs (patches of a bright
+// colour).
+struct TabSheetPicture {
+    bool loaded = false;
+    int w = 0, h = 0;
+    std::vector<char> line;
+    std::vector<RECT> texts, tabs;
+    // How many line pixels lie inside a box.
+    int LinesIn(const RECT &r) const
+    {
+        int n = 0;
+        for (int y = std::max<int>(r.top, 0); y < std::min<int>(r.bottom, h); y++)
+            for (int x = std::max<int>(r.left, 0); x < std::min<int>(r.right, w); x++)
+                n += line[(size_t)y * w + x];
+        return n;
+    }
+};
+
+TabSheetPicture ReadTabSheetPicture(const std::string &png, HWND h)
+{
+    const uifx::PngRegion r(png, h, GetDlgItem(h, IDC_TAB_PAPER_PICTURE));
+    TabSheetPicture p;
+    p.loaded = r.Loaded();
+    if (!p.loaded)
+        return p;
+    p.w = r.W();
+    p.h = r.H();
+    auto spread = [](COLORREF c) {
+        const int v[] = {GetRValue(c), GetGValue(c), GetBValue(c)};
+        return std::make_pair(*std::min_element(v, v + 3), *std::max_element(v, v + 3));
+    };
+    std::vector<char> dark((size_t)p.w * p.h, 0);
+    for (int y = 0; y < p.h; y++)
+        for (int x = 0; x < p.w; x++) {
+            const auto [lo, hi] = spread(r.At(x, y));
+            dark[(size_t)y * p.w + x] = hi < 140 && hi - lo < 40;
+        }
+    auto isDark = [&](int x, int y) { return x >= 0 && y >= 0 && x < p.w && y < p.h && dark[(size_t)y * p.w + x]; };
+    p.line.assign(dark.size(), 0);
+    for (int pass = 0; pass < 2; pass++) {
+        const bool across = pass == 0;
+        for (int a = 0; a < (across ? p.h : p.w); a++)
+            for (int b = 0, n = across ? p.w : p.h; b < n;) {
+                int e = b;
+                while (e < n && (across ? isDark(e, a) : isDark(a, e)))
+                    e++;
+                for (int k = b; e - b >= 14 && k < e; k++)
+                    p.line[across ? (size_t)a * p.w + k : (size_t)k * p.w + a] = 1;
+                b = e + 1;
+            }
+    }
+    std::vector<RECT> marks;
+    for (const panepixels::Part &m : panepixels::Parts(
+             p.w, p.h, [&](int x, int y) { return isDark(x, y) && !p.line[(size_t)y * p.w + x]; }, true))
+        marks.push_back(m.box);
+    // Marks near each other make one text.
+    for (bool joined = true; joined;) {
+        joined = false;
+        for (size_t i = 0; i < marks.size() && !joined; i++)
+            for (size_t j = i + 1; j < marks.size() && !joined; j++) {
+                RECT a = marks[i], b = marks[j], both;
+                InflateRect(&a, 3, 1);
+                InflateRect(&b, 3, 1);
+                if (IntersectRect(&both, &a, &b)) {
+                    UnionRect(&marks[i], &marks[i], &marks[j]);
+                    marks.erase(marks.begin() + (long)j);
+                    joined = true;
+                }
+            }
+    }
+    // The front sheet's right edge: the first line down half the picture or
+    // more right of its middle.  Past it stand the other sheets' edges and
+    // the tabs, whose outlines leave short strokes between the tabs: no
+    // text stands wholly there.
+    int edge = p.w;
+    for (int x = p.w / 2; x < p.w && edge == p.w; x++) {
+        int run = 0;
+        for (int y = 0; y < p.h && edge == p.w; y++) {
+            run = isDark(x, y) ? run + 1 : 0;
+            if (run >= p.h / 2)
+                edge = x;
+        }
+    }
+    for (const RECT &m : marks)
+        if (m.left < edge)
+            p.texts.push_back(m);
+    for (const panepixels::Part &t : panepixels::Parts(p.w, p.h, [&](int x, int y) {
+             const auto [lo, hi] = spread(r.At(x, y));
+             return hi - lo > 100;
+         }))
+        if (t.area >= 20)
+            p.tabs.push_back(t.box);
+    auto byTop = [](const RECT &a, const RECT &b) { return a.top < b.top; };
+    std::sort(p.texts.begin(), p.texts.end(), byTop);
+    std::sort(p.tabs.begin(), p.tabs.end(), byTop);
+    return p;
+}
+
+// For each number of tabs the Index Paper Setting dialog's picture shows
+// that many tabs (the first two and the last two past five) and the tab
+// labels beside them, each at the height of its tab; its four texts ("Top
+// Space", "Gap", "Bottom Space", "Text Position") and the labels each
+// stand apart, and no edge of a sheet or a tab runs through a text.
+TEST_F(PerPageDialogTest, IndexPaperPictureShowsTheTabsChosenWithItsTextsClearOfLinesAndApart)
+{
+    RunDialog([&](HWND hDlg) {
+        RunSub(hDlg, IDC_PPS_TABPAPERSETTING, [&](HWND h) {
+            for (LONG n : {2, 3, 4, 5, 6, 7, 10, 11, 15}) {
+                SCOPED_TRACE(std::to_string(n) + " tabs");
+                ASSERT_TRUE(PickRow(h, IDC_NUMBER_OF_TABS, n));
+                const std::string png = PERPAGE_PICTURE_DIR "/indexpaper_tabs" + std::to_string(n) + ".png";
+                ASSERT_TRUE(PdTestCaptureWindow(h, png.c_str()));
+                const TabSheetPicture p = ReadTabSheetPicture(png, h);
+                ASSERT_TRUE(p.loaded);
+                const size_t labels = n <= 5 ? (size_t)n : 4;
+                EXPECT_EQ(p.tabs.size(), labels) << "tabs shown";
+                EXPECT_EQ(p.texts.size(), labels + 4) << "texts standing apart";
+                std::vector<RECT> shownLabels;
+                for (const RECT &t : p.texts) {
+                    EXPECT_EQ(p.LinesIn(t), 0) << "a line runs through the text at " << t.left << "," << t.top << " - "
+                                               << t.right << "," << t.bottom;
+                    // The labels stand in a column left of the texts, which
+                    // end by the sheet's right edge.
+                    if (t.right < 110)
+                        shownLabels.push_back(t);
+                }
+                EXPECT_EQ(shownLabels.size(), labels) << "labels in their column";
+                if (p.tabs.size() != labels || shownLabels.size() != labels)
+                    continue;
+                for (size_t i = 0; i < labels; i++) {
+                    const int middle = (int)(shownLabels[i].top + shownLabels[i].bottom) / 2;
+                    EXPECT_TRUE(middle >= p.tabs[i].top && middle < p.tabs[i].bottom)
+                        << "label " << i + 1 << " at " << middle << ", its tab " << p.tabs[i].top << " - "
+                        << p.tabs[i].bottom;
+                }
+            }
+            PdTestClickControl(GetDlgItem(h, IDCANCEL));
+        });
+        PdTestClickControl(GetDlgItem(hDlg, IDCANCEL));
+    });
 }
 
 // The list view's columns in their order, the caption and its tab position

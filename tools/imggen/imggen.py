@@ -1244,7 +1244,8 @@ def draw(kind, w, h):
     elif name == 'prnpos':
         print_position(cv, w, h, arg)
     elif name == 'printtype':
-        sheet(cv, 0, 0, w, h)
+        # a blank sheet bare; a printed one with its lines and a mark
+        sheet(cv, 0, 0, w, h, lines=arg != 'blank')
         if arg == 'other':
             # printed on both sides: the turn over the sheet's long edge
             cx, cy = w // 2, h // 2 + 6
@@ -1252,23 +1253,34 @@ def draw(kind, w, h):
             for k in range(4):
                 cv.fill(cx + 10 - k, cy - 4 + k, cx + 11 - k, cy + 4 - k, RED)
                 cv.fill(cx - 11 + k, cy - 4 + k, cx - 10 + k, cy + 4 - k, RED)
-        else:
+        elif arg != 'blank':
             cv.disc(w // 2, h // 2 + 6, 7, RED)
             cv.disc(w // 2, h // 2 + 6, 5, WHITE)
     elif name == 'tabs':
-        # on white throughout (every count shares the one mask), the sheets
-        # bare: the dialog writes the tabs' labels and the spaces on them
+        # a stack of tab sheets seen from the front, one sheet a tab, on
+        # white throughout (every count shares the one mask).  Each tab
+        # stands at the height where the dialog writes its label "i/n"
+        # (from 35 pixels down, 50, 30, 22 or 18 apart by the count); past
+        # five tabs the first two and the last two, grey dots in between.
+        # The sheets' right edges and the tabs keep right of x 146: the
+        # dialog's texts end before it, so that no line runs through them.
         n = int(arg)
-        step = 10
+        step = {2: 50, 3: 30, 4: 22}.get(n, 18)
+        places = list(range(n)) if n <= 5 else [0, 1, 3, 4]
+        tall = min(step - 4, 22)
+        edge = 146
         cv.fill(0, 0, w, h, WHITE)
-        for i in reversed(range(min(n, 6))):
-            x = 4 + step * i
-            ty = 8 + (h - 40) * i // max(1, min(n, 6))
-            cv.fill(w - 24, ty, w - 4, ty + 24, [YELLOW, CYAN, GREEN, MAGENTA, SILVER, RED][i])
-            cv.frame(w - 24, ty, w - 4, ty + 24, BLACK)
-            sheet(cv, x, 4 + 2 * i, w - 20 - 4 * (min(n, 6) - 1 - i), h - 4 - 2 * (min(n, 6) - 1 - i), lines=False)
-        if n == 6:
-            cv.text(w - 20, h - 20, 'X', BLACK, 3)
+        for i in reversed(range(max(places) + 1)):
+            right = edge + 2 * i
+            cv.fill(4, 4, right + 1, h - 4, WHITE)
+            cv.frame(4, 4, right + 1, h - 4, BLACK)
+            if i in places:
+                top = 35 + step * i + 8 - tall // 2
+                cv.fill(right, top, right + 17, top + tall, [YELLOW, CYAN, GREEN, MAGENTA, RED][i])
+                cv.frame(right, top, right + 17, top + tall, BLACK)
+        if n > 5:
+            for k in (-4, 0, 4):
+                cv.fill(edge + 11, 35 + step * 2 + 7 + k, edge + 13, 35 + step * 2 + 9 + k, GREY)
     elif name == 'sharemark':
         cv.disc(5, 5, 2, NAVY); cv.disc(10, 5, 2, NAVY)
         cv.fill(2, 9, 14, 14, NAVY)

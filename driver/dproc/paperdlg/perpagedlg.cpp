@@ -36,6 +36,10 @@ enum {
     ID_CAPTION = IDC_CAPTION, ID_CAPDETAIL = IDC_CAPTION_DETAIL
 };
 
+// The rows' pictures are 16 x 16; a row of the list is one pixel higher,
+// so that the pictures of two rows never meet.
+const int kRowPicture = 16, kRowHeight = kRowPicture + 1;
+
 // Setting kinds: 1 print type, 2 paper source, 3 staple, 4 stapling at the
 // end, 5 punch, 6 tab paper, 8 tab position.
 struct ValueRows {
@@ -464,9 +468,10 @@ void DrawRowIcon(HDC hdc, int image, int x, int y)
     if (image == 5)
         icon = LoadIconW(nullptr, IDI_WARNING);
     else if (image >= 0 && image < 5 && ui && ui->hImgRes)
-        icon = (HICON)LoadImageW(ui->hImgRes, MAKEINTRESOURCEW(kIcons[image]), IMAGE_ICON, 16, 16, LR_SHARED);
+        icon = (HICON)LoadImageW(ui->hImgRes, MAKEINTRESOURCEW(kIcons[image]), IMAGE_ICON, kRowPicture, kRowPicture,
+                                 LR_SHARED);
     if (icon)
-        DrawIconEx(hdc, x, y, icon, 16, 16, 0, nullptr, DI_NORMAL);
+        DrawIconEx(hdc, x, y, icon, kRowPicture, kRowPicture, 0, nullptr, DI_NORMAL);
 }
 
 void DrawListRow(DlgState &st, const DRAWITEMSTRUCT *d)
@@ -494,7 +499,7 @@ void DrawListRow(DlgState &st, const DRAWITEMSTRUCT *d)
     SetTextColor(d->hDC, GetSysColor(off ? COLOR_GRAYTEXT : sel ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
     int row = (int)d->itemID, x = d->rcItem.left;
     PERPAGEENTRY *e = RowEntry(st, row);
-    const int iconY = d->rcItem.top + (d->rcItem.bottom - d->rcItem.top - 16) / 2;
+    const int iconY = d->rcItem.top + std::max(0, (int)(d->rcItem.bottom - d->rcItem.top - kRowPicture) / 2);
     // An entry: the warning while it conflicts, its picture, its pages; a
     // document row: its picture and its name in italics.
     HFONT italic = nullptr;
@@ -1840,6 +1845,12 @@ INT_PTR CALLBACK PerPageSettingDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPAR
         MEASUREITEMSTRUCT *m = (MEASUREITEMSTRUCT *)lParam;
         if (m->CtlID == ID_LISTNAME || m->CtlID == ID_VALUES || m->CtlID == ID_TABPOS) {
             m->itemHeight = 16;
+            return TRUE;
+        }
+        // The list's rows: as high as their text needs and never lower
+        // than their pictures.
+        if (m->CtlID == ID_LIST) {
+            m->itemHeight = std::max<UINT>(m->itemHeight, kRowHeight);
             return TRUE;
         }
     }

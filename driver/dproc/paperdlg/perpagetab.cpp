@@ -16,6 +16,7 @@
 #include "pdmodule.h"
 #include "pdtext.h"
 #include "constraints/constrcheck.h"
+#include <algorithm>
 #include <initializer_list>
 #include <string.h>
 
@@ -484,11 +485,10 @@ void DrawTabPaperView(HDC hdc, const RECT *prc, const TABPAPERVIEW *pView)
             }
             out(x, 35 + place * step, t);
         }
-        // The descriptive texts stay clear of the tab strip along the
-        // picture's right side (24 pixels in from its right edge): a text
-        // that would reach it moves left to end 2 pixels before it, and is
-        // clipped there.
-        const int room = 174 - 24 - 2;
+        // The descriptive texts stay clear of the sheets' right edges and
+        // their tabs (from 146 pixels in): a text that would reach them
+        // moves left to end 3 pixels before, and is clipped there.
+        const int room = 146 - 3;
         RECT clip = in;
         if (clip.right > in.left + room)
             clip.right = in.left + room;
@@ -504,7 +504,12 @@ void DrawTabPaperView(HDC hdc, const RECT *prc, const TABPAPERVIEW *pView)
         };
         outBeforeStrip(120, 20, pView->szTopSpace);
         outBeforeStrip(120, n == 2 ? 70 : n == 3 ? 55 : n == 4 ? 49 : 45, pView->szGap);
-        outBeforeStrip(120, 116, pView->szBottomSpace);
+        // The bottom space goes under the last label where that reaches
+        // its place, 2 pixels apart.
+        TEXTMETRICW tm = {};
+        GetTextMetricsW(mem, &tm);
+        const int lastLabelEnd = 35 + (n < 5 ? (int)n - 1 : 4) * step + (int)tm.tmHeight;
+        outBeforeStrip(120, std::max(116, lastLabelEnd + 2), pView->szBottomSpace);
         outBeforeStrip(75, 150, pView->szTextPos);
         if (oldFont)
             SelectObject(mem, oldFont);
