@@ -497,9 +497,14 @@ protected:
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(StandIn::SetUp());
-        // The printer asks for the login at every job and checks it with
-        // the device at the address typed in the printer's settings.
-        std::vector<BYTE> copy = RendererCopy();
+        ASSERT_NO_FATAL_FAILURE(AskForLogin(hdc));
+    }
+    // The printer asks for the login at every job of the DC and checks it
+    // with the device at the address typed in the printer's settings.
+    void AskForLogin(HDC dc)
+    {
+        std::vector<BYTE> copy(XLPDEV_SIZE, 0);
+        ASSERT_GT(ExtEscape(dc, (int)XLESC_GETPDEV, 0, nullptr, (int)copy.size(), (LPSTR)copy.data()), 0);
         DEVOPTION *d = (DEVOPTION *)(copy.data() + 10956);
         // Installed options 8 and 9 of the sample description: user
         // authentication by the device ("DevUserAuthentic_Engin"), no
@@ -510,9 +515,30 @@ protected:
         d->nVerifyAuthentic = 1;
         d->byDestCustomize = 2;
         memcpy(d->szAcquisitionDest, u"192.0.2.7", 20);
-        ASSERT_GT(ExtEscape(hdc, (int)XLESC_SETDEVOPTION, sizeof(DEVOPTION), (LPCSTR)d, 0, nullptr), 0);
+        ASSERT_GT(ExtEscape(dc, (int)XLESC_SETDEVOPTION, sizeof(DEVOPTION), (LPCSTR)d, 0, nullptr), 0);
     }
 };
+
+// The value of the job's PJL line that begins with `line`, or "(none)".
+std::string PjlValue(const std::vector<uint8_t> &job, const char *line)
+{
+    const std::string s(job.begin(), job.end());
+    const size_t at = s.find(line);
+    if (at == std::string::npos)
+        return "(none)";
+    const size_t from = at + strlen(line);
+    return s.substr(from, s.find("\r\n", from) - from);
+}
+
+// The driver job id the renderer of a DC holds.
+std::string DriverJobIdOf(HDC dc)
+{
+    std::vector<BYTE> copy(XLPDEV_SIZE, 0);
+    if (ExtEscape(dc, (int)XLESC_GETPDEV, 0, nullptr, (int)copy.size(), (LPSTR)copy.data()) <= 0)
+        return "(no copy)";
+    const char *id = (const char *)copy.data() + offsetof(XLPDEV, szDriverJobId);
+    return std::string(id, strnlen(id, sizeof(((XLPDEV *)0)->szDriverJobId)));
+}
 
 bool Contains(const std::vector<BYTE> &hay, const char *needle)
 {
@@ -613,6 +639,46 @@ TEST_F(Authentication, CancelledLoginSendsNoJob)
         // Nothing of the cancelled login is saved.
         EXPECT_TRUE(Saved(WSTR("UserAuth")).empty());
     }
+}
+
+// Two documents of one user on the printer, the second started before the
+// first draws a page, each logged in by another person: each job carries
+// its own login and its own driver job id, though the user's key holds the
+// second one's when the first job begins.
+TEST_F(Authentication, TwoJobsStartedTogetherKeepTheirOwnLogins)
+{
+    HDC other = Create(AppDevMode());
+    ASSERT_NE(other, nullptr);
+    ASSERT_NO_FATAL_FAILURE(AskForLogin(other));
+    Answer alice = {u"alice", u"right-pass", IDOK, nullptr}, bob = {u"bob", u"right-pass", IDOK, nullptr};
+    PdTestOnNextDialog(AnswerDialog, &alice);
+    const int first = Start();
+    ASSERT_GT(first, 0);
+    const std::string firstId = DriverJobIdOf(hdc);
+    PdTestOnNextDialog(AnswerDialog, &bob);
+    DOCINFOW di = {sizeof di, WSTR("second job"), nullptr, nullptr, 0};
+    const int second = StartDocW(other, &di);
+    ASSERT_GT(second, 0);
+    const std::string secondId = DriverJobIdOf(other);
+    EXPECT_EQ(firstId.size(), 26u);
+    EXPECT_EQ(secondId.size(), 26u);
+    for (HDC dc : {hdc, other}) {
+        ASSERT_GT(StartPage(dc), 0);
+        Rectangle(dc, 100, 100, 400, 400);
+        ASSERT_GT(EndPage(dc), 0);
+        ASSERT_GT(EndDoc(dc), 0);
+    }
+    DeleteDC(other);
+    const std::vector<uint8_t> a = JobBytes((DWORD)first), b = JobBytes((DWORD)second);
+    EXPECT_EQ(PjlValue(a, "@PJL SET USERID="), "\"alice\"");
+    EXPECT_EQ(PjlValue(b, "@PJL SET USERID="), "\"bob\"");
+    EXPECT_EQ(PjlValue(a, "@PJL SET DRIVERJOBID="), "\"" + firstId + "\"");
+    EXPECT_EQ(PjlValue(b, "@PJL SET DRIVERJOBID="), "\"" + secondId + "\"");
+    // The user's key keeps the latest job's record for later jobs.
+    std::vector<BYTE> rec = Saved(WSTR("UserAuth"));
+    ASSERT_EQ(rec.size(), 497u);
+    EXPECT_EQ(memcmp(rec.data() + 1, u"bob", 8), 0);
+    EXPECT_EQ(std::string((const char *)Saved(WSTR("DriverJobId")).data()), secondId);
 }
 
 // ---- overlay form files -----------------------------------------------------------------

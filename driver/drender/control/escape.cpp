@@ -267,6 +267,7 @@ ULONG PrivateEscape(XLPDEV *pdev, DWORD code, ULONG cjIn, const void *pvIn, ULON
         if (!HasBlock(pvIn, cjIn, sizeof(AUTHINFO)))
             return 0;
         SetAuthInfo(pdev, in);
+        pdev->pRun->fFromCore |= XLCORE_CREDENTIALS;
         return 1;
     case XLESC_HASPERPAGELIST:
         if (!HasBlock(pvOut, cjOut, 4))
@@ -292,6 +293,7 @@ ULONG PrivateEscape(XLPDEV *pdev, DWORD code, ULONG cjIn, const void *pvIn, ULON
             return 0;
         memcpy(pdev->szDriverJobId, in, XLESC_DRIVERJOBID_SIZE);
         pdev->szDriverJobId[XLESC_DRIVERJOBID_SIZE - 1] = 0;
+        pdev->pRun->fFromCore |= XLCORE_DRIVERJOBID;
         return 1;
     case XLESC_RESETPAGEDRAWSTATE:
         ResetPageDrawState(pdev);
@@ -328,6 +330,7 @@ ULONG PrivateEscape(XLPDEV *pdev, DWORD code, ULONG cjIn, const void *pvIn, ULON
         if (!HasBlock(pvIn, cjIn, sizeof(OEMDEV)))
             return 0;
         memcpy(PdevOem(pdev), in, sizeof(OEMDEV));
+        pdev->pRun->fFromCore |= XLCORE_CREDENTIALS;
         return 1;
     case XLESC_SETDEVOPTION:
         if (!HasBlock(pvIn, cjIn, sizeof(DEVOPTION)))

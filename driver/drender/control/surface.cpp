@@ -356,6 +356,8 @@ BOOL APIENTRY DrvEndDoc(SURFOBJ *pso, FLONG fl)
     pdev->fJob = 0;
     pdev->nCellCount = 0;
     pdev->bPageOpen = 0;
+    // The next document's start gives its own values.
+    pdev->pRun->fFromCore = 0;
     // The next job starts with a sink that has no error.
     XlSinkClearError(&pdev->pRun->out.sink);
     if (failed && !abortedByCaller) {
