@@ -814,6 +814,64 @@ TEST_F(FormFiles, TheFirstFormStartsTheList)
     EXPECT_EQ(file.substr(16, 11), std::string("Letterhead\0", 11));
 }
 
+// Two documents of one user that make forms, the second started before the
+// first draws its page: each form file gets the page of its own document,
+// though the second form is the list's last when the first page starts.
+TEST_F(FormFiles, TwoFormsStartedTogetherEachGetTheirOwnPage)
+{
+    SetList(-1, {});
+    HDC other = Create(JobDevMode());
+    ASSERT_NE(other, nullptr);
+    setForm(WSTR("C:\\Forms\\first.zfo"), WSTR("First"));
+    ASSERT_GT(Start(), 0);
+    setForm(WSTR("C:\\Forms\\second.zfo"), WSTR("Second"));
+    DOCINFOW di = {sizeof di, WSTR("second form"), nullptr, nullptr, 0};
+    ASSERT_GT(StartDocW(other, &di), 0);
+    EXPECT_EQ(ListPath(2), u"C:\\Forms\\second.zfo");
+    // The first page has one square, the second two.
+    ASSERT_GT(StartPage(hdc), 0);
+    Rectangle(hdc, 100, 100, 400, 400);
+    ASSERT_GT(EndPage(hdc), 0);
+    EndDoc(hdc);
+    ASSERT_GT(StartPage(other), 0);
+    Rectangle(other, 100, 100, 400, 400);
+    Rectangle(other, 500, 500, 900, 900);
+    ASSERT_GT(EndPage(other), 0);
+    EndDoc(other);
+    DeleteDC(other);
+    // The squares of the page a form file holds behind its header (each
+    // square one painted path).
+    auto squares = [&](const char16_t *path) {
+        const std::string file = FileBytes(path);
+        if (file.size() <= 224)
+            return -1;
+        const std::string page = ") HP-PCL XL;2;1\n" + file.substr(224);
+        xlcheck::Result r = xlcheck::CheckJob((const uint8_t *)page.data(), page.size());
+        int n = 0;
+        for (const xlcheck::Op &op : r.ops)
+            n += op.name == "PaintPath";
+        return n;
+    };
+    EXPECT_EQ(FileBytes(u"C:\\Forms\\first.zfo").substr(16, 6), std::string("First\0", 6));
+    EXPECT_EQ(FileBytes(u"C:\\Forms\\second.zfo").substr(16, 7), std::string("Second\0", 7));
+    EXPECT_EQ(squares(u"C:\\Forms\\first.zfo"), 1);
+    EXPECT_EQ(squares(u"C:\\Forms\\second.zfo"), 2);
+}
+
+// A document that makes a form and ends without a page leaves its form file
+// with its header and closed: the file can be removed at once.
+TEST_F(FormFiles, AFormWithoutAPageIsLeftClosed)
+{
+    SetList(-1, {});
+    setForm(WSTR("C:\\Forms\\empty.zfo"), WSTR("Empty"));
+    ASSERT_GT(Start(), 0);
+    EndDoc(hdc);
+    DeleteDC(hdc);
+    hdc = nullptr;
+    EXPECT_EQ(FileBytes(u"C:\\Forms\\empty.zfo").size(), 224u);
+    EXPECT_TRUE(DeleteFileW(WSTR("C:\\Forms\\empty.zfo"))) << GetLastError();
+}
+
 // A count that is there but cannot be read: the chosen file is not touched.
 TEST_F(FormFiles, AnUnreadableCountLeavesTheFileAlone)
 {
