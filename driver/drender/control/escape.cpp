@@ -158,7 +158,7 @@ ULONG SetPerPageList(XLPDEV *pdev, ULONG cjIn, const void *pvIn)
     BYTE *entries = copy + PERPAGELIST_HEADER_SIZE;
     static_assert(sizeof entries == 8, "the entries pointer is 8 bytes");
     memcpy(copy + PERPAGELIST_ENTRIES_AT, &entries, sizeof entries);
-    // No entry asks for a tray the printer does not have.
+    // No entry asks for a tray, staples or holes the printer does not have.
     KeepPerPageToInstalledOptions(entries, ReadU32(pvIn, PERPAGELIST_COUNT_AT), pdev->pRun->pDevOptionTable,
                                   &pdev->pSettings->devDMode.DevOption);
     FreePerPageList(pdev);
