@@ -184,9 +184,12 @@ INT HandleDocumentEvent(HANDLE hPrinter, HDC hdc, INT iEvent, PVOID pvIn)
         CancelDiscardedJob(hPrinter, hdc, jobId);
         BYTE *copy = GetRendererCopy(hdc);
         if (copy) {
+            // The new form file goes to this job's renderer now: by the
+            // page start the user's list may end with another job's form.
             OEMDEV *oem = CopyOem(copy);
-            if (oem->bCreateForm)
-                RegisterFormFile(hPrinter, oem);
+            WCHAR path[260];
+            if (oem->bCreateForm && RegisterFormFile(hPrinter, oem, path))
+                HandFormFileOver(hdc, path);
             FreeRendererCopy(copy);
         }
         return 1;

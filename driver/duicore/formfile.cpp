@@ -114,8 +114,10 @@ BOOL BuildFormListKeyPath(HANDLE hPrinter, LPWSTR pszPath, LPWSTR pszPrinter, LP
     return TRUE;
 }
 
-BOOL RegisterFormFile(HANDLE hPrinter, const OEMDEV *pOem)
+BOOL RegisterFormFile(HANDLE hPrinter, const OEMDEV *pOem, LPWSTR pszPath)
 {
+    if (pszPath)
+        pszPath[0] = 0;
     if (!pOem || !pOem->bCreateForm)
         return FALSE;
     WCHAR path[260], printer[260], driver[260];
@@ -190,8 +192,28 @@ BOOL RegisterFormFile(HANDLE hPrinter, const OEMDEV *pOem)
         RegCloseKey(hKey);
     if (hFile != INVALID_HANDLE_VALUE)
         CloseHandle(hFile);
+    if (ok && pszPath)
+        memcpy(pszPath, param->szPath, 260 * sizeof(WCHAR));
     LocalFree(param);
     return ok;
+}
+
+BOOL HandFormFileOver(HDC hdc, LPCWSTR pszPath)
+{
+    HANDLE hFile = CreateFileW(pszPath, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, NULL, OPEN_ALWAYS,
+                               FILE_ATTRIBUTE_NORMAL, NULL);
+    if (hFile == INVALID_HANDLE_VALUE)
+        return FALSE;
+    if (SetFilePointer(hFile, FORMFILE_HEADER_SIZE, NULL, FILE_BEGIN) != FORMFILE_HEADER_SIZE) {
+        CloseHandle(hFile);
+        return FALSE;
+    }
+    LONGLONG handle = (LONGLONG)(LONG_PTR)hFile;
+    if (!SendXlEscape(hdc, XLESC_SETFORMFILE, &handle, sizeof handle)) {
+        CloseHandle(hFile);
+        return FALSE;
+    }
+    return TRUE;
 }
 
 BOOL OpenFormFileForPage(HANDLE hPrinter, HDC hdc, const BYTE *pCopy)
@@ -209,20 +231,5 @@ BOOL OpenFormFileForPage(HANDLE hPrinter, HDC hdc, const BYTE *pCopy)
     DWORD count = 0;
     BOOL ok = ReadDword(hKey, kFormCount, &count) && count > 0 && ReadFormPath(hKey, count, file);
     RegCloseKey(hKey);
-    if (!ok)
-        return FALSE;
-    HANDLE hFile = CreateFileW(file, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, NULL, OPEN_ALWAYS,
-                               FILE_ATTRIBUTE_NORMAL, NULL);
-    if (hFile == INVALID_HANDLE_VALUE)
-        return FALSE;
-    if (SetFilePointer(hFile, FORMFILE_HEADER_SIZE, NULL, FILE_BEGIN) != FORMFILE_HEADER_SIZE) {
-        CloseHandle(hFile);
-        return FALSE;
-    }
-    LONGLONG handle = (LONGLONG)(LONG_PTR)hFile;
-    if (!SendXlEscape(hdc, XLESC_SETFORMFILE, &handle, sizeof handle)) {
-        CloseHandle(hFile);
-        return FALSE;
-    }
-    return TRUE;
+    return ok && HandFormFileOver(hdc, file);
 }

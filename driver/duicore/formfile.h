@@ -4,9 +4,12 @@
  * 96 bytes alone) and the captured PCL XL page follows it.  A user makes
  * one by printing with the private setting bCreateForm: after the job
  * starts PDUICORE asks for the file and form name, creates the file, adds
- * it to the user's form list and writes the header; at the next page start
- * it opens the file behind the header and hands the handle to the
- * renderer, which writes the page and closes the file. */
+ * it to the user's form list, writes the header, opens the file behind the
+ * header and hands the handle to the job's renderer, which writes the page
+ * and closes the file.  The file goes to the renderer of its own job at
+ * once: the list's last entry may meanwhile be another job's form.  A page
+ * start whose renderer holds no form file (a PDEV reset dropped it) hands
+ * over the list's last file. */
 #pragma once
 #include "pdbase.h"
 #include "devmode/oemdev.h"
@@ -42,8 +45,13 @@ BOOL ReadFormFileHeader(const BYTE *pData, DWORD cbData, FORMFILEHEADER *pHeader
  * characters); FALSE when a name cannot be read. */
 BOOL BuildFormListKeyPath(HANDLE hPrinter, LPWSTR pszPath, LPWSTR pszPrinter, LPWSTR pszDriver);
 /* After the job started: when bCreateForm is set, asks for the file, creates
- * it, registers it as the list's last entry and writes its header. */
-BOOL RegisterFormFile(HANDLE hPrinter, const OEMDEV *pOem);
+ * it, registers it as the list's last entry and writes its header; its path
+ * into pszPath (260 characters, when given; empty when FALSE). */
+BOOL RegisterFormFile(HANDLE hPrinter, const OEMDEV *pOem, LPWSTR pszPath);
+/* Opens the form file behind its header and hands the handle to the
+ * renderer of the DC, which owns it from then on; FALSE (nothing held
+ * open) when the file cannot be opened or the renderer refuses it. */
+BOOL HandFormFileOver(HDC hdc, LPCWSTR pszPath);
 /* At a page start: when bCreateForm is set and the renderer holds no form
  * file, opens the list's last file behind its header and hands the handle
  * to the renderer. */

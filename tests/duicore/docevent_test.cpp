@@ -497,9 +497,14 @@ protected:
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(StandIn::SetUp());
-        // The printer asks for the login at every job and checks it with
-        // the device at the address typed in the printer's settings.
-        std::vector<BYTE> copy = RendererCopy();
+        ASSERT_NO_FATAL_FAILURE(AskForLogin(hdc));
+    }
+    // The printer asks for the login at every job of the DC and checks it
+    // with the device at the address typed in the printer's settings.
+    void AskForLogin(HDC dc)
+    {
+        std::vector<BYTE> copy(XLPDEV_SIZE, 0);
+        ASSERT_GT(ExtEscape(dc, (int)XLESC_GETPDEV, 0, nullptr, (int)copy.size(), (LPSTR)copy.data()), 0);
         DEVOPTION *d = (DEVOPTION *)(copy.data() + 10956);
         // Installed options 8 and 9 of the sample description: user
         // authentication by the device ("DevUserAuthentic_Engin"), no
@@ -510,9 +515,30 @@ protected:
         d->nVerifyAuthentic = 1;
         d->byDestCustomize = 2;
         memcpy(d->szAcquisitionDest, u"192.0.2.7", 20);
-        ASSERT_GT(ExtEscape(hdc, (int)XLESC_SETDEVOPTION, sizeof(DEVOPTION), (LPCSTR)d, 0, nullptr), 0);
+        ASSERT_GT(ExtEscape(dc, (int)XLESC_SETDEVOPTION, sizeof(DEVOPTION), (LPCSTR)d, 0, nullptr), 0);
     }
 };
+
+// The value of the job's PJL line that begins with `line`, or "(none)".
+std::string PjlValue(const std::vector<uint8_t> &job, const char *line)
+{
+    const std::string s(job.begin(), job.end());
+    const size_t at = s.find(line);
+    if (at == std::string::npos)
+        return "(none)";
+    const size_t from = at + strlen(line);
+    return s.substr(from, s.find("\r\n", from) - from);
+}
+
+// The driver job id the renderer of a DC holds.
+std::string DriverJobIdOf(HDC dc)
+{
+    std::vector<BYTE> copy(XLPDEV_SIZE, 0);
+    if (ExtEscape(dc, (int)XLESC_GETPDEV, 0, nullptr, (int)copy.size(), (LPSTR)copy.data()) <= 0)
+        return "(no copy)";
+    const char *id = (const char *)copy.data() + offsetof(XLPDEV, szDriverJobId);
+    return std::string(id, strnlen(id, sizeof(((XLPDEV *)0)->szDriverJobId)));
+}
 
 bool Contains(const std::vector<BYTE> &hay, const char *needle)
 {
@@ -613,6 +639,46 @@ TEST_F(Authentication, CancelledLoginSendsNoJob)
         // Nothing of the cancelled login is saved.
         EXPECT_TRUE(Saved(WSTR("UserAuth")).empty());
     }
+}
+
+// Two documents of one user on the printer, the second started before the
+// first draws a page, each logged in by another person: each job carries
+// its own login and its own driver job id, though the user's key holds the
+// second one's when the first job begins.
+TEST_F(Authentication, TwoJobsStartedTogetherKeepTheirOwnLogins)
+{
+    HDC other = Create(AppDevMode());
+    ASSERT_NE(other, nullptr);
+    ASSERT_NO_FATAL_FAILURE(AskForLogin(other));
+    Answer alice = {u"alice", u"right-pass", IDOK, nullptr}, bob = {u"bob", u"right-pass", IDOK, nullptr};
+    PdTestOnNextDialog(AnswerDialog, &alice);
+    const int first = Start();
+    ASSERT_GT(first, 0);
+    const std::string firstId = DriverJobIdOf(hdc);
+    PdTestOnNextDialog(AnswerDialog, &bob);
+    DOCINFOW di = {sizeof di, WSTR("second job"), nullptr, nullptr, 0};
+    const int second = StartDocW(other, &di);
+    ASSERT_GT(second, 0);
+    const std::string secondId = DriverJobIdOf(other);
+    EXPECT_EQ(firstId.size(), 26u);
+    EXPECT_EQ(secondId.size(), 26u);
+    for (HDC dc : {hdc, other}) {
+        ASSERT_GT(StartPage(dc), 0);
+        Rectangle(dc, 100, 100, 400, 400);
+        ASSERT_GT(EndPage(dc), 0);
+        ASSERT_GT(EndDoc(dc), 0);
+    }
+    DeleteDC(other);
+    const std::vector<uint8_t> a = JobBytes((DWORD)first), b = JobBytes((DWORD)second);
+    EXPECT_EQ(PjlValue(a, "@PJL SET USERID="), "\"alice\"");
+    EXPECT_EQ(PjlValue(b, "@PJL SET USERID="), "\"bob\"");
+    EXPECT_EQ(PjlValue(a, "@PJL SET DRIVERJOBID="), "\"" + firstId + "\"");
+    EXPECT_EQ(PjlValue(b, "@PJL SET DRIVERJOBID="), "\"" + secondId + "\"");
+    // The user's key keeps the latest job's record for later jobs.
+    std::vector<BYTE> rec = Saved(WSTR("UserAuth"));
+    ASSERT_EQ(rec.size(), 497u);
+    EXPECT_EQ(memcmp(rec.data() + 1, u"bob", 8), 0);
+    EXPECT_EQ(std::string((const char *)Saved(WSTR("DriverJobId")).data()), secondId);
 }
 
 // ---- overlay form files -----------------------------------------------------------------
@@ -746,6 +812,64 @@ TEST_F(FormFiles, TheFirstFormStartsTheList)
     std::string file = FileBytes(u"C:\\Forms\\letter.zfo");
     ASSERT_GT(file.size(), 224u);
     EXPECT_EQ(file.substr(16, 11), std::string("Letterhead\0", 11));
+}
+
+// Two documents of one user that make forms, the second started before the
+// first draws its page: each form file gets the page of its own document,
+// though the second form is the list's last when the first page starts.
+TEST_F(FormFiles, TwoFormsStartedTogetherEachGetTheirOwnPage)
+{
+    SetList(-1, {});
+    HDC other = Create(JobDevMode());
+    ASSERT_NE(other, nullptr);
+    setForm(WSTR("C:\\Forms\\first.zfo"), WSTR("First"));
+    ASSERT_GT(Start(), 0);
+    setForm(WSTR("C:\\Forms\\second.zfo"), WSTR("Second"));
+    DOCINFOW di = {sizeof di, WSTR("second form"), nullptr, nullptr, 0};
+    ASSERT_GT(StartDocW(other, &di), 0);
+    EXPECT_EQ(ListPath(2), u"C:\\Forms\\second.zfo");
+    // The first page has one square, the second two.
+    ASSERT_GT(StartPage(hdc), 0);
+    Rectangle(hdc, 100, 100, 400, 400);
+    ASSERT_GT(EndPage(hdc), 0);
+    EndDoc(hdc);
+    ASSERT_GT(StartPage(other), 0);
+    Rectangle(other, 100, 100, 400, 400);
+    Rectangle(other, 500, 500, 900, 900);
+    ASSERT_GT(EndPage(other), 0);
+    EndDoc(other);
+    DeleteDC(other);
+    // The squares of the page a form file holds behind its header (each
+    // square one painted path).
+    auto squares = [&](const char16_t *path) {
+        const std::string file = FileBytes(path);
+        if (file.size() <= 224)
+            return -1;
+        const std::string page = ") HP-PCL XL;2;1\n" + file.substr(224);
+        xlcheck::Result r = xlcheck::CheckJob((const uint8_t *)page.data(), page.size());
+        int n = 0;
+        for (const xlcheck::Op &op : r.ops)
+            n += op.name == "PaintPath";
+        return n;
+    };
+    EXPECT_EQ(FileBytes(u"C:\\Forms\\first.zfo").substr(16, 6), std::string("First\0", 6));
+    EXPECT_EQ(FileBytes(u"C:\\Forms\\second.zfo").substr(16, 7), std::string("Second\0", 7));
+    EXPECT_EQ(squares(u"C:\\Forms\\first.zfo"), 1);
+    EXPECT_EQ(squares(u"C:\\Forms\\second.zfo"), 2);
+}
+
+// A document that makes a form and ends without a page leaves its form file
+// with its header and closed: the file can be removed at once.
+TEST_F(FormFiles, AFormWithoutAPageIsLeftClosed)
+{
+    SetList(-1, {});
+    setForm(WSTR("C:\\Forms\\empty.zfo"), WSTR("Empty"));
+    ASSERT_GT(Start(), 0);
+    EndDoc(hdc);
+    DeleteDC(hdc);
+    hdc = nullptr;
+    EXPECT_EQ(FileBytes(u"C:\\Forms\\empty.zfo").size(), 224u);
+    EXPECT_TRUE(DeleteFileW(WSTR("C:\\Forms\\empty.zfo"))) << GetLastError();
 }
 
 // A count that is there but cannot be read: the chosen file is not touched.

@@ -3,20 +3,30 @@
 // platform's gdi32, which loads the real printer-interface DLL and renderer
 // (and, through them, the settings module, the JPEG encoder and the font
 // module), and prints a document of its own.  Each job must be byte for
-// byte the job of the same document printed alone, with only the driver
-// job id and the date and time stamps masked.  The documents hold text in
-// several fonts (resident and downloaded), shapes, a picture that goes out
-// as JPEG, N-up, a watermark, and settings read from the printing user's
-// keys (a per-page list with a tab page, a stored secure-print id), whose
-// path holds the maker name the settings module answers.  Every round
-// starts with no module loaded, so the jobs also meet each module's first
-// use at once.
+// byte the job of the same document printed alone, with only the date and
+// time stamps masked and the driver job id checked apart: each job must
+// carry the id its own document start gave its renderer.  The documents
+// hold text in several fonts (resident and downloaded), shapes, a picture
+// that goes out as JPEG, N-up, a watermark, and settings read from the
+// printing user's keys (two per-page lists with a tab page each, a stored
+// secure-print id), whose path holds the maker name the settings module
+// answers.  Three documents go to a second printer of the same driver that
+// asks for the login at every job: each is printed by another person, who
+// logs in through the authentication dialog.  Every document is started
+// before any draws its first page, as documents started at once are, so
+// each job's values stored at its start are there while the others start.
+// Every round starts with no module loaded, so the jobs also meet each
+// module's first use at once.
 #include "pdbase.h"
 #include "devmode/oemdev.h"
 #include "devmode/perpage.h"
 #include "userreg/perpagelist.h"
 #include "userreg/userkey.h"
 #include "userreg/credstore.h"
+#include "devmode/devdmode.h"
+#include "xlesc.h"
+#include "xlpdev.h"
+#include "res/pdresid.h"
 #include "pdplat/testapi.h"
 #include "xlcheck.h"
 
@@ -25,7 +35,9 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <map>
+#include <mutex>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -34,6 +46,8 @@
 namespace {
 
 const WCHAR kPrinter[] = WSTR("XL Sample");
+// The same driver's printer that asks for the login at every job.
+const WCHAR kLoginPrinter[] = WSTR("XL Login");
 const WCHAR kDriver[] = WSTR("PCL XL Driver");
 const WCHAR kUiModule[] = WSTR("C:\\Windows\\System32\\spool\\drivers\\x64\\3\\PDUICORE.DLL");
 const WCHAR kUserKey[] = WSTR("Software\\VARDEN TOLMIRA\\PCL XL Driver\\XL Sample");
@@ -156,21 +170,32 @@ void DrawPicture(HDC dc)
     EndPage(dc);
 }
 
+// Who logs in to the device at print time, and with which password.
+struct Login {
+    const char16_t *user, *password;
+};
+
 struct Document {
     const char *name;
     void (*settings)(OEMDEV &);
     void (*draw)(HDC);
+    const Login *login = nullptr;  // printed on the login printer by this person
 };
 
+const Login kChen = {u"chen", u"chen-pass"}, kAnna = {u"anna", u"anna-pass"}, kBoris = {u"boris", u"boris-pass"};
+
 const Document kDocuments[] = {
-    {"letters in printer fonts", [](OEMDEV &o) { o.nTTFont = 0; }, [](HDC dc) { DrawLetters(dc, 2); }},
-    {"letters downloaded, grey",
+    {"letters downloaded, logged in as chen", [](OEMDEV &o) { o.nTTFont = 1; }, [](HDC dc) { DrawLetters(dc, 2); },
+     &kChen},
+    {"letters in printer fonts, grey, tab page from the user's second per-page list",
      [](OEMDEV &o) {
-         o.nTTFont = 1;
+         o.nTTFont = 0;
          o.nColorMode = OEMDEV_COLOR_GREY;
+         o.CoverMFP.bUsePerPageSet = 1;
+         o.CoverMFP.nPerPageList = 2;
      },
      [](HDC dc) { DrawLetters(dc, 1); }},
-    {"shapes", [](OEMDEV &) {}, DrawShapes},
+    {"shapes, logged in as anna", [](OEMDEV &) {}, DrawShapes, &kAnna},
     {"picture as JPEG",
      [](OEMDEV &o) {
          o.nCompressMode = OEMDEV_COMPRESS_JPEG;
@@ -198,18 +223,20 @@ const Document kDocuments[] = {
      },
      [](HDC dc) { DrawLetters(dc, 2); }},
     {"secure print with the user's stored id", [](OEMDEV &o) { o.nOutputMethod = 3; }, DrawShapes},
-    {"picture and letters, grey", [](OEMDEV &o) { o.nColorMode = OEMDEV_COLOR_GREY; },
+    {"picture and letters, grey, logged in as boris", [](OEMDEV &o) { o.nColorMode = OEMDEV_COLOR_GREY; },
      [](HDC dc) {
          DrawPicture(dc);
          DrawLetters(dc, 1);
-     }},
+     },
+     &kBoris},
 };
 const int kDocumentCount = (int)(sizeof kDocuments / sizeof kDocuments[0]);
 
 // ---- the printer and the user's keys --------------------------------------------------
 
-// The user's per-page list 1: page 1 on tab paper with a tab text.
-void StoreTabList()
+// The user's per-page list n: page 1 on tab paper with the tab text
+// "Chapter n".
+void StoreTabList(int n)
 {
     PERPAGELIST list;
     memset(&list, 0, sizeof list);
@@ -219,7 +246,8 @@ void StoreTabList()
     memcpy(e->szPageNumber, u"1", 4);
     e->nPrintType = 1;
     e->fgUseTabPaper = 1;
-    memcpy(e->TabText.szText, u"Chapter 1", 20);
+    const std::u16string text = u"Chapter " + std::u16string(1, (char16_t)(u'0' + n));
+    memcpy(e->TabText.szText, text.c_str(), text.size() * 2);
     e->TabText.nOrient = 1;
     e->TabText.nPositionV = 1;
     e->TabText.nPositionH = 1;
@@ -237,7 +265,7 @@ void StoreTabList()
     tp->nSpaceBelow = 10;
     tp->nGap = 2;
     WCHAR path[600];
-    ASSERT_TRUE(BuildInterSheetListPath(WSTR("VARDEN TOLMIRA"), kDriver, kPrinter, 1, path, 600));
+    ASSERT_TRUE(BuildInterSheetListPath(WSTR("VARDEN TOLMIRA"), kDriver, kPrinter, n, path, 600));
     HKEY key = nullptr;
     ASSERT_EQ(CreateUserRegKey(path, &key), 0u);
     EXPECT_TRUE(WriteInterSheetListKey(key, &list));
@@ -254,38 +282,83 @@ void StoreSecurePrintId()
     RegCloseKey(key);
 }
 
+// The login at print time: the person's name and password typed into the
+// authentication dialog, then OK.
+void TypeLogin(HWND dlg, void *context)
+{
+    const Login *l = (const Login *)context;
+    PdTestClickControl(GetDlgItem(dlg, IDC_RECIPIENTUSER));
+    PdTestClickControl(GetDlgItem(dlg, IDC_USER_NAME));
+    PdTestType((LPCWSTR)l->user);
+    PdTestClickControl(GetDlgItem(dlg, IDC_RECIPIENTPASSWORD));
+    PdTestType((LPCWSTR)l->password);
+    PdTestClickControl(GetDlgItem(dlg, IDOK));
+}
+
+// One dialog is worked at a time, as one person works one screen: the
+// login documents start one after the other, the others meanwhile.
+std::mutex g_loginTurn;
+
 class JobsAtOnce : public ::testing::Test {
 protected:
-    void SetUp() override
+    // The printer set up as the spooler sets a new one up: the
+    // printer-interface DLL's initialise event, then its driver default as
+    // the printer's DEVMODE, which each document starts from.
+    void AddPrinter(const WCHAR *name)
     {
-        PdSetDriverDir(PD_BIN_DIR);
-        PdRegistryReset();
-        PdSpoolReset();
-        ASSERT_TRUE(PdAddPrinter(kPrinter, WSTR("FILE:"), kDriver, TRUE));
-        // The printer set up as the spooler sets a new one up: the
-        // printer-interface DLL's initialise event, then its driver default
-        // as the printer's DEVMODE, which each document starts from.
+        ASSERT_TRUE(PdAddPrinter(name, WSTR("FILE:"), kDriver, TRUE));
         HMODULE ui = LoadLibraryW(kUiModule);
         ASSERT_NE(ui, nullptr);
         typedef BOOL(WINAPI * PFN_Event)(LPWSTR, int, DWORD, LPARAM);
         auto event = (PFN_Event)(void *)GetProcAddress(ui, "DrvPrinterEvent");
         ASSERT_NE(event, nullptr);
-        event((LPWSTR)kPrinter, 3 /* PRINTER_EVENT_INITIALIZE */, 1 /* no UI */, 0);
+        event((LPWSTR)name, 3 /* PRINTER_EVENT_INITIALIZE */, 1 /* no UI */, 0);
         typedef BOOL(WINAPI * PFN_Convert)(LPWSTR, PDEVMODEW, PDEVMODEW, LONG *, DWORD);
         auto convert = (PFN_Convert)(void *)GetProcAddress(ui, "DrvConvertDevMode");
         ASSERT_NE(convert, nullptr);
         LONG need = 0;
-        convert((LPWSTR)kPrinter, nullptr, nullptr, &need, 4 /* CDM_DRIVER_DEFAULT */);
+        convert((LPWSTR)name, nullptr, nullptr, &need, 4 /* CDM_DRIVER_DEFAULT */);
         ASSERT_GE(need, (LONG)sizeof(OEMDEVMODE));
-        defaults_.assign((size_t)need, 0);
-        ASSERT_TRUE(convert((LPWSTR)kPrinter, nullptr, (DEVMODEW *)defaults_.data(), &need, 4));
-        ASSERT_TRUE(PdSetPrinterDevMode(kPrinter, (DEVMODEW *)defaults_.data(), (DWORD)defaults_.size()));
+        std::vector<BYTE> dm((size_t)need, 0);
+        ASSERT_TRUE(convert((LPWSTR)name, nullptr, (DEVMODEW *)dm.data(), &need, 4));
+        ASSERT_TRUE(PdSetPrinterDevMode(name, (DEVMODEW *)dm.data(), (DWORD)dm.size()));
         FreeLibrary(ui);
-        ASSERT_NO_FATAL_FAILURE(StoreTabList());
+        if (lstrcmpW(name, kPrinter) == 0)
+            defaults_ = dm;
+    }
+    void SetUp() override
+    {
+        PdSetDriverDir(PD_BIN_DIR);
+        PdRegistryReset();
+        PdSpoolReset();
+        PdTestDialogReset();
+        ASSERT_NO_FATAL_FAILURE(AddPrinter(kPrinter));
+        ASSERT_NO_FATAL_FAILURE(AddPrinter(kLoginPrinter));
+        // The login printer's configuration: the device authenticates its
+        // users (installed options 8 and 9 of the sample description: user
+        // authentication by the device, no department code), and the login
+        // is asked for at every job.
+        HANDLE h = nullptr;
+        PRINTER_DEFAULTSW admin = {nullptr, nullptr, PRINTER_ALL_ACCESS};
+        ASSERT_TRUE(OpenPrinterW((LPWSTR)kLoginPrinter, &h, &admin));
+        DEVDMODE block;
+        ASSERT_EQ(ReadPrinterDevDMode(h, &block), (DWORD)ERROR_SUCCESS);
+        block.DevOption.nOptionValue[8] = 1;
+        block.DevOption.nOptionValue[9] = 0;
+        block.DevOption.nPopupAuthenticDlg = 1;
+        block.DevOption.nVerifyAuthentic = 0;
+        ASSERT_EQ(WritePrinterDevDMode(h, &block), (DWORD)ERROR_SUCCESS);
+        ClosePrinter(h);
+        ASSERT_NO_FATAL_FAILURE(StoreTabList(1));
+        ASSERT_NO_FATAL_FAILURE(StoreTabList(2));
         ASSERT_NO_FATAL_FAILURE(StoreSecurePrintId());
         ASSERT_EQ(PdGetModuleRefCount(WSTR("PDUICORE.DLL")), 0);
     }
-    void TearDown() override { PdSpoolReset(); }
+    void TearDown() override
+    {
+        PdSpoolReset();
+        PdTestDialogReset();
+    }
 
     std::vector<BYTE> DevModeOf(const Document &d) const
     {
@@ -296,20 +369,50 @@ protected:
         return dm;
     }
 
-    // One document through a printer DC of its own; the job's bytes, or
-    // what went wrong.
-    static std::string Print(const Document &d, const std::vector<BYTE> &dm, std::vector<uint8_t> &job)
+    // One document through a printer DC of its own: the job's bytes and the
+    // driver job id its document start gave its renderer, or what went
+    // wrong.  `started` is called once the document has started (or failed
+    // to), before its first page.
+    static std::string Print(const Document &d, const std::vector<BYTE> &dm, std::vector<uint8_t> &job,
+                             std::string &jobId, const std::function<void()> &started = [] {})
     {
-        HDC dc = CreateDCW(WSTR("WINSPOOL"), kPrinter, nullptr, (const DEVMODEW *)dm.data());
+        struct Once {
+            const std::function<void()> &f;
+            bool done = false;
+            void operator()()
+            {
+                if (!done)
+                    done = true, f();
+            }
+            ~Once() { (*this)(); }
+        } start{started};
+        HDC dc = CreateDCW(WSTR("WINSPOOL"), d.login ? kLoginPrinter : kPrinter, nullptr,
+                           (const DEVMODEW *)dm.data());
         if (!dc)
             return "CreateDC failed, error " + std::to_string(GetLastError());
         std::u16string title = u"at once: " + std::u16string(d.name, d.name + strlen(d.name));
         DOCINFOW di = {sizeof di, (LPCWSTR)title.c_str(), nullptr, nullptr, 0};
-        int id = StartDocW(dc, &di);
+        int id;
+        if (d.login) {
+            std::lock_guard<std::mutex> turn(g_loginTurn);
+            PdTestOnNextDialog(TypeLogin, (void *)d.login);
+            id = StartDocW(dc, &di);
+        } else {
+            id = StartDocW(dc, &di);
+        }
         if (id <= 0) {
             DeleteDC(dc);
             return "StartDoc failed";
         }
+        std::vector<BYTE> pdev(XLPDEV_SIZE, 0);
+        if (ExtEscape(dc, (int)XLESC_GETPDEV, 0, nullptr, (int)pdev.size(), (LPSTR)pdev.data()) <= 0) {
+            EndDoc(dc);
+            DeleteDC(dc);
+            return "the renderer gave no copy of its PDEV";
+        }
+        const char *given = (const char *)pdev.data() + offsetof(XLPDEV, szDriverJobId);
+        jobId.assign(given, strnlen(given, sizeof(((XLPDEV *)0)->szDriverJobId)));
+        start();
         d.draw(dc);
         bool ended = EndDoc(dc) > 0;
         DeleteDC(dc);
@@ -337,8 +440,20 @@ uint8_t AttrId(const char *name)
     return 0;
 }
 
+// The value of the job's PJL line that begins with `line`, or "(none)".
+std::string PjlValue(const std::vector<uint8_t> &job, const char *line)
+{
+    const std::string s(job.begin(), job.end());
+    const size_t at = s.find(line);
+    if (at == std::string::npos)
+        return "(none)";
+    const size_t from = at + strlen(line), end = s.find("\r\n", from);
+    return s.substr(from, end == std::string::npos ? std::string::npos : end - from);
+}
+
 // The job as it is compared: the values of the PJL lines that carry the
-// driver job id and the date and time stamps masked, and the numbers the
+// driver job id (each job's own, checked apart) and the date and time
+// stamps masked, and the numbers the
 // graphics engine gives its objects (the pattern ids, taken from the
 // pattern surfaces, and the number in the names of downloaded fonts, taken
 // from the font realizations) renumbered in the order the job first uses
@@ -432,20 +547,32 @@ std::string FirstDifference(const std::string &a, const std::string &b)
 
 TEST_F(JobsAtOnce, EachJobIsTheJobOfItsDocumentPrintedAlone)
 {
+    // Each job carries the driver job id its own document start made, and
+    // the login its own person typed.
+    auto checkOwn = [](const Document &d, const std::vector<uint8_t> &job, const std::string &id) {
+        EXPECT_EQ(id.size(), 26u);
+        EXPECT_EQ(PjlValue(job, "@PJL SET DRIVERJOBID="), "\"" + id + "\"");
+        if (d.login) {
+            const std::u16string u = d.login->user;
+            EXPECT_EQ(PjlValue(job, "@PJL SET USERID="), "\"" + std::string(u.begin(), u.end()) + "\"");
+        }
+    };
     // Each document alone first, with every module loaded afresh for it.
     std::vector<std::string> alone(kDocumentCount);
     for (int i = 0; i < kDocumentCount; ++i) {
         SCOPED_TRACE(kDocuments[i].name);
         std::vector<uint8_t> job;
-        ASSERT_EQ(Print(kDocuments[i], DevModeOf(kDocuments[i]), job), "");
+        std::string id;
+        ASSERT_EQ(Print(kDocuments[i], DevModeOf(kDocuments[i]), job, id), "");
         xlcheck::Result r = xlcheck::CheckJob(job.data(), job.size());
         ASSERT_TRUE(r.errors.empty()) << r.errors.front();
         ASSERT_GT(r.pages, 0);
+        checkOwn(kDocuments[i], job, id);
         alone[i] = Comparable(job);
         ASSERT_EQ(PdGetModuleRefCount(WSTR("PDXLREND.DLL")), 0);
     }
-    // What the documents are for: the JPEG picture, the tab page of the
-    // user's list, the user's secure-print id.
+    // What the documents are for: the JPEG picture, the tab pages of the
+    // user's two lists, the user's secure-print id, the logins.
     {
         std::vector<uint8_t> job(alone[3].begin(), alone[3].end());
         xlcheck::Result r = xlcheck::CheckJob(job.data(), job.size());
@@ -455,9 +582,16 @@ TEST_F(JobsAtOnce, EachJobIsTheJobOfItsDocumentPrintedAlone)
         EXPECT_TRUE(modes & (1u << 2)) << "no JPEG block";
     }
     EXPECT_NE(alone[5].find("Chapter 1"), std::string::npos);
+    EXPECT_EQ(alone[5].find("Chapter 2"), std::string::npos);
+    EXPECT_NE(alone[1].find("Chapter 2"), std::string::npos);
+    EXPECT_EQ(alone[1].find("Chapter 1"), std::string::npos);
     EXPECT_NE(alone[6].find("@PJL SET HOLDKEY=\"HOLD4711\""), std::string::npos);
+    for (int i = 0; i < kDocumentCount; ++i)
+        EXPECT_EQ(alone[i].find("@PJL SET USERAUTH=ON") != std::string::npos, kDocuments[i].login != nullptr)
+            << kDocuments[i].name;
 
     // Then all at once, in rounds; each round starts with no module loaded.
+    // Every document is started before any draws a page.
     const int kRounds = 3;
     for (int round = 0; round < kRounds; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
@@ -465,16 +599,19 @@ TEST_F(JobsAtOnce, EachJobIsTheJobOfItsDocumentPrintedAlone)
         for (int i = 0; i < kDocumentCount; ++i)
             dms[i] = DevModeOf(kDocuments[i]);
         std::vector<std::vector<uint8_t>> jobs(kDocumentCount);
-        std::vector<std::string> errors(kDocumentCount);
-        std::atomic<int> waiting{kDocumentCount};
+        std::vector<std::string> errors(kDocumentCount), ids(kDocumentCount);
+        std::atomic<int> waiting{kDocumentCount}, starting{kDocumentCount};
+        auto meet = [](std::atomic<int> &count) {
+            if (--count > 0)
+                while (count.load() > 0)
+                    std::this_thread::yield();
+        };
         std::vector<std::thread> threads;
         for (int i = 0; i < kDocumentCount; ++i)
             threads.emplace_back([&, i] {
-                if (--waiting > 0)
-                    while (waiting.load() > 0)
-                        std::this_thread::yield();
-                errors[i] = Print(kDocuments[(i + round) % kDocumentCount], dms[(i + round) % kDocumentCount],
-                                  jobs[i]);
+                meet(waiting);
+                const int d = (i + round) % kDocumentCount;
+                errors[i] = Print(kDocuments[d], dms[d], jobs[i], ids[i], [&] { meet(starting); });
             });
         for (std::thread &t : threads)
             t.join();
@@ -482,6 +619,7 @@ TEST_F(JobsAtOnce, EachJobIsTheJobOfItsDocumentPrintedAlone)
             const int d = (i + round) % kDocumentCount;
             SCOPED_TRACE(kDocuments[d].name);
             EXPECT_EQ(errors[i], "");
+            checkOwn(kDocuments[d], jobs[i], ids[i]);
             const std::string m = Comparable(jobs[i]);
             EXPECT_TRUE(m == alone[d]) << FirstDifference(alone[d], m);
         }

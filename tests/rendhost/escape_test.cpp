@@ -10,6 +10,7 @@
 #include "pdbase.h"
 #include "pdddi.h"
 #include "devmode/oemdev.h"
+#include "devmode/perpage.h"
 #include "userreg/credstore.h"
 #include "xlpdev.h"
 #include "xlesc.h"
@@ -381,7 +382,12 @@ TEST_F(Escape, PerPageList)
     memcpy(&entries, copy + PERPAGELIST_ENTRIES_AT, sizeof entries);
     EXPECT_EQ(entries, copy + 82);
     EXPECT_EQ(memcmp(copy, b2.get(), PERPAGELIST_ENTRIES_AT), 0);
-    EXPECT_EQ(memcmp(copy + 46, b2.get() + 46, two - 46), 0);
+    // The entries as given, but for their holes: the sample printer has no
+    // punch kit installed.
+    std::vector<BYTE> kept(b2.get(), b2.get() + two);
+    for (size_t e = 82; e < two; e += 574)
+        memset(&kept[e + offsetof(PERPAGEENTRY, nHolePunch)], 0, 2);
+    EXPECT_EQ(memcmp(copy + 46, kept.data() + 46, two - 46), 0);
     EXPECT_EQ(Esc(XLESC_HASPERPAGELIST, 0, nullptr, 4, &has), 1u);
     EXPECT_EQ(has, 1u);
 

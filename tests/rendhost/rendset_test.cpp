@@ -484,6 +484,7 @@ protected:
     {
         PrinterSettingsTest::SetUp();
         pdev = (XLPDEV *)calloc(1, sizeof(XLPDEV));
+        pdev->pRun = (XLRUN *)calloc(1, sizeof(XLRUN));
         pdev->pSettings = &pdev->dmImage;
         memcpy(pdev->pSettings, ValidImage().get(), sizeof(DRVDEVMODE));
         pdev->hPrinter = h;
@@ -496,6 +497,7 @@ protected:
     void TearDown() override
     {
         EndDocPrinter(h);
+        free(pdev->pRun);
         free(pdev);
         PrinterSettingsTest::TearDown();
     }
@@ -592,6 +594,49 @@ TEST_F(OwnerTest, NothingStoredReadsNothingAndCreatesNoKey)
 
     // Without PDUIPROC beside the renderer there is no vendor name.
     EXPECT_EQ(ReadJobUserAuth(pdev), (DWORD)ERROR_INVALID_HANDLE);
+}
+
+// What the job's own escapes gave stays; the stored values fill in only
+// what they did not give.
+TEST_F(OwnerTest, WhatTheJobsEscapesGaveIsNotReadAgain)
+{
+    BYTE rec[497] = {};
+    rec[0] = 1;
+    memcpy(rec + 1, u"Stored", 14);
+    strcpy((char *)rec + 332, "STOREDTREE");
+    HKEY k = OwnerKey(u"XL Sample");
+    DWORD one = 1;
+    Set(k, u"UserAuthSet", REG_DWORD, &one, 4);
+    Set(k, u"UserAuth", REG_BINARY, rec, sizeof rec);
+    Set(k, u"DriverJobId", REG_BINARY, "STORED-ID", 10);
+    RegCloseKey(k);
+    OEMDEV &o = pdev->dmImage.dm.oem;
+    struct Row {
+        DWORD given;
+        const char *id;
+        const char16_t *user;
+        const char *tree;
+    } const rows[] = {
+        {0, "STORED-ID", u"Stored", "STOREDTREE"},
+        {XLCORE_DRIVERJOBID, "OWN-ID", u"Stored", "STOREDTREE"},
+        {XLCORE_CREDENTIALS, "STORED-ID", u"Own", "OWNTREE"},
+        {XLCORE_DRIVERJOBID | XLCORE_CREDENTIALS, "OWN-ID", u"Own", "OWNTREE"},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.given);
+        strcpy(pdev->szDriverJobId, "OWN-ID");
+        memset(o.szUserName, 0, sizeof o.szUserName);
+        memcpy(o.szUserName, u"Own", 8);
+        PdCopyText(o.szTreeDomainName, 81, "OWNTREE");
+        pdev->pRun->fFromCore = r.given;
+        EXPECT_EQ(ReadJobUserAuthFor(pdev, WSTR("Vendor")), 0u);
+        EXPECT_STREQ(pdev->szDriverJobId, r.id);
+        EXPECT_EQ(std::u16string((const char16_t *)o.szUserName), r.user);
+        EXPECT_STREQ(o.szTreeDomainName, r.tree);
+    }
+    // Given both, the registry is not asked, not even for the vendor name.
+    pdev->pRun->fFromCore = XLCORE_DRIVERJOBID | XLCORE_CREDENTIALS;
+    EXPECT_EQ(ReadJobUserAuth(pdev), 0u);
 }
 
 TEST_F(OwnerTest, AJobFromAnotherMachineReadsThatMachinesKey)

@@ -158,7 +158,7 @@ ULONG SetPerPageList(XLPDEV *pdev, ULONG cjIn, const void *pvIn)
     BYTE *entries = copy + PERPAGELIST_HEADER_SIZE;
     static_assert(sizeof entries == 8, "the entries pointer is 8 bytes");
     memcpy(copy + PERPAGELIST_ENTRIES_AT, &entries, sizeof entries);
-    // No entry asks for a tray the printer does not have.
+    // No entry asks for a tray, staples or holes the printer does not have.
     KeepPerPageToInstalledOptions(entries, ReadU32(pvIn, PERPAGELIST_COUNT_AT), pdev->pRun->pDevOptionTable,
                                   &pdev->pSettings->devDMode.DevOption);
     FreePerPageList(pdev);
@@ -267,6 +267,7 @@ ULONG PrivateEscape(XLPDEV *pdev, DWORD code, ULONG cjIn, const void *pvIn, ULON
         if (!HasBlock(pvIn, cjIn, sizeof(AUTHINFO)))
             return 0;
         SetAuthInfo(pdev, in);
+        pdev->pRun->fFromCore |= XLCORE_CREDENTIALS;
         return 1;
     case XLESC_HASPERPAGELIST:
         if (!HasBlock(pvOut, cjOut, 4))
@@ -292,6 +293,7 @@ ULONG PrivateEscape(XLPDEV *pdev, DWORD code, ULONG cjIn, const void *pvIn, ULON
             return 0;
         memcpy(pdev->szDriverJobId, in, XLESC_DRIVERJOBID_SIZE);
         pdev->szDriverJobId[XLESC_DRIVERJOBID_SIZE - 1] = 0;
+        pdev->pRun->fFromCore |= XLCORE_DRIVERJOBID;
         return 1;
     case XLESC_RESETPAGEDRAWSTATE:
         ResetPageDrawState(pdev);
@@ -328,6 +330,7 @@ ULONG PrivateEscape(XLPDEV *pdev, DWORD code, ULONG cjIn, const void *pvIn, ULON
         if (!HasBlock(pvIn, cjIn, sizeof(OEMDEV)))
             return 0;
         memcpy(PdevOem(pdev), in, sizeof(OEMDEV));
+        pdev->pRun->fFromCore |= XLCORE_CREDENTIALS;
         return 1;
     case XLESC_SETDEVOPTION:
         if (!HasBlock(pvIn, cjIn, sizeof(DEVOPTION)))

@@ -59,16 +59,26 @@ BOOL IsLayoutChanged(const OEMDEV *a, const OEMDEV *b)
 namespace {
 
 // The credentials the document's start gave the old settings go with the
-// job to the new ones, when there are any.
-void CopyAuthSettings(const OEMDEV *a, OEMDEV *b)
+// job to the new ones, when there are any.  Credentials the
+// printer-interface core gave (bCore) go whole, with the login's server,
+// expense code and middle-server answers, which the job start then does
+// not read again.
+void CopyAuthSettings(const OEMDEV *a, OEMDEV *b, bool bCore)
 {
     static const OEMDEV zero = {};
     const bool present = a->nUserType || a->nServerSetting ||
                          memcmp(a->szUserName, zero.szUserName, sizeof a->szUserName) ||
                          memcmp(a->szDepartmentName, zero.szDepartmentName, sizeof a->szDepartmentName) ||
                          memcmp(a->szSecurePrintId, zero.szSecurePrintId, sizeof a->szSecurePrintId);
-    if (!present)
+    if (!present && !bCore)
         return;
+    if (bCore) {
+        memcpy(b->szTreeDomainName, a->szTreeDomainName, sizeof b->szTreeDomainName);
+        memcpy(b->szExpenseCode, a->szExpenseCode, sizeof b->szExpenseCode);
+        memcpy(b->byExpenseCodePass, a->byExpenseCodePass, sizeof b->byExpenseCodePass);
+        b->nExpenseCodePassLen = a->nExpenseCodePassLen;
+        b->MSAuthInput = a->MSAuthInput;
+    }
     b->nUserType = a->nUserType;
     memcpy(b->szUserName, a->szUserName, sizeof b->szUserName);
     memcpy(b->byUserPass, a->byUserPass, sizeof b->byUserPass);
@@ -120,10 +130,11 @@ void MoveJob(XLPDEV *pOld, XLPDEV *pNew)
     pNew->bSessionStarted = pOld->bSessionStarted;
     pNew->nLastTabIndex = pOld->nLastTabIndex;
     memcpy(pNew->szDriverJobId, pOld->szDriverJobId, sizeof pNew->szDriverJobId);
+    pNew->pRun->fFromCore = pOld->pRun->fFromCore;
     pNew->bDiscardOutput = pOld->bDiscardOutput;
     pNew->bTabAfterPage = pOld->bTabAfterPage;
     pNew->bTabDefined = pOld->bTabDefined;
-    CopyAuthSettings(PdevOem(pOld), PdevOem(pNew));
+    CopyAuthSettings(PdevOem(pOld), PdevOem(pNew), (pOld->pRun->fFromCore & XLCORE_CREDENTIALS) != 0);
     pNew->pSettings->devDMode.DevOption = pOld->pSettings->devDMode.DevOption;
     if (pNew->nJobId || !pOld->bSessionStarted)
         return;

@@ -125,6 +125,10 @@ DWORD GetRealPrinterName(LPCWSTR pszPrinterName, LPCWSTR pszMachine, LPWSTR pszO
 
 DWORD ReadJobUserAuth(XLPDEV *pdev)
 {
+    // A job whose own escapes gave both asks the registry nothing.
+    const DWORD both = XLCORE_DRIVERJOBID | XLCORE_CREDENTIALS;
+    if ((pdev->pRun->fFromCore & both) == both)
+        return 0;
     WCHAR vendor[kNameCch] = {};
     {
         // PDUIPROC is loaded (inside the module's activation context) for
@@ -157,8 +161,9 @@ DWORD ReadJobUserAuthFor(XLPDEV *pdev, LPCWSTR vendor)
         OpenUserPrinterKey(path, FALSE, &key) != ERROR_SUCCESS)
         return 0;
     OEMDEV *oem = PdevOem(pdev);
+    const DWORD given = pdev->pRun->fFromCore;
     DWORD set = 0;
-    if (ReadExact(key, WSTR("UserAuthSet"), &set, sizeof set) && set) {
+    if (!(given & XLCORE_CREDENTIALS) && ReadExact(key, WSTR("UserAuthSet"), &set, sizeof set) && set) {
         memset(pdev->abOwnerAuth, 0, sizeof pdev->abOwnerAuth);
         BYTE rec[497];
         if (ReadExact(key, WSTR("UserAuth"), rec, sizeof rec))
@@ -166,12 +171,14 @@ DWORD ReadJobUserAuthFor(XLPDEV *pdev, LPCWSTR vendor)
         memset(pdev->abOwnerServer, 0, sizeof pdev->abOwnerServer);
         ReadExact(key, WSTR("UserAuth_MiddleServer"), &oem->MSAuthInput, sizeof oem->MSAuthInput);
     }
-    memset(pdev->szDriverJobId, 0, sizeof pdev->szDriverJobId);
-    CHAR id[sizeof pdev->szDriverJobId] = {};
-    DWORD type = 0, cb = sizeof id;
-    if (RegQueryValueExW(key, WSTR("DriverJobId"), NULL, &type, (LPBYTE)id, &cb) == ERROR_SUCCESS) {
-        id[sizeof id - 1] = 0;
-        memcpy(pdev->szDriverJobId, id, sizeof id);
+    if (!(given & XLCORE_DRIVERJOBID)) {
+        memset(pdev->szDriverJobId, 0, sizeof pdev->szDriverJobId);
+        CHAR id[sizeof pdev->szDriverJobId] = {};
+        DWORD type = 0, cb = sizeof id;
+        if (RegQueryValueExW(key, WSTR("DriverJobId"), NULL, &type, (LPBYTE)id, &cb) == ERROR_SUCCESS) {
+            id[sizeof id - 1] = 0;
+            memcpy(pdev->szDriverJobId, id, sizeof id);
+        }
     }
     RegCloseKey(key);
     return 0;

@@ -16,9 +16,12 @@ DWORD OpenUserPrinterKey(LPCWSTR pszSubKey, BOOL bCreate, PHKEY phKey);
 DWORD GetRealPrinterName(LPCWSTR pszPrinterName, LPCWSTR pszMachine, LPWSTR pszOut, DWORD cchOut);
 
 /* The job owner's stored credentials, middle-server answers and driver job
- * id into the private settings and szDriverJobId.  0 (also when nothing is
- * stored), 6 without PDUIPROC or its GetCompanyName, or the error of the
- * printer name's resolution. */
+ * id into the private settings and szDriverJobId, each only where the job's
+ * own escapes did not give it (XLRUN::fFromCore): the values the
+ * printer-interface core stores at a document's start are those of the
+ * user's latest job, which need not be this one.  0 (also when nothing is
+ * stored or nothing is read), 6 without PDUIPROC or its GetCompanyName, or
+ * the error of the printer name's resolution. */
 DWORD ReadJobUserAuth(XLPDEV *pdev);
 /* The same under a given vendor name (ReadJobUserAuth asks PDUIPROC's
  * GetCompanyName for it). */

@@ -346,6 +346,12 @@ BOOL APIENTRY DrvEndDoc(SURFOBJ *pso, FLONG fl)
         pdev->fJob &= ~(DWORD)XLJOB_HEADER_WRITTEN;
     }
     failed = !FlushSpoolData(pdev) || failed;
+    // A form file the job wrote nothing into (it had no page, or failed)
+    // is closed: the form keeps its header alone.
+    if (pdev->hFormFile != -1 && pdev->hFormFile != 0) {
+        CloseHandle((HANDLE)(ULONG_PTR)pdev->hFormFile);
+        pdev->hFormFile = -1;
+    }
     // A job that could not be stored or written is reported, and the
     // spooler's job is cancelled, so that no page vanishes silently.
     if (failed && !abortedByCaller)
@@ -356,6 +362,8 @@ BOOL APIENTRY DrvEndDoc(SURFOBJ *pso, FLONG fl)
     pdev->fJob = 0;
     pdev->nCellCount = 0;
     pdev->bPageOpen = 0;
+    // The next document's start gives its own values.
+    pdev->pRun->fFromCore = 0;
     // The next job starts with a sink that has no error.
     XlSinkClearError(&pdev->pRun->out.sink);
     if (failed && !abortedByCaller) {

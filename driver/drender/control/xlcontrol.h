@@ -100,6 +100,14 @@ typedef struct _XLJOBSTATE {
     NUPSTATE nup;                     /* cells of the sheet being filled */
 } XLJOBSTATE;
 
+/* Values of the job that the printer-interface core gave this PDEV through
+ * its own escapes (XLRUN::fFromCore): the job start keeps them and reads
+ * the job owner's stored values only for what the core did not give, so
+ * that a job never takes a value another job of the same user stored
+ * meanwhile.  A PDEV reset carries them with the job. */
+#define XLCORE_DRIVERJOBID 0x1u   /* XLESC_SETDRIVERJOBID */
+#define XLCORE_CREDENTIALS 0x2u   /* XLESC_SETAUTHINFO or XLESC_SETOEMDEV */
+
 typedef struct _XLRUN {
     XLOUTPUT out;
     XLENC enc;                        /* the encoder's state */
@@ -109,6 +117,7 @@ typedef struct _XLRUN {
     XLDEVFONTS devFonts;              /* the resident fonts of the private settings */
     XLJOBSTATE job;                   /* the job and page sequencer's */
     CMDSET cmds;                      /* the command file: BeginPage, job start and end groups */
+    DWORD fFromCore;                  /* XLCORE_ values the job's own escapes gave */
 } XLRUN;
 
 /* The private settings of the PDEV's image. */

@@ -14,6 +14,8 @@ namespace {
 
 // A per-page entry's tray: the document's.
 const LONG kTrayOfBody = 0x7FFF;
+// A per-page entry's staple or punch: the job's.
+const SHORT kFinishAsJob = 255;
 
 // The chosen choice's keyword of a device option, or null when the table
 // has no such option (or its value names no choice).
@@ -150,15 +152,33 @@ BOOL KeepPerPageToInstalledOptions(BYTE *pEntries, DWORD nCount, const DEVOPTION
     if (!pEntries || !pTable || !pDevOption)
         return FALSE;
     BOOL changed = FALSE;
+    const BOOL stapler = OptionThere(pTable, pDevOption, "OpOutTrayUnit");
+    const BOOL puncher = OptionThere(pTable, pDevOption, "OpPunchKit");
+    // An entry's staple or punch of its own (anything but none and "as the
+    // job", which follows the job's, kept above) goes off without its unit.
+    auto keepOff = [&](BYTE *entry, size_t at) {
+        SHORT v;
+        memcpy(&v, entry + at, sizeof v);
+        if (v == 0 || v == kFinishAsJob)
+            return;
+        v = 0;
+        memcpy(entry + at, &v, sizeof v);
+        changed = TRUE;
+    };
     for (DWORD i = 0; i < nCount; i++) {
-        BYTE *at = pEntries + (size_t)i * sizeof(PERPAGEENTRY) + offsetof(PERPAGEENTRY, nPaperSource);
+        BYTE *entry = pEntries + (size_t)i * sizeof(PERPAGEENTRY);
+        BYTE *at = entry + offsetof(PERPAGEENTRY, nPaperSource);
         LONG tray;
         memcpy(&tray, at, sizeof tray);
-        if (tray == kTrayOfBody || IsTrayInstalled(pTable, pDevOption, tray))
-            continue;
-        tray = kTrayOfBody;
-        memcpy(at, &tray, sizeof tray);
-        changed = TRUE;
+        if (tray != kTrayOfBody && !IsTrayInstalled(pTable, pDevOption, tray)) {
+            tray = kTrayOfBody;
+            memcpy(at, &tray, sizeof tray);
+            changed = TRUE;
+        }
+        if (!stapler)
+            keepOff(entry, offsetof(PERPAGEENTRY, nStaple));
+        if (!puncher)
+            keepOff(entry, offsetof(PERPAGEENTRY, nHolePunch));
     }
     return changed;
 }

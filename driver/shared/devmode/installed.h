@@ -37,6 +37,9 @@ BOOL KeepToInstalledOptions(OEMDEV *pOem, const FEATURESET *pfs, const DEVOPTION
 
 /* The same for the entries of a per-page list (nCount PERPAGEENTRY records
  * at pEntries, byte-packed): an entry whose tray is not installed takes the
- * document's tray (0x7FFF).  TRUE when an entry changed. */
+ * document's tray (0x7FFF); without the finisher an entry's own staple, and
+ * without the punch kit its own holes, go off (0; an entry that staples or
+ * punches as the job, 255, follows the job's, which is kept above).  TRUE
+ * when an entry changed. */
 BOOL KeepPerPageToInstalledOptions(BYTE *pEntries, DWORD nCount, const DEVOPTIONITEM *pTable,
                                    const DEVOPTION *pDevOption);

@@ -1,0 +1,482 @@
+// Installable units and trays taken away on the printer's Configure page
+// reach no job.  On the sample printer and on each other model the
+// description makes (tests/support/modelcatalogue.h), and on one whose
+// cover, interleave and inserter lists hold trays of installable options,
+// a document asks for everything the model can be without: 2-sided
+// printing, staples, holes, covers and transparency interleaves from Tray
+// 3, the inserter's covers, a perfect-binding cover from Tray 3 and a
+// per-page entry with a tray, staples and holes of its own.  With every
+// unit and tray installed through the Configure page (printprefs on the
+// printer properties, as a person works it) the job asks for each; with
+// each then set Not Installed there, the same document printed from an
+// application's DEVMODE and from the stored settings asks for none of
+// them: no job word names a unit or tray the printer does not have.
+#include "pdbase.h"
+#include "devmode/oemdev.h"
+#include "modelcatalogue.h"
+#include "proctemp.h"
+#include "xlcheck.h"
+#include "filetest.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace installedopts {
+
+// ---- the models -------------------------------------------------------------------------
+
+// The sample with Tray 3 in its front and back cover and interleave lists,
+// and its two inserter trays installable options.
+void CoversFromOptionalTrays(std::string &line, std::ostream &after)
+{
+    for (const char *list : {"FCover", "BCover", "OHPInt"})
+        if (line == std::string(list) + "_Tray2 = \"Tray 2\"")
+            after << list << "_Tray3 = \"Tray 3\"\n";
+    if (line == "DevAccountTrack = \"Department Code\"")
+        after << "OpPITray1 = \"Inserter Tray 1\"\nOpPITray2 = \"Inserter Tray 2\"\n";
+    if (line == "*DevAccountTrack_Dis = \"Off\"")
+        for (int n : {1, 2})
+            after << "\n[OpPITray" << n << "] : entries\nDisOpPITray" << n << " = \"Not Installed\"\n*EnaOpPITray"
+                  << n << " = \"Installed\"\n";
+}
+
+// ---- the cases ----------------------------------------------------------------------------
+
+// What a job asks for: the value of one of its words.
+struct Job {
+    std::vector<std::string> pjl;
+    // The value of "@PJL SET <name>=" ("(none)" when the job has no such
+    // line).
+    std::string Set(const char *name) const
+    {
+        const std::string key = std::string("@PJL SET ") + name + "=";
+        for (const std::string &l : pjl)
+            if (l.compare(0, key.size(), key) == 0)
+                return l.substr(key.size());
+        return "(none)";
+    }
+    // Word k of the per-page line (after its index): 0 the sheet, 3 the
+    // tray, 9 the staple, 10 the holes.
+    std::string PerPage(int k) const
+    {
+        std::stringstream s(Set("PERPAGE"));
+        std::string word;
+        for (int i = 0; std::getline(s, word, ','); ++i)
+            if (i == k + 1)
+                return word;
+        return "(none)";
+    }
+};
+
+struct Case {
+    const char *what;
+    // The Configure page's rows of what it needs (the option's text).
+    std::vector<const char *> options;
+    // The models where a person can ask for it.
+    std::function<bool(const std::string &model)> exists;
+    // The document's settings that ask for it.
+    std::function<void(OEMDEVMODE &)> ask;
+    // The word of the job, what it says with the option installed and what
+    // it says without.
+    std::function<std::string(const Job &)> word;
+    const char *installed, *removed;
+    // A settings file holds the settings (perfect binding is none of its).
+    bool inSettingsFile = true;
+};
+
+bool Everywhere(const std::string &) { return true; }
+bool FullyEquipped(const std::string &m) { return m == "fully equipped finishing"; }
+bool CoverTrays(const std::string &m) { return m == "covers from the optional trays"; }
+
+const Case kCases[] = {
+    {"2-sided printing", {"Duplex Unit"}, Everywhere, [](OEMDEVMODE &d) {
+         // As an application asks for it: the public field.
+         d.dmPublic.dmFields |= DM_DUPLEX;
+         d.dmPublic.dmDuplex = DMDUP_VERTICAL;
+         d.oem.nDuplex = OEMDEV_DUPLEX_DUPLEX;
+     },
+     [](const Job &j) { return j.Set("DUPLEX"); }, "ON", "OFF"},
+    {"staples",
+     {"Finisher"},
+     Everywhere,
+     [](OEMDEVMODE &d) {
+         OEMDEV &o = d.oem;
+         o.bStaple = 1;
+         o.nStapleMode = 3;  // one staple, top left
+     },
+     [](const Job &j) { return j.Set("STAPLE") + " " + j.Set("FINISH"); }, "LEFT1POINT LEFT1POINT", "OFF NONE"},
+    {"holes",
+     {"Punch Kit"},
+     Everywhere,
+     [](OEMDEVMODE &d) {
+         OEMDEV &o = d.oem;
+         o.bPunch = 1;
+         o.nPunchNum = 4;  // two holes, left
+     },
+     [](const Job &j) { return j.Set("PUNCH"); }, "2", "OFF"},
+    {"a front cover from Tray 3",
+     {"Tray 3"},
+     CoverTrays,
+     [](OEMDEVMODE &d) {
+         OEMDEV &o = d.oem;
+         o.bFrontCover = 1;
+         o.nFrontCoverTray = 259;
+     },
+     [](const Job &j) { return j.Set("FRONTCOVERTRAY"); }, "TRAY3", "AUTO"},
+    {"a back cover from Tray 3",
+     {"Tray 3"},
+     CoverTrays,
+     [](OEMDEVMODE &d) {
+         OEMDEV &o = d.oem;
+         o.bBackCover = 1;
+         o.nBackCoverTray = 259;
+     },
+     [](const Job &j) { return j.Set("BACKCOVERTRAY"); }, "TRAY3", "AUTO"},
+    {"transparency interleaves from Tray 3",
+     {"Tray 3"},
+     CoverTrays,
+     [](OEMDEVMODE &d) {
+         OEMDEV &o = d.oem;
+         o.bOHP = 1;
+         o.nOHPTray = 259;
+     },
+     [](const Job &j) { return j.Set("INTERLEAVETRAY"); }, "TRAY3", "TRAY1"},
+    {"the inserter's front cover",
+     {"Inserter Tray 1", "Inserter Tray 2"},
+     CoverTrays,
+     [](OEMDEVMODE &d) {
+         OEMDEV &o = d.oem;
+         o.CoverMFP.bPIFCover = 1;
+         o.CoverMFP.nPIFCoverTray = 1001;
+     },
+     [](const Job &j) { return j.Set("INSERTERFRONT"); }, "TRAY1", "OFF"},
+    {"the inserter's back cover",
+     {"Inserter Tray 1", "Inserter Tray 2"},
+     CoverTrays,
+     [](OEMDEVMODE &d) {
+         OEMDEV &o = d.oem;
+         o.CoverMFP.bPIBCover = 1;
+         o.CoverMFP.nPIBCoverTray = 1002;
+     },
+     [](const Job &j) { return j.Set("INSERTERBACK"); }, "TRAY2", "OFF"},
+    {"a perfect-binding cover from Tray 3",
+     {"Tray 3"},
+     FullyEquipped,
+     [](OEMDEVMODE &d) {
+         OEMDEV &o = d.oem;
+         o.bPerfectBinding = 1;
+         o.nPBCoverTray = 3;
+     },
+     [](const Job &j) {
+         const std::string v = j.Set("PBCOVERTRAY");
+         return v.substr(0, v.find(','));  // the tray, before its media
+     },
+     "TRAY3", "NOSET", false},
+    // The per-page entry of the user's list (stored through a settings
+    // file, below): page 2 from Tray 3 with a staple and holes of its own.
+    {"a per-page entry's tray", {"Tray 3"}, Everywhere, [](OEMDEVMODE &) {},
+     [](const Job &j) { return j.PerPage(3); }, "TRAY3", "AUTO"},
+    {"a per-page entry's staple", {"Finisher"}, FullyEquipped, [](OEMDEVMODE &) {},
+     [](const Job &j) { return j.PerPage(9); }, "LEFT1POINT", "OFF"},
+    {"a per-page entry's holes", {"Punch Kit"}, FullyEquipped, [](OEMDEVMODE &) {},
+     [](const Job &j) { return j.PerPage(10); }, "2", "OFF"},
+};
+
+// The per-page list 1 of the settings file: one entry for page 2.
+const char *const kPerPageEntry[][2] = {
+    {"szPageNumber", "\"2\""},   {"nPrintType", "3"},       {"nPaperSource", "259"},
+    {"nStaple", "261"},           {"nHolePunch", "1"},       {"fgStapleEnd", "1"},
+    {"fgUseTabPaper", "0"},       {"TabText.szText", "\"\""}, {"TabText.nTabPos", "0"},
+    {"TabText.nOrient", "1"},     {"TabText.nPositionV", "1"}, {"TabText.nPositionH", "1"},
+    {"TabText.szFontName", "\"Arial\""}, {"TabText.nStyle", "0"}, {"TabText.dwSize", "12"},
+    {"TabText.nRealTabPos", "0"}, {"nIndex", "0"},
+};
+
+// ---- the tools -----------------------------------------------------------------------------
+
+class InstalledOptions : public ::testing::Test {
+protected:
+    std::filesystem::path dir;  // the test's folder
+    std::string tools;          // --driver-dir and --state of every run
+
+    void SetUp() override
+    {
+        const ::testing::TestInfo *t = ::testing::UnitTest::GetInstance()->current_test_info();
+        dir = proctemp::Dir() / (std::string("installed-") + t->name());
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        Spit(Path("doc.txt"), "page one\fpage two\fpage three\n");
+    }
+    std::string Path(const std::string &name) const { return (dir / name).string(); }
+
+    int Run(const std::string &tool, const std::string &args) const
+    {
+        const std::string cmd = "'" + tool + "' " + tools + " " + args + " >'" + Path("stdout") + "' 2>'" +
+                                Path("stderr") + "'";
+        const int st = std::system(cmd.c_str());
+        return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    }
+    std::string Errors() const { return Slurp(Path("stderr")); }
+
+    // The Configure page's rows: option text -> the choice shown.
+    std::map<std::string, std::string> Configuration()
+    {
+        std::map<std::string, std::string> rows;
+        EXPECT_EQ(Run(PRINTPREFS_PATH, "--printer-properties --png-dir '" + Path("") +
+                                           "' --list -e 'page \"Configure\"'"),
+                  0)
+            << Errors();
+        std::stringstream out(Slurp(Path("stdout")));
+        bool inList = false;
+        for (std::string line; std::getline(out, line);) {
+            if (line.find(" list \"Device Options\"") != std::string::npos) {
+                inList = true;
+                continue;
+            }
+            if (inList && line.compare(0, 8, "      - ") != 0 && line.compare(0, 8, "      * ") != 0)
+                break;
+            if (!inList)
+                continue;
+            const std::string row = line.substr(9, line.size() - 10);  // inside the quotes
+            const size_t tab = row.find('\t');
+            if (tab != std::string::npos)
+                rows[row.substr(0, tab)] = row.substr(tab + 1);
+        }
+        return rows;
+    }
+
+    // Each option given its choice on the Configure page, then OK.
+    void Configure(const std::map<std::string, std::string> &choices)
+    {
+        std::map<std::string, std::string> shown = Configuration();
+        std::string script;
+        for (const auto &c : choices) {
+            auto it = shown.find(c.first);
+            ASSERT_NE(it, shown.end()) << c.first << " is not on the page";
+            if (it->second == c.second)
+                continue;
+            script += "select 1078 \"" + c.first + "\t" + it->second +
+                      "\"; select 1081 \"" + c.second + "\"; ";
+        }
+        ASSERT_EQ(Run(PRINTPREFS_PATH, "--printer-properties --png-dir '" + Path("") + "' -e '" + script + "ok'"), 0)
+            << script << "\n"
+            << Errors();
+        std::map<std::string, std::string> now = Configuration();
+        for (const auto &c : choices)
+            EXPECT_EQ(now[c.first], c.second) << c.first;
+    }
+
+    Job Print(const std::string &args)
+    {
+        Job j;
+        std::remove(Path("job.prn").c_str());
+        EXPECT_EQ(Run(PRINTHOST_PATH, "-q -o '" + Path("job.prn") + "' " + args + " '" + Path("doc.txt") + "'"), 0)
+            << Errors();
+        const std::string bytes = Slurp(Path("job.prn"));
+        xlcheck::Result r = xlcheck::CheckJob((const uint8_t *)bytes.data(), bytes.size());
+        EXPECT_TRUE(r.errors.empty()) << (r.errors.empty() ? "" : r.errors.front());
+        j.pjl = r.pjl;
+        return j;
+    }
+
+    // The application's DEVMODE of the model's printer, asking for every
+    // case: the driver's default with the cases' settings.
+    std::vector<BYTE> DevModeAsking(const std::vector<const Case *> &cases)
+    {
+        std::vector<BYTE> dm;
+        HMODULE ui = LoadLibraryW(WSTR("C:\\Windows\\System32\\spool\\drivers\\x64\\3\\PDUICORE.DLL"));
+        EXPECT_NE(ui, nullptr);
+        if (!ui)
+            return dm;
+        typedef BOOL(WINAPI * PFN_Convert)(LPWSTR, PDEVMODEW, PDEVMODEW, LONG *, DWORD);
+        auto convert = (PFN_Convert)(void *)GetProcAddress(ui, "DrvConvertDevMode");
+        LONG need = 0;
+        if (convert) {
+            convert((LPWSTR)prefsheet::PrinterName(), nullptr, nullptr, &need, 4 /* CDM_DRIVER_DEFAULT */);
+            dm.assign(need > 0 ? (size_t)need : 0, 0);
+            if (need < (LONG)sizeof(OEMDEVMODE) ||
+                !convert((LPWSTR)prefsheet::PrinterName(), nullptr, (DEVMODEW *)dm.data(), &need, 4))
+                dm.clear();
+        }
+        FreeLibrary(ui);
+        EXPECT_FALSE(dm.empty()) << "no driver default";
+        if (dm.empty())
+            return dm;
+        OEMDEVMODE &d = *(OEMDEVMODE *)dm.data();
+        OEMDEV &o = d.oem;
+        for (const Case *c : cases)
+            c->ask(d);
+        o.CoverMFP.bUsePerPageSet = 1;
+        o.CoverMFP.nPerPageList = 1;
+        SetOEMDevChecksum(&o);
+        return dm;
+    }
+
+    // The printer's exported settings with the per-page entry in list 1 and
+    // the cases a settings file can carry.
+    std::string SettingsAsking(const std::vector<BYTE> &devmode)
+    {
+        EXPECT_EQ(Run(PRINTHOST_PATH, "--export-settings '" + Path("printer.txt") + "'"), 0) << Errors();
+        std::string text = Slurp(Path("printer.txt"));
+        auto set = [&](const std::string &key, const std::string &value) {
+            const size_t at = text.find("\n" + key + "=");
+            if (at == std::string::npos)
+                return false;
+            const size_t end = text.find("\r\n", at + 1);
+            text.replace(at + 1, end - at - 1, key + "=" + value);
+            return true;
+        };
+        // The fields the cases set, as the DEVMODE has them.
+        const OEMDEV &o = ((const OEMDEVMODE *)devmode.data())->oem;
+        struct Field {
+            const char *key;
+            long value;
+        } const fields[] = {
+            {"nDuplex", o.nDuplex},
+            {"bStaple", o.bStaple},
+            {"nStapleMode", o.nStapleMode},
+            {"bPunch", o.bPunch},
+            {"nPunchNum", o.nPunchNum},
+            {"bFrontCover", o.bFrontCover},
+            {"nFrontCoverTray", o.nFrontCoverTray},
+            {"bBackCover", o.bBackCover},
+            {"nBackCoverTray", o.nBackCoverTray},
+            {"bOHP", o.bOHP},
+            {"nOHPTray", o.nOHPTray},
+            {"CoverMFP.bPIFCover", o.CoverMFP.bPIFCover},
+            {"CoverMFP.nPIFCoverTray", o.CoverMFP.nPIFCoverTray},
+            {"CoverMFP.bPIBCover", o.CoverMFP.bPIBCover},
+            {"CoverMFP.nPIBCoverTray", o.CoverMFP.nPIBCoverTray},
+            {"CoverMFP.bUsePerPageSet", 1},
+            {"CoverMFP.nPerPageList", 1},
+        };
+        for (const Field &f : fields)
+            EXPECT_TRUE(set(f.key, std::to_string(f.value))) << f.key;
+        // The entry after the list's count.
+        const size_t count = text.find("\nISPerPageNum=0\r\n");
+        EXPECT_NE(count, std::string::npos);
+        if (count != std::string::npos) {
+            std::string entry = "\nISPerPageNum=1\r\n";
+            for (const auto &kv : kPerPageEntry)
+                entry += std::string("ISPerPage1.") + kv[0] + "=" + kv[1] + "\r\n";
+            text.replace(count, strlen("\nISPerPageNum=0\r\n"), entry);
+        }
+        return text;
+    }
+
+    void Check(const std::string &modelName, const std::filesystem::path &driverDir);
+};
+
+void InstalledOptions::Check(const std::string &modelName, const std::filesystem::path &driverDir)
+{
+    ASSERT_FALSE(driverDir.empty()) << "the model cannot be made";
+    tools = "--driver-dir '" + driverDir.string() + "' --state '" + Path("state") + "'";
+    std::vector<const Case *> cases;
+    std::map<std::string, std::string> installed, removed;
+    for (const Case &c : kCases)
+        if (c.exists(modelName)) {
+            cases.push_back(&c);
+            for (const char *option : c.options) {
+                installed[option] = strcmp(option, "Finisher") == 0 ? "Finisher" : "Installed";
+                removed[option] = "Not Installed";
+            }
+        }
+    // Everything installed, and the document asking for each case: from
+    // an application's DEVMODE and from the stored settings.
+    ASSERT_NO_FATAL_FAILURE(Configure(installed));
+    const std::vector<BYTE> devmode = DevModeAsking(cases);
+    ASSERT_FALSE(devmode.empty());
+    {
+        std::ofstream f(Path("asking.dm"), std::ios::binary);
+        f.write((const char *)devmode.data(), (std::streamsize)devmode.size());
+    }
+    Spit(Path("asking.txt"), SettingsAsking(devmode));
+    const Job viaFile = Print("--settings '" + Path("asking.txt") + "'");
+    const Job viaDevMode = Print("--devmode '" + Path("asking.dm") + "'");
+    for (const Case *c : cases) {
+        SCOPED_TRACE(std::string(c->what) + ", installed");
+        EXPECT_EQ(c->word(viaDevMode), c->installed) << "from the application's DEVMODE";
+        if (c->inSettingsFile) {
+            EXPECT_EQ(c->word(viaFile), c->installed) << "from the settings file";
+        }
+    }
+
+    // Every unit and tray the cases need set Not Installed: no job asks for
+    // one of them.
+    ASSERT_NO_FATAL_FAILURE(Configure(removed));
+    const Job stored = Print("");
+    const Job app = Print("--devmode '" + Path("asking.dm") + "'");
+    for (const Case *c : cases) {
+        SCOPED_TRACE(std::string(c->what) + ", not installed");
+        EXPECT_EQ(c->word(app), c->removed) << "from the application's DEVMODE";
+        if (c->inSettingsFile) {
+            EXPECT_EQ(c->word(stored), c->removed) << "from the stored settings";
+        }
+    }
+    for (const Job *j : {&stored, &app})
+        for (const std::string &l : j->pjl)
+            EXPECT_EQ(l.find("TRAY3"), std::string::npos) << l;
+}
+
+// One test a model of the catalogue, named after it, so that they run side
+// by side.
+class OnCatalogueModel : public InstalledOptions {
+public:
+    explicit OnCatalogueModel(const modelcatalogue::Model &m) : model_(m) {}
+    void TestBody() override
+    {
+        Check(model_.name, modelcatalogue::Install(model_));
+    }
+
+private:
+    const modelcatalogue::Model &model_;
+};
+
+// "fully equipped finishing" -> "OnFullyEquippedFinishing".
+std::string TestName(const char *model)
+{
+    std::string out = "On";
+    bool start = true;
+    for (const char *c = model; *c; ++c) {
+        if (!isalnum((unsigned char)*c)) {
+            start = true;
+            continue;
+        }
+        out += start ? (char)toupper((unsigned char)*c) : *c;
+        start = false;
+    }
+    return out;
+}
+
+const bool kRegistered = [] {
+    for (const modelcatalogue::Model &m : modelcatalogue::Models())
+        ::testing::RegisterTest("InstalledOptions", TestName(m.name).c_str(), nullptr, nullptr, __FILE__, __LINE__,
+                                [&m]() -> InstalledOptions * { return new OnCatalogueModel(m); });
+    return true;
+}();
+
+}  // namespace installedopts
+
+using installedopts::InstalledOptions;
+
+TEST_F(InstalledOptions, OnTheSamplePrinter)
+{
+    ASSERT_TRUE(prefsheet::InstallSamplePrinter());
+    Check("the sample", PD_BIN_DIR);
+}
+
+TEST_F(InstalledOptions, OnAModelWithCoversFromOptionalTrays)
+{
+    Check("covers from the optional trays",
+          modelvariant::Install("model-cover-trays", installedopts::CoversFromOptionalTrays));
+}
