@@ -21,10 +21,11 @@ void DrawItemBackground(const DRAWITEMSTRUCT *pdis)
 {
     if (!pdis)
         return;
+    // A selected item keeps the highlight when it is disabled: its text is
+    // drawn in the highlight text colour, which reads only on it.
     const BOOL selected = (pdis->itemState & ODS_SELECTED) != 0;
     const BOOL disabled = (pdis->itemState & ODS_DISABLED) != 0 && pdis->CtlType != ODT_LISTBOX;
-    int colour = selected ? (disabled ? COLOR_INACTIVECAPTION : COLOR_HIGHLIGHT)
-                          : (disabled ? COLOR_BTNFACE : COLOR_WINDOW);
+    int colour = selected ? COLOR_HIGHLIGHT : disabled ? COLOR_BTNFACE : COLOR_WINDOW;
     FillRect(pdis->hDC, &pdis->rcItem, GetSysColorBrush(colour));
 }
 

@@ -8,9 +8,9 @@
 ULONGLONG GetBitmapSize(HBITMAP hBitmap);
 /* The focus rectangle around the item. */
 void DrawItemFocusRect(const DRAWITEMSTRUCT *pdis);
-/* The item's background: the highlight when selected, the window colour
- * otherwise; a disabled item that is not a list-box item takes the
- * inactive-caption colour when selected and the button face otherwise. */
+/* The item's background: the highlight when selected, enabled or not (its
+ * text takes the highlight text colour); otherwise the window colour, or
+ * the button face for a disabled item that is not a list-box item. */
 void DrawItemBackground(const DRAWITEMSTRUCT *pdis);
 /* The text at (x, y) on a transparent background in COLOR_HIGHLIGHTTEXT
  * when selected, COLOR_GRAYTEXT when disabled, else COLOR_WINDOWTEXT;

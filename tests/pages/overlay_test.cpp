@@ -2,6 +2,7 @@
 // as a person does: the watermark and the stamps switched, their dialogs
 // opened from the page, Default, Cancel and OK, and a watermark chosen in
 // printprefs printed by printhost.
+#include "layoutcheck.h"
 #include "panepicture.h"
 #include "namedprinter.h"
 #include "prefsheet.h"
@@ -171,6 +172,30 @@ TEST_F(OverlayPage, ShowsTheSampleModelsStampsAndIsPictured)
     });
     EXPECT_TRUE(r.scriptRan);
     EXPECT_EQ(r.rc, IDCANCEL);
+}
+
+// The watermark chosen reads in the list whether Watermark is ticked or
+// not, as a new printer opens the page: its name white on the selection
+// colour, read from the pixels the list paints.
+TEST_F(OverlayPage, TheChosenWatermarkReadsWhetherTheListIsOnOrOff)
+{
+    Run([](HWND sheet, HWND page) {
+        HWND list = GetDlgItem(page, IDC_WATERMARK_LIST);
+        for (bool on : {false, true}) {
+            SCOPED_TRACE(on ? "Watermark ticked" : "Watermark unticked");
+            if (on)
+                Click(page, IDC_WATERMARK);
+            ASSERT_EQ(IsChecked(page, IDC_WATERMARK), on);
+            ASSERT_EQ(IsWindowEnabled(list) != FALSE, on);
+            std::vector<layoutcheck::SelectedRow> rows = layoutcheck::ReadSelectedRows(list);
+            ASSERT_EQ(rows.size(), 1u);
+            ASSERT_TRUE(rows[0].colours.ink);
+            EXPECT_EQ(rows[0].colours.back, 0x0078D7u);
+            EXPECT_EQ(rows[0].colours.text, 0xFFFFFFu);
+            EXPECT_GE(layoutcheck::Contrast(rows[0].colours.back, rows[0].colours.text), 4.49);
+        }
+        PdTestSheetPressButton(sheet, IDCANCEL);
+    });
 }
 
 // "Create New Overlay" and "Overlay" exclude each other, and creating a

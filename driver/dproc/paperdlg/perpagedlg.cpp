@@ -480,10 +480,10 @@ void DrawListRow(DlgState &st, const DRAWITEMSTRUCT *d)
     rc.right = client.right - 1;
     COLORREF back = (COLORREF)SendMessageW(lv, LVM_GETTEXTBKCOLOR, 0, 0);
     HBRUSH own = nullptr;
-    if (off)
-        FillRect(d->hDC, &rc, GetSysColorBrush(COLOR_BTNFACE));
-    else if (sel)
+    if (sel)
         FillRect(d->hDC, &rc, GetSysColorBrush(COLOR_HIGHLIGHT));
+    else if (off)
+        FillRect(d->hDC, &rc, GetSysColorBrush(COLOR_BTNFACE));
     else if (back == CLR_NONE || !(own = CreateSolidBrush(back)))
         FillRect(d->hDC, &rc, GetSysColorBrush(COLOR_WINDOW));
     else
@@ -491,7 +491,7 @@ void DrawListRow(DlgState &st, const DRAWITEMSTRUCT *d)
     if (own)
         DeleteObject(own);
     SetBkMode(d->hDC, TRANSPARENT);
-    SetTextColor(d->hDC, GetSysColor(off ? COLOR_GRAYTEXT : sel ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+    SetTextColor(d->hDC, GetSysColor(sel ? COLOR_HIGHLIGHTTEXT : off ? COLOR_GRAYTEXT : COLOR_WINDOWTEXT));
     int row = (int)d->itemID, x = d->rcItem.left;
     PERPAGEENTRY *e = RowEntry(st, row);
     const int iconY = d->rcItem.top + (d->rcItem.bottom - d->rcItem.top - 16) / 2;
@@ -1645,8 +1645,9 @@ BOOL PerPageDrawItem(HWND hDlg, PAGECTX *, const DRAWITEMSTRUCT *d)
             }
         }
         SetBkMode(d->hDC, TRANSPARENT);
-        SetTextColor(d->hDC, GetSysColor(!(d->itemState & ODS_DISABLED) ? (sel ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT)
-                                                                          : COLOR_GRAYTEXT));
+        SetTextColor(d->hDC, GetSysColor(sel                                ? COLOR_HIGHLIGHTTEXT
+                                         : (d->itemState & ODS_DISABLED) ? COLOR_GRAYTEXT
+                                                                          : COLOR_WINDOWTEXT));
         RECT rc = d->rcItem;
         rc.left += 2;
         DrawTextW(d->hDC, text, -1, &rc, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
