@@ -8,6 +8,7 @@
 #include "pageframe/pageskel.h"
 #include "ui/dlgstate.h"
 #include "pageframe/dispstr.h"
+#include "drawitem.h"
 #include "pageframe/cliptest.h"
 #include "pageframe/editrule.h"
 #include "constraints/constrcheck.h"
@@ -1563,42 +1564,6 @@ BOOL RowMarked(DlgState &st, LONG kind, const OPTIONITEM *o)
     return IsSheetOptionKeyMarked(st.ctx, kKeyword[kind], option);
 }
 
-// The up and down buttons: a button face with a solid arrow half as wide as
-// the button, grey with a light shadow while the button is off, so that the
-// direction reads whatever font the dialog has.
-void DrawArrowButton(const DRAWITEMSTRUCT *d, bool up)
-{
-    RECT rc = d->rcItem;
-    const bool pushed = (d->itemState & ODS_SELECTED) != 0, off = (d->itemState & ODS_DISABLED) != 0;
-    DrawFrameControl(d->hDC, &rc, DFC_BUTTON, DFCS_BUTTONPUSH | (pushed ? DFCS_PUSHED : 0));
-    const int w = rc.right - rc.left, h = rc.bottom - rc.top;
-    const int half = std::max(2, std::min(w, h) / 4), rise = std::max(2, half);
-    const int cx = rc.left + w / 2 + (pushed ? 1 : 0), cy = rc.top + h / 2 + (pushed ? 1 : 0);
-    auto arrow = [&](int dx, int dy, int colour) {
-        const int tip = up ? cy - rise / 2 - 1 : cy + rise / 2 + 1, base = up ? tip + rise : tip - rise;
-        POINT tri[3] = {{cx - half + dx, base + dy}, {cx + half + dx, base + dy}, {cx + dx, tip + dy}};
-        HBRUSH brush = CreateSolidBrush(GetSysColor(colour));
-        HPEN pen = CreatePen(PS_SOLID, 1, GetSysColor(colour));
-        HGDIOBJ ob = SelectObject(d->hDC, brush), op = SelectObject(d->hDC, pen);
-        Polygon(d->hDC, tri, 3);
-        SelectObject(d->hDC, ob);
-        SelectObject(d->hDC, op);
-        DeleteObject(brush);
-        DeleteObject(pen);
-    };
-    if (off) {
-        arrow(1, 1, COLOR_3DHILIGHT);
-        arrow(0, 0, COLOR_GRAYTEXT);
-    } else {
-        arrow(0, 0, COLOR_BTNTEXT);
-    }
-    if (d->itemState & ODS_FOCUS) {
-        RECT f = d->rcItem;
-        InflateRect(&f, -3, -3);
-        DrawFocusRect(d->hDC, &f);
-    }
-}
-
 BOOL PerPageDrawItem(HWND hDlg, PAGECTX *, const DRAWITEMSTRUCT *d)
 {
     DlgState *pst = St(hDlg);
@@ -1615,7 +1580,7 @@ BOOL PerPageDrawItem(HWND hDlg, PAGECTX *, const DRAWITEMSTRUCT *d)
         return TRUE;
     }
     if (d->CtlType == ODT_BUTTON && (d->CtlID == ID_UP || d->CtlID == ID_DOWN)) {
-        DrawArrowButton(d, d->CtlID == ID_UP);
+        DrawItemArrowButton(d, d->CtlID == ID_UP);
         return TRUE;
     }
     if (d->CtlType == ODT_COMBOBOX) {
