@@ -1106,6 +1106,46 @@ TEST_F(MarkDialogTest, ColorAdjustmentShowsTheGroupsOfItsTypeAndShrinks)
     }
 }
 
+// Each slider of the colour adjustment shows its ticks apart, a person
+// counting them along the scale: density's seven steps one tick each, the
+// 201 steps of brightness and contrast a tick every tenth step.
+TEST_F(MarkDialogTest, ColorAdjustmentSlidersShowTheirTicksApart)
+{
+    fs_->caps.nDlg_ColorAdjustType = 3;
+    auto sheet = NewSheet();
+    OpenDialog(*sheet, OpenColorAdjustDlg, [&](HWND hDlg) {
+        const std::string png = MARKCP_PICTURE_DIR "/dlg197_ticks.png";
+        ASSERT_TRUE(PdTestCaptureWindow(hDlg, png.c_str()));
+        const struct {
+            int slider;
+            int ticks;
+        } sliders[] = {{IDC_COLOR_ADJUSTMENT_DENSITY_SLIDER, 7}, {IDC_BRIGHTNESS_SLIDER, 21}, {IDC_CONTRAST_SLIDER, 21}};
+        for (const auto &s : sliders) {
+            SCOPED_TRACE(s.slider);
+            const uifx::PngRegion r(png, hDlg, GetDlgItem(hDlg, s.slider));
+            ASSERT_TRUE(r.Loaded());
+            // The row of the ticks: the one below the channel with the most
+            // dark marks; its marks counted, and the longest run of them.
+            const COLORREF ink = GetSysColor(COLOR_BTNTEXT);
+            int marks = 0, longest = 0;
+            for (int y = r.H() / 2 + 2; y < r.H(); ++y) {
+                int n = 0, run = 0, most = 0;
+                for (int x = 0; x < r.W(); ++x) {
+                    const bool dark = r.At(x, y) == ink;
+                    n += dark && run == 0;
+                    run = dark ? run + 1 : 0;
+                    most = std::max(most, run);
+                }
+                if (n > marks || (n == marks && most > longest))
+                    marks = n, longest = most;
+            }
+            EXPECT_EQ(marks, s.ticks);
+            EXPECT_LE(longest, 2) << "ticks run together into a bar";
+        }
+        PdTestClickControl(GetDlgItem(hDlg, IDCANCEL));
+    });
+}
+
 TEST_F(MarkDialogTest, ColorAdjustmentKeepsSliderEditAndRecordTogether)
 {
     fs_->caps.nDlg_ColorAdjustType = 3;
