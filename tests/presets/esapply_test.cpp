@@ -1265,6 +1265,53 @@ TEST_F(PresetApply, TheFavouriteDialogsSayFavourite)
     ClosePrinter(h);
 }
 
+// Edit Favourites shows a favourite's comment whole (the sample's
+// "Standard colour" takes two lines) and the settings viewer at least ten
+// rows of a tab at once.
+TEST_F(PresetApply, EditFavouritesShowsTheWholeCommentAndTenViewerRows)
+{
+    ASSERT_TRUE(prefsheet::InstallSamplePrinter());
+    ASSERT_TRUE(prefsheet::InitialiseSamplePrinter());
+    static int s_lines, s_roomLines, s_firstShown, s_rowsShown;
+    s_lines = s_roomLines = s_firstShown = s_rowsShown = -1;
+    OpenPreferences([](HWND sheet) {
+        HWND page = prefsheet::ShowPage(sheet, u"Basic");
+        ASSERT_NE(page, nullptr);
+        PdTestOnNextDialog(
+            [](HWND edit, void *) {
+                const int at = EditListIndex(edit, u"Standard colour");
+                ASSERT_GE(at, 0);
+                ASSERT_TRUE(PdTestPickListIndex(GetDlgItem(edit, IDC_EDITEASY_NUM_LIST), at));
+                PdTestPump();
+                HWND comment = GetDlgItem(edit, IDC_COMMENT);
+                s_lines = (int)SendMessageW(comment, EM_GETLINECOUNT, 0, 0);
+                s_firstShown = (int)SendMessageW(comment, EM_GETFIRSTVISIBLELINE, 0, 0);
+                HDC dc = GetDC(comment);
+                HGDIOBJ old = SelectObject(dc, (HGDIOBJ)SendMessageW(comment, WM_GETFONT, 0, 0));
+                TEXTMETRICW tm = {};
+                GetTextMetricsW(dc, &tm);
+                SelectObject(dc, old);
+                ReleaseDC(comment, dc);
+                RECT rc = {};
+                GetClientRect(comment, &rc);
+                s_roomLines = tm.tmHeight > 0 ? (int)rc.bottom / tm.tmHeight : 0;
+                HWND viewer = GetDlgItem(edit, IDC_COMMENT_LIST);
+                if (!IsWindowVisible(viewer))
+                    PdTestClickControl(GetDlgItem(edit, IDC_SETTING_LIST));
+                s_rowsShown = (int)SendMessageW(viewer, LVM_GETCOUNTPERPAGE, 0, 0);
+                PdTestCaptureWindow(edit, PRESETS_PICTURE_DIR "/edit_favourites_comment.png");
+                PdTestClickControl(GetDlgItem(edit, IDCANCEL));
+            },
+            nullptr);
+        PdTestClickControl(GetDlgItem(page, IDC_EASYSETEDIT));
+        PdTestSheetPressButton(sheet, IDCANCEL);
+    });
+    EXPECT_EQ(s_lines, 2) << "the sample's comment of Standard colour";
+    EXPECT_EQ(s_firstShown, 0);
+    EXPECT_GE(s_roomLines, s_lines) << "the comment field cuts its lines";
+    EXPECT_GE(s_rowsShown, 10) << "the viewer shows too few rows";
+}
+
 // ---- a favourite file cut short ------------------------------------------------------
 
 namespace {
