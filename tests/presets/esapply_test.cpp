@@ -993,7 +993,7 @@ TEST_F(PresetApply, EditFavouritesImportRefusesWithItsReason)
     const std::string resoLine = "line " + lineOf("nResoV") + ": nResoV: 600 x 7 dpi is no resolution of this printer";
     const ImportCase cases[] = {
         {"nResoV", "7", "Fine", {"cannot be imported: the printer would refuse its settings", resoLine.c_str()}},
-        {"language", "\"FR\"", "Fine", {"no favourite setting of this driver, or it was made for another display language"}},
+        {"language", "\"FR\"", "Fine", {"The file cannot be imported: it is not a favourite setting file of this driver, or it was made for another display language."}},
         {"model", "\"Other Driver\"", "Fine", {"made for another printer model (Other Driver)", "driver is PCL XL Driver"}},
         {"system", "\"Windows 11 arm64\"", "Fine", {"made on another system (Windows 11 arm64)", "runs on Windows NT x64"}},
         {"version", "\"9.9.9\"", "Fine", {"made with driver version 9.9.9; this driver is version", "Do you want to import it?"}},
@@ -1058,9 +1058,21 @@ std::vector<W> ShownTexts(HWND dlg)
     return out;
 }
 
+// Whether one of the texts reads `text` as shown: the & that marks a
+// mnemonic is not shown (the letter after it is underlined).
 bool Shows(const std::vector<W> &texts, const W &text)
 {
-    return std::find(texts.begin(), texts.end(), text) != texts.end();
+    for (const W &t : texts) {
+        W seen;
+        for (size_t i = 0; i < t.size(); i++) {
+            if (t[i] == u'&' && i + 1 < t.size())
+                i++;
+            seen += t[i];
+        }
+        if (seen == text)
+            return true;
+    }
+    return false;
 }
 
 // The index of the preset of that name in the Edit dialog's list.
@@ -1242,9 +1254,9 @@ TEST_F(PresetApply, TheFavouriteDialogsSayFavourite)
          {u"Favourite Setting Options", u"Restore Items (The Items Below Can Be Selected)",
           u"Original Document Size, Orientation", u"Copies", u"Watermark [Text List Information]", u"Select All"}},
         {"export",
-         {u"Export Favourite Setting", u"Name(&E)", u"Comment(&C)", u"Office", u"for the team",
+         {u"Export Favourite Setting", u"Name:", u"Comment:", u"Office", u"for the team",
           u"Favourites (*.ZSF)"}},
-        {"import", {u"Import Favourite Setting", u"Name(&E)", u"Comment(&C)", u"Favourites (*.ZSF)"}},
+        {"import", {u"Import Favourite Setting", u"Name:", u"Comment:", u"Favourites (*.ZSF)"}},
     };
     for (const Situation &sit : situations) {
         SCOPED_TRACE(sit.dialog);
