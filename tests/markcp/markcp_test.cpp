@@ -1710,13 +1710,14 @@ TEST_F(ColorFrameTest, ProfilePanelStoresPerObjectOnly)
         EXPECT_EQ(o->ImageRGBSc.szDownloadName[0], 0);
         PdTestToggleCheck(GetDlgItem(p, IDC_COLADJ_MATCHPAPERCOLOR), nullptr);
         EXPECT_EQ(o->bMatchPaperColor, 1);
-        // Graphics: a number the list does not offer shows the first
-        // choice; the record keeps its number and name until the person
-        // changes the list.
+        // Graphics: a number the list does not offer shows no choice (not
+        // a profile that would not print); the record keeps its number and
+        // name until the person changes the list.
         const PROFINFO graphBefore = o->GraphRGBSc;
         PdTestPickListIndex(GetDlgItem(hDlg, IDC_MANAGE_PROFILES_LIST), 2);
         EXPECT_TRUE(IsWindowVisible(p));
-        EXPECT_EQ(SendDlgItemMessageW(p, IDC_RGB_SOURCE_PROFILE, CB_GETCURSEL, 0, 0), 0);
+        EXPECT_EQ(SendDlgItemMessageW(p, IDC_RGB_SOURCE_PROFILE, CB_GETCURSEL, 0, 0), -1);
+        EXPECT_EQ(Text(p, IDC_RGB_SOURCE_PROFILE), u"");
         memcpy(&v, (BYTE *)o + offsetof(OEMDEV, nGraphicsRGBColor), 2);
         EXPECT_EQ(v, 300);
         EXPECT_EQ(memcmp(&o->GraphRGBSc, &graphBefore, sizeof graphBefore), 0);
@@ -1835,10 +1836,12 @@ TEST_F(ColorFrameTest, ProfileListsOfferTheSheetsDownloadedProfilesInTheHostLayo
         BYTE layout;
         std::vector<Shown> shown;
     } layouts[] = {
+        // The driver's sheet lists no registered profile: a registered
+        // number shows no choice, and the record keeps it.
         {0,
-         {{2268, offsetof(OEMDEV, nImageRGBColor), 257, 6, 0, 257, u"Device RGB"},
-          {2270, offsetof(OEMDEV, nImageDestColor), 128, 1, 0, 128, u"Auto"},
-          {2273, offsetof(OEMDEV, nSimProfileMode), 130, 6, 0, 130, u"None"}}},
+         {{2268, offsetof(OEMDEV, nImageRGBColor), 257, 6, -1, 257, u""},
+          {2270, offsetof(OEMDEV, nImageDestColor), 128, 1, -1, 128, u""},
+          {2273, offsetof(OEMDEV, nSimProfileMode), 130, 6, -1, 130, u""}}},
         {1,
          {{2268, offsetof(OEMDEV, nImageRGBColor), 257, 8, 7, 257, u"DL-B Hard Disk"},
           {2270, offsetof(OEMDEV, nImageDestColor), 128, 2, 1, 128, u"DL-C (Press) Printer Memory"},
@@ -1905,11 +1908,11 @@ TEST_F(ColorFrameTest, ProfileListsOfferTheSheetsDownloadedProfilesInTheHostLayo
                 EXPECT_EQ(v, 256);
                 EXPECT_EQ(Bytes(&o->ImageRGBSc, sizeof(PROFINFO)), Bytes(&rgb[0], sizeof(PROFINFO)));
             }
-            // Graphics: 258 names no entry of a list of two; the first item
+            // Graphics: 258 names no entry of a list of two; no choice
             // shows and the record keeps its number and profile.
             const PROFINFO graphBefore = o->GraphRGBSc;
             PdTestPickListIndex(GetDlgItem(hDlg, IDC_MANAGE_PROFILES_LIST), 2);
-            EXPECT_EQ(SendDlgItemMessageW(p, IDC_RGB_SOURCE_PROFILE, CB_GETCURSEL, 0, 0), 0);
+            EXPECT_EQ(SendDlgItemMessageW(p, IDC_RGB_SOURCE_PROFILE, CB_GETCURSEL, 0, 0), -1);
             SHORT v;
             memcpy(&v, (BYTE *)o + offsetof(OEMDEV, nGraphicsRGBColor), 2);
             EXPECT_EQ(v, 258);
