@@ -18,8 +18,9 @@
 //     list unless it scrolls sideways (shows its bar);
 //   - the selected row of every list (a list box, a list view, the list a
 //     combo box drops) reads: its text stands out from the row's
-//     background by at least 4.5 : 1 whatever the list's state, measured
-//     on the pixels the list paints;
+//     background by at least 4.5 : 1 (or as far as the system's own
+//     selection colours do, 4.499 : 1 here) whatever the list's state,
+//     measured on the pixels the list paints;
 //   - the hint area is at least two lines high;
 //   - a shown control has a size (the hint area and the stop and
 //     information icons are put away at 0 x 0 when they have nothing to
@@ -37,6 +38,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include "contrast.h"
 #include "drawnpixels.h"
 #include "pdplat/testapi_controls.h"
 #include "pdplat/testapi_gdi.h"
@@ -103,44 +105,9 @@ inline std::u16string WindowText(HWND w)
     return std::u16string((const char16_t *)buf, (size_t)std::max(n, 0));
 }
 
-// The relative luminance of a colour (0x00RRGGBB), its channels made
-// linear from sRGB.
-inline double Luminance(uint32_t c)
-{
-    auto lin = [](unsigned v) {
-        const double s = v / 255.0;
-        return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * lin((c >> 16) & 0xFF) + 0.7152 * lin((c >> 8) & 0xFF) + 0.0722 * lin(c & 0xFF);
-}
+using contrast::Contrast;
+using contrast::Rgb;
 
-// How far two colours stand apart: (lighter + 0.05) / (darker + 0.05) of
-// their luminances, from 1 (the same) to 21 (black on white).
-inline double Contrast(uint32_t a, uint32_t b)
-{
-    const double la = Luminance(a), lb = Luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
-// The least contrast of a selected row's text on its background, as such
-// ratios are quoted, to one decimal: the system's own selection colours,
-// white on (0, 120, 215), come to 4.499.
-constexpr double kLeastRowContrast = 4.5;
-
-inline std::string Rgb(uint32_t c)
-{
-    return "(" + std::to_string((c >> 16) & 0xFF) + ", " + std::to_string((c >> 8) & 0xFF) + ", " +
-           std::to_string(c & 0xFF) + ")";
-}
-
-// What a row shows, read from its pixels.  The background is the colour
-// most of the row has; the ink on it falls into pieces apart by two blank
-// columns or more (a picture, a word).  A piece of text is one colour and
-// its smoothed edges, blends of that colour with the background (a fifth
-// of its ink or more); a piece with more of other colours, or without
-// smoothed edges, is a picture, which is not read.  The text
-// is the colour most of a text piece has; the row reads as its piece of
-// least contrast.  None (ink false) when the row shows no text.
 // The places a drawing on `dc` blitted a bitmap to, read from the DC's
 // call log ("StretchBlt(x,y,w,h,...", "StretchDIBits(x,y,w,h,...").
 inline std::vector<RECT> Pictures(HDC dc)
@@ -474,16 +441,19 @@ private:
             if (!r.colours.ink)
                 continue;
             ++counts_->texts;
-            const double c = Contrast(r.colours.back, r.colours.text);
-            if (std::round(c * 10) / 10 < kLeastRowContrast) {
-                char ratio[16];
-                std::snprintf(ratio, sizeof ratio, "%.1f", c);
+            if (!contrast::Reads(Contrast(r.colours.back, r.colours.text), LeastRowContrast()))
                 Fault(it, RowText(list, LowerClass(list) == u"syslistview32", r.item),
-                      std::string("selected row reads at ") + ratio + " : 1, text " + Rgb(r.colours.text) + " on " +
-                          Rgb(r.colours.back) + (IsWindowEnabled(it.w) ? "" : " (the list disabled)"),
+                      "selected row " + contrast::Reading(r.colours.text, r.colours.back) +
+                          (IsWindowEnabled(it.w) ? "" : " (the list disabled)"),
                       0);
-            }
         }
+    }
+
+    // The system's selection colours, as 0x00RRGGBB.
+    static double LeastRowContrast()
+    {
+        auto rgb = [](COLORREF c) { return (uint32_t)GetRValue(c) << 16 | (uint32_t)GetGValue(c) << 8 | GetBValue(c); };
+        return contrast::LeastRowContrast(rgb(GetSysColor(COLOR_HIGHLIGHTTEXT)), rgb(GetSysColor(COLOR_HIGHLIGHT)));
     }
 
     static std::u16string RowText(HWND list, bool listView, int i)
