@@ -1718,6 +1718,7 @@ TEST_F(ColorFrameTest, ProfilePanelStoresPerObjectOnly)
         EXPECT_TRUE(IsWindowVisible(p));
         EXPECT_EQ(SendDlgItemMessageW(p, IDC_RGB_SOURCE_PROFILE, CB_GETCURSEL, 0, 0), -1);
         EXPECT_EQ(Text(p, IDC_RGB_SOURCE_PROFILE), u"");
+        EXPECT_TRUE(PdTestCaptureWindow(hDlg, MARKCP_PICTURE_DIR "/dlg146_profile_unlisted.png"));
         memcpy(&v, (BYTE *)o + offsetof(OEMDEV, nGraphicsRGBColor), 2);
         EXPECT_EQ(v, 300);
         EXPECT_EQ(memcmp(&o->GraphRGBSc, &graphBefore, sizeof graphBefore), 0);
