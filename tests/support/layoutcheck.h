@@ -39,6 +39,7 @@
 #include <commctrl.h>
 
 #include "contrast.h"
+#include "selectedrows.h"
 #include "drawnpixels.h"
 #include "pdplat/testapi_controls.h"
 #include "pdplat/testapi_gdi.h"
@@ -217,33 +218,6 @@ inline RowColours ReadRow(const std::vector<uint32_t> &px, int W, const RECT &ro
     return out;
 }
 
-// The rows `list` (the control, or the list a combo box drops) shows
-// selected, in its client area.
-inline std::vector<std::pair<int, RECT>> SelectedRows(HWND list, bool listView)
-{
-    std::vector<std::pair<int, RECT>> rows;
-    if (listView) {
-        const bool whole = (GetWindowLongW(list, GWL_STYLE) & LVS_OWNERDRAWFIXED) ||
-                           (SendMessageW(list, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0) & LVS_EX_FULLROWSELECT);
-        for (int i = (int)SendMessageW(list, LVM_GETNEXTITEM, (WPARAM)-1, LVNI_SELECTED); i >= 0;
-             i = (int)SendMessageW(list, LVM_GETNEXTITEM, (WPARAM)i, LVNI_SELECTED)) {
-            RECT r = {};
-            r.left = whole ? LVIR_BOUNDS : LVIR_LABEL;
-            if (SendMessageW(list, LVM_GETITEMRECT, (WPARAM)i, (LPARAM)&r))
-                rows.emplace_back(i, r);
-        }
-        return rows;
-    }
-    const int n = (int)SendMessageW(list, LB_GETCOUNT, 0, 0);
-    for (int i = 0; i < n; ++i) {
-        RECT r = {};
-        if (SendMessageW(list, LB_GETSEL, (WPARAM)i, 0) > 0 &&
-            SendMessageW(list, LB_GETITEMRECT, (WPARAM)i, (LPARAM)&r) != LB_ERR)
-            rows.emplace_back(i, r);
-    }
-    return rows;
-}
-
 struct SelectedRow {
     int item;
     RowColours colours;
@@ -256,7 +230,7 @@ struct SelectedRow {
 inline std::vector<SelectedRow> ReadSelectedRows(HWND list)
 {
     std::vector<SelectedRow> out;
-    std::vector<std::pair<int, RECT>> rows = SelectedRows(list, LowerClass(list) == u"syslistview32");
+    std::vector<std::pair<int, RECT>> rows = selectedrows::Of(list, LowerClass(list) == u"syslistview32");
     RECT cr = {};
     GetClientRect(list, &cr);
     if (rows.empty() || cr.right <= 0 || cr.bottom <= 0)

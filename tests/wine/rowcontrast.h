@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "contrast.h"
+#include "selectedrows.h"
 
 namespace rowcontrast {
 
@@ -61,32 +62,6 @@ inline uint32_t Rgb(COLORREF c)
     return (uint32_t)GetRValue(c) << 16 | (uint32_t)GetGValue(c) << 8 | GetBValue(c);
 }
 
-// The rows a list shows selected, in its client coordinates.
-inline std::vector<std::pair<int, RECT>> SelectedRows(HWND list, bool listView)
-{
-    std::vector<std::pair<int, RECT>> rows;
-    if (listView) {
-        const bool whole = (GetWindowLongW(list, GWL_STYLE) & LVS_OWNERDRAWFIXED) ||
-                           (SendMessageW(list, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0) & LVS_EX_FULLROWSELECT);
-        for (int i = (int)SendMessageW(list, LVM_GETNEXTITEM, (WPARAM)-1, LVNI_SELECTED); i >= 0;
-             i = (int)SendMessageW(list, LVM_GETNEXTITEM, (WPARAM)i, LVNI_SELECTED)) {
-            RECT r = {};
-            r.left = whole ? LVIR_BOUNDS : LVIR_LABEL;
-            if (SendMessageW(list, LVM_GETITEMRECT, (WPARAM)i, (LPARAM)&r))
-                rows.emplace_back(i, r);
-        }
-        return rows;
-    }
-    const int n = (int)SendMessageW(list, LB_GETCOUNT, 0, 0);
-    for (int i = 0; i < n; ++i) {
-        RECT r = {};
-        if (SendMessageW(list, LB_GETSEL, (WPARAM)i, 0) > 0 &&
-            SendMessageW(list, LB_GETITEMRECT, (WPARAM)i, (LPARAM)&r) != LB_ERR)
-            rows.emplace_back(i, r);
-    }
-    return rows;
-}
-
 // Every selected row of every shown list of the window (and of the
 // panels it holds) reads; one line for each that does not.  *measured
 // counts the rows read.
@@ -111,7 +86,7 @@ inline void Check(HWND dlg, const std::string &where, std::vector<std::string> &
             continue;
         RECT client = {};
         GetClientRect(c, &client);
-        for (auto &[item, r] : SelectedRows(c, listView)) {
+        for (auto &[item, r] : selectedrows::Of(c, listView)) {
             RECT row = r;
             InflateRect(&row, -1, -1);  // inside a focus rectangle
             IntersectRect(&row, &row, &client);
