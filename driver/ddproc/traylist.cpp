@@ -246,11 +246,11 @@ void DrawTrayListItem(HWND hDlg, const DRAWITEMSTRUCT *pdis)
     bool disabled = (pdis->itemState & ODS_DISABLED) || !IsWindowEnabled(hList);
     bool selected = (pdis->itemState & ODS_SELECTED) != 0;
     COLORREF bk;
-    if (disabled) {
-        bk = GetSysColor(COLOR_BTNFACE);
-    } else if (selected) {
+    if (selected) {
         bk = GetSysColor(COLOR_HIGHLIGHT);
         SetBkColor(dc, bk);
+    } else if (disabled) {
+        bk = GetSysColor(COLOR_BTNFACE);
     } else {
         bk = (COLORREF)SendMessageW(hList, LVM_GETTEXTBKCOLOR, 0, 0);
         if (bk & 0xFF000000)
@@ -275,7 +275,7 @@ void DrawTrayListItem(HWND hDlg, const DRAWITEMSTRUCT *pdis)
     GetTextMetricsW(dc, &tm);
     int indent = LOWORD(GetDialogBaseUnits()) / 4;
     SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, GetSysColor(disabled ? COLOR_GRAYTEXT : selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+    SetTextColor(dc, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : disabled ? COLOR_GRAYTEXT : COLOR_WINDOWTEXT));
     RECT itemRect = {};
     itemRect.left = LVIR_BOUNDS;
     SendMessageW(hList, LVM_GETITEMRECT, (WPARAM)item, (LPARAM)&itemRect);

@@ -8,10 +8,14 @@
 ULONGLONG GetBitmapSize(HBITMAP hBitmap);
 /* The focus rectangle around the item. */
 void DrawItemFocusRect(const DRAWITEMSTRUCT *pdis);
-/* The item's background: the highlight when selected, the window colour
- * otherwise; a disabled item that is not a list-box item takes the
- * inactive-caption colour when selected and the button face otherwise. */
+/* The item's background: the highlight when selected, enabled or not (its
+ * text takes the highlight text colour); otherwise the window colour, or
+ * the button face for a disabled item that is not a list-box item. */
 void DrawItemBackground(const DRAWITEMSTRUCT *pdis);
+/* An up or down button drawn by its owner: a button face with a solid arrow
+ * half as wide as the button, grey with a light shadow while the button is
+ * off, so that the direction reads whatever font the dialog has. */
+void DrawItemArrowButton(const DRAWITEMSTRUCT *pdis, BOOL up);
 /* The text at (x, y) on a transparent background in COLOR_HIGHLIGHTTEXT
  * when selected, COLOR_GRAYTEXT when disabled, else COLOR_WINDOWTEXT;
  * nothing without text.  *pResult (when given) takes TextOutW's result. */

@@ -1106,6 +1106,46 @@ TEST_F(MarkDialogTest, ColorAdjustmentShowsTheGroupsOfItsTypeAndShrinks)
     }
 }
 
+// Each slider of the colour adjustment shows its ticks apart, a person
+// counting them along the scale: density's seven steps one tick each, the
+// 201 steps of brightness and contrast a tick every tenth step.
+TEST_F(MarkDialogTest, ColorAdjustmentSlidersShowTheirTicksApart)
+{
+    fs_->caps.nDlg_ColorAdjustType = 3;
+    auto sheet = NewSheet();
+    OpenDialog(*sheet, OpenColorAdjustDlg, [&](HWND hDlg) {
+        const std::string png = MARKCP_PICTURE_DIR "/dlg197_ticks.png";
+        ASSERT_TRUE(PdTestCaptureWindow(hDlg, png.c_str()));
+        const struct {
+            int slider;
+            int ticks;
+        } sliders[] = {{IDC_COLOR_ADJUSTMENT_DENSITY_SLIDER, 7}, {IDC_BRIGHTNESS_SLIDER, 21}, {IDC_CONTRAST_SLIDER, 21}};
+        for (const auto &s : sliders) {
+            SCOPED_TRACE(s.slider);
+            const uifx::PngRegion r(png, hDlg, GetDlgItem(hDlg, s.slider));
+            ASSERT_TRUE(r.Loaded());
+            // The row of the ticks: the one below the channel with the most
+            // dark marks; its marks counted, and the longest run of them.
+            const COLORREF ink = GetSysColor(COLOR_BTNTEXT);
+            int marks = 0, longest = 0;
+            for (int y = r.H() / 2 + 2; y < r.H(); ++y) {
+                int n = 0, run = 0, most = 0;
+                for (int x = 0; x < r.W(); ++x) {
+                    const bool dark = r.At(x, y) == ink;
+                    n += dark && run == 0;
+                    run = dark ? run + 1 : 0;
+                    most = std::max(most, run);
+                }
+                if (n > marks || (n == marks && most > longest))
+                    marks = n, longest = most;
+            }
+            EXPECT_EQ(marks, s.ticks);
+            EXPECT_LE(longest, 2) << "ticks run together into a bar";
+        }
+        PdTestClickControl(GetDlgItem(hDlg, IDCANCEL));
+    });
+}
+
 TEST_F(MarkDialogTest, ColorAdjustmentKeepsSliderEditAndRecordTogether)
 {
     fs_->caps.nDlg_ColorAdjustType = 3;
@@ -1670,13 +1710,15 @@ TEST_F(ColorFrameTest, ProfilePanelStoresPerObjectOnly)
         EXPECT_EQ(o->ImageRGBSc.szDownloadName[0], 0);
         PdTestToggleCheck(GetDlgItem(p, IDC_COLADJ_MATCHPAPERCOLOR), nullptr);
         EXPECT_EQ(o->bMatchPaperColor, 1);
-        // Graphics: a number the list does not offer shows the first
-        // choice; the record keeps its number and name until the person
-        // changes the list.
+        // Graphics: a number the list does not offer shows no choice (not
+        // a profile that would not print); the record keeps its number and
+        // name until the person changes the list.
         const PROFINFO graphBefore = o->GraphRGBSc;
         PdTestPickListIndex(GetDlgItem(hDlg, IDC_MANAGE_PROFILES_LIST), 2);
         EXPECT_TRUE(IsWindowVisible(p));
-        EXPECT_EQ(SendDlgItemMessageW(p, IDC_RGB_SOURCE_PROFILE, CB_GETCURSEL, 0, 0), 0);
+        EXPECT_EQ(SendDlgItemMessageW(p, IDC_RGB_SOURCE_PROFILE, CB_GETCURSEL, 0, 0), -1);
+        EXPECT_EQ(Text(p, IDC_RGB_SOURCE_PROFILE), u"");
+        EXPECT_TRUE(PdTestCaptureWindow(hDlg, MARKCP_PICTURE_DIR "/dlg146_profile_unlisted.png"));
         memcpy(&v, (BYTE *)o + offsetof(OEMDEV, nGraphicsRGBColor), 2);
         EXPECT_EQ(v, 300);
         EXPECT_EQ(memcmp(&o->GraphRGBSc, &graphBefore, sizeof graphBefore), 0);
@@ -1795,10 +1837,12 @@ TEST_F(ColorFrameTest, ProfileListsOfferTheSheetsDownloadedProfilesInTheHostLayo
         BYTE layout;
         std::vector<Shown> shown;
     } layouts[] = {
+        // The driver's sheet lists no registered profile: a registered
+        // number shows no choice, and the record keeps it.
         {0,
-         {{2268, offsetof(OEMDEV, nImageRGBColor), 257, 6, 0, 257, u"Device RGB"},
-          {2270, offsetof(OEMDEV, nImageDestColor), 128, 1, 0, 128, u"Auto"},
-          {2273, offsetof(OEMDEV, nSimProfileMode), 130, 6, 0, 130, u"None"}}},
+         {{2268, offsetof(OEMDEV, nImageRGBColor), 257, 6, -1, 257, u""},
+          {2270, offsetof(OEMDEV, nImageDestColor), 128, 1, -1, 128, u""},
+          {2273, offsetof(OEMDEV, nSimProfileMode), 130, 6, -1, 130, u""}}},
         {1,
          {{2268, offsetof(OEMDEV, nImageRGBColor), 257, 8, 7, 257, u"DL-B Hard Disk"},
           {2270, offsetof(OEMDEV, nImageDestColor), 128, 2, 1, 128, u"DL-C (Press) Printer Memory"},
@@ -1865,11 +1909,11 @@ TEST_F(ColorFrameTest, ProfileListsOfferTheSheetsDownloadedProfilesInTheHostLayo
                 EXPECT_EQ(v, 256);
                 EXPECT_EQ(Bytes(&o->ImageRGBSc, sizeof(PROFINFO)), Bytes(&rgb[0], sizeof(PROFINFO)));
             }
-            // Graphics: 258 names no entry of a list of two; the first item
+            // Graphics: 258 names no entry of a list of two; no choice
             // shows and the record keeps its number and profile.
             const PROFINFO graphBefore = o->GraphRGBSc;
             PdTestPickListIndex(GetDlgItem(hDlg, IDC_MANAGE_PROFILES_LIST), 2);
-            EXPECT_EQ(SendDlgItemMessageW(p, IDC_RGB_SOURCE_PROFILE, CB_GETCURSEL, 0, 0), 0);
+            EXPECT_EQ(SendDlgItemMessageW(p, IDC_RGB_SOURCE_PROFILE, CB_GETCURSEL, 0, 0), -1);
             SHORT v;
             memcpy(&v, (BYTE *)o + offsetof(OEMDEV, nGraphicsRGBColor), 2);
             EXPECT_EQ(v, 258);

@@ -446,6 +446,34 @@ TEST_F(WatermarkDialog, PositionControlsAndOrder)
     EXPECT_EQ(Oem()->wWmkListPos, 1);
 }
 
+// The buttons that move the chosen watermark up and down the list show
+// solid arrows as wide as a third of the button: the one that can move it
+// in the text colour, the other grey.
+TEST_F(WatermarkDialog, TheOrderArrowsAreSolid)
+{
+    ASSERT_TRUE(Prc_RegDefWMarkW(WM_PRINTER));
+    NewSheet();
+    ASSERT_GE(Defaults(), 2);
+    Oem()->wWmkListPos = 0;
+    RunDialog([&](HWND h) {
+        ASSERT_EQ(SendDlgItemMessageW(h, IDC_DISPLAY_ORDER, LB_GETCURSEL, 0, 0), 0);
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(h, IDC_DISPLAY_ORDER_UP)));
+        EXPECT_TRUE(IsWindowEnabled(GetDlgItem(h, IDC_DISPLAY_ORDER_DOWN)));
+        const std::string png = MARKWM_PICTURE_DIR "/dlg111_arrows.png";
+        ASSERT_TRUE(PdTestCaptureWindow(h, png.c_str()));
+        const uifx::PngRegion up(png, h, GetDlgItem(h, IDC_DISPLAY_ORDER_UP));
+        const uifx::PngRegion down(png, h, GetDlgItem(h, IDC_DISPLAY_ORDER_DOWN));
+        ASSERT_TRUE(up.Loaded() && down.Loaded());
+        const COLORREF text = GetSysColor(COLOR_BTNTEXT), grey = GetSysColor(COLOR_GRAYTEXT);
+        const RECT arrow = down.BoxOf([&](COLORREF c) { return c == text; }, {3, 3, down.W() - 3, down.H() - 3});
+        EXPECT_GE(down.Count(text), 20) << "the down arrow is a thin mark";
+        EXPECT_GE(arrow.right - arrow.left, down.W() / 3) << "the down arrow is narrow";
+        EXPECT_GE(up.Count(grey), 20) << "the disabled up arrow is not a grey arrow";
+        EXPECT_LT(up.Count(text), 5) << "the disabled up arrow looks enabled";
+        Press(h, IDCANCEL);
+    });
+}
+
 // The font list holds each installed TrueType family once, in alphabetical
 // order (letter case aside), whatever order the system enumerates them in.
 TEST_F(WatermarkDialog, FontListIsTheInstalledTrueTypeFamiliesInOrder)

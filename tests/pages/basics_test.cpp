@@ -380,6 +380,40 @@ TEST_F(BasicsPage, AutoZoomFollowsTheOutputSize)
     EXPECT_EQ(At<BYTE>(r.devmode, OEMOFF(bScaleAuto)), 1);
 }
 
+// Under a poster the rules fix the zoom at 100 %: choosing manual zoom on
+// the Basic page of settings that print a poster leaves the zoom field and
+// its arrows disabled at 100.
+TEST_F(BasicsPage, UnderAPosterTheZoomFieldStaysDisabled)
+{
+    prefsheet::Result poster = prefsheet::OpenPrintingPreferences([&](HWND sheet) {
+        HWND layout = prefsheet::ShowPage(sheet, u"Layout");
+        ASSERT_NE(layout, nullptr);
+        PdTestClickControl(GetDlgItem(layout, IDC_PAGES_PER_SHEET_N));
+        PdTestPump();
+        ASSERT_TRUE(PdTestPickComboText(GetDlgItem(layout, IDC_NUP), (LPCWSTR)u"Poster 2 x 2"));
+        PdTestPump();
+        PdTestSheetPressButton(sheet, IDOK);
+    });
+    ASSERT_EQ(poster.rc, IDOK);
+    prefsheet::Result r = prefsheet::OpenPrintingPreferences(
+        [&](HWND sheet) {
+            HWND page = prefsheet::ShowPage(sheet, u"Basic");
+            ASSERT_NE(page, nullptr);
+            // "Zoom is set to 100% because poster printing is selected": yes.
+            PdQueueMessageBoxAnswer(IDYES);
+            ASSERT_TRUE(PdTestToggleCheck(GetDlgItem(page, IDC_MANUAL), nullptr));
+            PdTestPump();
+            EXPECT_EQ(IsDlgButtonChecked(page, IDC_MANUAL), BST_CHECKED);
+            EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page, IDC_SCALE))) << "the zoom field takes typing under a poster";
+            EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page, IDC_SCALE_SPIN)));
+            EXPECT_EQ(Text(GetDlgItem(page, IDC_SCALE)), u"100");
+            EXPECT_TRUE(PdTestCaptureWindow(sheet, PAGES_PICTURE_DIR "/basic_poster_zoom.png"));
+            PdTestSheetPressButton(sheet, IDCANCEL);
+        },
+        &poster.devmode);
+    EXPECT_TRUE(r.scriptRan);
+}
+
 // On a model with paper types per tray, a tray of its own disables the
 // paper-type button and shows the tray's stop icon.
 TEST_F(BasicsPage, AChosenTrayTakesThePaperTypeOfTheTray)

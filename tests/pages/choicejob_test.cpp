@@ -816,8 +816,8 @@ std::vector<std::string> HeaderLines(const std::string &job)
 
 // A model with the colour frame's ICC Profile tab, and a document whose
 // photos take downloaded profiles (an RGB source and a destination) that a
-// sheet of the normal layout does not list: its lists show their first
-// choice in their place.  The frame opened from the Quality page and left
+// sheet of the normal layout does not list: its lists show no choice in
+// their place (none that would not print).  The frame opened from the Quality page and left
 // with OK or Cancel, its Profile tab shown or not, leaves the document's
 // profiles as they were: the sheet hands back the same settings and they
 // print the same job.
@@ -861,7 +861,7 @@ TEST(ColourProfiles, AnUntouchedFrameKeepsAProfileItsListsDoNotOffer)
         static std::u16string s_shown;
         static bool s_ran;
         s_row = &row;
-        s_shown.clear();
+        s_shown = u"(not read)";
         s_ran = false;
         prefsheet::Result r = prefsheet::OpenPrintingPreferences(
             [](HWND sheet) {
@@ -885,7 +885,8 @@ TEST(ColourProfiles, AnUntouchedFrameKeepsAProfileItsListsDoNotOffer)
                             ASSERT_NE(shown, nullptr) << "the Profile panel";
                             const LRESULT sel = SendMessageW(shown, CB_GETCURSEL, 0, 0);
                             WCHAR t[128] = {};
-                            SendMessageW(shown, CB_GETLBTEXT, (WPARAM)sel, (LPARAM)t);
+                            if (sel >= 0)
+                                SendMessageW(shown, CB_GETLBTEXT, (WPARAM)sel, (LPARAM)t);
                             s_shown = (const char16_t *)t;
                         }
                         ASSERT_TRUE(PdTestClickControl(GetDlgItem(frame, s_row->button)));
@@ -900,7 +901,7 @@ TEST(ColourProfiles, AnUntouchedFrameKeepsAProfileItsListsDoNotOffer)
         ASSERT_EQ(r.rc, IDOK);
         EXPECT_TRUE(s_ran);
         if (row.tab) {
-            EXPECT_FALSE(s_shown.empty()) << "the list shows its first choice in the profile's place";
+            EXPECT_EQ(s_shown, u"") << "the list shows a choice that would not print in the profile's place";
         }
         const OEMDEV &out = *Oem(r.devmode);
         SHORT gotRgb = 0, gotDest = 0;

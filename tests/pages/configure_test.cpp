@@ -165,15 +165,21 @@ TEST_F(ConfigurePage, ShowsOptionsAndTrays)
             EXPECT_TRUE(PdTestCaptureWindow(dlg, PAGES_PICTURE_DIR "/configure_media.png"));
             PdTestClickControl(GetDlgItem(dlg, IDCANCEL));
         });
-        // Each column of the page's own tray list is its header's width,
-        // the header's margins and room for the icon before the text; the
-        // list scrolls sideways to what lies past its edge.
+        // The page's own tray list shows every tray and every column whole:
+        // no scroll bar, each column as wide as its header with the list's
+        // margins (its cells are measured by the layout check).
         {
             HWND list = GetDlgItem(page, IDC_TRAY_LIST);
             HWND header = (HWND)SendMessageW(list, LVM_GETHEADER, 0, 0);
-            int margin = (int)SendMessageW(header, HDM_GETBITMAPMARGIN, 0, 0);
-            int cols = (int)SendMessageW(header, HDM_GETITEMCOUNT, 0, 0);
+            const int cols = (int)SendMessageW(header, HDM_GETITEMCOUNT, 0, 0);
             EXPECT_GE(cols, 4);
+            const LONG_PTR style = GetWindowLongPtrW(list, GWL_STYLE);
+            EXPECT_FALSE(style & WS_VSCROLL) << "the list does not show all its trays";
+            EXPECT_FALSE(style & WS_HSCROLL) << "the list's columns run past its edge";
+            EXPECT_GE(SendMessageW(list, LVM_GETCOUNTPERPAGE, 0, 0), SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+            RECT rc = {};
+            GetClientRect(list, &rc);
+            int sum = 0;
             for (int i = 0; i < cols; i++) {
                 WCHAR title[64] = {};
                 LVCOLUMNW col = {};
@@ -181,10 +187,13 @@ TEST_F(ConfigurePage, ShowsOptionsAndTrays)
                 col.pszText = title;
                 col.cchTextMax = 64;
                 ASSERT_TRUE(SendMessageW(list, LVM_GETCOLUMNW, i, (LPARAM)&col));
-                int text = (int)SendMessageW(list, LVM_GETSTRINGWIDTHW, 0, (LPARAM)title);
-                EXPECT_GT(text, 0) << i;
-                EXPECT_EQ(SendMessageW(list, LVM_GETCOLUMNWIDTH, i, 0), text + 2 * margin + 36) << i;
+                const int text = (int)SendMessageW(list, LVM_GETSTRINGWIDTHW, 0, (LPARAM)title);
+                const int width = (int)SendMessageW(list, LVM_GETCOLUMNWIDTH, i, 0);
+                EXPECT_GE(width, text + 12) << i;
+                sum += width;
             }
+            EXPECT_LE(sum, rc.right);
+            EXPECT_TRUE(PdTestCaptureWindow(page, PAGES_PICTURE_DIR "/configure_trays.png"));
         }
         DWORD modal = PdTestGetModalCount();
         PdTestClickControl(GetDlgItem(page, IDC_MEDIA_TYPE_SETTING));

@@ -28,7 +28,38 @@ INT_PTR CALLBACK Quiet(HWND, UINT, WPARAM, LPARAM)
     return FALSE;
 }
 
-HWND Window200x150()
+// Draws the rows of an owner-drawn list as an owner may: a navy picture,
+// then the text; the selected row on the selection colour, its text white
+// or, with `g_greySelected`, grey.
+bool g_greySelected = false;
+
+INT_PTR CALLBACK DrawsRows(HWND, UINT msg, WPARAM, LPARAM lp)
+{
+    if (msg != WM_DRAWITEM)
+        return FALSE;
+    const DRAWITEMSTRUCT *d = reinterpret_cast<const DRAWITEMSTRUCT *>(lp);
+    const bool sel = (d->itemState & ODS_SELECTED) != 0;
+    FillRect(d->hDC, &d->rcItem, GetSysColorBrush(sel ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+    HDC mem = CreateCompatibleDC(d->hDC);
+    HBITMAP pic = CreateCompatibleBitmap(d->hDC, 12, 12);
+    HGDIOBJ was = SelectObject(mem, pic);
+    RECT all = {0, 0, 12, 12};
+    HBRUSH navy = CreateSolidBrush(RGB(0, 0, 128));
+    FillRect(mem, &all, navy);
+    BitBlt(d->hDC, d->rcItem.left + 1, d->rcItem.top + 1, 12, 12, mem, 0, 0, SRCCOPY);
+    SelectObject(mem, was);
+    DeleteObject(navy);
+    DeleteObject(pic);
+    DeleteDC(mem);
+    SetTextColor(d->hDC, GetSysColor(!sel ? COLOR_WINDOWTEXT : g_greySelected ? COLOR_GRAYTEXT : COLOR_HIGHLIGHTTEXT));
+    SetBkMode(d->hDC, TRANSPARENT);
+    WCHAR text[64] = {};
+    SendMessageW(d->hwndItem, LB_GETTEXT, d->itemID, (LPARAM)text);
+    TextOutW(d->hDC, d->rcItem.left + 16, d->rcItem.top, text, lstrlenW(text));
+    return TRUE;
+}
+
+HWND Window200x150(DLGPROC proc = Quiet)
 {
     // A dialog template without controls, 200 x 150 units, 9-point font.
     alignas(4) static WORD t[64] = {};
@@ -44,7 +75,7 @@ HWND Window200x150()
     for (const char16_t *f = u"MS Shell Dlg"; *f; ++f)
         *w++ = (WORD)*f;
     *w++ = 0;
-    return CreateDialogIndirectParamW(nullptr, d, nullptr, Quiet, 0);
+    return CreateDialogIndirectParamW(nullptr, d, nullptr, proc, 0);
 }
 
 HWND Child(HWND dlg, const char16_t *cls, const char16_t *text, DWORD style, int id, RECT units)
@@ -95,12 +126,16 @@ TEST(LayoutCheck, EachRuleFindsItsFault)
         {"group box", true, "control 101 \"Copies\" runs over group box 100"},
         // An up-down control lies on its buddy's edge by design.
         {"up-down on its buddy", false, nullptr},
+        // The selected row of a disabled list whose owner draws it grey on
+        // the selection colour; a picture on the row is not its text.
+        {"selected row", false, nullptr},
+        {"selected row", true, "control 100 \"CONFIDENTIAL\" selected row reads at 1.2 : 1, text (109, 109, 109) on (0, 120, 215) (the list disabled)"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.what) + (c.bad ? " (bad)" : " (good)"));
-        HWND dlg = Window200x150();
-        ASSERT_NE(dlg, nullptr);
         const std::string what = c.what;
+        HWND dlg = Window200x150(what == "selected row" ? DrawsRows : Quiet);
+        ASSERT_NE(dlg, nullptr);
         if (what.rfind("tab list", 0) == 0) {
             HWND list = Child(dlg, u"ListBox", u"", LBS_USETABSTOPS | LBS_NOINTEGRALHEIGHT | WS_BORDER | WS_VSCROLL,
                               100, {7, 7, 107, 60});
@@ -166,6 +201,13 @@ TEST(LayoutCheck, EachRuleFindsItsFault)
             // Over the edit's right edge, as the system places it.
             HWND spin = Child(dlg, UPDOWN_CLASSW, u"", 0, 101, {48, 7, 58, 19});
             SendMessageW(spin, UDM_SETBUDDY, (WPARAM)edit, 0);
+        } else if (what == "selected row") {
+            g_greySelected = c.bad;
+            HWND list = Child(dlg, u"ListBox", u"", LBS_OWNERDRAWFIXED | LBS_HASSTRINGS | WS_BORDER, 100, {7, 7, 107, 60});
+            for (const char16_t *row : {u"COPY", u"CONFIDENTIAL", u"DRAFT"})
+                SendMessageW(list, LB_ADDSTRING, 0, (LPARAM)row);
+            SendMessageW(list, LB_SETCURSEL, 1, 0);
+            EnableWindow(list, FALSE);
         } else if (what == "label") {
             Child(dlg, u"Static", u"Label", SS_LEFT, 100, {0, 0, 0, 0});
         } else if (what == "hint at the top") {

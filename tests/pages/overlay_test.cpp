@@ -2,10 +2,12 @@
 // as a person does: the watermark and the stamps switched, their dialogs
 // opened from the page, Default, Cancel and OK, and a watermark chosen in
 // printprefs printed by printhost.
+#include "layoutcheck.h"
 #include "panepicture.h"
 #include "namedprinter.h"
 #include "prefsheet.h"
 #include "modelvariant.h"
+#include "modelcatalogue.h"
 #include "standindrv.h"
 #include "pdplat/testapi_controls.h"
 #include "pdplat/testapi_kernel.h"
@@ -171,6 +173,67 @@ TEST_F(OverlayPage, ShowsTheSampleModelsStampsAndIsPictured)
     });
     EXPECT_TRUE(r.scriptRan);
     EXPECT_EQ(r.rc, IDCANCEL);
+}
+
+// The watermark chosen reads in the list whether Watermark is ticked or
+// not, as a new printer opens the page: its name white on the selection
+// colour, read from the pixels the list paints.
+TEST_F(OverlayPage, TheChosenWatermarkReadsWhetherTheListIsOnOrOff)
+{
+    Run([](HWND sheet, HWND page) {
+        HWND list = GetDlgItem(page, IDC_WATERMARK_LIST);
+        for (bool on : {false, true}) {
+            SCOPED_TRACE(on ? "Watermark ticked" : "Watermark unticked");
+            if (on)
+                Click(page, IDC_WATERMARK);
+            ASSERT_EQ(IsChecked(page, IDC_WATERMARK), on);
+            ASSERT_EQ(IsWindowEnabled(list) != FALSE, on);
+            std::vector<layoutcheck::SelectedRow> rows = layoutcheck::ReadSelectedRows(list);
+            ASSERT_EQ(rows.size(), 1u);
+            ASSERT_TRUE(rows[0].colours.ink);
+            EXPECT_EQ(rows[0].colours.back, 0x0078D7u);
+            EXPECT_EQ(rows[0].colours.text, 0xFFFFFFu);
+            EXPECT_GE(layoutcheck::Contrast(rows[0].colours.back, rows[0].colours.text), 4.49);
+        }
+        PdTestSheetPressButton(sheet, IDCANCEL);
+    });
+}
+
+// On a model of the first-generation copy-protect dialog a new printer's
+// Copy Protect Detail shows the stamp its jobs print: the favourite the
+// printer starts on holds "INVALID COPY", and the dialog lists it; OK
+// untouched keeps it.
+TEST(FirstGenerationCopyProtect, TheDialogShowsTheStampTheJobPrints)
+{
+    ASSERT_FALSE(modelcatalogue::Install(modelcatalogue::Named("first-generation PJL")).empty());
+    std::string err;
+    ASSERT_TRUE(prefsheet::InitialiseSamplePrinter(&err)) << err;
+    static std::u16string s_shown;
+    s_shown = u"(not opened)";
+    prefsheet::Result r = prefsheet::OpenPrintingPreferences([](HWND sheet) {
+        HWND page = prefsheet::ShowPage(sheet, kTitle);
+        ASSERT_NE(page, nullptr);
+        Click(page, IDC_COPY_PROTECT);
+        PdTestOnNextDialog(
+            [](HWND d, void *) {
+                HWND text = GetDlgItem(d, IDC_CPE_STRINGCOMBO);
+                const LRESULT at = SendMessageW(text, CB_GETCURSEL, 0, 0);
+                WCHAR t[64] = {};
+                if (at >= 0)
+                    SendMessageW(text, CB_GETLBTEXT, (WPARAM)at, (LPARAM)t);
+                s_shown = (const char16_t *)t;
+                PdTestCaptureWindow(d, PAGES_PICTURE_DIR "/copyprotect_type3.png");
+                PdTestClickControl(GetDlgItem(d, IDOK));
+            },
+            nullptr);
+        Click(page, IDC_COPY_PROTECT_SETTING);
+        PdTestSheetPressButton(sheet, IDOK);
+    });
+    ASSERT_TRUE(r.scriptRan);
+    EXPECT_EQ(s_shown, u"INVALID COPY");
+    ASSERT_GE(r.devmode.size(), kOemAt + sizeof(OEMDEV));
+    EXPECT_EQ(Oem(r.devmode)->nStampType, 0);
+    EXPECT_EQ(Oem(r.devmode)->nFixedStamp, 1);
 }
 
 // "Create New Overlay" and "Overlay" exclude each other, and creating a

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -309,6 +310,90 @@ TEST(PrintPrefsReach, WhatTheToolSaysOfTheSheetAndItsBoxes)
     r = Prefs("-e 'click IDAPPLY'");
     EXPECT_EQ(1, r.status) << r.out;
     EXPECT_TRUE(Has(r.out, "line 1: the sheet has no IDAPPLY button (its settings take effect on OK)")) << r.out;
+}
+
+// The build's modules on the sample's description with one rule more:
+// Photo matching screens photographs for gradation (the product asks when
+// Photo is chosen, and refuses another screen under Photo).
+std::string RuleVariant()
+{
+    namespace fs = std::filesystem;
+    const std::string d = Fresh("rules");
+    for (const auto &e : fs::directory_iterator(PD_BIN_DIR))
+        fs::create_symlink(e.path(), fs::path(d) / e.path().filename());
+    fs::create_directory(d + "/src");
+    for (const auto &e : fs::directory_iterator(std::string(PD_SOURCE_DIR) + "/data/pddevdep")) {
+        std::ifstream in(e.path());
+        std::ofstream out(fs::path(d) / "src" / e.path().filename());
+        for (std::string line; std::getline(in, line);) {
+            out << line << "\n";
+            if (line.rfind("Chg160 = ", 0) == 0)
+                out << "Chg161 = \"Photographs are screened for gradation.\"\n";
+        }
+    }
+    {
+        std::ifstream in(std::string(PD_SOURCE_DIR) + "/data/pduicore.zpds");
+        std::ofstream out(d + "/src/pduicore.zpds");
+        for (std::string line; std::getline(in, line);)
+            out << line << "\n";
+        out << "rule depend   subject=ColAdj_Screen target=OT_ScreenGrad if ColAdj_ColorMatchType == CM_TypePhoto do "
+               "change(161)\n";
+    }
+    for (const char *m : {"PDDEVDEP", "PDUICORE"}) {
+        fs::remove(d + "/" + m + ".ZPD");
+        const std::string src = std::string(m) == "PDDEVDEP" ? "pddevdep.zpds" : "pduicore.zpds";
+        if (std::system((std::string(ZPDC_PATH) + " -o '" + d + "/" + m + ".ZPD' '" + d + "/src/" + src + "'").c_str()))
+            return std::string();
+    }
+    return d;
+}
+
+// A choice the product refuses shows its box once: the entry is picked
+// from the open list, not walked to through the entries before it.
+TEST(PrintPrefsReach, ARefusedChoiceShowsItsBoxOnce)
+{
+    const std::string d = RuleVariant();
+    ASSERT_FALSE(d.empty());
+    Result r = printprefs_run::RunTool("--driver-dir '" + d + "' --png-dir " PSHEET_OUT_DIR " --state :memory: -e 'page "
+                                       "\"Quality\"; click \"Color Adjustment...\"; select \"Colour Matching\" \"Photo\"; "
+                                       "page \"Others\"; select \"Screen\" \"High Resolution\"'");
+    EXPECT_EQ(1, r.status) << r.out;
+    size_t conflicts = 0;
+    for (size_t at = r.out.find("message box \"Conflict\""); at != std::string::npos;
+         at = r.out.find("message box \"Conflict\"", at + 1))
+        conflicts++;
+    EXPECT_EQ(1u, conflicts) << r.out;
+    EXPECT_TRUE(Has(r.out, "line 5: control Screen did not take the entry \"High Resolution\"")) << r.out;
+}
+
+// ok on a dialog whose OK is greyed out fails the run, as a person cannot
+// press it (Edit Favourites while a favourite's name is empty); picture
+// saves the dialog as it is now, the name typed in it.
+TEST(PrintPrefsReach, AGreyedOkIsRefusedAndPictureShowsTheDialogNow)
+{
+    Result r = Prefs("-e 'page \"Basic\"; click \"Landscape\"; click \"Save...\"; type \"Name\" \"Mine\"; ok; "
+                     "click \"Edit...\"; select 1907 \"Mine\"; type \"Name\" \"\"; ok'");
+    EXPECT_EQ(1, r.status) << r.out;
+    EXPECT_TRUE(Has(r.out, "line 9: the dialog's OK is disabled (greyed out): a person cannot press it")) << r.out;
+
+    r = Prefs("-e 'page \"Basic\"; click \"Landscape\"; click \"Save...\"; type \"Name\" \"Mine\"; picture; "
+              "cancel; cancel'");
+    EXPECT_EQ(3, r.status) << r.out;
+    const std::string opened = PngNamed(r.out, "03-dialog-save-favourite.png");
+    const std::string now = PngNamed(r.out, "04-dialog-save-favourite.png");
+    ASSERT_FALSE(opened.empty()) << r.out;
+    ASSERT_FALSE(now.empty()) << r.out;
+    // The name field: empty when the dialog opened, "Mine" in the picture
+    // taken after typing.
+    uifx::PngImage a(opened), b(now);
+    ASSERT_TRUE(a.Loaded() && b.Loaded());
+    ASSERT_EQ(a.W(), b.W());
+    ASSERT_EQ(a.H(), b.H());
+    long differ = 0;
+    for (int y = 0; y < a.H(); y++)
+        for (int x = 0; x < a.W(); x++)
+            differ += a.At(x, y) != b.At(x, y);
+    EXPECT_GT(differ, 20) << "the picture does not show the name typed";
 }
 
 }  // namespace printprefs_reach

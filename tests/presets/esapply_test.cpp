@@ -993,7 +993,7 @@ TEST_F(PresetApply, EditFavouritesImportRefusesWithItsReason)
     const std::string resoLine = "line " + lineOf("nResoV") + ": nResoV: 600 x 7 dpi is no resolution of this printer";
     const ImportCase cases[] = {
         {"nResoV", "7", "Fine", {"cannot be imported: the printer would refuse its settings", resoLine.c_str()}},
-        {"language", "\"FR\"", "Fine", {"no favourite setting of this driver, or it was made for another display language"}},
+        {"language", "\"FR\"", "Fine", {"The file cannot be imported: it is not a favourite setting file of this driver, or it was made for another display language."}},
         {"model", "\"Other Driver\"", "Fine", {"made for another printer model (Other Driver)", "driver is PCL XL Driver"}},
         {"system", "\"Windows 11 arm64\"", "Fine", {"made on another system (Windows 11 arm64)", "runs on Windows NT x64"}},
         {"version", "\"9.9.9\"", "Fine", {"made with driver version 9.9.9; this driver is version", "Do you want to import it?"}},
@@ -1058,9 +1058,21 @@ std::vector<W> ShownTexts(HWND dlg)
     return out;
 }
 
+// Whether one of the texts reads `text` as shown: the & that marks a
+// mnemonic is not shown (the letter after it is underlined).
 bool Shows(const std::vector<W> &texts, const W &text)
 {
-    return std::find(texts.begin(), texts.end(), text) != texts.end();
+    for (const W &t : texts) {
+        W seen;
+        for (size_t i = 0; i < t.size(); i++) {
+            if (t[i] == u'&' && i + 1 < t.size())
+                i++;
+            seen += t[i];
+        }
+        if (seen == text)
+            return true;
+    }
+    return false;
 }
 
 // The index of the preset of that name in the Edit dialog's list.
@@ -1242,9 +1254,9 @@ TEST_F(PresetApply, TheFavouriteDialogsSayFavourite)
          {u"Favourite Setting Options", u"Restore Items (The Items Below Can Be Selected)",
           u"Original Document Size, Orientation", u"Copies", u"Watermark [Text List Information]", u"Select All"}},
         {"export",
-         {u"Export Favourite Setting", u"Name(&E)", u"Comment(&C)", u"Office", u"for the team",
+         {u"Export Favourite Setting", u"Name:", u"Comment:", u"Office", u"for the team",
           u"Favourites (*.ZSF)"}},
-        {"import", {u"Import Favourite Setting", u"Name(&E)", u"Comment(&C)", u"Favourites (*.ZSF)"}},
+        {"import", {u"Import Favourite Setting", u"Name:", u"Comment:", u"Favourites (*.ZSF)"}},
     };
     for (const Situation &sit : situations) {
         SCOPED_TRACE(sit.dialog);
@@ -1263,6 +1275,53 @@ TEST_F(PresetApply, TheFavouriteDialogsSayFavourite)
             EXPECT_TRUE(Shows(shown, r)) << Narrow(r) << " is not shown; shown: " << all;
     }
     ClosePrinter(h);
+}
+
+// Edit Favourites shows a favourite's comment whole (the sample's
+// "Standard colour" takes two lines) and the settings viewer at least ten
+// rows of a tab at once.
+TEST_F(PresetApply, EditFavouritesShowsTheWholeCommentAndTenViewerRows)
+{
+    ASSERT_TRUE(prefsheet::InstallSamplePrinter());
+    ASSERT_TRUE(prefsheet::InitialiseSamplePrinter());
+    static int s_lines, s_roomLines, s_firstShown, s_rowsShown;
+    s_lines = s_roomLines = s_firstShown = s_rowsShown = -1;
+    OpenPreferences([](HWND sheet) {
+        HWND page = prefsheet::ShowPage(sheet, u"Basic");
+        ASSERT_NE(page, nullptr);
+        PdTestOnNextDialog(
+            [](HWND edit, void *) {
+                const int at = EditListIndex(edit, u"Standard colour");
+                ASSERT_GE(at, 0);
+                ASSERT_TRUE(PdTestPickListIndex(GetDlgItem(edit, IDC_EDITEASY_NUM_LIST), at));
+                PdTestPump();
+                HWND comment = GetDlgItem(edit, IDC_COMMENT);
+                s_lines = (int)SendMessageW(comment, EM_GETLINECOUNT, 0, 0);
+                s_firstShown = (int)SendMessageW(comment, EM_GETFIRSTVISIBLELINE, 0, 0);
+                HDC dc = GetDC(comment);
+                HGDIOBJ old = SelectObject(dc, (HGDIOBJ)SendMessageW(comment, WM_GETFONT, 0, 0));
+                TEXTMETRICW tm = {};
+                GetTextMetricsW(dc, &tm);
+                SelectObject(dc, old);
+                ReleaseDC(comment, dc);
+                RECT rc = {};
+                GetClientRect(comment, &rc);
+                s_roomLines = tm.tmHeight > 0 ? (int)rc.bottom / tm.tmHeight : 0;
+                HWND viewer = GetDlgItem(edit, IDC_COMMENT_LIST);
+                if (!IsWindowVisible(viewer))
+                    PdTestClickControl(GetDlgItem(edit, IDC_SETTING_LIST));
+                s_rowsShown = (int)SendMessageW(viewer, LVM_GETCOUNTPERPAGE, 0, 0);
+                PdTestCaptureWindow(edit, PRESETS_PICTURE_DIR "/edit_favourites_comment.png");
+                PdTestClickControl(GetDlgItem(edit, IDCANCEL));
+            },
+            nullptr);
+        PdTestClickControl(GetDlgItem(page, IDC_EASYSETEDIT));
+        PdTestSheetPressButton(sheet, IDCANCEL);
+    });
+    EXPECT_EQ(s_lines, 2) << "the sample's comment of Standard colour";
+    EXPECT_EQ(s_firstShown, 0);
+    EXPECT_GE(s_roomLines, s_lines) << "the comment field cuts its lines";
+    EXPECT_GE(s_rowsShown, 10) << "the viewer shows too few rows";
 }
 
 // ---- a favourite file cut short ------------------------------------------------------

@@ -313,11 +313,16 @@ TEST_F(EasySetDialogTest, EmptyAndDuplicateNamesAreRefusedWithTheirMessages)
     EXPECT_EQ(Names(list_), (std::vector<W>{u"Default/0", u"Office/1", u"office/1"}));
 }
 
-TEST_F(EasySetDialogTest, PersonalAndSharedPresetsMayShareANameAndCancelStoresNothing)
+// A personal favourite may not take a shared favourite's name, nor a
+// shared one a personal one's: the favourites list would show the name
+// twice. Cancel stores nothing.
+TEST_F(EasySetDialogTest, PersonalAndSharedPresetsDoNotShareANameAndCancelStoresNothing)
 {
     Fill(0, 0);
     EASYSETHEADER h = PresetHeader(u"Office");
     ASSERT_TRUE(AppendEasySet(&list_, NewEasySetPreset(&h, u"x", 2), FALSE));
+    EASYSETHEADER mine = PresetHeader(u"Mine");
+    ASSERT_TRUE(AppendEasySet(&list_, NewEasySetPreset(&mine, u"x", 2), TRUE));
     Admin(TRUE);
     const std::vector<W> before = Names(list_);
     Open(IDC_EASYSETSAVE, [&](HWND d) {
@@ -327,16 +332,25 @@ TEST_F(EasySetDialogTest, PersonalAndSharedPresetsMayShareANameAndCancelStoresNo
     EXPECT_TRUE(Closed());
     EXPECT_EQ(Names(list_), before);
     EXPECT_TRUE(Stored().empty());
-    // Unticked Sharing: a personal Office beside the shared one, in the
-    // user's key only.
+    // Unticked Sharing: a personal "Office" beside the shared one is
+    // refused with its box, and so is a shared "Mine".
     Open(IDC_EASYSETSAVE, [&](HWND d) {
         PdTestToggleCheck(GetDlgItem(d, IDC_SAVEEASY_SHARING), nullptr);
         TypeInto(d, IDC_SAVEEASY_NAME_EDIT, u"Office");
         PdTestClickControl(GetDlgItem(d, IDOK));
+        ASSERT_EQ(PdGetMessageBoxCount(), 1u);
+        EXPECT_EQ(BoxText(0), u"This name is already in use. \nA favourite setting named \"Office\" already exists.");
+        EXPECT_TRUE(IsWindow(d));
+        PdTestToggleCheck(GetDlgItem(d, IDC_SAVEEASY_SHARING), nullptr);
+        TypeInto(d, IDC_SAVEEASY_NAME_EDIT, u"Mine");
+        PdTestClickControl(GetDlgItem(d, IDOK));
+        ASSERT_EQ(PdGetMessageBoxCount(), 2u);
+        EXPECT_EQ(BoxText(1), u"This name is already in use. \nA favourite setting named \"Mine\" already exists.");
+        PdTestClickControl(GetDlgItem(d, IDCANCEL));
     });
     EXPECT_TRUE(Closed());
-    EXPECT_EQ(PdGetMessageBoxCount(), 0u);
-    EXPECT_EQ(Stored(), (std::vector<W>{u"Office/1"}));
+    EXPECT_EQ(Names(list_), before);
+    EXPECT_TRUE(Stored().empty());
 }
 
 // ---- Easy Set Option Setting -------------------------------------------------------

@@ -16,6 +16,11 @@
 //     list whose owner draws them are measured by the ink it draws,
 //     wherever in the cell it starts the text), and the columns fit the
 //     list unless it scrolls sideways (shows its bar);
+//   - the selected row of every list (a list box, a list view, the list a
+//     combo box drops) reads: its text stands out from the row's
+//     background by at least 4.5 : 1 (or as far as the system's own
+//     selection colours do, 4.499 : 1 here) whatever the list's state,
+//     measured on the pixels the list paints;
 //   - the hint area is at least two lines high;
 //   - a shown control has a size (the hint area and the stop and
 //     information icons are put away at 0 x 0 when they have nothing to
@@ -33,13 +38,20 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include "contrast.h"
+#include "selectedrows.h"
 #include "drawnpixels.h"
 #include "pdplat/testapi_controls.h"
+#include "pdplat/testapi_gdi.h"
 #include "res/pdresid.h"
 #include "textroom.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -92,6 +104,154 @@ inline std::u16string WindowText(HWND w)
     WCHAR buf[1024] = {};
     int n = GetWindowTextW(w, buf, 1024);
     return std::u16string((const char16_t *)buf, (size_t)std::max(n, 0));
+}
+
+using contrast::Contrast;
+using contrast::Rgb;
+
+// The places a drawing on `dc` blitted a bitmap to, read from the DC's
+// call log ("StretchBlt(x,y,w,h,...", "StretchDIBits(x,y,w,h,...").
+inline std::vector<RECT> Pictures(HDC dc)
+{
+    std::vector<RECT> out;
+    const char *log = PdGdiCallLog(dc);
+    for (const char *line = log; line && *line;) {
+        const char *next = std::strchr(line, '\n');
+        int x = 0, y = 0, w = 0, h = 0;
+        if ((std::sscanf(line, "StretchBlt(%d,%d,%d,%d", &x, &y, &w, &h) == 4 ||
+             std::sscanf(line, "StretchDIBits(%d,%d,%d,%d", &x, &y, &w, &h) == 4) &&
+            w > 0 && h > 0)
+            out.push_back(RECT{x, y, x + w, y + h});
+        line = next ? next + 1 : nullptr;
+    }
+    return out;
+}
+
+struct RowColours {
+    bool ink = false;
+    uint32_t back = 0, text = 0;
+};
+
+inline int Channel(uint32_t c, int k)
+{
+    return (int)((c >> (16 - 8 * k)) & 0xFF);
+}
+
+// Whether `c` lies between `back` and `ink`: a blend of the two.
+inline bool Blend(uint32_t c, uint32_t back, uint32_t ink)
+{
+    double num = 0, den = 0;
+    for (int k = 0; k < 3; ++k) {
+        const double d = Channel(ink, k) - Channel(back, k);
+        num += (Channel(c, k) - Channel(back, k)) * d;
+        den += d * d;
+    }
+    const double a = den > 0 ? std::clamp(num / den, 0.0, 1.0) : 0.0;
+    double off = 0;
+    for (int k = 0; k < 3; ++k) {
+        const double want = Channel(back, k) + a * (Channel(ink, k) - Channel(back, k));
+        off = std::max(off, std::fabs(Channel(c, k) - want));
+    }
+    return off <= 24;
+}
+
+inline RowColours ReadRow(const std::vector<uint32_t> &px, int W, const RECT &row, const std::vector<RECT> &pictures)
+{
+    auto picture = [&](int x, int y) {
+        for (const RECT &p : pictures)
+            if (x >= p.left && x < p.right && y >= p.top && y < p.bottom)
+                return true;
+        return false;
+    };
+    std::vector<uint32_t> shown(px);
+    auto at = [&](int x, int y) { return shown[(size_t)y * W + x] & 0xFFFFFF; };
+    std::map<uint32_t, int> n;
+    for (int y = row.top; y < row.bottom; ++y)
+        for (int x = row.left; x < row.right; ++x)
+            ++n[at(x, y)];
+    RowColours out;
+    int most = 0;
+    for (const auto &[c, k] : n)
+        if (k > most)
+            most = k, out.back = c;
+    for (int y = row.top; y < row.bottom; ++y)
+        for (int x = row.left; x < row.right; ++x)
+            if (picture(x, y))
+                shown[(size_t)y * W + x] = out.back;
+    auto blank = [&](int x) {
+        for (int y = row.top; y < row.bottom; ++y)
+            if (at(x, y) != out.back)
+                return false;
+        return true;
+    };
+    double worst = 0;
+    for (int x = row.left; x < row.right;) {
+        if (blank(x)) {
+            ++x;
+            continue;
+        }
+        int end = x, gap = 0;
+        for (; end < row.right && gap < 2; ++end)
+            gap = blank(end) ? gap + 1 : 0;
+        std::map<uint32_t, int> piece;
+        int inked = 0;
+        for (int y = row.top; y < row.bottom; ++y)
+            for (int i = x; i < end; ++i)
+                if (at(i, y) != out.back)
+                    ++piece[at(i, y)], ++inked;
+        uint32_t ink = 0;
+        int top = 0;
+        for (const auto &[c, k] : piece)
+            if (k > top)
+                top = k, ink = c;
+        int other = 0;
+        for (const auto &[c, k] : piece)
+            if (!Blend(c, out.back, ink))
+                other += k;
+        x = end;
+        if (inked < 6 || other * 10 > inked)
+            continue;
+        const double c = Contrast(out.back, ink);
+        if (!out.ink || c < worst)
+            worst = c, out.text = ink, out.ink = true;
+    }
+    return out;
+}
+
+struct SelectedRow {
+    int item;
+    RowColours colours;
+};
+
+// What each selected row of `list` (a list box, a list view, the list a
+// combo box drops) shows: the list painted as it paints itself, in the
+// state it is in, each selected row read inside the focus rectangle it may
+// have.
+inline std::vector<SelectedRow> ReadSelectedRows(HWND list)
+{
+    std::vector<SelectedRow> out;
+    std::vector<std::pair<int, RECT>> rows = selectedrows::Of(list, LowerClass(list) == u"syslistview32");
+    RECT cr = {};
+    GetClientRect(list, &cr);
+    if (rows.empty() || cr.right <= 0 || cr.bottom <= 0)
+        return out;
+    const int W = cr.right, H = cr.bottom;
+    std::vector<RECT> pictures;
+    std::vector<uint32_t> px = drawnpixels::Pixels(W, H, [&](HDC dc) {
+        PdGdiClearCallLog(dc);
+        SendMessageW(list, WM_PRINTCLIENT, (WPARAM)dc, PRF_CLIENT);
+        pictures = Pictures(dc);
+    });
+    if (px.empty())
+        return out;
+    for (auto &[i, r] : rows) {
+        RECT row = r;
+        InflateRect(&row, -1, -1);
+        IntersectRect(&row, &row, &cr);
+        if (!IsRectEmpty(&row))
+            out.push_back({i, ReadRow(px, W, row, pictures)});
+    }
+    return out;
 }
 
 class Checker {
@@ -239,9 +399,49 @@ private:
             CheckCombo(it);
         } else if (it.cls == u"listbox") {
             CheckListBox(it);
+            SelectedRowsRead(it, it.w);
         } else if (it.cls == u"syslistview32") {
             CheckListView(it);
+            SelectedRowsRead(it, it.w);
         }
+    }
+
+    // Every selected row of the list reads: the list is painted as it
+    // paints itself, in the state it is in, and each selected row's text
+    // measured against the row's background.
+    void SelectedRowsRead(const Item &it, HWND list)
+    {
+        for (const SelectedRow &r : ReadSelectedRows(list)) {
+            if (!r.colours.ink)
+                continue;
+            ++counts_->texts;
+            if (!contrast::Reads(Contrast(r.colours.back, r.colours.text), LeastRowContrast()))
+                Fault(it, RowText(list, LowerClass(list) == u"syslistview32", r.item),
+                      "selected row " + contrast::Reading(r.colours.text, r.colours.back) +
+                          (IsWindowEnabled(it.w) ? "" : " (the list disabled)"),
+                      0);
+        }
+    }
+
+    // The system's selection colours, as 0x00RRGGBB.
+    static double LeastRowContrast()
+    {
+        auto rgb = [](COLORREF c) { return (uint32_t)GetRValue(c) << 16 | (uint32_t)GetGValue(c) << 8 | GetBValue(c); };
+        return contrast::LeastRowContrast(rgb(GetSysColor(COLOR_HIGHLIGHTTEXT)), rgb(GetSysColor(COLOR_HIGHLIGHT)));
+    }
+
+    static std::u16string RowText(HWND list, bool listView, int i)
+    {
+        if (listView)
+            return ListCell(list, i, 0);
+        const int len = (int)SendMessageW(list, LB_GETTEXTLEN, (WPARAM)i, 0);
+        const DWORD style = (DWORD)GetWindowLongW(list, GWL_STYLE);
+        if (len <= 0 || len >= 4096 || ((style & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)) && !(style & LBS_HASSTRINGS)))
+            return {};
+        std::u16string s((size_t)len + 1, u'\0');
+        SendMessageW(list, LB_GETTEXT, (WPARAM)i, (LPARAM)s.data());
+        s.resize((size_t)len);
+        return s;
     }
 
     // Sends the control's owner WM_DRAWITEM with `dis` (its DC set to a white
@@ -354,6 +554,10 @@ private:
         if (n <= 0 || kind == CBS_SIMPLE || !IsWindowEnabled(it.w))
             return;
         SendMessageW(it.w, CB_SHOWDROPDOWN, TRUE, 0);
+        COMBOBOXINFO info = {};
+        info.cbSize = sizeof info;
+        if (SendMessageW(it.w, CB_GETCOMBOBOXINFO, 0, (LPARAM)&info) && info.hwndList)
+            SelectedRowsRead(it, info.hwndList);
         SendMessageW(it.w, CB_SHOWDROPDOWN, FALSE, 0);
         int listW = std::max(w, (int)SendMessageW(it.w, CB_GETDROPPEDWIDTH, 0, 0));
         int avail = listW - 2 - 2;

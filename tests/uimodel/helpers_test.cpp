@@ -403,7 +403,8 @@ TEST(DrawItems, BitmapSizeAndBackgroundsByStateAndControlKind)
         {ODT_COMBOBOX, 0, COLOR_WINDOW},
         {ODT_COMBOBOX, ODS_SELECTED, COLOR_HIGHLIGHT},
         {ODT_COMBOBOX, ODS_DISABLED, COLOR_BTNFACE},
-        {ODT_COMBOBOX, ODS_SELECTED | ODS_DISABLED, COLOR_INACTIVECAPTION},
+        // Selected keeps the highlight its highlight-coloured text reads on.
+        {ODT_COMBOBOX, ODS_SELECTED | ODS_DISABLED, COLOR_HIGHLIGHT},
         {ODT_LISTBOX, ODS_DISABLED, COLOR_WINDOW},
         {ODT_LISTBOX, ODS_SELECTED | ODS_DISABLED, COLOR_HIGHLIGHT},
     };

@@ -3,8 +3,9 @@
 // every page, checks that every visible control of a page lies inside the
 // part of the page the sheet shows, that every text fits its control in
 // the system's own fonts, that no two controls lie on one another (but
-// the sets that share one spot) and that the paper view's caption fits its
-// pane whole, and saves a picture of the sheet on each page.  With "props"
+// the sets that share one spot), that the paper view's caption fits its
+// pane whole and that every list's selected row reads (rowcontrast.h), and
+// saves a picture of the sheet on each page.  With "props"
 // it opens the printer properties the same way, through
 // DrvDevicePropertySheets and CommonPropertySheetUIW.
 //
@@ -31,6 +32,7 @@
 
 #include "res/pdresid.h"
 #include "panecaption.h"
+#include "rowcontrast.h"
 #include "screenbmp.h"
 #include "textfit.h"
 
@@ -204,7 +206,7 @@ struct Walk {
     std::string outdir;
     HWND sheet = nullptr;
     int page = -1;                  // the page shown by the last step
-    int pages = 0, controls = 0, outside = 0, pictures = 0, faults = 0, captions = 0;
+    int pages = 0, controls = 0, outside = 0, pictures = 0, faults = 0, captions = 0, rows = 0;
     textfit::Counts fit;
     int ticks = 0;
     UINT_PTR timer = 0;
@@ -324,6 +326,15 @@ void CheckPage(HWND page, int index)
     if (!CaptionFits(page, where))
         ++g_walk.faults;
     for (const std::string &f : textfit::Check(page, where, true, g_spots[textfit::TextOf(page)], g_walk.fit)) {
+        std::printf("%s\n", f.c_str());
+        ++g_walk.faults;
+    }
+    // The page as it stands on the screen, painted now: its lists'
+    // selected rows.
+    RedrawWindow(page, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    std::vector<std::string> unread;
+    rowcontrast::Check(page, where, unread, &g_walk.rows);
+    for (const std::string &f : unread) {
         std::printf("%s\n", f.c_str());
         ++g_walk.faults;
     }
@@ -447,9 +458,13 @@ int main(int argc, char **argv)
             ++errors;
         }
         errors += g_walk.outside + g_walk.faults;
+        if (g_walk.rows == 0) {
+            std::printf("prefs: no page showed a selected list row\n");
+            ++errors;
+        }
         std::printf("prefswine: %d pages, %d controls checked, %d texts measured, %d paper captions measured, "
-                    "%d errors\n",
-                    g_walk.pages, g_walk.controls, g_walk.fit.texts, g_walk.captions, errors);
+                    "%d selected rows read, %d errors\n",
+                    g_walk.pages, g_walk.controls, g_walk.fit.texts, g_walk.captions, g_walk.rows, errors);
     } else {
         // The printer properties: the sheet through the driver's own entry
         // and the system's CommonPropertySheetUIW, as the printer folder

@@ -78,7 +78,8 @@ const char kUsage[] =
     "  answer yes|no|ok|cancel  the answer to a message box the action before shows\n"
     "                           (without one: the box's default button)\n"
     "  list                     print the controls of the current page or dialog: id, kind,\n"
-    "                           label, state, value, a list's entries, a list view's cells\n";
+    "                           label, state, value, a list's entries, a list view's cells\n"
+    "  picture                  save a PNG of the current page or dialog as it is now\n";
 
 struct Options {
     std::string script, inlineScript, output, devmode, pngDir = ".", driverDir = PD_BIN_DIR, stateDir;
@@ -173,7 +174,7 @@ bool Parse(const std::string &text, char sep, std::vector<Action> &out, std::str
             continue;
         static const struct { const char *verb; size_t args; } known[] = {
             {"page", 1}, {"check", 1}, {"uncheck", 1}, {"type", 2}, {"select", 2}, {"click", 1},
-            {"list", 0}, {"ok", 0}, {"cancel", 0}, {"answer", 1}};
+            {"list", 0}, {"ok", 0}, {"cancel", 0}, {"answer", 1}, {"picture", 0}};
         bool ok = false;
         for (auto &k : known)
             if (w[0] == k.verb) {
@@ -1028,10 +1029,19 @@ bool Do(const Window &win, const Action &a)
         List(win);
         return true;
     }
+    if (a.verb == "picture") {
+        Capture(win.hwnd, win.sheet ? CurrentTitle(win.hwnd) : u"dialog-" + TextOf(win.hwnd));
+        return true;
+    }
     if (a.verb == "answer")
         return true;  // queued before the action that shows the box
     if (a.verb == "ok" || a.verb == "cancel") {
         int id = a.verb == "ok" ? IDOK : IDCANCEL;
+        // A greyed-out OK is not pressed, and Enter does nothing while its
+        // default button is greyed out: a person cannot say OK then.
+        if (HWND b = win.sheet ? nullptr : GetDlgItem(win.hwnd, IDOK);
+            id == IDOK && b && IsWindowVisible(b) && !IsWindowEnabled(b))
+            return fail("the dialog's OK is disabled (greyed out): a person cannot press it");
         auto press = [&] {
             if (win.sheet) {
                 Acting([&] { PdTestSheetPressButton(win.hwnd, id); });
@@ -1133,19 +1143,16 @@ bool Do(const Window &win, const Action &a)
                 rows += (rows.empty() ? "" : ", ") + Quoted(r);
             return fail("control " + name + " has no entry \"" + a.args[1] + "\" (its entries: " + rows + ")");
         }
+        // The entry is picked with the mouse, as a person picks it: from the
+        // open list of a combo box, or clicked in a list box.  One choice,
+        // so a choice the product refuses shows its box once (walking to it
+        // with the arrow keys would choose every entry on the way).
         Acting([&] {
             SetFocus(ctl);
-            if (combo && SendMessageW(ctl, CB_GETEXTENDEDUI, 0, 0)) {
-                // Down opens the list of such a combo box: the entry is
-                // picked from the open list with the mouse.
+            if (combo)
                 PdTestPickComboIndex(ctl, (int)i);
-            } else {
-                // The choice a person makes with the keyboard: Home, then
-                // Down to it.
-                PdTestKey(VK_HOME, 0);
-                for (LRESULT k = 0; k < i; ++k)
-                    PdTestKey(VK_DOWN, 0);
-            }
+            else
+                PdTestPickListIndex(ctl, (int)i);
         });
         // A dialog the choice opened may have sent it back (its Cancel).
         if (g_run->error.empty() && IsWindow(ctl) &&

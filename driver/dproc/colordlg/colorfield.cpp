@@ -7,13 +7,26 @@
 #include <stdio.h>
 #include <string.h>
 
+// A tick every step of a short scale; a longer one a tick every 2, 5, 10,
+// 20, 25, 50, 100... steps, the first of these that leaves at most 20
+// intervals, so that the ticks stand apart under the slider.
+static LONG TickStep(LONG nMin, LONG nMax)
+{
+    const LONG span = nMax > nMin ? nMax - nMin : 0;
+    static const LONG kSteps[] = {1, 2, 5, 10, 20, 25, 50};
+    for (LONG scale = 1;; scale *= 100)
+        for (LONG s : kSteps)
+            if (span <= 20 * s * scale || scale > 10000)
+                return s * scale;
+}
+
 void SetupAdjField(HWND hDlg, const ADJFIELD &f, LONG nMin, LONG nMax)
 {
     SendDlgItemMessageW(hDlg, f.nEdit, EM_LIMITTEXT, (WPARAM)GetMaxDigits(nMin, nMax), 0);
     SendDlgItemMessageW(hDlg, f.nSpin, UDM_SETRANGE32, (WPARAM)nMin, (LPARAM)nMax);
     SendDlgItemMessageW(hDlg, f.nSlider, TBM_SETRANGEMIN, FALSE, nMin);
     SendDlgItemMessageW(hDlg, f.nSlider, TBM_SETRANGEMAX, TRUE, nMax);
-    SendDlgItemMessageW(hDlg, f.nSlider, TBM_SETTICFREQ, 1, 0);
+    SendDlgItemMessageW(hDlg, f.nSlider, TBM_SETTICFREQ, (WPARAM)TickStep(nMin, nMax), 0);
     SendDlgItemMessageW(hDlg, f.nSlider, TBM_SETPAGESIZE, 0, 1);
     SendDlgItemMessageW(hDlg, f.nSlider, TBM_SETLINESIZE, 0, 1);
     SetDlgItemNumber(hDlg, f.nLow, "%ld", nMin);

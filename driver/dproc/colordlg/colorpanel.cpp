@@ -1060,11 +1060,9 @@ void ShowProfileValues(HWND hDlg, PAGECTX *pCtx)
                 if (ItemNumber(hDlg, pCtx, k, i) == want)
                     pick = i;
             // A number the list does not offer (a downloaded profile the
-            // sheet does not list, or one no longer registered) shows the
-            // first choice; the record keeps its number until the person
-            // changes the list.
-            if (pick < 0 && n > 0)
-                pick = 0;
+            // sheet does not list, or one no longer registered) shows no
+            // choice rather than one that would not print; the record
+            // keeps its number until the person changes the list.
         }
         SendMessageW(h, CB_SETCURSEL, (WPARAM)pick, 0);
     }

@@ -684,7 +684,7 @@ BOOL DrawItem(HWND hDlg, PAGECTX *, const DRAWITEMSTRUCT *pdis)
         return TRUE;
     }
     BOOL sel = (pdis->itemState & ODS_SELECTED) != 0;
-    int back = sel ? (on ? COLOR_HIGHLIGHT : COLOR_INACTIVECAPTION) : (on ? COLOR_WINDOW : COLOR_BTNFACE);
+    int back = sel ? COLOR_HIGHLIGHT : on ? COLOR_WINDOW : COLOR_BTNFACE;
     HBRUSH br = GetSysColorBrush(back);
     FillRect(pdis->hDC, &pdis->rcItem, br);
     const PRNFORMITEM *c = (const PRNFORMITEM *)pdis->itemData;
@@ -698,7 +698,7 @@ BOOL DrawItem(HWND hDlg, PAGECTX *, const DRAWITEMSTRUCT *pdis)
     RowTexts(c, file, form, where);
     const WCHAR *texts[3] = {file, form, where};
     SetBkMode(pdis->hDC, TRANSPARENT);
-    SetTextColor(pdis->hDC, GetSysColor(!on ? COLOR_GRAYTEXT : sel ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+    SetTextColor(pdis->hDC, GetSysColor(sel ? COLOR_HIGHLIGHTTEXT : !on ? COLOR_GRAYTEXT : COLOR_WINDOWTEXT));
     LONG quarter = LOWORD(GetDialogBaseUnits()) / 4;
     LONG x = pdis->rcItem.left;
     for (int s = 0; s < 3; s++) {

@@ -362,8 +362,10 @@ void RefreshStep(HWND hDlg, PAGECTX *pCtx)
     const OEMDEV *pOem = GetPageOEMDev(pCtx);
     const FEATURECAPS *caps = Caps();
     BOOL manual = pOem && !pOem->bScaleAuto;
-    EnableVisibleWnd(GetDlgItem(hDlg, IDC_SCALE), manual);
-    EnableVisibleWnd(GetDlgItem(hDlg, IDC_SCALE_SPIN), manual);
+    // The zoom field follows Manual, but a field the rules disabled (the
+    // zoom fixed at 100 % under a poster) stays disabled, its arrows too.
+    EnableCtrlByConstraint(hDlg, IDD_BASICSPAGE, IDC_SCALE, 0, manual);
+    EnableVisibleWnd(GetDlgItem(hDlg, IDC_SCALE_SPIN), manual && IsWindowEnabled(GetDlgItem(hDlg, IDC_SCALE)));
     if (caps && caps->bPaperSourceTraySetting && pOem) {
         BOOL autoTray = pOem->nDefaultSource == AutoTrayId();
         int typeCtrl = caps->bMediaTypeDetail ? IDC_MEDIATYPEDETAIL : IDC_PAPER_SELECT;

@@ -838,13 +838,85 @@ void RefreshConfigurePage(HWND hPage, PAGECTX *pCtx)
     RefreshPage(hPage, &kConfigPage, pCtx);
 }
 
+namespace {
+
+// What a column of the media list needs: its header with the list's margins
+// (six pixels each side), and each cell as the list draws it, the tray's
+// and the direction's picture (16 pixels) and a quarter of the dialog base
+// unit before the text, two pixels after it.
+int TrayColumnNeed(HWND hList, int col, int rows)
+{
+    WCHAR text[261] = {};
+    LVCOLUMNW c = {};
+    c.mask = LVCF_TEXT;
+    c.pszText = text;
+    c.cchTextMax = 261;
+    SendMessageW(hList, LVM_GETCOLUMNW, (WPARAM)col, (LPARAM)&c);
+    int need = (int)SendMessageW(hList, LVM_GETSTRINGWIDTHW, 0, (LPARAM)text) + 12;
+    const int before = (col == 0 || col == 2 ? 16 : 0) + LOWORD(GetDialogBaseUnits()) / 4;
+    for (int r = 0; r < rows; r++) {
+        LVITEMW it = {};
+        it.iSubItem = col;
+        it.pszText = text;
+        it.cchTextMax = 261;
+        text[0] = 0;
+        SendMessageW(hList, LVM_GETITEMTEXTW, (WPARAM)r, (LPARAM)&it);
+        const int w = before + (int)SendMessageW(hList, LVM_GETSTRINGWIDTHW, 0, (LPARAM)text) + 2;
+        if (w > need)
+            need = w;
+    }
+    return need;
+}
+
+// The media list's columns are made with room to spare; when together they
+// are wider than the list (less its vertical scroll bar while the rows do
+// not all fit), the spare room is taken back, the last column's first, so
+// that the list shows its columns without a horizontal scroll bar.
+void FitTrayColumns(HWND hList)
+{
+    HWND hHeader = (HWND)SendMessageW(hList, LVM_GETHEADER, 0, 0);
+    const int columns = hHeader ? (int)SendMessageW(hHeader, HDM_GETITEMCOUNT, 0, 0) : 0;
+    const int rows = (int)SendMessageW(hList, LVM_GETITEMCOUNT, 0, 0);
+    if (columns <= 0 || columns > 16)
+        return;
+    const LONG_PTR style = GetWindowLongPtrW(hList, GWL_STYLE);
+    RECT cr = {};
+    GetClientRect(hList, &cr);
+    int width = cr.right + ((style & WS_VSCROLL) ? GetSystemMetrics(SM_CXVSCROLL) : 0);
+    const int height = cr.bottom + ((style & WS_HSCROLL) ? GetSystemMetrics(SM_CYHSCROLL) : 0);
+    RECT hr = {}, row = {};
+    GetWindowRect(hHeader, &hr);
+    row.left = LVIR_BOUNDS;
+    const int rowH = rows > 0 && SendMessageW(hList, LVM_GETITEMRECT, 0, (LPARAM)&row) ? row.bottom - row.top : 0;
+    if (rowH <= 0 || rows * rowH > height - (hr.bottom - hr.top))
+        width -= GetSystemMetrics(SM_CXVSCROLL);
+    int need[16] = {}, cx[16] = {}, total = 0;
+    for (int c = 0; c < columns; c++) {
+        need[c] = TrayColumnNeed(hList, c, rows);
+        cx[c] = (int)SendMessageW(hList, LVM_GETCOLUMNWIDTH, (WPARAM)c, 0);
+        total += cx[c];
+    }
+    for (int c = columns - 1; c >= 0 && total > width; c--) {
+        const int take = cx[c] - need[c] < total - width ? cx[c] - need[c] : total - width;
+        if (take > 0) {
+            cx[c] -= take;
+            total -= take;
+            SendMessageW(hList, LVM_SETCOLUMNWIDTH, (WPARAM)c, cx[c]);
+        }
+    }
+}
+
+}  // namespace
+
 void FillConfigTrayList(HWND hPage, PAGECTX *pCtx)
 {
     const int columns = FillMediaTypeList(hPage, pCtx);
     if (ConfigInst *inst = Inst(hPage))
         inst->nTrayColumns = columns;
-    if (HWND h = GetDlgItem(hPage, IDC_TRAY_LIST))
+    if (HWND h = GetDlgItem(hPage, IDC_TRAY_LIST)) {
+        FitTrayColumns(h);
         InvalidateRect(h, NULL, FALSE);
+    }
 }
 
 INT_PTR CALLBACK Prc_PrnDeviceOptionProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)

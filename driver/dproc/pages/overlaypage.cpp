@@ -957,7 +957,9 @@ void DrawWmItem(const DRAWITEMSTRUCT *pdis)
     DrawItemBackground(pdis);
     BOOL sel = (pdis->itemState & ODS_SELECTED) != 0;
     BOOL dis = (pdis->itemState & ODS_DISABLED) != 0;
-    SetTextColor(pdis->hDC, GetSysColor(dis ? COLOR_GRAYTEXT : sel ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+    // A selected row reads in the highlight text colour whether the list
+    // is on or off; the other rows of a list that is off are grey.
+    SetTextColor(pdis->hDC, GetSysColor(sel ? COLOR_HIGHLIGHTTEXT : dis ? COLOR_GRAYTEXT : COLOR_WINDOWTEXT));
     SetBkMode(pdis->hDC, TRANSPARENT);
     const WMORDER *e = (const WMORDER *)pdis->itemData;
     DWORD bPublic = 0;

@@ -484,13 +484,13 @@ void DrawTrayItem(HWND hDlg, const DRAWITEMSTRUCT *pdis)
         return;
     }
     COLORREF bk, fg;
-    if (pdis->itemState & ODS_DISABLED) {
-        bk = GetSysColor(COLOR_BTNFACE);
-        fg = GetSysColor(COLOR_GRAYTEXT);
-    } else if (pdis->itemState & ODS_SELECTED) {
+    if (pdis->itemState & ODS_SELECTED) {
         bk = GetSysColor(COLOR_HIGHLIGHT);
         fg = GetSysColor(COLOR_HIGHLIGHTTEXT);
         SetBkColor(hdc, bk);
+    } else if (pdis->itemState & ODS_DISABLED) {
+        bk = GetSysColor(COLOR_BTNFACE);
+        fg = GetSysColor(COLOR_GRAYTEXT);
     } else {
         bk = (COLORREF)SendMessageW(h, LVM_GETTEXTBKCOLOR, 0, 0);
         if (bk & 0xFF000000u)

@@ -8,6 +8,7 @@
 #include "pageframe/pageskel.h"
 #include "ui/dlgstate.h"
 #include "pageframe/dispstr.h"
+#include "drawitem.h"
 #include "pageframe/cliptest.h"
 #include "pageframe/editrule.h"
 #include "constraints/constrcheck.h"
@@ -485,10 +486,10 @@ void DrawListRow(DlgState &st, const DRAWITEMSTRUCT *d)
     rc.right = client.right - 1;
     COLORREF back = (COLORREF)SendMessageW(lv, LVM_GETTEXTBKCOLOR, 0, 0);
     HBRUSH own = nullptr;
-    if (off)
-        FillRect(d->hDC, &rc, GetSysColorBrush(COLOR_BTNFACE));
-    else if (sel)
+    if (sel)
         FillRect(d->hDC, &rc, GetSysColorBrush(COLOR_HIGHLIGHT));
+    else if (off)
+        FillRect(d->hDC, &rc, GetSysColorBrush(COLOR_BTNFACE));
     else if (back == CLR_NONE || !(own = CreateSolidBrush(back)))
         FillRect(d->hDC, &rc, GetSysColorBrush(COLOR_WINDOW));
     else
@@ -496,7 +497,7 @@ void DrawListRow(DlgState &st, const DRAWITEMSTRUCT *d)
     if (own)
         DeleteObject(own);
     SetBkMode(d->hDC, TRANSPARENT);
-    SetTextColor(d->hDC, GetSysColor(off ? COLOR_GRAYTEXT : sel ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+    SetTextColor(d->hDC, GetSysColor(sel ? COLOR_HIGHLIGHTTEXT : off ? COLOR_GRAYTEXT : COLOR_WINDOWTEXT));
     int row = (int)d->itemID, x = d->rcItem.left;
     PERPAGEENTRY *e = RowEntry(st, row);
     const int iconY = d->rcItem.top + std::max(0, (int)(d->rcItem.bottom - d->rcItem.top - kRowPicture) / 2);
@@ -1568,42 +1569,6 @@ BOOL RowMarked(DlgState &st, LONG kind, const OPTIONITEM *o)
     return IsSheetOptionKeyMarked(st.ctx, kKeyword[kind], option);
 }
 
-// The up and down buttons: a button face with a solid arrow half as wide as
-// the button, grey with a light shadow while the button is off, so that the
-// direction reads whatever font the dialog has.
-void DrawArrowButton(const DRAWITEMSTRUCT *d, bool up)
-{
-    RECT rc = d->rcItem;
-    const bool pushed = (d->itemState & ODS_SELECTED) != 0, off = (d->itemState & ODS_DISABLED) != 0;
-    DrawFrameControl(d->hDC, &rc, DFC_BUTTON, DFCS_BUTTONPUSH | (pushed ? DFCS_PUSHED : 0));
-    const int w = rc.right - rc.left, h = rc.bottom - rc.top;
-    const int half = std::max(2, std::min(w, h) / 4), rise = std::max(2, half);
-    const int cx = rc.left + w / 2 + (pushed ? 1 : 0), cy = rc.top + h / 2 + (pushed ? 1 : 0);
-    auto arrow = [&](int dx, int dy, int colour) {
-        const int tip = up ? cy - rise / 2 - 1 : cy + rise / 2 + 1, base = up ? tip + rise : tip - rise;
-        POINT tri[3] = {{cx - half + dx, base + dy}, {cx + half + dx, base + dy}, {cx + dx, tip + dy}};
-        HBRUSH brush = CreateSolidBrush(GetSysColor(colour));
-        HPEN pen = CreatePen(PS_SOLID, 1, GetSysColor(colour));
-        HGDIOBJ ob = SelectObject(d->hDC, brush), op = SelectObject(d->hDC, pen);
-        Polygon(d->hDC, tri, 3);
-        SelectObject(d->hDC, ob);
-        SelectObject(d->hDC, op);
-        DeleteObject(brush);
-        DeleteObject(pen);
-    };
-    if (off) {
-        arrow(1, 1, COLOR_3DHILIGHT);
-        arrow(0, 0, COLOR_GRAYTEXT);
-    } else {
-        arrow(0, 0, COLOR_BTNTEXT);
-    }
-    if (d->itemState & ODS_FOCUS) {
-        RECT f = d->rcItem;
-        InflateRect(&f, -3, -3);
-        DrawFocusRect(d->hDC, &f);
-    }
-}
-
 BOOL PerPageDrawItem(HWND hDlg, PAGECTX *, const DRAWITEMSTRUCT *d)
 {
     DlgState *pst = St(hDlg);
@@ -1620,7 +1585,7 @@ BOOL PerPageDrawItem(HWND hDlg, PAGECTX *, const DRAWITEMSTRUCT *d)
         return TRUE;
     }
     if (d->CtlType == ODT_BUTTON && (d->CtlID == ID_UP || d->CtlID == ID_DOWN)) {
-        DrawArrowButton(d, d->CtlID == ID_UP);
+        DrawItemArrowButton(d, d->CtlID == ID_UP);
         return TRUE;
     }
     if (d->CtlType == ODT_COMBOBOX) {
@@ -1650,8 +1615,9 @@ BOOL PerPageDrawItem(HWND hDlg, PAGECTX *, const DRAWITEMSTRUCT *d)
             }
         }
         SetBkMode(d->hDC, TRANSPARENT);
-        SetTextColor(d->hDC, GetSysColor(!(d->itemState & ODS_DISABLED) ? (sel ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT)
-                                                                          : COLOR_GRAYTEXT));
+        SetTextColor(d->hDC, GetSysColor(sel                                ? COLOR_HIGHLIGHTTEXT
+                                         : (d->itemState & ODS_DISABLED) ? COLOR_GRAYTEXT
+                                                                          : COLOR_WINDOWTEXT));
         RECT rc = d->rcItem;
         rc.left += 2;
         DrawTextW(d->hDC, text, -1, &rc, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);

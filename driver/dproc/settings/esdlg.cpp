@@ -119,8 +119,10 @@ void OnSaveEasySetOK(HWND hDlg, PAGECTX *pCtx)
         return;
     }
     EASYSETLIST *list = SheetList(pCtx);
-    // A held favourite keeps its name too: its store still holds it.
-    if (IsEasySetNameTaken(list, name, personal)) {
+    // A held favourite keeps its name too: its store still holds it.  A
+    // personal favourite and a shared one do not share a name either: the
+    // favourites list would show it twice.
+    if (IsEasySetNameTaken(list, name, TRUE) || IsEasySetNameTaken(list, name, FALSE)) {
         MyMessageBoxStr(hDlg, 1, 4, 160, MB_ICONWARNING, name, NULL);
         FocusName(hDlg);
         return;

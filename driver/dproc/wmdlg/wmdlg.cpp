@@ -1189,6 +1189,10 @@ BOOL DrawItem(HWND hDlg, PAGECTX *pCtx, const DRAWITEMSTRUCT *pdis)
     case IDC_DISPLAY_ORDER:
         DrawListItem(hDlg, pCtx, pdis);
         return TRUE;
+    case IDC_DISPLAY_ORDER_UP:
+    case IDC_DISPLAY_ORDER_DOWN:
+        DrawItemArrowButton(pdis, pdis->CtlID == IDC_DISPLAY_ORDER_UP);
+        return TRUE;
     case IDC_SHARING_ICON:
         if (pOem) {
             WmDlg &st = State(hDlg);
