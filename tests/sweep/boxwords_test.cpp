@@ -40,7 +40,7 @@ TEST_F(BoxWords, ABoxThatGivesItsReasonsPasses)
          u"for the right binding edge."},
         {"the per-page question, each row ending in a line break", changed,
          u"The settings of the per-page list conflict with the document. Change the list?\r\nThe per-page staple "
-         u"setting is switched off.\r\n"},
+         u"setting is switched off: a blank sheet is not stapled on its own.\r\n"},
         {"a range box, its lead, a blank line and its filled row", u"Warning",
          u"Enter a value within the following range.\n \n\nZoom: 25 to 400 %"},
     };

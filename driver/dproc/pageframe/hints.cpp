@@ -120,6 +120,16 @@ BOOL PageHintRule(HWND hDlg, const PAGECTX *pCtx, LONG nDlgId, WCHAR *text)
         else if (w && w->nOverlayHintSwitch == 2)
             AppendHintRow(text, 152);
         break;
+    case IDD_STAPLESETTING:
+        // The position chosen here is printed only while the Finishing
+        // page's box is ticked.
+        if (p && !p->bStaple && p->nStapleMode != 0 && IsWindowEnabled(GetDlgItem(hDlg, IDC_STAPLE_POS)))
+            AppendHintRow(text, 160);
+        break;
+    case IDD_PUNCHSETTING:
+        if (p && !p->bPunch && p->nPunchNum != 0 && IsWindowEnabled(GetDlgItem(hDlg, IDC_HOLEPUNCH)))
+            AppendHintRow(text, 161);
+        break;
     case IDD_COVERPAGEPAGE_112:
         if (p && p->bNup && (p->bFrontCover || p->bBackCover))
             AppendHintRow(text, 130);
