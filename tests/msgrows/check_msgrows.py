@@ -186,22 +186,6 @@ def next_argument(text, at):
     return t.strip(), at + len(t) - len(t.lstrip())
 
 
-def matching(text, at):
-    """The offset just after the bracket that closes the one at `at`."""
-    pairs = {"(": ")", "[": "]", "{": "}"}
-    stack, i = [], at
-    while i < len(text):
-        c = text[i]
-        if c in pairs:
-            stack.append(pairs[c])
-        elif stack and c == stack[-1]:
-            stack.pop()
-            if not stack:
-                return i + 1
-        i += 1
-    return len(text)
-
-
 class Source:
     """One driver source: its text with comments and literals blanked, its
     function definitions, structures, initialised variables and number
@@ -209,13 +193,21 @@ class Source:
 
     def __init__(self, rel, text):
         self.rel, self.code = rel, blank_comments_and_strings(text)
+        # Where each bracket closes, found once for the whole text.
+        self.closes, stack = {}, []
+        for m in re.finditer(r"[()\[\]{}]", self.code):
+            c = m.group(0)
+            if c in "([{":
+                stack.append((c, m.start()))
+            elif stack and stack[-1][0] == {")": "(", "]": "[", "}": "{"}[c]:
+                self.closes[stack.pop()[1]] = m.start() + 1
         self.functions = []  # (name, [parameter names], body start, body end)
         self.named_at = {}  # name: [offsets of "name("]
         for m in re.finditer(r"(?<![\w.>])(?:\w+::)*(\w+)\s*\(", self.code):
             if m.group(1) in KEYWORDS:
                 continue
             self.named_at.setdefault(m.group(1), []).append(m)
-            close = matching(self.code, m.end() - 1)
+            close = self.matching(m.end() - 1)
             rest = DEFINITION_TAIL.match(self.code, close)
             if not rest:
                 continue
@@ -228,14 +220,14 @@ class Source:
                 # A parameter has a type before its name; "void" and an
                 # unnamed one give none.
                 params.append(pm.group(1) if pm and (len(p.split()) > 1 or "*" in p or "&" in p) else None)
-            self.functions.append((m.group(1), params, body, matching(self.code, body)))
+            self.functions.append((m.group(1), params, body, self.matching(body)))
         self.consts = {}
         for m in re.finditer(r"#define\s+(\w+)\s+\(?(\d+)\)?\s*$|\b(?:const|constexpr)\s+(?:\w+\s+)+?(\w+)\s*=\s*(\d+)\s*;",
                              self.code, re.M):
             self.consts[m.group(1) or m.group(3)] = int(m.group(2) or m.group(4))
         self.structs = {}  # name: [(field, type, is array)]
         for m in re.finditer(r"\bstruct\s+(\w+)\s*(?::[^;{]*)?\{", self.code):
-            body = self.code[m.end():matching(self.code, m.end() - 1) - 1]
+            body = self.code[m.end():self.matching(m.end() - 1) - 1]
             fields, depth, decl = [], 0, ""
             for c in body:
                 depth += c in "({[" and 1 or c in ")}]" and -1 or 0
@@ -245,6 +237,10 @@ class Source:
                 else:
                     decl += c
             self.structs[m.group(1)] = fields
+
+    def matching(self, at):
+        """The offset just after the bracket that closes the one at `at`."""
+        return self.closes.get(at, len(self.code))
 
     @staticmethod
     def declarators(decl):
@@ -283,7 +279,7 @@ class Source:
         """Each call of a function: ([(argument, offset)], offset of the
         call)."""
         for m in self.named_at.get(name, []):
-            close = matching(self.code, m.end() - 1)
+            close = self.matching(m.end() - 1)
             if DEFINITION_TAIL.match(self.code, close) or \
                     DECLARED_TYPE.search(self.code[max(0, m.start() - 40):m.start()]):
                 continue  # a definition or a declaration
@@ -293,7 +289,7 @@ class Source:
     def brace_tree(self, at):
         """The initialiser list whose brace is at `at`: [(element, offset)],
         an element a list, ("=", field, element) or a text."""
-        end = matching(self.code, at)
+        end = self.matching(at)
         out = []
         for t, o in split_top(self.code[at + 1:end - 1]):
             o += at + 1
