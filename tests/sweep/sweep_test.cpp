@@ -3282,6 +3282,7 @@ TEST_F(SweepPerPage, EveryRowOfThePerPageStapleAndPunchDialogsReachesTheEntryInT
         });
     ASSERT_FALSE(dir.empty());
     LoadRows(dir);
+    g_model = "per-page finishing dialogs";
     std::string err;
     ASSERT_TRUE(prefsheet::InitialiseSamplePrinter(&err)) << err;
     RunPerPageSweep("per-page finishing dialogs");
