@@ -1,3 +1,5 @@
+#include <windows.h>
+
 #include "boxwords.h"
 
 #include <fstream>
@@ -10,27 +12,10 @@ namespace {
 
 std::u16string FromUtf8(const std::string &s)
 {
-    std::u16string out;
-    for (size_t i = 0; i < s.size();) {
-        unsigned char c = (unsigned char)s[i];
-        unsigned cp = c, extra = 0;
-        if (c >= 0xF0)
-            cp = c & 0x07, extra = 3;
-        else if (c >= 0xE0)
-            cp = c & 0x0F, extra = 2;
-        else if (c >= 0xC0)
-            cp = c & 0x1F, extra = 1;
-        i++;
-        for (; extra && i < s.size(); extra--, i++)
-            cp = (cp << 6) | ((unsigned char)s[i] & 0x3F);
-        if (cp >= 0x10000) {
-            cp -= 0x10000;
-            out += (char16_t)(0xD800 + (cp >> 10));
-            out += (char16_t)(0xDC00 + (cp & 0x3FF));
-        } else {
-            out += (char16_t)cp;
-        }
-    }
+    const int n = MultiByteToWideChar(CP_UTF8, 0, s.data(), (int)s.size(), nullptr, 0);
+    std::u16string out((size_t)(n > 0 ? n : 0), u'\0');
+    if (n > 0)
+        MultiByteToWideChar(CP_UTF8, 0, s.data(), (int)s.size(), (LPWSTR)&out[0], n);
     return out;
 }
 
