@@ -354,6 +354,12 @@ TEST_F(WatermarkDialog, TheIconsTellWhatTheListsAllow)
                     EXPECT_EQ(tip(h, i.id), u"<hidden>") << i.id;
                 }
             }
+            // The icon beside Delete says why the watermark cannot be
+            // deleted.
+            if (st.rowDelete) {
+                EXPECT_NE(tip(h, IDC_PUBLIC_ICON).find(u"deleted"), std::u16string::npos)
+                    << std::string(tip(h, IDC_PUBLIC_ICON).begin(), tip(h, IDC_PUBLIC_ICON).end());
+            }
         }
         Press(h, IDCANCEL);
     });

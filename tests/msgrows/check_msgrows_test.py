@@ -36,12 +36,16 @@ class RowCheck(unittest.TestCase):
         self.saved = {}
 
     def tearDown(self):
+        self.restore()
+
+    def restore(self):
         for path, text in self.saved.items():
             if text is None:
                 os.remove(path)
                 continue
             with open(path, "w", encoding="utf-8") as f:
                 f.write(text)
+        self.saved = {}
 
     def edit(self, rel, old, new):
         path = os.path.join(self.tmp, rel)
@@ -106,6 +110,71 @@ class RowCheck(unittest.TestCase):
         self.add("driver/dproc/zz_probe.cpp", "void Probe() { OkRange(h, 5, 0, 9, 996); }\n")
         rc, out = self.run_check()
         self.assertIn("Msg 996: named, but the sample has no text for it", out)
+
+    def test_rows_handed_on_through_the_drivers_own_functions(self):
+        # A box helper of a dialog and one that calls it: the row each call
+        # gives is named there.  A number constant names its row too.
+        self.add("driver/dproc/zz_probe.cpp",
+                 "static int Tell(HWND h, int nRow, UINT uType)\n"
+                 "{\n"
+                 "    return MyMessageBox(h, 1, nRow, 0, uType, 0, 0);\n"
+                 "}\n"
+                 "static void Relay(HWND h, int row) { Tell(h, row, MB_OK); }\n"
+                 "const LONG kProbeRow = 991;\n"
+                 "void Probe(HWND h, CONSTRTEXT *t)\n"
+                 "{\n"
+                 "    Tell(h, 995, MB_OK);\n"
+                 "    Relay(h, 994);\n"
+                 "    AddConstrTextRow(pUi, t, MSGTABLE_CONFLICT, kProbeRow);\n"
+                 "}\n")
+        rc, out = self.run_check()
+        self.assertEqual(rc, 1)
+        self.assertIn("Msg 995: named, but the sample has no text for it (driver/dproc/zz_probe.cpp:9)", out)
+        self.assertIn("Msg 994: named, but the sample has no text for it (driver/dproc/zz_probe.cpp:10)", out)
+        self.assertIn("Cst 991: named by the driver, not in the row table (driver/dproc/zz_probe.cpp:11)", out)
+
+    def test_rows_kept_in_structure_members(self):
+        # The row a call is given from a member: each initialiser of the
+        # member, in an array, nested in another structure, or by name.
+        self.add("driver/dproc/zz_probe.cpp",
+                 "struct Range {\n"
+                 "    LONG nMin, nMax;\n"
+                 "    int nRow; /* the range's row */\n"
+                 "};\n"
+                 "struct Box { int nId; Range ranges[2]; };\n"
+                 "const Box kBoxes[] = {\n"
+                 "    {1, {{0, 9, 94}, {0, 9, 993}}},\n"
+                 "};\n"
+                 "const Range kOne = {.nMin = 0, .nMax = 5, .nRow = 992};\n"
+                 "void Probe(HWND h, int i)\n"
+                 "{\n"
+                 "    MyMessageBox(h, 1, 2, kBoxes[i].ranges[1].nRow, MB_OK, 0, 9);\n"
+                 "    if (i > 1)\n"
+                 "        OkRange(h, 5, 0, 9, kOne.nRow);\n"
+                 "}\n")
+        rc, out = self.run_check()
+        self.assertEqual(rc, 1)
+        self.assertIn("Msg 993: named, but the sample has no text for it (driver/dproc/zz_probe.cpp:7)", out)
+        self.assertIn("Msg 992: named, but the sample has no text for it (driver/dproc/zz_probe.cpp:9)", out)
+        self.assertNotIn("Msg 9:", out)
+
+    def test_rows_of_the_drivers_helpers_tables_and_constants(self):
+        # Rows the driver names through the favourite dialogs' box helpers,
+        # a colour dialog's table, the staple and punch position tables and
+        # a per-page constant, each taken out of the sample.
+        for row, where in (("Msg031", r"Msg 31: .* \(driver/dproc/settings/es(edit|file)\.cpp:\d+\)"),
+                           ("Msg089", r"Msg 89: .* \(driver/dproc/settings/esfile\.cpp:\d+\)"),
+                           ("Msg242", r"Msg 242: .* \(driver/dproc/settings/esedit\.cpp:\d+\)"),
+                           ("Msg095", r"Msg 95: .* \(driver/dproc/copyprot/copyprotcolor\.cpp:\d+\)"),
+                           ("Cst111", r"Cst 111: .* \(driver/dproc/model/uitables\.cpp:\d+\)"),
+                           ("Chg121", r"Chg 121: .* \(driver/dproc/model/uitables\.cpp:\d+\)"),
+                           ("Chg148", r"Chg 148: .* \(driver/dproc/constraints/constrperpage\.cpp:\d+\)")):
+            with self.subTest(row=row):
+                self.edit("data/pddevdep/messages.zpds", "\n%s = " % row, "\n; %s = " % row)
+                rc, out = self.run_check()
+                self.assertEqual(rc, 1)
+                self.assertRegex(out, where + "\n")
+                self.restore()
 
     def test_the_icon_panels_tips(self):
         # A cell's code the table does not list, and a title placeholder in

@@ -588,60 +588,63 @@ std::u16string ListText(HWND lb, int i)
 }
 
 // A new entry of a per-page list (a blank sheet for page 2) given a staple
-// of its own: the rule asks whether to switch it off, as a blank sheet is
-// not stapled at a place of its own.  After Yes the Setting Change list
-// shows what the entry keeps ("Off"), as its line in the setting list
-// does and the job prints; after No the entry keeps the staple chosen.
-TEST_F(ChoiceJob, APerPageStapleTheRuleSwitchesOffShowsOffInTheSettingChangeList)
+// of its own: the rule would switch that staple off again, as a blank sheet
+// is not stapled at a place of its own, and change nothing else, so the
+// choice is refused with the rule's reason (as the Finishing page refuses
+// one), not asked about.  The Setting Change list and the entry's line in
+// the setting list show what the entry keeps ("Same as Job"), and the job
+// prints no staple of the entry's own.
+TEST_F(ChoiceJob, APerPageStapleTheRuleWouldOnlySwitchOffIsRefusedWithItsReason)
 {
-    struct Row {
-        int answer;
-        const char16_t *kept;
-    } const rows[] = {{IDYES, u"Off"}, {IDNO, u"Same as Job"}};
-    for (const Row &row : rows) {
-        SCOPED_TRACE(row.answer == IDYES ? "Yes" : "No");
-        static const Row *s_row;
-        static std::u16string s_item, s_combo;
-        static int s_boxes;
-        s_row = &row;
-        s_item.clear();
-        s_combo.clear();
-        s_boxes = -1;
-        prefsheet::Result r = OnPage(u"Cover Page", [&](HWND sheet, HWND page) {
-            Click(page, IDC_PER_PAGE_SETTING);
-            PdTestOnNextDialog(
-                [](HWND pps, void *) {
-                    Click(pps, IDC_LIST_ADD);
-                    Click(pps, IDC_PAGE_NUMBERS);
-                    PdTestType((LPCWSTR)u"2");
-                    PdTestPump();
-                    HWND lb = GetDlgItem(pps, IDC_PERPAGEADDEDIT_LIST);
-                    const int item = PerPageItem(pps, u"Staple\t");
-                    ASSERT_GE(item, 0);
-                    ASSERT_TRUE(PdTestPickListIndex(lb, item));
-                    PdTestPump();
-                    PdMessageBoxReset();
-                    PdQueueMessageBoxAnswer(s_row->answer);
-                    PdTestPickComboText(GetDlgItem(pps, IDC_PERPAGESETTINGCHANGE_COMBO),
-                                        (LPCWSTR)u"1 Staple (Top Left)");
-                    PdTestPump();
-                    s_boxes = (int)PdGetMessageBoxCount();
-                    s_item = ListText(lb, PerPageItem(pps, u"Staple\t"));
-                    s_combo = ComboShows(pps, IDC_PERPAGESETTINGCHANGE_COMBO);
-                    Click(pps, IDOK);
-                },
-                nullptr);
-            Click(page, IDC_SET_LIST_EDIT);
-            PdTestSheetPressButton(sheet, IDOK);
-        });
-        ASSERT_EQ(r.rc, IDOK);
-        EXPECT_EQ(s_boxes, 1) << "the rule's question";
-        EXPECT_EQ(Narrow(s_item), "Staple\t" + Narrow(row.kept));
-        EXPECT_EQ(Narrow(s_combo), Narrow(row.kept)) << "the Setting Change list shows what the entry keeps";
-        const std::string perPage = JobValue(PrintedJob(r.devmode), "PERPAGE");
-        EXPECT_FALSE(perPage.empty());
-        EXPECT_EQ(perPage.find("LEFT1POINT"), std::string::npos) << perPage;
-    }
+    static std::u16string s_item, s_combo;
+    static std::vector<PDMESSAGEBOXLOG> s_boxes;
+    static std::vector<std::u16string> s_texts;
+    s_item.clear();
+    s_combo.clear();
+    s_boxes.clear();
+    s_texts.clear();
+    prefsheet::Result r = OnPage(u"Cover Page", [&](HWND sheet, HWND page) {
+        Click(page, IDC_PER_PAGE_SETTING);
+        PdTestOnNextDialog(
+            [](HWND pps, void *) {
+                Click(pps, IDC_LIST_ADD);
+                Click(pps, IDC_PAGE_NUMBERS);
+                PdTestType((LPCWSTR)u"2");
+                PdTestPump();
+                HWND lb = GetDlgItem(pps, IDC_PERPAGEADDEDIT_LIST);
+                const int item = PerPageItem(pps, u"Staple\t");
+                ASSERT_GE(item, 0);
+                ASSERT_TRUE(PdTestPickListIndex(lb, item));
+                PdTestPump();
+                PdMessageBoxReset();
+                PdTestPickComboText(GetDlgItem(pps, IDC_PERPAGESETTINGCHANGE_COMBO),
+                                    (LPCWSTR)u"1 Staple (Top Left)");
+                PdTestPump();
+                for (DWORD i = 0; i < PdGetMessageBoxCount(); i++) {
+                    PDMESSAGEBOXLOG b = {};
+                    PdGetMessageBox(i, &b);
+                    s_boxes.push_back(b);
+                    s_texts.push_back(b.pText ? (const char16_t *)b.pText : u"");
+                }
+                s_item = ListText(lb, PerPageItem(pps, u"Staple\t"));
+                s_combo = ComboShows(pps, IDC_PERPAGESETTINGCHANGE_COMBO);
+                Click(pps, IDOK);
+            },
+            nullptr);
+        Click(page, IDC_SET_LIST_EDIT);
+        PdTestSheetPressButton(sheet, IDOK);
+    });
+    ASSERT_EQ(r.rc, IDOK);
+    ASSERT_EQ(s_boxes.size(), 1u) << "the rule's refusal";
+    EXPECT_EQ(s_boxes[0].uType & MB_TYPEMASK, (UINT)MB_OK);
+    EXPECT_EQ(std::u16string((const char16_t *)s_boxes[0].pCaption), u"Conflict");
+    EXPECT_EQ(Narrow(s_texts[0]), "This choice cannot be used with the current settings: \nThe per-page staple setting "
+                                  "is switched off: a blank sheet is not stapled on its own.");
+    EXPECT_EQ(Narrow(s_item), "Staple\tSame as Job");
+    EXPECT_EQ(Narrow(s_combo), "Same as Job") << "the Setting Change list shows what the entry keeps";
+    const std::string perPage = JobValue(PrintedJob(r.devmode), "PERPAGE");
+    EXPECT_FALSE(perPage.empty());
+    EXPECT_EQ(perPage.find("LEFT1POINT"), std::string::npos) << perPage;
 }
 
 // Which entries of a combo box's list are drawn with an icon: the list

@@ -313,7 +313,8 @@ TEST_F(Texts, APosterUnderManualZoomIsRefusedNamingTheZoom)
 
 // Many copies bring a hint that sends the person to a control the page
 // shows, by the label it shows; the Watermark/Overlay tab's hint does not
-// speak of a chosen overlay form while none can be chosen.
+// speak of a chosen overlay form while none can be chosen, but of the box
+// that makes one.
 TEST_F(Texts, HintsNameWhatThePageShows)
 {
     prefsheet::Result r = prefsheet::OpenPrintingPreferences([&](HWND sheet) {
@@ -331,7 +332,7 @@ TEST_F(Texts, HintsNameWhatThePageShows)
         EXPECT_FALSE(IsWindowEnabled(GetDlgItem(wo, IDC_OVERLAY)));
         const std::u16string overlay = Hint(wo);
         EXPECT_FALSE(Has(overlay, u"The chosen overlay form")) << Narrow(overlay);
-        EXPECT_TRUE(Has(overlay, u"When " + Label(wo, IDC_OVERLAY) + u" is ticked")) << Narrow(overlay);
+        EXPECT_TRUE(Has(overlay, u"tick " + Label(wo, IDC_CREATE_NEW_OVERLAY) + u" and print")) << Narrow(overlay);
         PdTestSheetPressButton(sheet, IDCANCEL);
     });
     EXPECT_TRUE(r.scriptRan);

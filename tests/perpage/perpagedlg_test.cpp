@@ -1388,7 +1388,7 @@ TEST_F(PerPageDialogTest, ChoosingAnEntryTheRulesChangeAsksWhetherToTakeTheChang
         SHORT staple; // entry 1's staple in the sheet's list afterwards
         WORD skip;    // and its conflict word
     } cases[] = {{IDYES, IDOK, 0, 0}, {IDNO, IDOK, 261, 1}, {IDYES, IDCANCEL, 261, 0}, {IDNO, IDCANCEL, 261, 0}};
-    const std::u16string question = Converted(MsgRow(MSGTABLE_CHANGE, 147) + u"\n" + MsgRow(MSGTABLE_CHANGE, 150) + u"\n");
+    const std::u16string question = Converted(MsgRow(MSGTABLE_CHANGE, 147) + u"\n" + MsgRow(MSGTABLE_CHANGE, 149) + u"\n");
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << c.answer << " " << c.button);
         // A booklet; entry 1 is stapled left, entry 2 not at all, entry 3

@@ -4,6 +4,7 @@
 // back from the job: the document's rules over the entries, the trays the
 // Paper Tray list offers, and the tab positions of a list of many tabs.
 #include "prefsheet.h"
+#include "modelcatalogue.h"
 #include "modelvariant.h"
 #include "pdplat/testapi_controls.h"
 #include "pdplat/testapi_spool.h"
@@ -217,39 +218,38 @@ protected:
 // Booklet chosen after the entry asks, as the sheet asks for the
 // document's own staple: Yes takes the booklet and switches the entry's
 // staple off, No keeps the document 1-sided and the entry's staple.  An
-// entry's staple chosen under the booklet is the Per Page Setting dialog's
-// own question; either answer leaves no staple of its own.  The job prints
-// what the sheet ends with.
+// entry's staple chosen under the booklet is refused with the rule's reason
+// (the rule would change nothing but that choice), so the entry keeps no
+// staple of its own.  The job prints what the sheet ends with.
 TEST_F(PerPageJob, AnEntrysStapleFollowsTheBookletRuleWhicheverComesFirst)
 {
     struct Row {
         bool entryFirst;
-        int answer;
+        int answer;         // to the question; 0: a refusal
         BYTE duplex;        // the document's print type after OK (3: booklet)
         const char *staple; // the entry's staple in the job
     } const rows[] = {
         {true, IDYES, 3, "OFF"},
         {true, IDNO, 1, "LEFT1POINT"},
-        {false, IDYES, 3, "OFF"},
-        {false, IDNO, 3, "OFF"},
+        {false, 0, 3, "OFF"},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(std::string(row.entryFirst ? "entry, then Booklet" : "Booklet, then entry") +
                      (row.answer == IDYES ? ", Yes" : ", No"));
         ASSERT_TRUE(prefsheet::InstallSamplePrinter());
         std::vector<std::u16string> questions;
-        auto entry = [&](HWND sheet, bool asks) {
+        auto entry = [&](HWND sheet, bool refused) {
             OnPerPageDialog(sheet, [&](HWND pps) {
                 AddEntry(pps, u"2");
                 PickItem(pps, u"Print Type\t");
                 EXPECT_TRUE(PickValue(pps, u"1-sided"));
                 PickItem(pps, u"Staple\t");
                 PdMessageBoxReset();
-                if (asks)
-                    PdQueueMessageBoxAnswer(row.answer);
-                EXPECT_EQ(PickValue(pps, u"1 Staple (Top Left)"), !asks) << "the list keeps the staple";
-                for (DWORD i = 0; i < PdGetMessageBoxCount(); i++)
+                EXPECT_EQ(PickValue(pps, u"1 Staple (Top Left)"), !refused) << "the list keeps the staple";
+                for (DWORD i = 0; i < PdGetMessageBoxCount(); i++) {
+                    EXPECT_EQ(BoxType(i) & MB_TYPEMASK, (UINT)MB_OK) << "a refusal";
                     questions.push_back(BoxText(i));
+                }
                 Click(pps, IDOK);
             });
         };
@@ -277,9 +277,10 @@ TEST_F(PerPageJob, AnEntrysStapleFollowsTheBookletRuleWhicheverComesFirst)
             PdTestSheetPressButton(sheet, IDOK);
         });
         ASSERT_EQ(r.rc, IDOK);
-        EXPECT_EQ(questions.size(), 1u) << "one question, when the second choice is made";
+        EXPECT_EQ(questions.size(), 1u) << "one box, when the second choice is made";
         if (!questions.empty()) {
-            EXPECT_NE(questions[0].find(u"The per-page staple setting is switched off."), std::u16string::npos)
+            EXPECT_NE(questions[0].find(u"The per-page staple setting is switched off: a booklet is stapled as a whole."),
+                      std::u16string::npos)
                 << Narrow(questions[0]);
         }
         EXPECT_EQ(Oem(r.devmode)->nDuplex, row.duplex);
@@ -367,6 +368,73 @@ void SetNotInstalled(const char16_t *tray)
         PdTestSheetPressButton(sheet, IDOK);
     });
     ASSERT_EQ(props.rc, 1);
+}
+
+// The per-page Staple and Punch Setting dialogs (a model that offers them,
+// with the punch kit) set the document's position, which prints only while
+// the Finishing page's Staple or Hole Punch box is ticked.  With the box
+// clear, the dialog says so in its hint, naming the box and the page as
+// they read, and the job keeps its staple or punch off; with the box
+// ticked the dialog says nothing of it and the job staples or punches.
+TEST_F(PerPageJob, ThePerPageStapleAndPunchDialogsSayWhenTheFinishingBoxIsClear)
+{
+    const struct Row {
+        const char *name;
+        int box, button, list;
+        const char16_t *position;
+        const char *word;
+        const char16_t *hint;
+    } rows[] = {
+        {"Staple Setting", IDC_STAPLE, IDC_PPS_STAPLESETTING, IDC_STAPLE_POS, u"2 Staples (Left)", "STAPLE",
+         u"Staple is not ticked on the Finishing page: tick it there to staple at this position."},
+        {"Punch Setting", IDC_PUNCH, IDC_PPS_PUNCHSETTING, IDC_HOLEPUNCH, u"2 Holes (Left)", "PUNCH",
+         u"Hole Punch is not ticked on the Finishing page: tick it there to punch at this position."},
+    };
+    for (const Row &row : rows) {
+        for (const bool ticked : {false, true}) {
+            SCOPED_TRACE(std::string(row.name) + (ticked ? ", the box ticked" : ", the box clear"));
+            ASSERT_FALSE(modelcatalogue::Install(modelcatalogue::Named("fully equipped finishing")).empty());
+            ASSERT_TRUE(prefsheet::InitialiseSamplePrinter());
+            std::u16string label, hint;
+            bool opened = false;
+            prefsheet::Result r = prefsheet::OpenPrintingPreferences([&](HWND sheet) {
+                HWND fin = prefsheet::ShowPage(sheet, u"Finishing");
+                ASSERT_NE(fin, nullptr);
+                WCHAR t[64] = {};
+                GetDlgItemTextW(fin, row.box, t, 64);
+                label = (const char16_t *)t;
+                if (ticked)
+                    Click(fin, row.box);
+                OnPerPageDialog(sheet, [&](HWND pps) {
+                    AddEntry(pps, u"1");
+                    opened = ClickInto(pps, row.button, [&](HWND dlg) {
+                        EXPECT_TRUE(PdTestPickComboText(GetDlgItem(dlg, row.list), (LPCWSTR)row.position));
+                        PdTestPump();
+                        HWND h = GetDlgItem(dlg, IDC_HINTTEXT);
+                        RECT rc = {};
+                        WCHAR text[512] = {};
+                        if (h && IsWindowVisible(h) && GetWindowRect(h, &rc) && rc.right > rc.left)
+                            GetWindowTextW(h, text, 512);
+                        hint = (const char16_t *)text;
+                        EXPECT_TRUE(PdTestCaptureWindow(dlg, (std::string(PERPAGE_PICTURE_DIR "/") + row.name +
+                                                             (ticked ? " ticked" : " clear") + ".png")
+                                                                .c_str()));
+                        Click(dlg, IDOK);
+                    });
+                    Click(pps, IDOK);
+                });
+                PdTestSheetPressButton(sheet, IDOK);
+            });
+            ASSERT_TRUE(opened);
+            ASSERT_EQ(r.rc, IDOK);
+            EXPECT_EQ(Narrow(hint), ticked ? "" : Narrow(row.hint));
+            EXPECT_EQ(hint.empty() || hint.find(label + u" is not ticked on the Finishing page") == 0, true)
+                << "the box as the Finishing page labels it: " << Narrow(label);
+            const std::string job = PrintedJob(r.devmode);
+            const bool off = job.find(std::string("@PJL SET ") + row.word + "=OFF\r") != std::string::npos;
+            EXPECT_EQ(off, !ticked) << row.word;
+        }
+    }
 }
 
 // An entry for page 2 on a tray chosen in the Paper Tray list prints from

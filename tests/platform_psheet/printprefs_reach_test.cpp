@@ -266,9 +266,9 @@ TEST(PrintPrefsReach, ListViewsAndPictureButtonsAreListed)
     EXPECT_FALSE(Has(r.out, "SysHeader32")) << r.out;
 
     r = Prefs("-e 'page \"Watermark/Overlay\"; check \"Watermark\"; click \"Add / Edit...\"; list; "
-              "click \"A built-in watermark cannot be made personal.\"; cancel'");
+              "click \"A built-in watermark cannot be deleted.\"; cancel'");
     EXPECT_EQ(0, r.status) << r.out;
-    EXPECT_TRUE(Has(r.out, "2218 button \"A built-in watermark cannot be made personal.\"\n")) << r.out;
+    EXPECT_TRUE(Has(r.out, "2218 button \"A built-in watermark cannot be deleted.\"\n")) << r.out;
 
     r = Prefs("-e 'page \"Cover Page\"; check \"Per Page Setting\"; click 1215; click \"Add\"; "
               "type \"Page Numbers\" \"5-7\"; select 1539 \"Start\"; list; cancel'");

@@ -69,6 +69,7 @@
 // suite of its own, so that ctest runs them side by side.
 #include <gtest/gtest.h>
 
+#include "boxwords.h"
 #include "cmdwords.h"
 #include "prefsheet.h"
 #include "layoutwalk.h"
@@ -244,6 +245,50 @@ std::vector<BYTE> g_start;
 // twice is a fault of the run.
 OneWordCheck g_oneWord;
 std::string g_choice;
+
+// Every box a choice shows is read as a person reads it against the message
+// rows of the description of the run's model (BoxFaults): its faults, each
+// with the choice that showed the box, are faults of the run.
+MessageRows g_rows;
+std::vector<std::string> g_boxFaults;
+DWORD g_boxesRead = 0;  // of the boxes logged since the last reset
+
+// Reads the description's rows of the model installed from that folder.
+void LoadRows(const std::filesystem::path &dir)
+{
+    std::string err;
+    if (!g_rows.Load((dir / "messages.zpds").string(), err))
+        ADD_FAILURE() << err;
+}
+
+// Reads the boxes logged since the last one read.
+void ReadBoxes()
+{
+    for (; g_boxesRead < PdGetMessageBoxCount(); g_boxesRead++) {
+        PDMESSAGEBOXLOG b = {};
+        if (!PdGetMessageBox(g_boxesRead, &b))
+            continue;
+        const std::u16string caption = b.pCaption ? (const char16_t *)b.pCaption : u"Error";
+        const std::u16string text = b.pText ? (const char16_t *)b.pText : u"";
+        for (const std::string &f : BoxFaults(caption, text, g_rows)) {
+            // The text on one line, its line breaks shown as "|".
+            std::string shown;
+            for (char c : Narrow(text))
+                if (c != '\r')
+                    shown += c == '\n' ? '|' : c;
+            g_boxFaults.push_back((g_choice.empty() ? std::string("(no choice)") : g_choice) + ": the box \"" +
+                                  Narrow(caption) + "\" " + f + ": \"" + shown + "\"");
+        }
+    }
+}
+
+// The message-box log emptied, its boxes read first.
+void ResetBoxes()
+{
+    ReadBoxes();
+    PdMessageBoxReset();
+    g_boxesRead = 0;
+}
 
 // Names the choice whose sheet is open and whose job is printed, until the
 // end of the scope.
@@ -1212,6 +1257,7 @@ std::string BodyOf(const std::string &job)
 // printed with the DEVMODE it gave.
 Outcome &Printed(Outcome &o, const prefsheet::Result &r)
 {
+    ReadBoxes();
     o.ok = r.rc == IDOK;
     o.devmode = r.devmode;
     if (o.ok) {
@@ -1405,7 +1451,7 @@ Outcome Choose(const Control &c, int row, bool no = false)
 {
     const Choosing what(Describe(c, row) + (no ? ", every question answered No" : ""));
     Outcome o;
-    PdMessageBoxReset();
+    ResetBoxes();
     for (int i = 0; no && i < 8; i++)
         PdQueueMessageBoxAnswer(IDNO);
     prefsheet::Result r = OpenSheet([&](HWND sheet) {
@@ -1438,7 +1484,7 @@ Outcome ChoosePair(const Control &a, int ra, const Control &b, int rb, bool no =
     const Choosing what("pair: " + Describe(a, ra) + " then " + Describe(b, rb) +
                         (no ? ", every question answered No" : ""));
     Outcome o;
-    PdMessageBoxReset();
+    ResetBoxes();
     for (int i = 0; no && i < 8; i++)
         PdQueueMessageBoxAnswer(IDNO);
     prefsheet::Result r = OpenSheet([&](HWND sheet) {
@@ -1516,7 +1562,7 @@ Outcome OpenUntouched(const Control &c, bool open)
 {
     const Choosing what(DescribePath(c) + (open ? ", OK untouched" : ", the check boxes before it alone"));
     Outcome o;
-    PdMessageBoxReset();
+    ResetBoxes();
     prefsheet::Result r = OpenSheet([&](HWND sheet) {
         HWND page = prefsheet::ShowPage(sheet, c.page.c_str());
         if (!page)
@@ -2439,6 +2485,31 @@ Figures RunSweep(const JobWords &jw, const SweepRun &run)
             }
         }
     }
+    // The staple and punch positions the binding edge refuses: each row of
+    // the binding edge list chosen, then each staple and punch position
+    // (on the Finishing page and in the per-page dialogs); the box of a
+    // refused position is read with every other box the sweep meets, so
+    // that each refusal the positions give shows its reason.
+    for (const Control &a : controls) {
+        if (a.id != IDC_BINDING || !a.combo || a.InDialog() || run.pairsOnly)
+            continue;
+        for (int ra = 0; ra < (int)a.rows.size(); ra++)
+            for (const Control &b : controls) {
+                if (!b.combo || (b.id != IDC_STAPLE_POS && b.id != IDC_HOLEPUNCH) ||
+                    (b.InDialog() && b.path.front().list))
+                    continue;
+                for (int rb = 0; rb < (int)b.rows.size(); rb++) {
+                    if (rb == b.current)
+                        continue;
+                    fig.rows++;
+                    fig.pairs++;
+                    const Outcome o = ChoosePair(a, ra, b, rb);
+                    if (!o.ok)
+                        failures.push_back("pair: " + Describe(a, ra) + " then " + Describe(b, rb) +
+                                           ": the sheet did not end with OK");
+                }
+            }
+    }
     // A dialog left with OK untouched changes nothing that prints.
     for (const Control &c : rd.dialogs) {
         // A dialog a row opens asks for the row's input: the row's own
@@ -2523,6 +2594,9 @@ protected:
         jw.pageSource = ReadPageStartGroup(PD_DATA_DIR "/pdcmdset.zpds", "BP_InTray");
         ASSERT_FALSE(jw.pageMedia.empty());
         ASSERT_FALSE(jw.pageSource.empty());
+        LoadRows(PD_DATA_DIR "/pddevdep");
+        ResetBoxes();
+        g_boxFaults.clear();
     }
     void TearDown() override
     {
@@ -2530,6 +2604,11 @@ protected:
         for (const std::string &f : g_oneWord.Faults())
             ADD_FAILURE() << g_model << ": " << f;
         g_oneWord.Clear();
+        // Every box a choice showed gave its reasons.
+        ResetBoxes();
+        for (const std::string &f : g_boxFaults)
+            ADD_FAILURE() << g_model << ": " << f;
+        g_boxFaults.clear();
         g_start.clear();
         g_papers.clear();
         g_model = "sample";
@@ -2539,7 +2618,9 @@ protected:
     void Run(const SweepRun &run)
     {
         if (run.model) {
-            ASSERT_FALSE(modelcatalogue::Install(modelcatalogue::Named(run.model)).empty());
+            const std::filesystem::path dir = modelcatalogue::Install(modelcatalogue::Named(run.model));
+            ASSERT_FALSE(dir.empty());
+            LoadRows(dir);
             std::string err;
             ASSERT_TRUE(prefsheet::InitialiseSamplePrinter(&err)) << err;
         }
@@ -2578,6 +2659,7 @@ class SweepFormModels : public SweepModel {};
 class SweepFirstGenerationModel : public SweepModel {};
 class SweepTraylessModel : public SweepModel {};
 class SweepPerPage : public SweepModel {};
+class SweepBoxes : public SweepModel {};
 
 TEST_F(Sweep, EveryChoiceOfEveryDocumentPageReachesTheJob)
 {
@@ -2715,6 +2797,32 @@ TEST_F(SweepTraylessModel, NoChoiceFeedsFromATrayTheModelHasNotInstalled)
     Run({"no optional trays", "no optional trays", nullptr, nullptr, nullptr, {"InTray3", "InTray4"}});
 }
 
+// The sweep reads the boxes it meets: a description that lacks the row of a
+// refusal (the sample without its text for one staple at the top right under
+// the left binding edge) fails the sweep of the Finishing page, naming the
+// choice and the box.
+TEST_F(SweepBoxes, ARefusalWhoseRowTheDescriptionLacksFailsTheSweep)
+{
+    const std::filesystem::path dir = modelvariant::Install("sweep-lost-row", [](std::string &line, std::ostream &) {
+        if (line.rfind("Cst111 = ", 0) == 0)
+            line = "; " + line;
+    });
+    ASSERT_FALSE(dir.empty());
+    LoadRows(dir);
+    std::string err;
+    ASSERT_TRUE(prefsheet::InitialiseSamplePrinter(&err)) << err;
+    RunSweep(jw, {"sample without row 111", nullptr, u"Finishing", nullptr, nullptr, {}});
+    ResetBoxes();
+    std::vector<std::string> named;
+    for (const std::string &f : g_boxFaults)
+        if (f.find("\"1 Staple (Top Right)\"") != std::string::npos)
+            named.push_back(f);
+    ASSERT_EQ(named.size(), 1u) << ::testing::PrintToString(g_boxFaults);
+    EXPECT_NE(named[0].find("the box \"Conflict\" ends on a colon, and no reason follows it"), std::string::npos)
+        << named[0];
+    g_boxFaults.clear();
+}
+
 TEST_F(SweepTraylessModel, EveryPageAndDialogOfAModelWithoutOptionalTraysFits)
 {
     CheckModelLayout("no optional trays");
@@ -2791,7 +2899,7 @@ PerPageChoice ChoosePerPage(const PerPageFinishing &k, int row)
 {
     const Choosing what(std::string("per-page ") + k.name + " dialog, row " + std::to_string(row));
     PerPageChoice c;
-    PdMessageBoxReset();
+    ResetBoxes();
     prefsheet::Result r = prefsheet::OpenPrintingPreferences([&](HWND sheet) {
         HWND fin = prefsheet::ShowPage(sheet, u"Finishing");
         if (fin)
@@ -2987,7 +3095,7 @@ PerPageRowChoice ChoosePerPageRow(const PerPageItem &k, int row, const char16_t 
     const Choosing what(std::string("per-page entry's ") + k.name + ", row " + std::to_string(row) +
                         (binding ? ", binding " + Narrow(binding) : ""));
     PerPageRowChoice c;
-    PdMessageBoxReset();
+    ResetBoxes();
     prefsheet::Result r = prefsheet::OpenPrintingPreferences([&](HWND sheet) {
         if (binding) {
             HWND layout = prefsheet::ShowPage(sheet, u"Layout");
@@ -3173,6 +3281,8 @@ TEST_F(SweepPerPage, EveryRowOfThePerPageStapleAndPunchDialogsReachesTheEntryInT
                 after << "PPS_StapleSetting = Enable\nPPS_PunchSetting = Enable\n";
         });
     ASSERT_FALSE(dir.empty());
+    LoadRows(dir);
+    g_model = "per-page finishing dialogs";
     std::string err;
     ASSERT_TRUE(prefsheet::InitialiseSamplePrinter(&err)) << err;
     RunPerPageSweep("per-page finishing dialogs");
@@ -3219,7 +3329,7 @@ PairSession ChoosePairAnywhere(const Control &a, int ra, const Control &b, int r
 {
     const Choosing what("pair: " + Describe(a, ra) + " then " + Describe(b, rb));
     PairSession p;
-    PdMessageBoxReset();
+    ResetBoxes();
     for (int i = 0; i < 8; i++)
         PdQueueMessageBoxAnswer(IDYES);
     prefsheet::Result r = prefsheet::OpenPrintingPreferences([&](HWND sheet) {
@@ -3233,7 +3343,7 @@ PairSession ChoosePairAnywhere(const Control &a, int ra, const Control &b, int r
         if (PdGetMessageBox(i, &box) && box.pText)
             p.boxes.push_back((const char16_t *)box.pText);
     }
-    PdMessageBoxReset();
+    ResetBoxes();
     Printed(p.o, r);
     return p;
 }
@@ -3469,6 +3579,7 @@ TEST_F(SweepDialogRules, EveryRuleOnADialogsListActsInThatDialog)
         "rule depend subject=BorderLine_op target=BorderLine_Line if Nup_op == 6up do change(143)\n"
         "rule depend subject=HF_PrintPage target=PageNotFCover if DoubleSides == Booklet do change(144)\n");
     ASSERT_FALSE(dir.empty());
+    LoadRows(dir);
     std::string err;
     ASSERT_TRUE(prefsheet::InitialiseSamplePrinter(&err)) << err;
     RunDialogPairs(jw, (dir / "pduicore.zpds").string(), (dir / "messages.zpds").string());

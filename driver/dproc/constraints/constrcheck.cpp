@@ -400,6 +400,11 @@ BOOL CollectDependentChanges(CONSTRCALL *c, CONSTRTEXT *text, DEPENDCOUNT *pCoun
                 row.nPending = -1;
                 continue;
             }
+            // A per-page rule that moves the entry's setting just chosen
+            // changes nothing but that choice: it cannot stand, and is
+            // refused as a choice on the document's pages is.
+            if (type == CONSTR_RULE_PERPAGE && changedRow != 0xFFFF && s == changedRow)
+                held = TRUE;
             row.nPending = value;
             c->pChangeFlags[r] = 1;
             if (held)

@@ -110,8 +110,25 @@ BOOL PageHintRule(HWND hDlg, const PAGECTX *pCtx, LONG nDlgId, WCHAR *text)
             AppendHintRow(text, 304);
         break;
     case IDD_OVERLAYPAGE:
+        // The switch the page keeps from its Overlay box: 0 the box can be
+        // ticked, 1 no overlay form is registered, 2 Create... is ticked;
+        // a box the connection keeps off has its icon's tip instead.
         if (w && w->nOverlayHintSwitch == 0)
             AppendHintRow(text, 150);
+        else if (w && w->nOverlayHintSwitch == 1)
+            AppendHintRow(text, 151);
+        else if (w && w->nOverlayHintSwitch == 2)
+            AppendHintRow(text, 152);
+        break;
+    case IDD_STAPLESETTING:
+        // The position chosen here is printed only while the Finishing
+        // page's box is ticked.
+        if (p && !p->bStaple && p->nStapleMode != 0 && IsWindowEnabled(GetDlgItem(hDlg, IDC_STAPLE_POS)))
+            AppendHintRow(text, 160);
+        break;
+    case IDD_PUNCHSETTING:
+        if (p && !p->bPunch && p->nPunchNum != 0 && IsWindowEnabled(GetDlgItem(hDlg, IDC_HOLEPUNCH)))
+            AppendHintRow(text, 161);
         break;
     case IDD_COVERPAGEPAGE_112:
         if (p && p->bNup && (p->bFrontCover || p->bBackCover))

@@ -683,6 +683,15 @@ void Refresh(HWND hDlg, PAGECTX *pCtx)
         Enable(hDlg, kOverlay, !Checked(hDlg, kCreate) && forms > 0);
     Enable(hDlg, kOvlList, Checked(hDlg, kOverlay) || forms == 0);
     Enable(hDlg, kOvlInfo, !Checked(hDlg, kCreate));
+    // The hint speaks of the Overlay box as it stands now: one that cannot
+    // be ticked is explained (no form yet, or Create... ticked).
+    if (SHEETWORK *w = GetPageWork(pCtx)) {
+        const LONG hint = !overlay ? 3 : Checked(hDlg, kCreate) ? 2 : forms == 0 ? 1 : 0;
+        if (w->nOverlayHintSwitch != hint) {
+            w->nOverlayHintSwitch = hint;
+            DispHintControl(hDlg, pCtx, IDD_OVERLAYPAGE);
+        }
+    }
     Enable(hDlg, kHFSetting, pOem->bHeadFooter != 0 && IsWindowEnabled(GetDlgItem(hDlg, kHFCombo)));
     Enable(hDlg, kCpSetting, pOem->bCopyProtect != 0);
     Enable(hDlg, kDtSetting, pOem->DateTimePageNo.bDateTime || pOem->DateTimePageNo.bPageNo);
