@@ -357,7 +357,7 @@ TEST_F(ColourDialog, Template123TakesItsProcedureFromTheDescriptionsColourDialog
                 EXPECT_EQ(Enabled(h, IDC_RGB_SOURCE_LABEL), !c.labelsFollowPermission);
                 EXPECT_EQ(Enabled(h, IDC_IMAGE_GROUP), !c.labelsFollowPermission);
                 EXPECT_TRUE(Enabled(h, IDOK));
-                Click(h, 9);
+                Click(h, IDC_HELPBUTTON);
                 EXPECT_EQ(LastHelpContext(), c.help);
                 Click(h, IDCANCEL);
             },
@@ -732,7 +732,7 @@ TEST_F(ColourDialog, AReadOnlySheetLeavesOnlyTheTextSourceLabelAndTheButtonsOn)
                            IDC_CMYK_GRAY_TREATMENT, IDC_DESTINATION_PROFILE, IDC_MANAGE_PROFILES, IDC_DOWNLOAD_MANAGER,
                            IDC_DEFAULT})
                 EXPECT_FALSE(Enabled(h, id)) << id;
-            for (int id : {IDC_TEXT_RGB_SOURCE_LABEL, IDOK, IDCANCEL, 9})
+            for (int id : {IDC_TEXT_RGB_SOURCE_LABEL, IDOK, IDCANCEL, IDC_HELPBUTTON})
                 EXPECT_TRUE(Enabled(h, id)) << id;
             EXPECT_TRUE(PdTestCaptureWindow(h, DDCOLOR_PICTURES "/colour_122_readonly.png"));
             Click(h, IDCANCEL);

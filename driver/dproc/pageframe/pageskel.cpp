@@ -43,7 +43,7 @@ PageInst *InstOf(HWND hDlg)
     PageInst *p = GetDlgState<PageInst>(hDlg);
     return p ? p : NewDlgState<PageInst>(hDlg);
 }
-const LONG kIdHelp = 9;
+const LONG kIdHelp = IDC_HELPBUTTON;
 
 PDUIMODEL *Ui()
 {
