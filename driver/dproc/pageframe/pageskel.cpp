@@ -12,6 +12,7 @@
 #include "constraints/constrcheck.h"
 #include "model/pagesync.h"
 #include "model/helpers.h"
+#include "pageframe/uihelpers.h"
 #include "pdmodule.h"
 #include "pdtext.h"
 #include <commctrl.h>

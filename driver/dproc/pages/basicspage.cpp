@@ -11,6 +11,7 @@
 #include "pageframe/preview.h"
 #include "pageframe/cliptest.h"
 #include "model/helpers.h"
+#include "pageframe/uihelpers.h"
 #include "model/dmservices.h"
 #include "model/pagesync.h"
 #include "devmode/sheetrules.h"

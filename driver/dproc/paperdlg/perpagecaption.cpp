@@ -12,6 +12,7 @@
 #include "pageframe/preview.h"
 #include "stampdlg/fontdlg.h"
 #include "model/helpers.h"
+#include "pageframe/uihelpers.h"
 #include "model/uimodel.h"
 #include "res/pdresid.h"
 #include "pdmodule.h"

@@ -11,6 +11,7 @@
 #include "pageframe/cliptest.h"
 #include "pageframe/preview.h"
 #include "model/helpers.h"
+#include "pageframe/uihelpers.h"
 #include "model/uimodel.h"
 #include "res/pdresid.h"
 #include "pdmodule.h"

@@ -4,6 +4,7 @@
 #include "drawitem.h"
 #include "constraints/constrcheck.h"
 #include "model/helpers.h"
+#include "pageframe/uihelpers.h"
 #include "model/uimodel.h"
 #include "model/uistart.h"
 #include "pageframe/cliptest.h"
