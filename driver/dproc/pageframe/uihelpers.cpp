@@ -28,6 +28,7 @@ BOOL FormatTakes(const WCHAR *p, BOOL bTexts)
 }
 
 // wsprintfW writes at most 1,024 characters and the terminator.
+const size_t kFormattedCch = 1025;
 
 int ShowMessage(HWND hOwner, int nCaptionRow, int nTextRow, int nExtraRow, UINT uType, BOOL bTexts, DWORD a,
                 DWORD b, const void *pa, const WCHAR *pb)
@@ -35,7 +36,7 @@ int ShowMessage(HWND hOwner, int nCaptionRow, int nTextRow, int nExtraRow, UINT 
     PDUIMODEL *ui = PdModule()->pUi;
     WCHAR *caption = (WCHAR *)GlobalAlloc(GPTR, MSGTABLE_ROW_CCH * sizeof(WCHAR));
     WCHAR *format = (WCHAR *)GlobalAlloc(GPTR, MSGTABLE_ROW_CCH * sizeof(WCHAR));
-    WCHAR *text = (WCHAR *)GlobalAlloc(GPTR, IDC_NUP * sizeof(WCHAR));
+    WCHAR *text = (WCHAR *)GlobalAlloc(GPTR, kFormattedCch * sizeof(WCHAR));
     int result = IDCANCEL;
     if (caption && format && text) {
         LoadMsgStringOf(ui, nCaptionRow, caption, MSGTABLE_ROW_CCH);
@@ -45,7 +46,7 @@ int ShowMessage(HWND hOwner, int nCaptionRow, int nTextRow, int nExtraRow, UINT 
             LoadMsgStringOf(ui, nExtraRow, format + n, MSGTABLE_ROW_CCH - n);
         }
         if (!FormatTakes(format, bTexts))
-            PdCopyText(text, IDC_NUP, format);
+            PdCopyText(text, kFormattedCch, format);
         else if (bTexts)
             wsprintfW(text, format, pa, pb, WSTR(""), WSTR(""));
         else
