@@ -905,8 +905,10 @@ int JobFiles::Print(const std::vector<Input> &inputs, const std::vector<BYTE> &d
     Reporter reporter;
     reporter.list = o.list;
     reporter.quiet = o.quiet;
-    if (o.list)
+    if (o.list) {
+        std::printf("vectors: %s\n", VectorsSaid().c_str());
         PdGdiSetDdiListener(ListLine, nullptr);
+    }
     SetLastError(0);
     HDC dc = CreateDCW(u"WINSPOOL", o.printer.c_str(), nullptr, dm.empty() ? nullptr : (const DEVMODEW *)dm.data());
     if (!dc)
