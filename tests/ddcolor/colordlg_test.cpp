@@ -22,6 +22,7 @@
 #include "pdplat/testapi_shell.h"
 #include "pdplat/testapi_user.h"
 #include "res/pdresid.h"
+#include "wintext.h"
 
 #include <gtest/gtest.h>
 #include <winddiui.h>
@@ -143,12 +144,6 @@ std::u16string ComboText(HWND h, int id, int index)
 {
     WCHAR buf[300] = {};
     SendDlgItemMessageW(h, id, CB_GETLBTEXT, (WPARAM)index, (LPARAM)buf);
-    return (const char16_t *)buf;
-}
-std::u16string Text(HWND h)
-{
-    WCHAR buf[300] = {};
-    GetWindowTextW(h, buf, 300);
     return (const char16_t *)buf;
 }
 bool Enabled(HWND h, int id) { return IsWindowEnabled(GetDlgItem(h, id)) != FALSE; }

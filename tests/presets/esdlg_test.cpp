@@ -25,6 +25,7 @@
 #include <functional>
 #include <map>
 #include "res/pdresid.h"
+#include "wintext.h"
 
 namespace {
 
@@ -744,12 +745,6 @@ protected:
                                             : W(u"?"));
         }
         return out;
-    }
-    static W Text(HWND h, int id)
-    {
-        WCHAR b[300] = {};
-        GetDlgItemTextW(h, id, b, 300);
-        return (const char16_t *)b;
     }
     void Click(HWND h, int id)
     {

@@ -6,6 +6,7 @@
 #include "control/nuplayout.h"
 #include "pdplat/testapi_psheet.h"
 #include "pdplat/testapi_shell.h"
+#include "wintext.h"
 
 
 using namespace pvtest;
@@ -96,12 +97,6 @@ protected:
         ui_->DDProc.DrawPrinterView = nullptr;
         PdShellReset();
         PreviewTest::TearDown();
-    }
-    static std::u16string Text(HWND h, int id)
-    {
-        WCHAR buf[100] = {};
-        GetDlgItemTextW(h, id, buf, 100);
-        return buf;
     }
 };
 
