@@ -101,8 +101,6 @@ int ListUiProcSeams(UIPROCSEAM *pOut, int nMax)
         {"copy protect: date sample", g_pfnCopyProtectDateSample != NULL, NULL},
         {"copy protect: date format dialog", g_pfnCopyProtectDateDlg != NULL, NULL},
         {"EasySet file dialog", g_pfnEasySetFileDialog != NULL, NULL},
-        {"preview bitmap watcher", g_pfnPreviewBitmapLog != NULL,
-         "a watcher of the bitmaps the previews load; the previews draw the same without one"},
     };
     const int n = (int)(sizeof all / sizeof all[0]);
     if (!pOut)

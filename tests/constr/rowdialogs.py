@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Fails on a row of the constraint control table whose control is not in
-the dialog the row names.
+the dialog the row names, and on a control whose kind the page rows, the
+constraint rows and the template do not agree on.
 
 Each row of driver/dproc/constraints/constrdefs.cpp names the templates of
 the pages and dialogs that hold its control.  The engine finds the row of a
@@ -13,8 +14,20 @@ template it names must hold the control, unless the row's keyword is one of
 the reviewed exceptions below (each with its reason); an exception that no
 longer fits a row fails too, so the list stays true.
 
+A control that a page or dialog binds by a row of its PAGECTRL table and
+that a constraint row names in the same template is described twice, each
+time with a kind.  Both, and the control's class in the template, must say
+the same: a check box is PAGECTL_CHECK, CTRL_CHECK and BS_AUTOCHECKBOX; a
+list PAGECTL_COMBO, CTRL_COMBO and a ComboBox; a radio button
+PAGECTL_RADIO, CTRL_RADIO and BS_AUTORADIOBUTTON; a number or text edit
+PAGECTL_EDIT (or PAGECTL_LEAVECHECK), CTRL_EDIT and an Edit; a button that
+opens a dialog PAGECTL_OPENER, CTRL_BUTTON and a push button.  A page row
+must also name a control of its page's template of its own kind (a
+PAGECTL_LABEL a text or a group box).  Each disagreement is named with the
+file and line of every description.
+
     rowdialogs.py [--root DIR]      check the tree
-    rowdialogs.py --selftest        a planted bad row must be found, with file:line
+    rowdialogs.py --selftest        planted bad rows and kinds must be found, with file:line
 """
 import argparse
 import os
@@ -26,6 +39,7 @@ import tempfile
 ROWS = 'driver/dproc/constraints/constrdefs.cpp'
 IDS = 'driver/shared/res/pdresid.h'
 TEMPLATES = 'driver/rdlg/dlg'
+PAGES = 'driver/dproc'
 
 # Rows whose control is in no template they name, each with its reason.
 NO_TEMPLATE = 'no template of the build holds the control; the row binds the keyword for the rules'
@@ -76,8 +90,30 @@ EXCEPTIONS = {
 HOSTS = {'IDD_COLORADJUST': ('IDD_COLORMATCHPANEL', 'IDD_COLORPROFILEPANEL', 'IDD_COLORBALANCEPANEL',
                              'IDD_COLOROTHERSPANEL', 'IDD_COLOREACHETCPANEL')}
 
-ROW_RE = re.compile(r'^\s*\{\{([^}]*)\},\s*(\w+),\s*\w+,\s*"([^"]*)",\s*"([^"]*)"')
+ROW_RE = re.compile(r'^\s*\{\{([^}]*)\},\s*(\w+),\s*(\w+),\s*"([^"]*)",\s*"([^"]*)"')
 CONTROL_RE = re.compile(r'^\s*CONTROL\s+"(?:[^"]|"")*"\s*,\s*(\w+)\s*,', re.M)
+CLASS_RE = re.compile(r'^\s*CONTROL\s+"(?:[^"]|"")*"\s*,\s*(\w+)\s*,\s*"(\w+)"\s*,\s*([^,]*)', re.M)
+
+# The kind each description gives a control, in one vocabulary.
+PAGE_KINDS = {'PAGECTL_CHECK': 'check box', 'PAGECTL_COMBO': 'list', 'PAGECTL_RADIO': 'radio button',
+              'PAGECTL_EDIT': 'edit', 'PAGECTL_LEAVECHECK': 'edit', 'PAGECTL_OPENER': 'push button',
+              'PAGECTL_LABEL': 'text'}
+CONSTR_KINDS = {'CTRL_CHECK': 'check box', 'CTRL_COMBO': 'list', 'CTRL_RADIO': 'radio button',
+                'CTRL_EDIT': 'edit', 'CTRL_BUTTON': 'push button', 'CTRL_LIST': 'list box',
+                'CTRL_PERPAGE': 'per-page column', 'CTRL_TRAYMEDIA': 'tray list'}
+
+
+def template_kind(cls, style):
+    """The kind of a template's control by its class and style."""
+    if cls == 'Button':
+        for rx, kind in ((r'BS_(?:AUTO)?(?:CHECKBOX|3STATE)', 'check box'),
+                         (r'BS_(?:AUTO)?RADIOBUTTON', 'radio button'), (r'BS_(?:DEF)?PUSHBUTTON', 'push button'),
+                         (r'BS_GROUPBOX', 'text'), (r'BS_OWNERDRAW', 'picture')):
+            if re.search(r'\b%s\b' % rx, style):
+                return kind
+        return 'button'
+    return {'ComboBox': 'list', 'Edit': 'edit', 'ListBox': 'list box', 'SysListView32': 'list box',
+            'Static': 'text'}.get(cls, cls)
 
 
 def read(path):
@@ -88,6 +124,23 @@ def read(path):
 def load_names(root):
     text = read(os.path.join(root, IDS))
     return {n: int(v) for n, v in re.findall(r'^#define\s+(\w+)\s+(-?\d+)', text, re.M)}
+
+
+def line_at(text, pos):
+    return text.count('\n', 0, pos) + 1
+
+
+def closing(text, i):
+    """Index of the brace that closes the one at i, or -1."""
+    depth = 0
+    for j in range(i, len(text)):
+        if text[j] in '([{':
+            depth += 1
+        elif text[j] in ')]}':
+            depth -= 1
+            if depth == 0:
+                return j
+    return -1
 
 
 def number(token, names):
@@ -108,6 +161,116 @@ def load_templates(root, names):
         tid = number(m.group(1), names)
         out[tid] = {number(c, names) for c in CONTROL_RE.findall(text)}
     return out
+
+
+def load_template_kinds(root, names):
+    """template id -> {control id: (kind, file:line)}."""
+    out = {}
+    folder = os.path.join(root, TEMPLATES)
+    for f in sorted(os.listdir(folder)):
+        if not f.endswith('.rc'):
+            continue
+        text = read(os.path.join(folder, f))
+        m = re.search(r'^(\w+)\s+DIALOG\b', text, re.M)
+        if not m:
+            continue
+        kinds = out.setdefault(number(m.group(1), names), {})
+        for c in CLASS_RE.finditer(text):
+            kinds.setdefault(number(c.group(1), names), (template_kind(c.group(2), c.group(3)),
+                                                         '%s/%s:%d' % (TEMPLATES, f, line_at(text, c.start()))))
+    return out
+
+
+def load_constraint_rows(root, names):
+    """[(file:line, keyword, template ids, control id, control name, kind)]."""
+    rows = []
+    for ln, line in enumerate(read(os.path.join(root, ROWS)).split('\n'), 1):
+        m = ROW_RE.match(line)
+        if m:
+            dialogs = [number(t.strip(), names) for t in m.group(1).split(',') if t.strip()]
+            rows.append(('%s:%d' % (ROWS, ln), m.group(4), dialogs, number(m.group(2), names), m.group(2),
+                         m.group(3)))
+    return rows
+
+
+def load_page_rows(root, names):
+    """[(file:line, template ids, control id, control name, kind)] of every
+    PAGECTRL row.  A table's templates are those of the PAGEDEFs of its file
+    that name it (.pCtrls); a table no PAGEDEF names (a dialog that hands it
+    to the engine's helpers itself) belongs to the templates its file's
+    PAGEDEFs or names hold."""
+    rows = []
+    top = os.path.join(root, PAGES)
+    for d, dirs, files in os.walk(top):
+        dirs.sort()
+        for f in sorted(files):
+            if not f.endswith(('.cpp', '.h')):
+                continue
+            path = os.path.join(d, f)
+            text = read(path)
+            if 'PAGECTRL' not in text:
+                continue
+            rel = os.path.relpath(path, root).replace(os.sep, '/')
+            # a file's own names for ids (enum { kFront = IDC_FRONT_COVER_PAGE }, kTemplate = IDD_...)
+            local = {a: names[b] for a, b in re.findall(r'\b(k\w+)\s*=\s*((?:IDC|IDD)_\w+)\b', text) if b in names}
+
+            def value(tok):
+                return number(tok, names) if number(tok, names) is not None else local.get(tok)
+            links = {}
+            for m in re.finditer(r'\bPAGEDEF\s+(\w+)\s*=\s*\{', text):
+                body = text[m.end():closing(text, m.end() - 1)]
+                t = re.search(r'\.nTemplateId\s*=\s*(\w+)', body)
+                c = re.search(r'\.pCtrls\s*=\s*(\w+)', body)
+                if t and c and value(t.group(1)) is not None:
+                    links.setdefault(c.group(1), []).append(value(t.group(1)))
+            mine = sorted({t for ts in links.values() for t in ts}) or \
+                sorted({names[n] for n in re.findall(r'\bIDD_\w+', text) if n in names})
+            for m in re.finditer(r'\bPAGECTRL\s+(\w+)\s*\[[^\]]*\]\s*=\s*\{', text):
+                body = text[m.end():closing(text, m.end() - 1)]
+                linked = m.group(1) in links
+                for r in re.finditer(r'\.nCtrlId\s*=\s*(\w+)\s*,\s*\.nKind\s*=\s*(\w+)', body):
+                    rows.append(('%s:%d' % (rel, line_at(text, m.end() + r.start())),
+                                 links[m.group(1)] if linked else None, mine, value(r.group(1)), r.group(1),
+                                 r.group(2)))
+    return rows
+
+
+def check_kinds(root):
+    """The disagreements of a control's kinds, each with every place that
+    gives one."""
+    names = load_names(root)
+    tkinds = load_template_kinds(root, names)
+    constr = load_constraint_rows(root, names)
+    bad = []
+    for where, linked, mine, cid, cname, kind in load_page_rows(root, names):
+        if kind not in PAGE_KINDS:
+            bad.append('%s: page row of %s has the kind %s, which is no PAGECTL_ kind' % (where, cname, kind))
+            continue
+        if cid is None:
+            bad.append('%s: page row control %s is not a name of %s' % (where, cname, IDS))
+            continue
+        want = PAGE_KINDS[kind]
+        # the templates the row is on: its PAGEDEF's, or those of its file's that hold the control
+        on = linked if linked is not None else [t for t in mine if cid in tkinds.get(t, {})]
+        for t in on:
+            held = tkinds.get(t, {}).get(cid)
+            if held is None:
+                if linked is not None and t in tkinds:
+                    bad.append('%s: page row %s is on template %s, which does not hold it' % (where, cname, t))
+                continue
+            tkind, tplace = held
+            if tkind != want and not (want == 'text' and tkind == 'text'):
+                bad.append('%s: page row %s is a %s (%s) but %s makes it a %s' %
+                           (where, cname, want, kind, tplace, tkind))
+            for cwhere, keyword, dialogs, ccid, _, ckind in constr:
+                if ccid != cid or t not in dialogs:
+                    continue
+                if CONSTR_KINDS.get(ckind) != want:
+                    bad.append('%s: constraint row %s binds %s as %s (a %s) but %s makes it %s (a %s) and %s a %s' %
+                               (cwhere, keyword, cname, ckind, CONSTR_KINDS.get(ckind, 'unknown kind'), where,
+                                kind, want, tplace, tkind))
+    # one disagreement named once, however many templates show it
+    return sorted(set(bad), key=bad.index)
 
 
 def hosted(dialog, cid, dialogs, names, templates):
@@ -131,7 +294,7 @@ def check(root, exceptions=EXCEPTIONS):
         if not m:
             continue
         dialogs = [t.strip() for t in m.group(1).split(',') if t.strip()]
-        control, keyword = m.group(2), m.group(3)
+        control, keyword = m.group(2), m.group(4)
         cid = number(control, names)
         where = '%s:%d' % (ROWS, ln)
         if cid is None:
@@ -196,8 +359,57 @@ def selftest(root):
         stale = [b for b in found if 'BookletBorder is excepted' in b]
         print('%-60s %s' % ('a stale exception', 'found' if stale else 'MISSED'))
         ok &= bool(stale)
+    ok &= selftest_kinds(root)
     print('rowdialogs selftest: %s' % ('ok' if ok else 'FAILED'))
     return 0 if ok else 1
+
+
+def selftest_kinds(root):
+    """The tree's kinds agree; an opener bound as a check box by its
+    constraint row, a page row of the wrong kind and a template control of
+    another class are each found at their file and line."""
+    ok = True
+    with tempfile.TemporaryDirectory() as tmp:
+        for rel in (IDS, TEMPLATES, PAGES):
+            src, dst = os.path.join(root, rel), os.path.join(tmp, rel)
+            os.makedirs(os.path.dirname(dst), exist_ok=True)
+            (shutil.copytree if os.path.isdir(src) else shutil.copy)(src, dst)
+        found = check_kinds(tmp)
+        print('kinds: %s' % ('agree' if not found else 'DISAGREE %s' % found))
+        ok &= not found
+
+        def plant(rel, old, new):
+            path = os.path.join(tmp, rel)
+            text = read(path)
+            at = text.index(old)
+            with open(path, 'w', encoding='utf-8') as f:
+                f.write(text[:at] + new + text[at + len(old):])
+            return '%s:%d: ' % (rel, line_at(text, at))
+
+        def expect(what, where, words):
+            nonlocal ok
+            found = check_kinds(tmp)
+            hit = [b for b in found if b.startswith(where) and all(w in b for w in words)]
+            print('%-60s %s' % (what, 'found: ' + hit[0] if hit else 'MISSED (found %s)' % found))
+            ok &= bool(hit)
+        # the Margin Setting button of the Layout page, bound as a check box by its constraint row
+        where = plant(ROWS, 'IDC_MARGIN_SETTING, CTRL_BUTTON,', 'IDC_MARGIN_SETTING, CTRL_CHECK,')
+        expect('an opener whose constraint row says check box', where,
+               ('SetBindingShift', 'CTRL_CHECK', 'pages/layoutpage.cpp:', 'PAGECTL_OPENER', 'dlg101.rc:'))
+        plant(ROWS, 'IDC_MARGIN_SETTING, CTRL_CHECK,', 'IDC_MARGIN_SETTING, CTRL_BUTTON,')
+        # the Collate box of the Basic page as a list on its page row
+        page = 'driver/dproc/pages/basicspage.cpp'
+        where = plant(page, '.nCtrlId = IDC_COLLATE, .nKind = PAGECTL_CHECK', '.nCtrlId = IDC_COLLATE, .nKind = PAGECTL_COMBO')
+        expect('a check box whose page row says list', where, ('IDC_COLLATE', 'dlg100.rc:', 'check box'))
+        expect('... and its constraint row disagrees', ROWS, ('Collate', 'CTRL_CHECK', where.rstrip(': ')))
+        plant(page, '.nCtrlId = IDC_COLLATE, .nKind = PAGECTL_COMBO', '.nCtrlId = IDC_COLLATE, .nKind = PAGECTL_CHECK')
+        # the template makes the Margin Setting button a check box
+        rc = TEMPLATES + '/dlg101.rc'
+        old = 'IDC_MARGIN_SETTING, "Button", BS_PUSHBUTTON'
+        plant(rc, old, 'IDC_MARGIN_SETTING, "Button", BS_AUTOCHECKBOX')
+        expect('an opener whose template says check box', 'driver/dproc/pages/layoutpage.cpp:',
+               ('IDC_MARGIN_SETTING', 'PAGECTL_OPENER', 'dlg101.rc:', 'check box'))
+    return ok
 
 
 def main(argv):
@@ -211,7 +423,11 @@ def main(argv):
     for b in bad:
         print(b)
     print('%d constraint rows name a dialog that does not hold their control' % len(bad))
-    return 1 if bad else 0
+    kinds = check_kinds(a.root)
+    for b in kinds:
+        print(b)
+    print('%d controls whose page row, constraint row and template disagree on their kind' % len(kinds))
+    return 1 if bad or kinds else 0
 
 
 if __name__ == '__main__':

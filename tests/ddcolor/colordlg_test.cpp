@@ -22,6 +22,7 @@
 #include "pdplat/testapi_shell.h"
 #include "pdplat/testapi_user.h"
 #include "res/pdresid.h"
+#include "wintext.h"
 
 #include <gtest/gtest.h>
 #include <winddiui.h>
@@ -143,12 +144,6 @@ std::u16string ComboText(HWND h, int id, int index)
 {
     WCHAR buf[300] = {};
     SendDlgItemMessageW(h, id, CB_GETLBTEXT, (WPARAM)index, (LPARAM)buf);
-    return (const char16_t *)buf;
-}
-std::u16string Text(HWND h)
-{
-    WCHAR buf[300] = {};
-    GetWindowTextW(h, buf, 300);
     return (const char16_t *)buf;
 }
 bool Enabled(HWND h, int id) { return IsWindowEnabled(GetDlgItem(h, id)) != FALSE; }
@@ -357,7 +352,7 @@ TEST_F(ColourDialog, Template123TakesItsProcedureFromTheDescriptionsColourDialog
                 EXPECT_EQ(Enabled(h, IDC_RGB_SOURCE_LABEL), !c.labelsFollowPermission);
                 EXPECT_EQ(Enabled(h, IDC_IMAGE_GROUP), !c.labelsFollowPermission);
                 EXPECT_TRUE(Enabled(h, IDOK));
-                Click(h, 9);
+                Click(h, IDC_HELPBUTTON);
                 EXPECT_EQ(LastHelpContext(), c.help);
                 Click(h, IDCANCEL);
             },
@@ -732,7 +727,7 @@ TEST_F(ColourDialog, AReadOnlySheetLeavesOnlyTheTextSourceLabelAndTheButtonsOn)
                            IDC_CMYK_GRAY_TREATMENT, IDC_DESTINATION_PROFILE, IDC_MANAGE_PROFILES, IDC_DOWNLOAD_MANAGER,
                            IDC_DEFAULT})
                 EXPECT_FALSE(Enabled(h, id)) << id;
-            for (int id : {IDC_TEXT_RGB_SOURCE_LABEL, IDOK, IDCANCEL, 9})
+            for (int id : {IDC_TEXT_RGB_SOURCE_LABEL, IDOK, IDCANCEL, IDC_HELPBUTTON})
                 EXPECT_TRUE(Enabled(h, id)) << id;
             EXPECT_TRUE(PdTestCaptureWindow(h, DDCOLOR_PICTURES "/colour_122_readonly.png"));
             Click(h, IDCANCEL);

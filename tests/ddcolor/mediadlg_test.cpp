@@ -402,9 +402,9 @@ TEST_F(MediaTypeDialog, HelpOpensTheDialogsContext)
     UseVariant(2, true);
     Outcome o = Run([&](HWND h, DEVOPTION *) {
         for (int id : {IDC_TRAY_LIST, IDC_MEDIA_PAPER_SIZE, IDC_PAPER_DIRECTION_COMBO, IDC_PAPER_SELECT,
-                       IDC_PAPER_COLOR_COMBO, IDC_MEDIA_OPENING, IDOK, IDCANCEL, 9})
+                       IDC_PAPER_COLOR_COMBO, IDC_MEDIA_OPENING, IDOK, IDCANCEL, IDC_HELPBUTTON})
             EXPECT_TRUE(Enabled(h, id)) << id;
-        Click(h, 9);
+        Click(h, IDC_HELPBUTTON);
         PDSHELLCALL call = {};
         ASSERT_TRUE(PdGetShellCall(PdGetShellCallCount() - 1, &call));
         EXPECT_EQ(call.dwData, 7300u);

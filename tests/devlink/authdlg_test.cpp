@@ -14,6 +14,7 @@
 #include "pdplat/testapi_controls.h"
 #include "pdplat/testapi_user.h"
 #include "../platform_common/uifixture.h"
+#include "wintext.h"
 
 #include <functional>
 #include <memory>
@@ -83,12 +84,6 @@ protected:
         for (int i = 0; i < 100; i++)
             PdTestKey(VK_BACK, 0);
         PdTestType(text);
-    }
-    static WStr Text(HWND hDlg, int id)
-    {
-        WCHAR t[128] = {};
-        GetDlgItemTextW(hDlg, id, t, 128);
-        return t;
     }
     std::string Clear(const BYTE *field, size_t cb, SHORT len)
     {

@@ -7,6 +7,7 @@
 #include "pageframe/hostops.h"
 #include "model/paperlists.h"
 #include "model/helpers.h"
+#include "pageframe/uihelpers.h"
 #include "devmode/sheetrules.h"
 #include "feature/feature.h"
 #include "pdmodule.h"

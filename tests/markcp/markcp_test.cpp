@@ -27,15 +27,9 @@
 #include <iterator>
 #include "res/pdresid.h"
 #include "../platform_common/uifixture.h"
+#include "wintext.h"
 
 namespace {
-
-std::u16string Text(HWND h, int id)
-{
-    WCHAR buf[300] = {};
-    GetDlgItemTextW(h, id, buf, 300);
-    return buf;
-}
 
 std::u16string ComboText(HWND h, int id, int i)
 {

@@ -8,6 +8,7 @@
 #include "markwm_fixture.h"
 #include "dlghost.h"
 #include "pages/pageflow.h"
+#include "wintext.h"
 
 #include <functional>
 #include <memory>
@@ -72,12 +73,6 @@ protected:
         return host_.Result();
     }
     static bool On(HWND h, int id) { return IsWindowEnabled(GetDlgItem(h, id)) != FALSE; }
-    static std::u16string Text(HWND h, int id)
-    {
-        WCHAR buf[300] = {};
-        GetDlgItemTextW(h, id, buf, 300);
-        return buf;
-    }
     // A person replaces an edit's text.
     static void Retype(HWND h, int id, const char16_t *text)
     {

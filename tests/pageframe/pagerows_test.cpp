@@ -9,6 +9,7 @@
 #include "pageframe/pageskel.h"
 #include "ui/dlgfont.h"
 #include "pdplat/testapi_psheet.h"
+#include "wintext.h"
 #include <prsht.h>
 #include <functional>
 
@@ -251,12 +252,6 @@ protected:
             this);
         PropertySheetW(&h);
         EXPECT_TRUE(ran_);
-    }
-    static std::u16string Text(HWND h, int id)
-    {
-        WCHAR buf[300] = {};
-        GetDlgItemTextW(h, id, buf, 300);
-        return buf;
     }
     // Types a text over the edit's and leaves it with the Tab key.
     static void TypeInto(HWND h, int id, const char16_t *text)

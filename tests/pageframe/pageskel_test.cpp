@@ -8,6 +8,7 @@
 #include "pdplat/testapi_psheet.h"
 #include "pdplat/testapi_shell.h"
 #include "pdplat/testapi_spool.h"
+#include "wintext.h"
 #include <prsht.h>
 #include <functional>
 #include <winspool.h>
@@ -206,12 +207,6 @@ protected:
         return r;
     }
     static bool Enabled(HWND h, int id) { return IsWindowEnabled(GetDlgItem(h, id)) != FALSE; }
-    static std::u16string Text(HWND h, int id)
-    {
-        WCHAR buf[300] = {};
-        GetDlgItemTextW(h, id, buf, 300);
-        return buf;
-    }
     void PickDuplex(HWND hDlg, const char *style)
     {
         int i = ComboIndexOfId(hDlg, IDC_DUPLEX, IdOf("DoubleSides", style));

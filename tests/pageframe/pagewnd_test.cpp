@@ -7,6 +7,7 @@
 #include "ui/dlgstate.h"
 #include "pageframe/dispstr.h"
 #include "model/helpers.h"
+#include "pageframe/uihelpers.h"
 #include "pdplat/testapi_controls.h"
 #include "res/pdresid.h"
 #include <commctrl.h>

@@ -11,6 +11,7 @@
 #include "pdplat/testapi_controls.h"
 #include "pdplat/testapi_psheet.h"
 #include "pdplat/testapi_user.h"
+#include "wintext.h"
 
 #include <gtest/gtest.h>
 #include <string.h>
@@ -22,13 +23,6 @@
 namespace basics_test {
 
 const size_t kOem = 224;  // the private record in the DEVMODE
-
-std::u16string Text(HWND h)
-{
-    WCHAR buf[300] = {};
-    GetWindowTextW(h, buf, 300);
-    return (const char16_t *)buf;
-}
 
 std::u16string ComboText(HWND combo, LRESULT i)
 {

@@ -13,6 +13,7 @@
 #include "devmode/devdmode.h"
 #include "userreg/userkey.h"
 #include "res/pdresid.h"
+#include "wintext.h"
 
 #include <gtest/gtest.h>
 
@@ -22,13 +23,6 @@
 #include <vector>
 
 namespace configure_test {
-
-std::u16string Text(HWND h)
-{
-    WCHAR buf[512] = {};
-    GetWindowTextW(h, buf, 512);
-    return (const char16_t *)buf;
-}
 
 std::vector<std::u16string> ListLines(HWND list)
 {

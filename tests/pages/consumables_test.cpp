@@ -16,6 +16,7 @@
 #include "pdplat/testapi_shell.h"
 #include "pdplat/testapi_spool.h"
 #include "pdplat/testapi_user.h"
+#include "wintext.h"
 
 #include <gtest/gtest.h>
 
@@ -104,13 +105,6 @@ RowView View(HWND dlg, int row)
     };
     int base = kFirst + 4 * row;
     return {shown(base) != FALSE, shown(base + 1) != FALSE, shown(base + 2) != FALSE, shown(base + 3) != FALSE};
-}
-
-std::u16string Text(HWND dlg, int id)
-{
-    WCHAR buf[64] = {};
-    GetDlgItemTextW(dlg, id, buf, 64);
-    return (const char16_t *)buf;
 }
 
 COLORREF BarColour(HWND bar)

@@ -22,6 +22,7 @@
 #include "pdplat/testapi_spool.h"
 #include "pdplat/testapi_user.h"
 #include "pdplat/testapi_controls.h"
+#include "wintext.h"
 
 #include <gtest/gtest.h>
 
@@ -61,13 +62,6 @@ bool RunDialog(std::function<void(HWND)> script)
     EXPECT_TRUE(r.scriptRan);
     EXPECT_TRUE(g_dlgShown);
     return g_dlgShown;
-}
-
-std::u16string Text(HWND dlg, int id)
-{
-    WCHAR buf[128] = {};
-    GetDlgItemTextW(dlg, id, buf, 128);
-    return (const char16_t *)buf;
 }
 
 void Press(HWND dlg, int id)

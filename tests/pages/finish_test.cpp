@@ -11,6 +11,7 @@
 #include "feature/featureset.h"
 #include "pdplat/testapi_controls.h"
 #include "res/pdresid.h"
+#include "wintext.h"
 
 #include <gtest/gtest.h>
 
@@ -70,13 +71,6 @@ std::map<std::string, LONG> Marks(HWND page, int id)
         if (const OPTIONITEM *r = Row(page, id, i))
             m[std::string(r->szKeyword, strnlen(r->szKeyword, sizeof r->szKeyword))] = r->nUnavailable;
     return m;
-}
-
-std::u16string Text(HWND h)
-{
-    WCHAR buf[128] = {};
-    GetWindowTextW(h, buf, 128);
-    return (const char16_t *)buf;
 }
 
 void Click(HWND page, int id)

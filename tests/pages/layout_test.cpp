@@ -24,6 +24,7 @@
 #include <vector>
 #include <sys/wait.h>
 #include "res/pdresid.h"
+#include "wintext.h"
 
 namespace layout_test {
 
@@ -52,13 +53,6 @@ bool Enabled(HWND page, int id)
 {
     HWND h = Ctl(page, id);
     return h && IsWindowEnabled(h);
-}
-
-std::u16string Text(HWND h)
-{
-    char16_t buf[512] = {};
-    GetWindowTextW(h, (LPWSTR)buf, 511);
-    return buf;
 }
 
 bool Pick(HWND page, int id, const char16_t *text)

@@ -6,6 +6,7 @@
 #include "prefsheet.h"
 #include "devmode/oemdev.h"
 #include "res/pdresid.h"
+#include "wintext.h"
 
 #include <gtest/gtest.h>
 
@@ -16,13 +17,6 @@
 namespace other_test {
 
 const char16_t kUserKey[] = u"Software\\VARDEN TOLMIRA\\PCL XL Driver\\XL Sample";
-
-std::u16string Text(HWND dlg, int id)
-{
-    WCHAR buf[512] = {};
-    GetDlgItemTextW(dlg, id, buf, 512);
-    return (const char16_t *)buf;
-}
 
 bool Visible(HWND dlg, int id)
 {

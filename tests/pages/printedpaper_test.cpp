@@ -12,6 +12,7 @@
 #include "devmode/oemdev.h"
 #include "res/pdresid.h"
 #include "xlcheck.h"
+#include "wintext.h"
 
 #include <gtest/gtest.h>
 
@@ -77,13 +78,6 @@ PageHeader FirstPage(const std::string &job)
     }
     EXPECT_TRUE(begun);
     return h;
-}
-
-std::u16string Text(HWND h)
-{
-    WCHAR buf[64] = {};
-    GetWindowTextW(h, buf, 63);
-    return (const char16_t *)buf;
 }
 
 // Clears an edit field as a person does and types the text.

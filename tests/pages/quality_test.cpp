@@ -10,6 +10,7 @@
 #include "pdplat/testapi_user.h"
 #include "pdplat/testapi_controls.h"
 #include "res/pdresid.h"
+#include "wintext.h"
 
 #include <gtest/gtest.h>
 
@@ -60,13 +61,6 @@ bool Enabled(HWND page, int id)
 bool Checked(HWND page, int id)
 {
     return IsDlgButtonChecked(page, id) == BST_CHECKED;
-}
-
-std::u16string Text(HWND h)
-{
-    char16_t buf[512] = {};
-    GetWindowTextW(h, (LPWSTR)buf, 511);
-    return buf;
 }
 
 class QualityPage : public ::testing::Test {

@@ -8,6 +8,7 @@
 #include "pdplat/testapi_user.h"
 #include "res/pdresid.h"
 #include "uifixture.h"
+#include "wintext.h"
 
 #include <gtest/gtest.h>
 
@@ -21,13 +22,6 @@ void Click(HWND dlg, int id)
 {
     ASSERT_TRUE(PdTestClickControl(GetDlgItem(dlg, id))) << id;
     PdTestPump();
-}
-
-std::u16string Text(HWND h)
-{
-    WCHAR buf[200] = {};
-    GetWindowTextW(h, buf, 200);
-    return (const char16_t *)buf;
 }
 
 class StyleView : public ::testing::Test {

@@ -7,6 +7,7 @@
 #include "pdplat/testapi_user.h"
 #include "res/pdresid.h"
 #include "ui/pagectx.h"
+#include "wintext.h"
 
 #include <gtest/gtest.h>
 
@@ -17,13 +18,6 @@
 #include <vector>
 
 namespace version_test {
-
-std::u16string Text(HWND dlg, int id)
-{
-    WCHAR buf[512] = {};
-    GetDlgItemTextW(dlg, id, buf, 512);
-    return (const char16_t *)buf;
-}
 
 struct Seen {
     std::u16string name, version, list, copyright[3];

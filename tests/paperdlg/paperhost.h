@@ -7,6 +7,7 @@
 #include "dlghost.h"
 #include "pages/pageflow.h"
 #include "pdplat/testapi_shell.h"
+#include "wintext.h"
 #include <functional>
 
 namespace paperhost {
@@ -41,12 +42,6 @@ protected:
         host_.On(IDC_STYLE_SETTING, opener).ForgetResult(0);
         EXPECT_TRUE(host_.RunInSheet(dlgRes_, (LPARAM)sheet.Sheet(), IDC_STYLE_SETTING, script, u"Layout"));
         return host_.Result();
-    }
-    static std::u16string Text(HWND h, int id)
-    {
-        WCHAR buf[300] = {};
-        GetDlgItemTextW(h, id, buf, 300);
-        return buf;
     }
     static bool Enabled(HWND h, int id) { return IsWindowEnabled(GetDlgItem(h, id)) != FALSE; }
     static bool Visible(HWND h, int id) { return (GetWindowLongPtrW(GetDlgItem(h, id), GWL_STYLE) & WS_VISIBLE) != 0; }

@@ -16,6 +16,7 @@
 #include "layoutcheck.h"
 #include "panepixels.h"
 #include "pdplat/testapi_spool.h"
+#include "wintext.h"
 #include <winspool.h>
 #include <functional>
 #include <cstdlib>
@@ -76,12 +77,6 @@ protected:
     PERPAGELIST *List(int n) { return GetPagePerPageList(&sheet_->ctx, n); }
     // The constraint check's per-page record of the first sheet.
     PERPAGECHECK *Check() { return GetSheetPerPageCheck(&sheet_->ctx); }
-    static std::u16string Text(HWND h, int id)
-    {
-        WCHAR buf[300] = {};
-        GetDlgItemTextW(h, id, buf, 300);
-        return buf;
-    }
     // Picks the setting item of a kind's name, then the value of an id.
     static void Choose(HWND hDlg, const char16_t *item, LONG id)
     {

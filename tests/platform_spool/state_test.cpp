@@ -421,32 +421,41 @@ TEST_F(StateTest, KilledInAWriteLeavesThePreviousStateWhole)
     }
 }
 
-// A writer killed at an arbitrary moment of a run of large writes: the next
-// run finds one of the values it wrote, whole.
+// A writer killed at an arbitrary moment of a run of large writes, once its
+// first write has returned: the next run finds one of the values it wrote,
+// whole, in every round.
 TEST_F(StateTest, KilledAtAnyMomentLeavesAWholeValue)
 {
     for (int round = 0; round < 5; ++round) {
+        int written[2];
+        ASSERT_EQ(0, pipe(written));
         pid_t pid = Spawn(
-            [](int) {
+            [](int fd) {
                 std::vector<BYTE> v(256 * 1024);
                 for (unsigned n = 1;; ++n) {
                     std::fill(v.begin(), v.end(), (BYTE)n);
                     SetReg(HKEY_CURRENT_USER, u"Software\\Churn", u"V", REG_BINARY, v.data(),
                                     (DWORD)v.size());
+                    if (n == 1 && (write(fd, "1", 1) != 1 || close(fd) != 0))
+                        _exit(3);
                 }
             },
-            0);
+            written[1]);
+        close(written[1]);
         Release();
-        usleep(30000 + 17000 * round);
+        // The kill falls in a later write, a different moment each round.
+        char c = 0;
+        ASSERT_EQ(1, read(written[0], &c, 1)) << "round " << round << ": the writer stopped before its first write";
+        close(written[0]);
+        usleep(1000 + 17000 * round);
         kill(pid, SIGKILL);
         Wait(pid);
 
         Reopen();
         std::vector<BYTE> got;
-        if (RegValue(HKEY_CURRENT_USER, u"Software\\Churn", u"V", got)) {
-            ASSERT_EQ(256u * 1024, got.size());
-            EXPECT_EQ(std::vector<BYTE>(got.size(), got[0]), got) << "round " << round;
-        }
+        ASSERT_TRUE(RegValue(HKEY_CURRENT_USER, u"Software\\Churn", u"V", got)) << "round " << round;
+        ASSERT_EQ(256u * 1024, got.size());
+        EXPECT_EQ(std::vector<BYTE>(got.size(), got[0]), got) << "round " << round;
         Forget();
     }
 }

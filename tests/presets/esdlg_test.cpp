@@ -25,6 +25,7 @@
 #include <functional>
 #include <map>
 #include "res/pdresid.h"
+#include "wintext.h"
 
 namespace {
 
@@ -655,38 +656,12 @@ TEST_F(EasySetDialogTest, FactoryCommentEscapes)
 
 // ---- Edit Easy Set -------------------------------------------------------------------
 
-namespace edit {
-
-// The raw bytes of every stored preset value: printer data and user key.
-std::vector<std::vector<BYTE>> g_fileReqs;
-W g_importPath, g_exportPath;
-int g_fileCalls = 0;
-
-BOOL FileDialog(EASYSETFILEREQ *r)
-{
-    g_fileCalls++;
-    const W &path = r->bImport ? g_importPath : g_exportPath;
-    if (path.empty())
-        return FALSE;
-    memcpy(r->szPath, path.c_str(), (path.size() + 1) * 2);
-    if (r->bImport) {
-        memcpy(r->szName, u"Imported", 18);
-        memcpy(r->szComment, u"From a file", 24);
-    }
-    return TRUE;
-}
-
-} // namespace edit
-
 class EasySetEditTest : public EasySetDialogTest {
 protected:
     void SetUp() override
     {
         EasySetDialogTest::SetUp();
-        edit::g_importPath.clear();
-        edit::g_exportPath.clear();
-        edit::g_fileCalls = 0;
-        g_pfnEasySetFileDialog = edit::FileDialog;
+        PdTestFileDialogReset();
         // The description's count text of the dialog.
         for (CTRLTEXTTABLE *r = ui_->pCtrlText[CTRLTEXT_EDITEASYSET]; r->szKey[0]; r++)
             if (!strcmp(r->szKey, "EditEasy_Num")) {
@@ -696,7 +671,6 @@ protected:
     }
     void TearDown() override
     {
-        g_pfnEasySetFileDialog = ShowEasySetFileDialog;
         PdTestFileDialogReset();
         EasySetDialogTest::TearDown();
     }
@@ -759,12 +733,6 @@ protected:
         }
         return out;
     }
-    static W Text(HWND h, int id)
-    {
-        WCHAR b[300] = {};
-        GetDlgItemTextW(h, id, b, 300);
-        return (const char16_t *)b;
-    }
     void Click(HWND h, int id)
     {
         PdTestClickControl(GetDlgItem(h, id));
@@ -776,9 +744,10 @@ TEST_F(EasySetEditTest, CancelAfterEveryKindOfEditLeavesTheStoreByteForByte)
 {
     Stock();
     Admin(TRUE);
-    settingtest::PutFile((LPCWSTR)u"C:\\in.txt", factory::File("File preset", "PD Driver", "", "x", 3));
-    edit::g_importPath = u"C:\\in.txt";
-    edit::g_exportPath = u"C:\\out.txt";
+    // A favourite file of this driver and display language.
+    std::string file = factory::File("File preset", "PD Driver", zpdtest::Narrow(GetUILangTag()).c_str(), "x", 3);
+    file.replace(file.find("versionnum=1\r\n"), 14, "versionnum=1\r\nsystem=\"Windows NT x64\"\r\n");
+    settingtest::PutFile((LPCWSTR)u"C:\\in.ZSF", file);
     const auto before = Store();
     ASSERT_FALSE(before.empty());
     const std::vector<W> names = Names(list_);
@@ -795,19 +764,23 @@ TEST_F(EasySetEditTest, CancelAfterEveryKindOfEditLeavesTheStoreByteForByte)
         Click(h, IDC_EDITEASY_DOWN);
         Click(h, IDC_EDITEASY_DOWN);
         EXPECT_EQ(Items(h), (std::vector<W>{u"Default/0", u"Shared 0/0", u"Mine 2/1", u"Shared 1/0", u"Mine 3/1"}));
-        // Rename, then export: the file holds the committed name.
+        // Rename, then export through the file dialog: the file holds the
+        // committed name.
         TypeInto(h, IDC_SAVEEASY_NAME_EDIT, u"Renamed");
+        PdTestQueueFileDialogAnswer((LPCWSTR)u"C:\\out.ZSF");
         Click(h, IDC_EDITEASY_EXPORT);
-        EXPECT_NE(settingtest::GetFile((LPCWSTR)u"C:\\out.txt").find("Renamed"), std::string::npos);
+        EXPECT_NE(settingtest::GetFile((LPCWSTR)u"C:\\out.ZSF").find("name=\"Renamed\""), std::string::npos);
         // Delete the last entry, answering Yes.
         Pick(h, 4);
         PdQueueMessageBoxAnswer(IDYES);
         Click(h, IDC_EDITEASY_DEL);
         EXPECT_EQ(Items(h).size(), 4u);
         EXPECT_EQ(Sel(h), 3);
-        // Import: a new personal entry at the end, selected.
+        // Import a file chosen in the dialog: a new personal entry of the
+        // file's name at the end, selected.
+        PdTestQueueFileDialogAnswer((LPCWSTR)u"C:\\in.ZSF");
         Click(h, IDC_EDITEASY_IMPORT);
-        EXPECT_EQ(Items(h).back(), u"Imported/1");
+        EXPECT_EQ(Items(h).back(), u"File preset/1");
         EXPECT_EQ(Sel(h), 4);
         EXPECT_TRUE(PdTestCaptureWindow(h, PRESETS_PICTURE_DIR "/edit_easyset.png"));
         Click(h, IDCANCEL);
@@ -835,7 +808,6 @@ TEST_F(EasySetEditTest, ExportAndImportThroughThePresetFileDialog)
     ASSERT_TRUE(SaveSharedEasySets(&list_, hPrinter_));
     ASSERT_TRUE(SavePersonalEasySets(&list_, GetEasySetVendor(), kHostPrinter, kHostDriver));
     Admin(TRUE);
-    g_pfnEasySetFileDialog = ShowEasySetFileDialog;
     W exportName, exportComment;
     bool readOnly = false;
     std::tuple<W *, W *, bool *> seen(&exportName, &exportComment, &readOnly);

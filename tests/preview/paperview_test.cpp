@@ -76,7 +76,7 @@ protected:
     void Check(const char *name, bool picture = true)
     {
         uifx::Canvas c(kPaneW, kPaneH);
-        BitmapLog().clear();
+        ClearPreviewBitmapsDrawn();
         DrawPaper(*sheet_, c, kPaneW, kPaneH);
         const std::string png = std::string(PREVIEW_PICTURE_DIR "/") + name + ".png";
         ASSERT_TRUE(PdGdiWritePng(c.dc(), png.c_str())) << name;
@@ -180,7 +180,7 @@ TEST_F(PaperViewTest, FinishingMarkChoices)
     uifx::Canvas c(200, 200);
     const RECT P = {40, 40, 157, 129};
     auto ids = [&](std::function<void()> draw) {
-        BitmapLog().clear();
+        ClearPreviewBitmapsDrawn();
         draw();
         return BitmapLog();
     };
@@ -333,12 +333,12 @@ TEST_F(PaperViewTest, QualityViewPicksThePictureOfTheColourMatch)
     RECT r = {0, 0, kPaneW, kPaneH};
     for (int match : {0, 7}) {
         Oem()->nColorMatch = (BYTE)match;
-        BitmapLog().clear();
+        ClearPreviewBitmapsDrawn();
         DrawQualityView(c.dc(), &r, &sheet_->ctx);
         EXPECT_EQ(BitmapLog(), (std::vector<int>{371, 372})) << match;
     }
     Oem()->nColorMatch = 2;
-    BitmapLog().clear();
+    ClearPreviewBitmapsDrawn();
     DrawQualityView(c.dc(), &r, &sheet_->ctx);
     EXPECT_EQ(BitmapLog(), (std::vector<int>{389, 390}));
     ASSERT_TRUE(PdGdiWritePng(c.dc(), PREVIEW_PICTURE_DIR "/quality_2.png"));
@@ -390,7 +390,7 @@ TEST_F(PaperViewTest, SettingsIconPanel)
         // A 160 x 90 control: cells of 30 x 28, icons scaled to 30 x 26.
         uifx::Canvas c(160, 90);
         RECT r = {0, 0, 160, 90};
-        BitmapLog().clear();
+        ClearPreviewBitmapsDrawn();
         HWND tip = GetPageToolTip(h);
         ASSERT_NE(tip, nullptr);
         DrawSettingIconPanel(c.dc(), &r, h, tip);
@@ -446,9 +446,9 @@ TEST_F(PaperViewTest, IconPanelInterleaveIconAndThePanelOnTheTab)
             o->nOHPMode = 1;
             uifx::Canvas big(260, 130);
             RECT rb = {0, 0, 260, 130};
-            BitmapLog().clear();
+            ClearPreviewBitmapsDrawn();
             DrawSettingIconPanel(big.dc(), &rb, h, nullptr);
-            const std::vector<int> &log = BitmapLog();
+            const std::vector<int> log = BitmapLog();
             EXPECT_NE(std::find(log.begin(), log.end(), ohp ? 897 : 899), log.end()) << ohp;
             for (POINT p : {POINT{1, 1}, POINT{36, 31}, POINT{30, 31}})
                 EXPECT_EQ(big.At(103 + p.x, 44 + p.y), RGB(255, 255, 255)) << ohp << ": " << p.x << ", " << p.y;
@@ -580,9 +580,9 @@ TEST_F(PaperViewTest, DeviceHeaderFooterSettings)
             o->nHFE_DevSetting = c.entry;
             uifx::Canvas canvas(260, 130);
             RECT rc = {0, 0, 260, 130};
-            BitmapLog().clear();
+            ClearPreviewBitmapsDrawn();
             DrawSettingIconPanel(canvas.dc(), &rc, h, nullptr);
-            const std::vector<int> &log = BitmapLog();
+            const std::vector<int> log = BitmapLog();
             EXPECT_NE(std::find(log.begin(), log.end(), c.image), log.end()) << c.entry;
             if (c.entry == 1) {
                 ASSERT_TRUE(PdGdiWritePng(canvas.dc(), PREVIEW_PICTURE_DIR "/icon_panel_devhf.png"));

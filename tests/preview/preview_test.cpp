@@ -6,6 +6,7 @@
 #include "control/nuplayout.h"
 #include "pdplat/testapi_psheet.h"
 #include "pdplat/testapi_shell.h"
+#include "wintext.h"
 
 
 using namespace pvtest;
@@ -97,12 +98,6 @@ protected:
         PdShellReset();
         PreviewTest::TearDown();
     }
-    static std::u16string Text(HWND h, int id)
-    {
-        WCHAR buf[100] = {};
-        GetDlgItemTextW(h, id, buf, 100);
-        return buf;
-    }
 };
 
 TEST_F(PaneTest, ToggleIsSharedByTheTabsAndNamesTheOtherView)
@@ -115,7 +110,8 @@ TEST_F(PaneTest, ToggleIsSharedByTheTabsAndNamesTheOtherView)
         // The paper view painted: the sheet bitmap was loaded, the printer
         // view was not asked.
         EXPECT_TRUE(PdTestCaptureWindow(hSheet, PREVIEW_PICTURE_DIR "/layout_paper.png"));
-        EXPECT_NE(std::find(BitmapLog().begin(), BitmapLog().end(), 213), BitmapLog().end());
+        const std::vector<int> drawn = BitmapLog();
+        EXPECT_NE(std::find(drawn.begin(), drawn.end(), 213), drawn.end());
         EXPECT_TRUE(g_requests.empty());
         // In the pane: the sunken frame (shadow on the left and top, light
         // on the bottom and right) round the checkerboard and an upright
@@ -203,14 +199,14 @@ TEST_F(PaneTest, PendingNupShowsInThePictureAndIsGoneAfterIt)
         // A dialog that edits N-up sets its pending values while it runs.
         SetPaperViewPending(&sheet->ctx, PVPAP_BNUP, TRUE, 1);
         SetPaperViewPending(&sheet->ctx, PVPAP_NNUP, TRUE, 1);
-        BitmapLog().clear();
+        ClearPreviewBitmapsDrawn();
         InvalidateRect(GetDlgItem(h, IDC_PREVIEW), nullptr, FALSE);
         EXPECT_TRUE(PdTestCaptureWindow(hSheet, PREVIEW_PICTURE_DIR "/layout_pending_2up.png"));
         const RECT lying = SheetWhiteBox(PaintPane(h));
         EXPECT_GT(lying.right - lying.left, lying.bottom - lying.top + 2)
             << lying.left << "," << lying.top << " " << lying.right << "," << lying.bottom;
         EXPECT_GE(lying.bottom - lying.top, 12) << "a sheet a person can make out";
-        const std::vector<int> &log = BitmapLog();
+        const std::vector<int> log = BitmapLog();
         // 2-up on a portrait document: the turned sheet and the divider.
         EXPECT_NE(std::find(log.begin(), log.end(), 215), log.end());
         EXPECT_NE(std::find(log.begin(), log.end(), 297), log.end());
@@ -219,10 +215,11 @@ TEST_F(PaneTest, PendingNupShowsInThePictureAndIsGoneAfterIt)
         // Cleared again: the plain portrait sheet.
         SetPaperViewPending(&sheet->ctx, PVPAP_BNUP, FALSE, 0);
         SetPaperViewPending(&sheet->ctx, PVPAP_NNUP, FALSE, 0);
-        BitmapLog().clear();
+        ClearPreviewBitmapsDrawn();
         InvalidateRect(GetDlgItem(h, IDC_PREVIEW), nullptr, FALSE);
         EXPECT_TRUE(PdTestCaptureWindow(hSheet, PREVIEW_PICTURE_DIR "/layout_pending_cleared.png"));
-        EXPECT_NE(std::find(log.begin(), log.end(), 213), log.end());
+        const std::vector<int> cleared = BitmapLog();
+        EXPECT_NE(std::find(cleared.begin(), cleared.end(), 213), cleared.end());
         EXPECT_EQ(Bytes(sheet->image.get(), sizeof(DRVDEVMODE)), before);
         // In the picture: the sheet stands upright once the pending 2-up is
         // cleared, and lies while it shows.
@@ -272,7 +269,7 @@ TEST_F(PaneTest, ViewByPage)
     ASSERT_EQ(g_requests.size(), 1u);
     EXPECT_EQ(g_requests[0][0], 0);
     // The Quality tab's other view is the quality picture.
-    BitmapLog().clear();
+    ClearPreviewBitmapsDrawn();
     DrawPreviewPane(105, nullptr, c.dc(), &r, &sheet->ctx);
     EXPECT_EQ(BitmapLog().size(), 2u);
     EXPECT_EQ(BitmapLog()[0], 371);

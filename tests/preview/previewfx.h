@@ -14,14 +14,13 @@
 
 namespace pvtest {
 
-inline std::vector<int> &BitmapLog()
+// The bitmaps the module's previews drew on this thread since
+// ClearPreviewBitmapsDrawn, as the previews note them.
+inline std::vector<int> BitmapLog()
 {
-    static std::vector<int> log;
-    return log;
-}
-inline void LogBitmap(int id)
-{
-    BitmapLog().push_back(id);
+    std::vector<int> ids(PREVIEW_BITMAPS_KEPT);
+    ids.resize((size_t)PreviewBitmapsDrawn(ids.data(), (int)ids.size()));
+    return ids;
 }
 
 inline std::vector<BYTE> Bytes(const void *p, size_t n)
@@ -42,13 +41,7 @@ protected:
         ConstrDialogTest::SetUp();
         // The page-flow steps as the module's attach wires them.
         InstallPageFlowSteps();
-        BitmapLog().clear();
-        g_pfnPreviewBitmapLog = LogBitmap;
-    }
-    void TearDown() override
-    {
-        g_pfnPreviewBitmapLog = nullptr;
-        ConstrDialogTest::TearDown();
+        ClearPreviewBitmapsDrawn();
     }
     FEATURESET *Fs() { return PdModule()->Model.pFeatureSet; }
     std::unique_ptr<TestSheet> NewSheet()

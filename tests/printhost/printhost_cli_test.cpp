@@ -21,6 +21,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
@@ -89,6 +90,78 @@ protected:
                 }
         ASSERT_GT(ink.right, ink.left);
         ASSERT_GT(ink.bottom, ink.top);
+    }
+    // The vector paths printhost takes with PRINTHOST_VECTORS set to vectors
+    // (null: not set), as its --list says them: "avx512 vbmi (processor:
+    // avx2 avx512f avx512bw avx512vbmi; PRINTHOST_VECTORS not set)".
+    std::string VectorsSaid(const char *vectors)
+    {
+        Spit(Path("dot.ppm"), Ppm(1, 1, 0, 0, 0));
+        if (vectors)
+            setenv("PRINTHOST_VECTORS", vectors, 1);
+        Outcome r = Print("--list -q '" + Path("dot.ppm") + "'");
+        unsetenv("PRINTHOST_VECTORS");
+        EXPECT_EQ(r.rc, 0) << r.err;
+        const size_t at = r.out.find("vectors: ");
+        return at == std::string::npos ? "(not said)" : r.out.substr(at + 9, r.out.find('\n', at) - at - 9);
+    }
+    // The paths alone of what VectorsSaid answers ("avx512 vbmi").
+    static std::string PathsOf(const std::string &said) { return said.substr(0, said.find(" (")); }
+    // A picture larger than the page (w x w / 2 pixels, colour or grey,
+    // never white so that its box shows on the page), as a PNM or a JPEG
+    // file: the file's path, px the pixels it decodes to.
+    std::string BigPicture(int w, bool grey, bool jpeg, std::vector<unsigned char> &px)
+    {
+        const int h = w / 2, ch = grey ? 1 : 3;
+        px.assign((size_t)w * h * ch, 0);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                for (int c = 0; c < ch; ++c) {
+                    int v = c == 0 ? x * 7 + y * 3 : c == 1 ? (x * 13) ^ (y * 5) : x * x / 3 + y;
+                    px[((size_t)y * w + x) * ch + c] = (unsigned char)(v % 241);
+                }
+        std::string file = Path(jpeg ? "big.jpg" : "big.pnm");
+        if (!jpeg) {
+            std::string ppm = std::string(grey ? "P5\n" : "P6\n") + std::to_string(w) + " " + std::to_string(h) +
+                              "\n255\n";
+            Spit(file, ppm + std::string(px.begin(), px.end()));
+            return file;
+        }
+        // The file, and the pixels it decodes to.
+        std::string bytes = Jpeg(w, h, &px);
+        Spit(file, bytes);
+        jpeg_decompress_struct d;
+        jpeg_error_mgr e;
+        d.err = jpeg_std_error(&e);
+        jpeg_create_decompress(&d);
+        jpeg_mem_src(&d, (const unsigned char *)bytes.data(), (unsigned long)bytes.size());
+        jpeg_read_header(&d, TRUE);
+        d.out_color_space = JCS_RGB;
+        jpeg_start_decompress(&d);
+        while (d.output_scanline < d.output_height) {
+            JSAMPROW r = px.data() + (size_t)d.output_scanline * w * 3;
+            jpeg_read_scanlines(&d, &r, 1);
+        }
+        jpeg_finish_decompress(&d);
+        jpeg_destroy_decompress(&d);
+        return file;
+    }
+    // The pixels of the page's ink box that differ when the same file is
+    // printed with PRINTHOST_VECTORS set to vectors.
+    int DifferingPixels(const std::string &file, const char *vectors, const raster::BitmapStore &page, const Ink &ink)
+    {
+        raster::BitmapStore other;
+        Ink inkOther;
+        EXPECT_EQ(setenv("PRINTHOST_VECTORS", vectors, 1), 0);
+        PrintedPage(file, other, inkOther);
+        unsetenv("PRINTHOST_VECTORS");
+        if (other.view.width != page.view.width || other.view.height != page.view.height)
+            return -1;
+        int differ = 0;
+        for (int y = ink.top; y <= ink.bottom; ++y)
+            for (int x = ink.left; x <= ink.right; ++x)
+                differ += raster::PixelColor(other.view, x, y) != raster::PixelColor(page.view, x, y);
+        return differ;
     }
     Outcome Print(const std::string &args)
     {
@@ -465,6 +538,13 @@ TEST_F(PrintHost, JpegFilesAreCheckedAsTheLibraryReadsThem)
 // the library upsamples smoothly), with restart markers, progressive.
 TEST_F(PrintHost, AJpegPictureShowsTheSamePixelsWithEveryWidthOfVectors)
 {
+    // The rows are made from the planes with AVX-512 VBMI only; without it
+    // both runs take the library's own path.
+    const std::string wide = VectorsSaid(nullptr), none = VectorsSaid("none");
+    std::printf("vectors: %s; with PRINTHOST_VECTORS=none: %s\n", wide.c_str(), none.c_str());
+    EXPECT_EQ(PathsOf(none), "none");
+    if (PathsOf(wide).find("vbmi") == std::string::npos)
+        GTEST_SKIP() << "the processor has no AVX-512 VBMI, so both runs take the library's path: " << wide;
     struct Case {
         int w, h, restart;
         bool progressive;
@@ -632,9 +712,12 @@ TEST_F(PrintHost, PicturesKeepTheirOrientationAndColours)
 // and in grey, with detail down to the pixel so that a sum taken from the
 // wrong pixel, channel or weight shows; a JPEG file (decoded a row at a
 // time as it is shrunk) to the average of its decoded pixels; the same
-// pixels with each width of vectors.
+// pixels with the plain loops as with the widest vectors the processor has.
 TEST_F(PrintHost, AShrunkPictureIsTheAreaAverageOfItsPixels)
 {
+    const std::string wide = VectorsSaid(nullptr), none = VectorsSaid("none");
+    std::printf("vectors: %s; with PRINTHOST_VECTORS=none: %s\n", wide.c_str(), none.c_str());
+    ASSERT_EQ(PathsOf(none), "none");
     struct Case {
         int w;
         bool grey, jpeg;
@@ -643,38 +726,8 @@ TEST_F(PrintHost, AShrunkPictureIsTheAreaAverageOfItsPixels)
     for (const Case &k : cases) {
         const int w = k.w, h = w / 2, ch = k.grey ? 1 : 3;
         SCOPED_TRACE(std::to_string(w) + (k.grey ? " grey" : " colour") + (k.jpeg ? " JPEG" : ""));
-        // Never white, so that the picture's box shows on the page.
-        std::vector<unsigned char> px((size_t)w * h * ch);
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x)
-                for (int c = 0; c < ch; ++c) {
-                    int v = c == 0 ? x * 7 + y * 3 : c == 1 ? (x * 13) ^ (y * 5) : x * x / 3 + y;
-                    px[((size_t)y * w + x) * ch + c] = (unsigned char)(v % 241);
-                }
-        std::string file = Path(k.jpeg ? "big.jpg" : "big.pnm");
-        if (k.jpeg) {
-            // The file, and the pixels it decodes to.
-            std::string jpeg = Jpeg(w, h, &px);
-            Spit(file, jpeg);
-            jpeg_decompress_struct d;
-            jpeg_error_mgr e;
-            d.err = jpeg_std_error(&e);
-            jpeg_create_decompress(&d);
-            jpeg_mem_src(&d, (const unsigned char *)jpeg.data(), (unsigned long)jpeg.size());
-            jpeg_read_header(&d, TRUE);
-            d.out_color_space = JCS_RGB;
-            jpeg_start_decompress(&d);
-            while (d.output_scanline < d.output_height) {
-                JSAMPROW r = px.data() + (size_t)d.output_scanline * w * 3;
-                jpeg_read_scanlines(&d, &r, 1);
-            }
-            jpeg_finish_decompress(&d);
-            jpeg_destroy_decompress(&d);
-        } else {
-            std::string ppm = std::string(k.grey ? "P5\n" : "P6\n") + std::to_string(w) + " " + std::to_string(h) +
-                              "\n255\n";
-            Spit(file, ppm + std::string(px.begin(), px.end()));
-        }
+        std::vector<unsigned char> px;
+        const std::string file = BigPicture(w, k.grey, k.jpeg, px);
         auto sample = [&](int x, int y, int c) { return px[((size_t)y * w + x) * ch + c]; };
         raster::BitmapStore page;
         Ink ink;
@@ -713,24 +766,36 @@ TEST_F(PrintHost, AShrunkPictureIsTheAreaAverageOfItsPixels)
             }
         EXPECT_LE(worst, 1);
         EXPECT_EQ(wrong, 0);
-        // The same page, pixel for pixel, whatever vectors the shrink uses
-        // (those the processor lacks fall back to narrower ones).
-        for (const char *vectors : {"avx2", "none"}) {
-            SCOPED_TRACE(vectors);
-            raster::BitmapStore narrow;
-            Ink inkNarrow;
-            ASSERT_EQ(setenv("PRINTHOST_VECTORS", vectors, 1), 0);
-            PrintedPage(file, narrow, inkNarrow);
-            unsetenv("PRINTHOST_VECTORS");
-            if (HasFatalFailure())
-                return;
-            ASSERT_EQ(narrow.view.width, page.view.width);
-            ASSERT_EQ(narrow.view.height, page.view.height);
-            int differ = 0;
-            for (int oy = top; oy <= bottom; ++oy)
-                for (int ox = left; ox <= right; ++ox)
-                    differ += raster::PixelColor(narrow.view, ox, oy) != raster::PixelColor(page.view, ox, oy);
-            EXPECT_EQ(differ, 0);
+        // The same page, pixel for pixel, with the plain loops.
+        if (PathsOf(wide) != "none") {
+            EXPECT_EQ(DifferingPixels(file, "none", page, ink), 0);
         }
+    }
+    if (PathsOf(wide) == "none")
+        GTEST_SKIP() << "the processor has no AVX2: the widest paths are the plain loops: " << wide;
+}
+
+// The AVX-512 shrink gives the AVX2 shrink's pixels, in colour, in grey and
+// from a JPEG file (the plain loops are held to the widest above).
+TEST_F(PrintHost, AShrunkPictureIsTheSameWithAvx512AsWithAvx2)
+{
+    const std::string wide = VectorsSaid(nullptr), avx2 = VectorsSaid("avx2");
+    std::printf("vectors: %s; with PRINTHOST_VECTORS=avx2: %s\n", wide.c_str(), avx2.c_str());
+    if (PathsOf(wide) == PathsOf(avx2))
+        GTEST_SKIP() << "the processor has no AVX-512, so both runs take the same paths: " << wide;
+    struct Case {
+        int w;
+        bool grey, jpeg;
+    } const cases[] = {{1105, false, false}, {3145, true, false}, {2125, false, true}};
+    for (const Case &k : cases) {
+        SCOPED_TRACE(std::to_string(k.w) + (k.grey ? " grey" : " colour") + (k.jpeg ? " JPEG" : ""));
+        std::vector<unsigned char> px;
+        const std::string file = BigPicture(k.w, k.grey, k.jpeg, px);
+        raster::BitmapStore page;
+        Ink ink;
+        PrintedPage(file, page, ink);
+        if (HasFatalFailure())
+            return;
+        EXPECT_EQ(DifferingPixels(file, "avx2", page, ink), 0);
     }
 }

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Fails on a control id written as a number outside the resource-id header
 and the templates.  Control ids are written once, in res/pdresid.h, and used
-by name everywhere else.  A four-digit literal that is a control id fails in
+by name everywhere else.  A literal that is a control id fails in
 
   - a dialog-item call (GetDlgItem, SendDlgItemMessage, ...) or a call of any
     function of the tree whose parameter at that place is a control id (a
@@ -18,8 +18,14 @@ by name everywhere else.  A four-digit literal that is a control id fails in
     nCtrlId, ...), an array named for ids or controls (kBuiltinCtrls), or a
     brace list that holds control names and a bare id beside them.
 
-A number that is both a control id and a template id is taken for the
-template.  A few constants that share numbers with the driver's controls
+A struct a table is typed by is the one its own file or a file it includes
+defines (a namesake elsewhere in the tree never stands in), and so is a
+function whose control-id parameter a small number is handed to.  The
+driver's control ids have four digits but the Help button's (9): a number of
+fewer digits counts only in a dialog-item call, a call of such a function, a
+list or table that also names a control, and a constant whose name says
+control id.  A number that is both a control id and a template id is taken
+for the template.  A few constants that share numbers with the driver's controls
 but are another window's controls are listed in NOT_OURS with the reason.
 
     idliterals.py <source root>...      check the trees
@@ -39,6 +45,13 @@ ID_WORD = r'(?:\w*(?:Id|ID)\b|LOWORD\s*\(\s*wp(?:aram)?\s*\)|GetDlgCtrlID\s*\([^
 # The same, for a name on the other side to count as used for a control id.
 CTRL_WORD = (r'(?:\b(?:id|nId|wId)\b|\w*(?:CtrlId|CtlId|CtlID|CtrlID)\b|\bnCtrl\w*|LOWORD\s*\(\s*wp(?:aram)?\s*\)|'
              r'GetDlgCtrlID\s*\([^()]*\))')
+# The driver's control ids are four-digit numbers but for the Help button's
+# (9).  A number of fewer digits counts only where nothing else can be meant:
+# an argument of a dialog-item call or of a function with a control-id
+# parameter that the file sees (its own or one it includes), a table named
+# for controls that also names one, and a constant whose name says control id.
+SMALL = r'\d{1,3}'
+NUMBER = r'\d{1,4}'
 PATTERNS = [
     ('case label', re.compile(r'\bcase\s+(\d{4})\s*:')),
     ('id comparison', re.compile(r'%s\s*[!=]=\s*(\d{4})\b' % ID_WORD)),
@@ -166,7 +179,9 @@ class Tree:
         self.idc, self.idd = idc, idd
         # function -> {(place of the id, number of parameters or None)}
         self.id_params = {name: {(i, None) for i in ITEM_CALLS_POS[name]} for name in ITEM_CALLS_POS}
-        self.structs = {}
+        self.id_param_files = {}    # function -> the files that define it with a control-id parameter
+        self.structs = {}       # name -> {path: members}
+        self.includes = {}      # path -> the files it includes, resolved in the tree
         self.consts = []        # (path, line, name, value, says id)
         self.used_as_id = set()
         self.used_in = {}       # name -> files that use it as a control id
@@ -174,7 +189,7 @@ class Tree:
     def is_ctrl(self, n):
         return n in self.idc and n not in self.idd
 
-    def learn(self, text):
+    def learn(self, text, path=''):
         for m in re.finditer(r'\b([A-Za-z_]\w*)\s*\(([^()]*)\)\s*(?:const\s*)?[{;]', text):
             ps = param_names(m.group(2))
             for i, (typ, name) in enumerate(ps):
@@ -183,15 +198,60 @@ class Tree:
                 after_window = i > 0 and re.search(r'\bHWND\b', ps[i - 1][0])
                 if CTRL_PARAM.match(name) or (after_window and ID_PARAM.match(name)):
                     self.id_params.setdefault(m.group(1), set()).add((i, len(ps)))
+                    self.id_param_files.setdefault(m.group(1), set()).add(path)
         for m in re.finditer(r'\bstruct\s+(\w+)\s*(?::[^{;]*)?\{', text):
             end = matching(text, m.end() - 1)
             if end > 0:
-                self.structs[m.group(1)] = member_names(text[m.end():end])
+                members = member_names(text[m.end():end])
+                self.structs.setdefault(m.group(1), {})[path] = members
                 t = re.match(r'\s*(\w+)\s*;', text[end + 1:])
                 if t:
-                    self.structs[t.group(1)] = self.structs[m.group(1)]
+                    self.structs.setdefault(t.group(1), {})[path] = members
 
-    def learn_forwarding(self, text):
+    def learn_includes(self, texts):
+        """Each file's quoted includes, as files of the tree: beside the file,
+        else any file whose path ends with the included path."""
+        by_tail = {}
+        for p in texts:
+            parts = p.replace(os.sep, '/').split('/')
+            for i in range(len(parts)):
+                by_tail.setdefault('/'.join(parts[i:]), []).append(p)
+        for p, text in texts.items():
+            found = []
+            for inc in re.findall(r'^[ \t]*#[ \t]*include[ \t]*"([^"]+)"', text, re.M):
+                near = os.path.normpath(os.path.join(os.path.dirname(p), inc))
+                found += [near] if near in texts else by_tail.get(inc.replace('\\', '/'), [])
+            self.includes[p] = found
+
+    def seen_from(self, path):
+        """The file and every file it includes, nearest first."""
+        seen, order = {path}, [path]
+        for p in order:
+            for q in self.includes.get(p, ()):
+                if q not in seen:
+                    seen.add(q)
+                    order.append(q)
+        return order
+
+    def sees_id_function(self, name, path):
+        """The file calls a dialog-item call or a control-id function that it
+        or a file it includes defines (not a namesake elsewhere)."""
+        return name in ITEM_CALLS_POS or bool(self.id_param_files.get(name, set()) & set(self.seen_from(path)))
+
+    def members_of(self, typ, path):
+        """The members of the struct a table of the file names: its own
+        file's definition first, then one in a file it includes (nearest
+        first); a name defined elsewhere only counts when the tree defines
+        it once.  A namesake in another part of the tree never stands in."""
+        defs = self.structs.get(typ)
+        if not defs:
+            return None
+        for p in self.seen_from(path):
+            if p in defs:
+                return defs[p]
+        return next(iter(defs.values())) if len(defs) == 1 else None
+
+    def learn_forwarding(self, text, path=''):
         """A parameter that the function hands on as a control id is one too
         (FocusItem(int id) { ... GetDlgItem(h_, id) ... })."""
         for m in re.finditer(r'\b([A-Za-z_]\w*)\s*\(([^()]*)\)\s*(?:const\s*)?\{', text):
@@ -206,6 +266,7 @@ class Tree:
                 for i, arity in self.id_params.get(name, ()):
                     if i < len(args) and arity in (None, len(args)) and args[i][1].strip() in ints:
                         self.id_params.setdefault(m.group(1), set()).add((ints[args[i][1].strip()], len(ps)))
+                        self.id_param_files.setdefault(m.group(1), set()).add(path)
 
 
 ITEM_CALLS_POS = {name: (1,) for name in ITEM_CALLS}
@@ -251,9 +312,9 @@ def scan_text(text, tree, path='', found_consts=None):
             seen.add((pos, n))
             found.append((line_of(pos), what, n, pos))
 
-    def token(pos, what, tok):
+    def token(pos, what, tok, small=False):
         tok = tok.strip()
-        if re.fullmatch(r'\d{4}', tok):
+        if re.fullmatch(r'\d{4}', tok) or (small and re.fullmatch(SMALL, tok)):
             add(pos, what, tok)
         elif re.fullmatch(r'[A-Za-z_]\w*', tok):
             tree.used_as_id.add(tok)
@@ -268,8 +329,8 @@ def scan_text(text, tree, path='', found_consts=None):
         r'\bfor\s*\(\s*(?:const\s+)?[\w:<>]+\s*[&*]?\s*(\w+)\s*:\s*(\w+)\s*\)', text))
     used_cols = {}
 
-    def id_arg(off, what, a):
-        token(off, what, a)
+    def id_arg(off, what, a, small):
+        token(off, what, a, small)
         m = re.fullmatch(r'\s*(\w+)\s*(?:\[[^\]]*\]\s*)?(?:\[(\d+)\]|(?:\.|->)(\w+))\s*', a)
         if m:
             col = int(m.group(2)) if m.group(2) else m.group(3)
@@ -279,7 +340,8 @@ def scan_text(text, tree, path='', found_consts=None):
         for i, arity in tree.id_params.get(name, ()):
             if i < len(args) and arity in (None, len(args)):
                 off, a = args[i]
-                id_arg(off, 'call of %s' % name if name not in ITEM_CALLS_POS else 'dialog-item call', a)
+                id_arg(off, 'call of %s' % name if name not in ITEM_CALLS_POS else 'dialog-item call', a,
+                       tree.sees_id_function(name, path))
         # a test's comparison of control ids with a list of numbers
         if name in ('EXPECT_EQ', 'ASSERT_EQ', 'EXPECT_NE', 'ASSERT_NE') and len(args) == 2:
             for (_, x), (yoff, y) in ((args[0], args[1]), (args[1], args[0])):
@@ -298,10 +360,11 @@ def scan_text(text, tree, path='', found_consts=None):
     for name, typ, off, body, dims in brace_tables(text):
         if 'help' in name.lower() or name in NOT_OURS_TABLES or any(a <= off < b for a, b in help_spans):
             continue
-        members = typ if isinstance(typ, list) else tree.structs.get(typ)
+        members = typ if isinstance(typ, list) else tree.members_of(typ, path)
         if TABLE_NAME.search(name):
-            for r in re.finditer(r'(?<![\w.])(\d{4}|[A-Za-z_]\w*)(?![\w.(])', body):
-                token(off + r.start(), 'id table %s' % name, r.group(1))
+            names_control = re.search(r'\bIDC_\w+', body) is not None
+            for r in re.finditer(r'(?<![\w.])(%s|[A-Za-z_]\w*)(?![\w.(])' % NUMBER, body):
+                token(off + r.start(), 'id table %s' % name, r.group(1), names_control)
             continue
         used = used_cols.get(name, set())
         if not members and not used:
@@ -338,13 +401,13 @@ def scan_text(text, tree, path='', found_consts=None):
         if any(x.startswith('IDC_') for _, x in items) and not any(
                 a <= m.start() < b for a, b in help_spans + member_spans):
             for o, x in items:
-                if re.fullmatch(r'\d{4}', x):
+                if re.fullmatch(NUMBER, x):
                     add(m.start(1) + o, 'id list', x)
     # constants defined to a control id
     defs = [(m.start(), m.group(1), m.group(2)) for m in
-            re.finditer(r'^[ \t]*#[ \t]*define[ \t]+(\w+)[ \t]+\(?(\d{4})\)?[ \t]*$', text, re.M)]
+            re.finditer(r'^[ \t]*#[ \t]*define[ \t]+(\w+)[ \t]+\(?(%s)\)?[ \t]*$' % NUMBER, text, re.M)]
     defs += [(m.start(), m.group(1), m.group(2)) for m in
-             re.finditer(r'\b(\w+)\s*=\s*(\d{4})\b(?=\s*[,;})])', text)]
+             re.finditer(r'\b(\w+)\s*=\s*(%s)\b(?=\s*[,;})])' % NUMBER, text)]
     for pos, name, num in defs:
         n = int(num)
         if tree.is_ctrl(n) and name not in NOT_OURS and (os.path.basename(path), name) not in NOT_OURS \
@@ -366,17 +429,20 @@ def scan(roots, header):
     idc, idd = load_ids(header)
     tree = Tree(idc, idd)
     texts = {p: open(p, encoding='utf-8', errors='replace').read() for p in files_of(roots)}
-    stripped = [strip_comments(text) for text in texts.values()]
-    for text in stripped:
-        tree.learn(text)
+    stripped = {p: strip_comments(text) for p, text in texts.items()}
+    for p, text in stripped.items():
+        tree.learn(text, p)
+    tree.learn_includes(texts)
     for _ in range(2):
-        for text in stripped:
-            tree.learn_forwarding(text)
+        for p, text in stripped.items():
+            tree.learn_forwarding(text, p)
     bad, consts = [], []
     for p, text in texts.items():
         for line, what, n, _ in scan_text(text, tree, p, consts):
             bad.append('%s:%d: %s uses the literal control id %d' % (p, line, what, n))
     for p, line, name, n, says in consts:
+        if n < 1000 and not says:
+            continue
         # a constant of a source file counts where that file uses it, one of a header anywhere
         users = tree.used_in.get(name, set())
         if says or (p in users if not p.endswith('.h') else users):
@@ -413,6 +479,25 @@ PLANTED = {
     'own call': 'void AddItem(CONSTRCALL *c, LONG nCtrlId, const char *kw) { }\n'
                 'void G(CONSTRCALL *c) {\n    AddItem(c, {ID}, "Staple_op");\n}\n',
 }
+# Trees of several files: (the files, the file and line the check must name).
+# A struct a table names is read in the table's own file and its includes,
+# so a namesake elsewhere in the tree, whichever the walk meets first, does
+# not hide the table's id column.
+NAMESAKE_ONE = 'struct Group { int nField; int ids[3]; };\nconst Group kG[] = {{1, {{ID}, 0, 0}}};\n'
+NAMESAKE_TWO = 'struct Group { int nOther; int nCount; };\n'
+PLANTED_TREES = {
+    'namesake after': ({'a/one.cpp': NAMESAKE_ONE, 'b/two.h': NAMESAKE_TWO}, 'a/one.cpp', 2),
+    'namesake before': ({'b/one.cpp': NAMESAKE_ONE, 'a/two.h': NAMESAKE_TWO}, 'b/one.cpp', 2),
+    'struct in include': ({'a/group.h': 'struct Group { int nField; int ids[3]; };\n',
+                           'a/one.cpp': '#include "group.h"\nconst Group kG[] = {{1, {{ID}, 0, 0}}};\n',
+                           'b/group.h': NAMESAKE_TWO}, 'a/one.cpp', 2),
+    # the Help button's id is below a thousand
+    'small constant': ({'a/one.cpp': 'namespace {\nconst LONG kIdHelp = {HELP};\n}\n'}, 'a/one.cpp', 2),
+    'small call': ({'a/one.cpp': 'void F(HWND h)\n{\n    EnableWindow(GetDlgItem(h, {HELP}), FALSE);\n}\n'},
+                   'a/one.cpp', 3),
+    'small list': ({'a/one.cpp': 'void F(HWND h) {\n    for (int id : {IDOK, IDC_DEFAULT, {HELP}})\n'
+                                 '        Hide(h, id);\n}\n'}, 'a/one.cpp', 2),
+}
 # Each of these uses the number of a control for something else and must pass.
 CLEAN = [
     'const DWORD kHelpIds[] = {IDC_DEFAULT, {ID}, 0, 0};\n',                   # a help id of the same number
@@ -423,6 +508,18 @@ CLEAN = [
     'struct Row { LONG id; LONG nHelp; };\nconst Row kRows[] = {{IDC_DEFAULT, {ID}}};\n',
     'struct Lang { LONG id; const char *w; };\nconst Lang kLangs[] = {{5, "a"}, {7, "b"}, {9, "c"}, {{ID}, "d"}};\n',
     'BOOL F(HWND h, int x, int y) { return x < y; }\nBOOL G(HWND h) { return F(h, {ID}, 3); }\n',
+    # small numbers where the place may mean something else
+    'bool F(const PAPERSIZEITEM *r) { return r->nId == {HELP}; }\n',
+    'struct Hole { const char *k; int id; };\nconst Hole kPunchIds[] = {{"TwoHoles", 4}, {"ThreeHoles", {HELP}}};\n',
+    'struct Case { LONG id; const char *key; };\nconst Case kCases[] = {{1, "Letter"}, {{HELP}, "A4"}};\n',
+    'void G() { Bmp b; b.Fill({HELP}); }\n',                                  # no control-id function it sees
+    'struct S { LONG nDuplex; };\nvoid G(S *s) { s->nDuplex = {HELP}; }\n',
+    'int F(int n) { switch (n) { case {HELP}: return 1; } return 0; }\n',
+]
+CLEAN_TREES = [
+    # a function of the same name with a control id elsewhere in the tree
+    {'a/dlg.cpp': 'struct Box { void Fill(int id); };\nvoid Box::Fill(int id) { SetFocus(GetDlgItem(h, id)); }\n',
+     'b/draw.cpp': 'void G() { Bmp b; b.Fill({HELP}); }\n'},
 ]
 
 
@@ -430,6 +527,16 @@ def selftest(header):
     idc, idd = load_ids(header)
     text = open(header, encoding='utf-8').read()
     planted_id = str(int(re.search(r'^#define\s+IDC_DEFAULT\s+(\d+)', text, re.M).group(1)))
+    help_id = str(int(re.search(r'^#define\s+IDC_HELPBUTTON\s+(\d+)', text, re.M).group(1)))
+
+    def fill(body):
+        return body.replace('{ID}', planted_id).replace('{HELP}', help_id)
+
+    def plant(d, files):
+        for rel, body in files.items():
+            os.makedirs(os.path.dirname(os.path.join(d, rel)), exist_ok=True)
+            with open(os.path.join(d, rel), 'w') as f:
+                f.write(fill(body))
     ok = True
     with tempfile.TemporaryDirectory() as tmp:
         for name, case in PLANTED.items():
@@ -445,10 +552,16 @@ def selftest(header):
             hit = [f for f in found if f.startswith('%s:%d:' % (path, want))]
             print('%-20s %s' % (name, hit[0][len(tmp) + 1:] if hit else 'MISSED (found %s)' % found))
             ok &= bool(hit)
-        for i, body in enumerate(CLEAN):
+        for name, (files, where, line) in PLANTED_TREES.items():
+            d = os.path.join(tmp, name.replace(' ', '-'))
+            plant(d, files)
+            found = scan([d], header)
+            hit = [f for f in found if f.startswith('%s:%d:' % (os.path.join(d, where), line))]
+            print('%-20s %s' % (name, hit[0][len(tmp) + 1:] if hit else 'MISSED (found %s)' % found))
+            ok &= bool(hit)
+        for i, files in enumerate([{'clean.cpp': body} for body in CLEAN] + CLEAN_TREES):
             d = os.path.join(tmp, 'clean%d' % i)
-            os.mkdir(d)
-            open(os.path.join(d, 'clean.cpp'), 'w').write(body.replace('{ID}', planted_id))
+            plant(d, files)
             found = scan([d], header)
             print('%-20s %s' % ('clean %d' % i, 'ok' if not found else 'FLAGGED: %s' % found))
             ok &= not found

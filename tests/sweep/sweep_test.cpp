@@ -978,7 +978,7 @@ bool IsPushButton(HWND h)
 // Default, the web link and the view switch.
 bool OpensNoSettings(int id)
 {
-    static const int kIds[] = {IDOK, IDCANCEL, 9, IDC_DEFAULT, IDC_EASYSETSAVE, IDC_EASYSETEDIT, IDC_WEBBUTTON,
+    static const int kIds[] = {IDOK, IDCANCEL, IDC_HELPBUTTON, IDC_DEFAULT, IDC_EASYSETSAVE, IDC_EASYSETEDIT, IDC_WEBBUTTON,
                                IDC_VIEWTOGGLE};
     return std::find(std::begin(kIds), std::end(kIds), id) != std::end(kIds);
 }

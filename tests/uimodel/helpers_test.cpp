@@ -3,6 +3,7 @@
 // the platform's script.
 #include "uifixture.h"
 #include "model/helpers.h"
+#include "pageframe/uihelpers.h"
 #include "drawitem.h"
 #include "pdtext.h"
 

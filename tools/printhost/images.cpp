@@ -35,13 +35,57 @@ size_t MappedLength(size_t cb)
 
 }  // namespace
 
+namespace {
+
+// The widest vectors PRINTHOST_VECTORS allows, in bits (512, 256 or 0).
 int VectorLimit()
 {
-    static const int limit = [] {
-        const char *v = getenv("PRINTHOST_VECTORS");
-        return !v ? 512 : !strcmp(v, "none") ? 0 : !strcmp(v, "avx2") ? 256 : 512;
+    const char *v = getenv("PRINTHOST_VECTORS");
+    return !v ? 512 : !strcmp(v, "none") ? 0 : !strcmp(v, "avx2") ? 256 : 512;
+}
+
+}  // namespace
+
+const VectorPaths &Vectors()
+{
+    static const VectorPaths paths = [] {
+        const int limit = VectorLimit();
+        const bool avx512 = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+        VectorPaths p;
+        p.avx2 = limit >= 256 && __builtin_cpu_supports("avx2");
+        p.avx512 = limit >= 512 && avx512;
+        p.vbmi = limit >= 512 && avx512 && __builtin_cpu_supports("avx512vbmi");
+        return p;
     }();
-    return limit;
+    return paths;
+}
+
+std::string VectorsSaid()
+{
+    const VectorPaths &p = Vectors();
+    std::string s = p.avx512 ? "avx512" : p.avx2 ? "avx2" : "none";
+    if (p.vbmi)
+        s += " vbmi";
+    // __builtin_cpu_supports takes a literal name only.
+    const struct {
+        const char *name;
+        bool has;
+    } flags[] = {{"avx2", __builtin_cpu_supports("avx2") != 0},
+                 {"avx512f", __builtin_cpu_supports("avx512f") != 0},
+                 {"avx512bw", __builtin_cpu_supports("avx512bw") != 0},
+                 {"avx512vbmi", __builtin_cpu_supports("avx512vbmi") != 0}};
+    s += " (processor:";
+    bool any = false;
+    for (const auto &f : flags)
+        if (f.has) {
+            s += std::string(" ") + f.name;
+            any = true;
+        }
+    if (!any)
+        s += " none of avx2, avx512f, avx512bw, avx512vbmi";
+    const char *v = getenv("PRINTHOST_VECTORS");
+    s += v ? std::string("; PRINTHOST_VECTORS=") + v + ")" : std::string("; PRINTHOST_VECTORS not set)");
+    return s;
 }
 
 void *AllocPictureMemory(size_t cb)
@@ -436,13 +480,6 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void BgrRow420(const uint
 
 #pragma GCC diagnostic pop
 
-bool HasVbmi()
-{
-    static const bool yes = VectorLimit() >= 512 && __builtin_cpu_supports("avx512f") &&
-                            __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi");
-    return yes;
-}
-
 // A 4:2:0 file's rows made from its planes, one at a time, top down.  The
 // library hands over a row of MCUs at a time (16 luma rows, 8 of each
 // chroma): two are kept, the one the rows come from and the one before it
@@ -453,7 +490,7 @@ public:
     // processor can make its rows.
     static bool Fits(j_decompress_ptr c)
     {
-        return HasVbmi() && c->num_components == 3 && c->jpeg_color_space == JCS_YCbCr && !c->CCIR601_sampling &&
+        return Vectors().vbmi && c->num_components == 3 && c->jpeg_color_space == JCS_YCbCr && !c->CCIR601_sampling &&
                c->data_precision == 8 && c->comp_info[0].h_samp_factor == 2 && c->comp_info[0].v_samp_factor == 2 &&
                c->comp_info[1].h_samp_factor == 1 && c->comp_info[1].v_samp_factor == 1 &&
                c->comp_info[2].h_samp_factor == 1 && c->comp_info[2].v_samp_factor == 1 &&

@@ -320,19 +320,6 @@ struct AreaTaps {
     int blocks = 0;
 };
 
-bool HasAvx2()
-{
-    static const bool yes = VectorLimit() >= 256 && __builtin_cpu_supports("avx2");
-    return yes;
-}
-
-bool HasAvx512()
-{
-    static const bool yes =
-        VectorLimit() >= 512 && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
-    return yes;
-}
-
 // The blocks of a colour row shrunk by the taps t (see AreaTaps).
 void ColourBlocks(AreaTaps &t)
 {
@@ -503,8 +490,8 @@ __attribute__((target("avx2"))) size_t SumDownAvx2(uint32_t *a, const uint8_t *c
 // Each term is at most 4,096 x 255.
 void SumDown(uint32_t *a, const uint8_t *const *rows, const uint32_t *w, int count, size_t n)
 {
-    const bool avx2 = HasAvx2();
-    size_t m = HasAvx512() ? SumDownAvx512(a, rows, w, count, n) : avx2 ? SumDownAvx2(a, rows, w, count, n) : 0;
+    const VectorPaths &v = Vectors();
+    size_t m = v.avx512 ? SumDownAvx512(a, rows, w, count, n) : v.avx2 ? SumDownAvx2(a, rows, w, count, n) : 0;
     for (; m < n; ++m) {
         uint32_t s = 0;
         for (int k = 0; k < count; ++k)
@@ -613,8 +600,7 @@ __attribute__((target("avx512f,avx512bw"))) void AcrossColourAvx512(const uint32
 // can: how many (0 when it cannot, or their span is too wide).
 int AcrossColourLanes(const uint32_t *a, const AreaTaps &tx, uint8_t *row, int w)
 {
-    const bool avx2 = HasAvx2();
-    return avx2 ? AcrossColourAvx2(a, tx, row, w) : 0;
+    return Vectors().avx2 ? AcrossColourAvx2(a, tx, row, w) : 0;
 }
 
 // A row filtered down, filtered across into the bytes of an output row
@@ -729,7 +715,7 @@ bool ShrinkInBands(HDC dc, ImageRows &src, int x, int y, int w, int h, std::stri
         out = own.get();
     }
     AreaTaps tx = ShrinkTaps(src.width, w), ty = ShrinkTaps(src.height, h);
-    if (ch == 3 && HasAvx512())
+    if (ch == 3 && Vectors().avx512)
         ColourBlocks(tx);
     const size_t n = (size_t)w * ch, inN = (size_t)src.width * ch;
     // Spare values at the end: the vector sums read one lane past a pixel,

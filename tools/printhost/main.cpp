@@ -698,6 +698,332 @@ bool FormFileMade(const std::string &file)
     return bytes.size() > 224 && bytes.compare(0, 4, "ZFO1") == 0;
 }
 
+// ---- the run, step by step ----
+
+// What the driver reported while it set the printer up (a preset file it
+// skipped) is told: it is about the driver's own files.
+void TellDriverOutput()
+{
+    LPCWSTR said = PdGetDebugOutput();
+    if (!said)
+        return;
+    std::string line;
+    for (const WCHAR *c = said;; ++c) {
+        if (*c && *c != u'\n') {
+            line += *c < 0x80 ? (char)*c : '?';
+            continue;
+        }
+        if (!line.empty())
+            std::fprintf(stderr, "printhost: warning: the driver: %s\n", line.c_str());
+        line.clear();
+        if (!*c)
+            break;
+    }
+    PdClearDebugOutput();
+}
+
+// The state folder opened and the printer installed (its module kept
+// loaded for the run).
+int SetUpPrinter(const Options &o, KeptModule &ui)
+{
+    std::string stateErr;
+    if (!sampleprinter::OpenState(sampleprinter::StateDir(o.stateDir), stateErr, o.resetPrinter, CleanUp))
+        return Error(stateErr);
+    ui.h = sampleprinter::Install(o.driverDir, o.resetPrinter);
+    if (!statefolder::Stored(stateErr))
+        return Error(stateErr);
+    TellDriverOutput();
+    return 0;
+}
+
+// Every input read and checked, the settings file made the printer's
+// settings and the printer's settings written out as asked, then the
+// DEVMODE the DC is made with; all before the job starts.  done: nothing is
+// left to print.
+int TakeInputsAndSettings(const Options &o, std::vector<Input> &inputs, std::vector<BYTE> &dm, bool &done)
+{
+    HANDLE printer = nullptr;
+    if (!OpenPrinterW((LPWSTR)o.printer.c_str(), &printer, nullptr))
+        return Error("no printer named \"" + Narrow(o.printer.c_str()) + "\" (the printer here is \"" +
+                     Narrow(kPrinter) + "\")");
+
+    inputs.resize(o.files.size());
+    for (size_t i = 0; i < o.files.size(); ++i) {
+        std::string err;
+        if (!LoadInput(o.files[i], inputs[i], err)) {
+            ClosePrinter(printer);
+            return Error(err.compare(0, o.files[i].size() + 1, o.files[i] + ":") == 0 ? err : o.files[i] + ": " + err);
+        }
+    }
+    std::string err, warning, stateErr;
+    // The export of stored settings that are damaged would hold the driver's
+    // defaults in their place.
+    if (!o.exportSettingsFile.empty() && o.settingsFile.empty()) {
+        std::string damaged = StoredSettingsFault(o, true);
+        if (!damaged.empty()) {
+            ClosePrinter(printer);
+            return Error(o.exportSettingsFile + ": not written (it would hold the driver's defaults): the driver "
+                         "cannot read " + damaged);
+        }
+    }
+    // A settings file becomes the printer's settings before anything is
+    // printed; the printer's settings may then be written out.  The lines
+    // the driver ignored are told even with --quiet: they are the file's.
+    if ((!o.settingsFile.empty() && !StoreSettingsFile(o, err, warning)) ||
+        (!o.exportSettingsFile.empty() && !ExportSettingsFile(o.printer, o.exportSettingsFile, err))) {
+        ClosePrinter(printer);
+        return Error(statefolder::Stored(stateErr) ? err : stateErr);
+    }
+    // A settings file whose settings did not reach the state folder is not
+    // printed with.
+    if (!statefolder::Stored(stateErr)) {
+        ClosePrinter(printer);
+        return Error(stateErr);
+    }
+    if (!warning.empty())
+        std::fprintf(stderr, "printhost: warning: %s\n", warning.c_str());
+    if (o.files.empty()) {
+        ClosePrinter(printer);
+        done = true;
+        return 0;
+    }
+    if (!MakeDevMode(o, printer, dm, err)) {
+        ClosePrinter(printer);
+        return Error(err);
+    }
+    ClosePrinter(printer);
+    return 0;
+}
+
+// The files of one job: the job file, written beside its place and renamed
+// when whole (or, for a FIFO or a device, written into when whole), and the
+// overlay form file the driver is answered with.
+struct JobFiles {
+    const Options &o;
+    FormAnswer &form;
+    outfile::Output &jobOut;
+    outfile::Output formOut;
+
+    int Fail(const std::string &m)
+    {
+        outfile::Abandon(jobOut);
+        RestoreForm();
+        return Error(m);
+    }
+
+    // A job that failed because its file (the job file, or the form file
+    // the driver writes the form into) did not take its bytes (a full disk,
+    // a file-size limit) says so.
+    int FailJob(const std::string &m)
+    {
+        if (int e = form.asked ? outfile::Probe(formOut) : 0)
+            return Fail("--form-file: " + outfile::Why(o.formFile, e) + " (the driver made no overlay form in it)");
+        if (int e = o.output.empty() ? 0 : outfile::Probe(jobOut))
+            return Fail(outfile::Why(o.output, e));
+        return Fail(m);
+    }
+
+    int AnswerFormFile();
+    int HoldEarlierForm();
+    int Print(const std::vector<Input> &inputs, const std::vector<BYTE> &dm, int &jobId);
+    int Finish(int jobId);
+};
+
+// The form file's answer: the file as the driver sees it, in a folder that
+// is there.
+int JobFiles::AnswerFormFile()
+{
+    std::string winPath, err;
+    if (!HostFileForDriver(o.formFile, winPath, err))
+        return Error("--form-file: " + err);
+    const size_t slash = o.formFile.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : o.formFile.substr(0, slash);
+    struct stat fst;
+    if (stat(folder.c_str(), &fst) != 0 || !S_ISDIR(fst.st_mode))
+        return Error("--form-file: " + o.formFile + ": its folder " + folder + " is not there");
+    // The driver keeps the form in the file and reads it again for every
+    // job printed with the overlay: a FIFO or a device will not do.
+    if (!outfile::Resolve(o.formFile, formOut, err))
+        return Error("--form-file: " + err);
+    if (formOut.node) {
+        struct stat nst;
+        stat(formOut.place.c_str(), &nst);
+        return Error("--form-file: " + o.formFile + (S_ISFIFO(nst.st_mode) ? ": is a FIFO" : ": is a device") +
+                     ": the driver keeps the overlay form in its file and reads it again for every job printed "
+                     "with it: name a regular file");
+    }
+    form.file = Wide(winPath);
+    form.name = o.formName;
+    PdTestOnNextDialog(AnswerFormDialog, &form);
+    return 0;
+}
+
+// The form file that is there is kept aside while the driver writes the
+// new one, and put back if it makes none; the driver is given an empty
+// file at the place (where a link leads).
+int JobFiles::HoldEarlierForm()
+{
+    const std::string place = formOut.place, kept = place + ".kept-XXXXXX";
+    if (place.size() >= sizeof g_formPlace || kept.size() >= sizeof g_formKept)
+        return Fail("--form-file: " + o.formFile + ": the name is too long");
+    std::strcpy(g_formPlace, place.c_str());
+    g_formKept[0] = 0;
+    if (formOut.earlier) {
+        std::strcpy(g_formKept, kept.c_str());
+        int fd = mkstemp(g_formKept);
+        int e = fd < 0 ? errno : 0;
+        if (fd >= 0) {
+            close(fd);
+            if (rename(g_formPlace, g_formKept) == 0)
+                g_formHeld = true;
+            else
+                e = errno;
+        }
+        if (e) {
+            if (fd >= 0)
+                unlink(g_formKept);
+            g_formKept[0] = 0;
+            return Fail("--form-file: " + outfile::Why(o.formFile, e));
+        }
+    }
+    mode_t mask = umask(0);
+    umask(mask);
+    int fd = open(g_formPlace, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666 & ~mask);
+    if (fd < 0) {
+        int e = errno;
+        RestoreForm();
+        return Fail("--form-file: " + outfile::Why(o.formFile, e));
+    }
+    close(fd);
+    g_formHeld = true;
+    return 0;
+}
+
+// The document printed through a printer DC: every input in turn, one job.
+int JobFiles::Print(const std::vector<Input> &inputs, const std::vector<BYTE> &dm, int &jobId)
+{
+    Reporter reporter;
+    reporter.list = o.list;
+    reporter.quiet = o.quiet;
+    if (o.list) {
+        std::printf("vectors: %s\n", VectorsSaid().c_str());
+        PdGdiSetDdiListener(ListLine, nullptr);
+    }
+    SetLastError(0);
+    HDC dc = CreateDCW(u"WINSPOOL", o.printer.c_str(), nullptr, dm.empty() ? nullptr : (const DEVMODEW *)dm.data());
+    if (!dc)
+        return Fail(CreateError(GetLastError(), o));
+    std::u16string title = o.title;
+    if (title.empty()) {
+        std::string first = o.files[0];
+        size_t slash = first.rfind('/');
+        title = Wide(slash == std::string::npos ? first : first.substr(slash + 1));
+    }
+    DOCINFOW di = {sizeof di, title.c_str(), nullptr, nullptr, 0};
+    // The spooler writes the job's bytes straight into the job file as the
+    // driver sends them.
+    if (!jobOut.temp.empty())
+        PdSetNextJobFile(jobOut.temp.c_str());
+    jobId = StartDocW(dc, &di);
+    PdSetNextJobFile(nullptr);
+    if (jobId <= 0) {
+        DeleteDC(dc);
+        return FailJob("the printer refused the document");
+    }
+    Job job(dc, &reporter);
+    bool ok = true;
+    std::string err;
+    Image picture;  // one picture decoded at a time, its memory used again
+    for (const Input &in : inputs) {
+        switch (in.kind) {
+        case Input::Text: ok = PrintText(job, in.path, in.text, o.style, err); break;
+        case Input::Picture: {
+            ok = PrintImageFile(job, in.path, in.image, picture, o.style, err);
+            break;
+        }
+        case Input::PageScript: ok = PrintScript(job, in.script, err); break;
+        }
+        if (!ok) {
+            if (err.compare(0, in.path.size(), in.path) != 0)
+                err = in.path + ": " + err;
+            break;
+        }
+    }
+    if (ok && EndDoc(dc) <= 0) {
+        ok = false;
+        err = "the printer could not end the document" + DriverSays(jobId);
+    }
+    if (!ok)
+        AbortDoc(dc);
+    DeleteDC(dc);
+    PdGdiSetDdiListener(nullptr, nullptr);
+    if (!ok)
+        return FailJob(err);
+    if (PdGetJobStatus((DWORD)jobId) & JOB_STATUS_DELETED)
+        return FailJob("the job was aborted by the printer's driver" + DriverSays(jobId));
+    if (reporter.shown)
+        std::fprintf(stderr, "printhost: %d pages\n", job.Pages());
+    return 0;
+}
+
+// The job printed: the overlay form it made kept (the earlier one dropped),
+// or the job file made whole in its place.
+int JobFiles::Finish(int jobId)
+{
+    std::string err;
+    if (!o.formFile.empty() && !form.asked) {
+        // The settings made no form: the answer was not asked for.
+        PdTestDialogReset();
+        if (o.output.empty())
+            return Fail("--form-file: the settings create no overlay form (Create... on the Overlay page is not "
+                        "ticked), and no job file is given (-o FILE)");
+        std::fprintf(stderr,
+                     "printhost: warning: --form-file: the settings create no overlay form (Create... on the "
+                     "Overlay page is not ticked): the document is printed\n");
+    }
+    if (form.asked) {
+        // A document that makes an overlay form sends nothing to the
+        // printer: its first page is the form.
+        if (!FormFileMade(o.formFile))
+            return FailJob("the driver made no overlay form in " + o.formFile);
+        // The form's registration is in the state folder.
+        if (!statefolder::Stored(err))
+            return Fail(err);
+        outfile::Abandon(jobOut);
+        // The new form is whole: the earlier one goes.
+        if (g_formKept[0])
+            unlink(g_formKept);
+        g_formHeld = false;
+        if (!o.quiet)
+            std::fprintf(stderr, "printhost: the first page is the overlay form \"%s\" in %s (nothing was sent to the printer)\n",
+                         Narrow(o.formName.c_str()).c_str(), o.formFile.c_str());
+        return 0;
+    }
+    // The settings made no form: the form file is as it was.
+    RestoreForm();
+    if (o.output.empty())
+        return 0;
+
+    // The spooler wrote the job into the file (EndDoc wrote its last bytes).
+    if (PdGetJobStatus((DWORD)jobId) == (DWORD)-1)
+        return Fail("the spooler has no job " + std::to_string(jobId));
+    struct stat jst;
+    if (stat(jobOut.temp.c_str(), &jst) != 0)
+        return Fail(outfile::Why(o.output, errno));
+    // A driver may print nothing, as when the private settings ask it to
+    // create a form in place of printing: no empty job file is written.
+    if (jst.st_size == 0)
+        return Fail("the driver sent nothing to print (settings that create an overlay form make the document the "
+                    "form: give its file and name with --form-file FILE --form-name NAME)");
+    // No job is written when a change of the run did not reach the state
+    // folder.
+    if (!statefolder::Stored(err))
+        return Fail(err);
+    if (!outfile::Commit(jobOut, err))
+        return Fail(err);
+    return 0;
+}
+
 }  // namespace
 
 int Run(int argc, char **argv);
@@ -738,277 +1064,27 @@ int Run(int argc, char **argv)
     int rc = ParseOptions(argc, argv, o);
     if (rc)
         return rc < 0 ? 0 : rc;
-
-    std::string stateErr;
-    if (!sampleprinter::OpenState(sampleprinter::StateDir(o.stateDir), stateErr, o.resetPrinter, CleanUp))
-        return Error(stateErr);
-    KeptModule ui{sampleprinter::Install(o.driverDir, o.resetPrinter)};
-    if (!statefolder::Stored(stateErr))
-        return Error(stateErr);
-    // What the driver reported while it set the printer up (a preset file
-    // it skipped) is told: it is about the driver's own files.
-    if (LPCWSTR said = PdGetDebugOutput()) {
-        std::string line;
-        for (const WCHAR *c = said;; ++c) {
-            if (*c && *c != u'\n') {
-                line += *c < 0x80 ? (char)*c : '?';
-                continue;
-            }
-            if (!line.empty())
-                std::fprintf(stderr, "printhost: warning: the driver: %s\n", line.c_str());
-            line.clear();
-            if (!*c)
-                break;
-        }
-        PdClearDebugOutput();
-    }
-    HANDLE printer = nullptr;
-    if (!OpenPrinterW((LPWSTR)o.printer.c_str(), &printer, nullptr))
-        return Error("no printer named \"" + Narrow(o.printer.c_str()) + "\" (the printer here is \"" +
-                     Narrow(kPrinter) + "\")");
-
-    // Every input is read and checked before the job starts.
-    std::vector<Input> inputs(o.files.size());
-    for (size_t i = 0; i < o.files.size(); ++i) {
-        std::string err;
-        if (!LoadInput(o.files[i], inputs[i], err)) {
-            ClosePrinter(printer);
-            return Error(err.compare(0, o.files[i].size() + 1, o.files[i] + ":") == 0 ? err : o.files[i] + ": " + err);
-        }
-    }
+    KeptModule ui{nullptr};
+    if ((rc = SetUpPrinter(o, ui)) != 0)
+        return rc;
+    std::vector<Input> inputs;
     std::vector<BYTE> dm;
-    std::string err, warning;
-    // The export of stored settings that are damaged would hold the driver's
-    // defaults in their place.
-    if (!o.exportSettingsFile.empty() && o.settingsFile.empty()) {
-        std::string damaged = StoredSettingsFault(o, true);
-        if (!damaged.empty()) {
-            ClosePrinter(printer);
-            return Error(o.exportSettingsFile + ": not written (it would hold the driver's defaults): the driver "
-                         "cannot read " + damaged);
-        }
-    }
-    // A settings file becomes the printer's settings before anything is
-    // printed; the printer's settings may then be written out.  The lines
-    // the driver ignored are told even with --quiet: they are the file's.
-    if ((!o.settingsFile.empty() && !StoreSettingsFile(o, err, warning)) ||
-        (!o.exportSettingsFile.empty() && !ExportSettingsFile(o.printer, o.exportSettingsFile, err))) {
-        ClosePrinter(printer);
-        return Error(statefolder::Stored(stateErr) ? err : stateErr);
-    }
-    // A settings file whose settings did not reach the state folder is not
-    // printed with.
-    if (!statefolder::Stored(stateErr)) {
-        ClosePrinter(printer);
-        return Error(stateErr);
-    }
-    if (!warning.empty())
-        std::fprintf(stderr, "printhost: warning: %s\n", warning.c_str());
-    if (o.files.empty()) {
-        ClosePrinter(printer);
-        return 0;
-    }
-    if (!MakeDevMode(o, printer, dm, err)) {
-        ClosePrinter(printer);
-        return Error(err);
-    }
-    ClosePrinter(printer);
+    bool done = false;
+    if ((rc = TakeInputsAndSettings(o, inputs, dm, done)) != 0 || done)
+        return rc;
 
-    // The form file's answer: the file as the driver sees it, in a folder
-    // that is there.
     static FormAnswer form;
-    outfile::Output formOut;
-    if (!o.formFile.empty()) {
-        std::string winPath;
-        if (!HostFileForDriver(o.formFile, winPath, err))
-            return Error("--form-file: " + err);
-        const size_t slash = o.formFile.rfind('/');
-        const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : o.formFile.substr(0, slash);
-        struct stat fst;
-        if (stat(folder.c_str(), &fst) != 0 || !S_ISDIR(fst.st_mode))
-            return Error("--form-file: " + o.formFile + ": its folder " + folder + " is not there");
-        // The driver keeps the form in the file and reads it again for every
-        // job printed with the overlay: a FIFO or a device will not do.
-        if (!outfile::Resolve(o.formFile, formOut, err))
-            return Error("--form-file: " + err);
-        if (formOut.node) {
-            struct stat nst;
-            stat(formOut.place.c_str(), &nst);
-            return Error("--form-file: " + o.formFile + (S_ISFIFO(nst.st_mode) ? ": is a FIFO" : ": is a device") +
-                         ": the driver keeps the overlay form in its file and reads it again for every job printed "
-                         "with it: name a regular file");
-        }
-        form.file = Wide(winPath);
-        form.name = o.formName;
-        PdTestOnNextDialog(AnswerFormDialog, &form);
-    }
-
-    // The job file is written beside its place and renamed when whole (or,
-    // for a FIFO or a device, written into when whole).
     static outfile::Output jobOut;
+    JobFiles files{o, form, jobOut, {}};
+    if (!o.formFile.empty() && (rc = files.AnswerFormFile()) != 0)
+        return rc;
+    std::string err;
     if (!o.output.empty() && !outfile::Begin(o.output, jobOut, err))
         return Error(err);
-    auto fail = [&](const std::string &m) {
-        outfile::Abandon(jobOut);
-        RestoreForm();
-        return Error(m);
-    };
-    // A job that failed because its file (the job file, or the form file
-    // the driver writes the form into) did not take its bytes (a full disk,
-    // a file-size limit) says so.
-    auto failJob = [&](const std::string &m) {
-        if (int e = form.asked ? outfile::Probe(formOut) : 0)
-            return fail("--form-file: " + outfile::Why(o.formFile, e) + " (the driver made no overlay form in it)");
-        if (int e = o.output.empty() ? 0 : outfile::Probe(jobOut))
-            return fail(outfile::Why(o.output, e));
-        return fail(m);
-    };
-    // The form file that is there is kept aside while the driver writes the
-    // new one, and put back if it makes none; the driver is given an empty
-    // file at the place (where a link leads).
-    if (!o.formFile.empty()) {
-        const std::string place = formOut.place, kept = place + ".kept-XXXXXX";
-        if (place.size() >= sizeof g_formPlace || kept.size() >= sizeof g_formKept)
-            return fail("--form-file: " + o.formFile + ": the name is too long");
-        std::strcpy(g_formPlace, place.c_str());
-        g_formKept[0] = 0;
-        if (formOut.earlier) {
-            std::strcpy(g_formKept, kept.c_str());
-            int fd = mkstemp(g_formKept);
-            int e = fd < 0 ? errno : 0;
-            if (fd >= 0) {
-                close(fd);
-                if (rename(g_formPlace, g_formKept) == 0)
-                    g_formHeld = true;
-                else
-                    e = errno;
-            }
-            if (e) {
-                if (fd >= 0)
-                    unlink(g_formKept);
-                g_formKept[0] = 0;
-                return fail("--form-file: " + outfile::Why(o.formFile, e));
-            }
-        }
-        mode_t mask = umask(0);
-        umask(mask);
-        int fd = open(g_formPlace, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666 & ~mask);
-        if (fd < 0) {
-            int e = errno;
-            RestoreForm();
-            return fail("--form-file: " + outfile::Why(o.formFile, e));
-        }
-        close(fd);
-        g_formHeld = true;
-    }
-
-    Reporter reporter;
-    reporter.list = o.list;
-    reporter.quiet = o.quiet;
-    if (o.list)
-        PdGdiSetDdiListener(ListLine, nullptr);
-    SetLastError(0);
-    HDC dc = CreateDCW(u"WINSPOOL", o.printer.c_str(), nullptr, dm.empty() ? nullptr : (const DEVMODEW *)dm.data());
-    if (!dc)
-        return fail(CreateError(GetLastError(), o));
-    std::u16string title = o.title;
-    if (title.empty()) {
-        std::string first = o.files[0];
-        size_t slash = first.rfind('/');
-        title = Wide(slash == std::string::npos ? first : first.substr(slash + 1));
-    }
-    DOCINFOW di = {sizeof di, title.c_str(), nullptr, nullptr, 0};
-    // The spooler writes the job's bytes straight into the job file as the
-    // driver sends them.
-    if (!jobOut.temp.empty())
-        PdSetNextJobFile(jobOut.temp.c_str());
-    int jobId = StartDocW(dc, &di);
-    PdSetNextJobFile(nullptr);
-    if (jobId <= 0) {
-        DeleteDC(dc);
-        return failJob("the printer refused the document");
-    }
-    Job job(dc, &reporter);
-    bool ok = true;
-    Image picture;  // one picture decoded at a time, its memory used again
-    for (const Input &in : inputs) {
-        switch (in.kind) {
-        case Input::Text: ok = PrintText(job, in.path, in.text, o.style, err); break;
-        case Input::Picture: {
-            ok = PrintImageFile(job, in.path, in.image, picture, o.style, err);
-            break;
-        }
-        case Input::PageScript: ok = PrintScript(job, in.script, err); break;
-        }
-        if (!ok) {
-            if (err.compare(0, in.path.size(), in.path) != 0)
-                err = in.path + ": " + err;
-            break;
-        }
-    }
-    if (ok && EndDoc(dc) <= 0) {
-        ok = false;
-        err = "the printer could not end the document" + DriverSays(jobId);
-    }
-    if (!ok)
-        AbortDoc(dc);
-    DeleteDC(dc);
-    PdGdiSetDdiListener(nullptr, nullptr);
-    if (!ok)
-        return failJob(err);
-    if (PdGetJobStatus((DWORD)jobId) & JOB_STATUS_DELETED)
-        return failJob("the job was aborted by the printer's driver" + DriverSays(jobId));
-    if (reporter.shown)
-        std::fprintf(stderr, "printhost: %d pages\n", job.Pages());
-    if (!o.formFile.empty() && !form.asked) {
-        // The settings made no form: the answer was not asked for.
-        PdTestDialogReset();
-        if (o.output.empty())
-            return fail("--form-file: the settings create no overlay form (Create... on the Overlay page is not "
-                        "ticked), and no job file is given (-o FILE)");
-        std::fprintf(stderr,
-                     "printhost: warning: --form-file: the settings create no overlay form (Create... on the "
-                     "Overlay page is not ticked): the document is printed\n");
-    }
-    if (form.asked) {
-        // A document that makes an overlay form sends nothing to the
-        // printer: its first page is the form.
-        if (!FormFileMade(o.formFile))
-            return failJob("the driver made no overlay form in " + o.formFile);
-        // The form's registration is in the state folder.
-        if (!statefolder::Stored(err))
-            return fail(err);
-        outfile::Abandon(jobOut);
-        // The new form is whole: the earlier one goes.
-        if (g_formKept[0])
-            unlink(g_formKept);
-        g_formHeld = false;
-        if (!o.quiet)
-            std::fprintf(stderr, "printhost: the first page is the overlay form \"%s\" in %s (nothing was sent to the printer)\n",
-                         Narrow(o.formName.c_str()).c_str(), o.formFile.c_str());
-        return 0;
-    }
-    // The settings made no form: the form file is as it was.
-    RestoreForm();
-    if (o.output.empty())
-        return 0;
-
-    // The spooler wrote the job into the file (EndDoc wrote its last bytes).
-    if (PdGetJobStatus((DWORD)jobId) == (DWORD)-1)
-        return fail("the spooler has no job " + std::to_string(jobId));
-    struct stat jst;
-    if (stat(jobOut.temp.c_str(), &jst) != 0)
-        return fail(outfile::Why(o.output, errno));
-    // A driver may print nothing, as when the private settings ask it to
-    // create a form in place of printing: no empty job file is written.
-    if (jst.st_size == 0)
-        return fail("the driver sent nothing to print (settings that create an overlay form make the document the "
-                    "form: give its file and name with --form-file FILE --form-name NAME)");
-    // No job is written when a change of the run did not reach the state
-    // folder.
-    if (!statefolder::Stored(err))
-        return fail(err);
-    if (!outfile::Commit(jobOut, err))
-        return fail(err);
-    return 0;
+    if (!o.formFile.empty() && (rc = files.HoldEarlierForm()) != 0)
+        return rc;
+    int jobId = 0;
+    if ((rc = files.Print(inputs, dm, jobId)) != 0)
+        return rc;
+    return files.Finish(jobId);
 }

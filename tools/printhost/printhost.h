@@ -53,10 +53,20 @@ struct PictureAllocator {
     bool operator!=(const PictureAllocator<U> &) const { return false; }
 };
 
-// The widest vectors the picture code uses, in bits (512, 256 or 0): the
-// processor's, or fewer where PRINTHOST_VECTORS says so ("avx2" or "none";
-// the tests compare the pictures each width makes).
-int VectorLimit();
+// The vector paths the picture code takes, chosen once for the run in this
+// one place: the widest the processor has, or narrower where
+// PRINTHOST_VECTORS says so ("avx2" or "none"; the tests compare the
+// pictures each width makes).  A path the processor lacks falls back to the
+// next narrower one, down to the plain loops every path finishes with.
+struct VectorPaths {
+    bool avx2;    // the shrink's sums down (8 lanes) and colour sums across
+    bool avx512;  // the shrink's sums down (16 lanes) and colour blocks across
+    bool vbmi;    // a 4:2:0 JPEG's rows made from its planes (else the library's own)
+};
+const VectorPaths &Vectors();
+// The paths chosen and why, for --list: "avx512 vbmi (processor: avx2
+// avx512f avx512bw avx512vbmi; PRINTHOST_VECTORS not set)".
+std::string VectorsSaid();
 
 // Memory aligned to a cache line, for rows the vector loops read and write
 // whole lines of: an unaligned 64-byte access touches two lines.

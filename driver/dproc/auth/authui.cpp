@@ -11,6 +11,7 @@
 #include "cipher/uicipher.h"
 #include "feature/featureset.h"
 #include "model/helpers.h"
+#include "pageframe/uihelpers.h"
 #include "pdmodule.h"
 
 #include <initializer_list>

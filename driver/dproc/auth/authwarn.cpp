@@ -3,6 +3,7 @@
 #include "auth/authwarn.h"
 #include "feature/optiontable.h"
 #include "model/helpers.h"
+#include "pageframe/uihelpers.h"
 #include "pdmodule.h"
 
 void WarnUserAuthNotSet(HWND hPage, WPARAM wParam, PAGECTX *pCtx)

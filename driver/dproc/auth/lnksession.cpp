@@ -8,6 +8,7 @@
 #include "cipher/uicipher.h"
 #include "feature/featureset.h"
 #include "model/helpers.h"
+#include "pageframe/uihelpers.h"
 #include "iface/pduiproc_iface.h"
 
 #include <mutex>

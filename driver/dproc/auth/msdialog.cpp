@@ -7,6 +7,7 @@
 #include "pdmodule.h"
 #include "pdtext.h"
 #include "model/helpers.h"
+#include "pageframe/uihelpers.h"
 #include "model/uimodel.h"
 #include "pageframe/dispstr.h"
 

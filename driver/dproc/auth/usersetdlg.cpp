@@ -10,6 +10,7 @@
 #include "pdtext.h"
 #include "res/pdresid.h"
 #include "model/helpers.h"
+#include "pageframe/uihelpers.h"
 #include "pdmodule.h"
 
 #include <initializer_list>

@@ -4,6 +4,7 @@
 #include "pageframe/hints.h"
 #include "constraints/constrcheck.h"
 #include "model/helpers.h"
+#include "pageframe/uihelpers.h"
 #include "model/uimodel.h"
 #include "pdmodule.h"
 #include "res/pdresid.h"
@@ -27,11 +28,15 @@ struct Group {
 };
 
 const Group kGroups[3] = {
-    {offsetof(OEMDEV, nMonoDensity), {2357, 2363, 2358, 2359, 2362, 2360, 2361, 2366},
+    {offsetof(OEMDEV, nMonoDensity), {IDC_ADJUST_DENSITY_LABEL, IDC_COLOR_ADJUSTMENT_DENSITY_SLIDER, IDC_DENSITY_MIN_LABEL, IDC_DENSITY_MAX_LABEL,
+      IDC_DENSITY_VALUE, IDC_COLOR_ADJUSTMENT_DENSITY, IDC_COLOR_ADJUSTMENT_DENSITY_SPIN,
+      IDC_COLOR_ADJUSTMENT_DENSITY_UNIT},
      offsetof(FEATURESET, nDensityMax), offsetof(FEATURESET, nDensityMin), 79, 6201},
-    {offsetof(OEMDEV, nMonoBrightness), {1452, 1733, 1456, 1457, 2364, 1453, 1454, 1455},
+    {offsetof(OEMDEV, nMonoBrightness), {IDC_BRIGHTNESS_LABEL, IDC_BRIGHTNESS_SLIDER, IDC_MIN_LABEL, IDC_MAX_LABEL, IDC_BRIGHTNESS_VALUE,
+      IDC_BRIGHTNESS, IDC_BRIGHTNESS_SPIN, IDC_BRIGHTNESS_UNIT},
      offsetof(FEATURESET, nBrightnessMax), offsetof(FEATURESET, nBrightnessMin), 80, 6200},
-    {offsetof(OEMDEV, nMonoContrast), {1458, 1734, 1462, 1463, 2365, 1459, 1460, 1461},
+    {offsetof(OEMDEV, nMonoContrast), {IDC_ADJUST_CONTRAST_LABEL, IDC_CONTRAST_SLIDER, IDC_CONTRAST_MIN_LABEL, IDC_CONTRAST_MAX_LABEL,
+      IDC_CONTRAST_VALUE, IDC_CONTRAST, IDC_CONTRAST_SPIN, IDC_CONTRAST_UNIT},
      offsetof(FEATURESET, nContrastMax), offsetof(FEATURESET, nContrastMin), 81, 6210},
 };
 enum { DENSITY, BRIGHTNESS, CONTRAST };

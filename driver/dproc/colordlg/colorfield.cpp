@@ -1,6 +1,7 @@
 #include "colordlg/colorfield.h"
 #include "pageframe/dispstr.h"
 #include "model/helpers.h"
+#include "pageframe/uihelpers.h"
 #include "model/uimodel.h"
 #include "pdmodule.h"
 #include <commctrl.h>

@@ -12,6 +12,7 @@
 #include "constraints/constrcheck.h"
 #include "constraints/constrctl.h"
 #include "model/helpers.h"
+#include "pageframe/uihelpers.h"
 #include "model/uimodel.h"
 #include "pdmodule.h"
 #include "pdtext.h"

@@ -11,6 +11,7 @@
 #include "ui/dlgstate.h"
 #include "constraints/constrcheck.h"
 #include "model/helpers.h"
+#include "pageframe/uihelpers.h"
 #include "model/uimodel.h"
 #include "pdmodule.h"
 #include "res/pdresid.h"

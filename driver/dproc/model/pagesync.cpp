@@ -101,8 +101,3 @@ void FreeSheetPaperLists(const PAGECTX *pCtx)
     w->nOutPaperList = 0;
     w->bPaperListsBuilt = 0;
 }
-
-void FreeDocPaperLists(HWND hPage, LPARAM)
-{
-    FreeSheetPaperLists((const PAGECTX *)GetWindowLongPtrW(hPage, DWLP_USER));
-}

@@ -33,8 +33,6 @@ void SyncWMarkInfo(const PAGECTX *pCtx, OEMDEV *pOem);
  * FALSE when they were built already or the context has no work area.
  * The first three arguments are the page's message and are not read. */
 BOOL CreateDocPaperLists(HWND hPage, UINT uMsg, WPARAM wParam, const PAGECTX *pCtx);
-/* At a page's WM_DESTROY: frees the sheet's two paper lists (the page's
- * context is in its DWLP_USER slot) and clears the built flag. */
-void FreeDocPaperLists(HWND hPage, LPARAM lIgnored);
-/* The same for a context. */
+/* Frees the sheet's two paper lists and clears the built flag (at a page's
+ * WM_DESTROY: FreeDocPaperLists, pageframe/uihelpers.h). */
 void FreeSheetPaperLists(const PAGECTX *pCtx);

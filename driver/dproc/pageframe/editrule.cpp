@@ -4,6 +4,7 @@
 #include "model/editcheck.h"
 #include "pageframe/dispstr.h"
 #include "model/helpers.h"
+#include "pageframe/uihelpers.h"
 #include "pdtext.h"
 #include <commctrl.h>
 #include <string.h>

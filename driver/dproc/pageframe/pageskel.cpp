@@ -12,6 +12,7 @@
 #include "constraints/constrcheck.h"
 #include "model/pagesync.h"
 #include "model/helpers.h"
+#include "pageframe/uihelpers.h"
 #include "pdmodule.h"
 #include "pdtext.h"
 #include <commctrl.h>
@@ -43,7 +44,7 @@ PageInst *InstOf(HWND hDlg)
     PageInst *p = GetDlgState<PageInst>(hDlg);
     return p ? p : NewDlgState<PageInst>(hDlg);
 }
-const LONG kIdHelp = 9;
+const LONG kIdHelp = IDC_HELPBUTTON;
 
 PDUIMODEL *Ui()
 {

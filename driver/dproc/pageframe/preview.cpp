@@ -13,9 +13,11 @@
 #include <stdio.h>
 #include <string.h>
 
-PFN_PREVIEWBITMAPLOG g_pfnPreviewBitmapLog = NULL;
-
 namespace {
+
+// The bitmaps the previews drew on this thread: a ring of the last ones.
+thread_local int t_drawn[PREVIEW_BITMAPS_KEPT];
+thread_local unsigned t_drawnCount;
 
 const LONG kOutBinCodes[12] = PRNVIEW_OUTBIN_CODES;
 
@@ -547,9 +549,28 @@ HBITMAP LoadPreviewBitmap(int nId)
     if (!ui || !ui->hImgRes)
         return NULL;
     HBITMAP b = LoadBitmapW(ui->hImgRes, MAKEINTRESOURCEW(nId));
-    if (b && g_pfnPreviewBitmapLog)
-        g_pfnPreviewBitmapLog(nId);
+    if (b)
+        NotePreviewBitmapDrawn(nId);
     return b;
+}
+
+void NotePreviewBitmapDrawn(int nId)
+{
+    t_drawn[t_drawnCount++ % PREVIEW_BITMAPS_KEPT] = nId;
+}
+
+int PreviewBitmapsDrawn(int *pIds, int nMax)
+{
+    const unsigned kept = t_drawnCount < PREVIEW_BITMAPS_KEPT ? t_drawnCount : PREVIEW_BITMAPS_KEPT;
+    int n = 0;
+    for (unsigned i = t_drawnCount - kept; i < t_drawnCount && n < nMax && pIds; i++)
+        pIds[n++] = t_drawn[i % PREVIEW_BITMAPS_KEPT];
+    return pIds ? n : (int)kept;
+}
+
+void ClearPreviewBitmapsDrawn(void)
+{
+    t_drawnCount = 0;
 }
 
 BOOL GetPreviewBitmapSize(int nId, SIZE *pSize)

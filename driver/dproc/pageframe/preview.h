@@ -69,9 +69,14 @@ void DrawSunkenFrame(HDC hdc, const RECT *prc);
 void InstallPreviewSteps(void);
 
 /* ---- bitmaps of the image module ------------------------------------------ */
-/* Every bitmap the previews load passes here; a test may watch the ids. */
-typedef void (*PFN_PREVIEWBITMAPLOG)(int nId);
-extern PFN_PREVIEWBITMAPLOG g_pfnPreviewBitmapLog;
+/* The previews note each bitmap of the image module they draw (loaded to
+ * draw, not to measure), on the thread that draws: PreviewBitmapsDrawn
+ * answers the ids noted since ClearPreviewBitmapsDrawn, oldest first (the
+ * last PREVIEW_BITMAPS_KEPT of them when there were more). */
+#define PREVIEW_BITMAPS_KEPT 64
+void NotePreviewBitmapDrawn(int nId);
+int PreviewBitmapsDrawn(int *pIds, int nMax);
+void ClearPreviewBitmapsDrawn(void);
 HBITMAP LoadPreviewBitmap(int nId);
 /* Image and mask at (x, y) at the image's own size: mask SRCAND, image
  * SRCINVERT.  FALSE (nothing drawn) when either is missing. */

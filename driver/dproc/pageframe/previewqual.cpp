@@ -37,8 +37,7 @@ const BITMAPINFO *LockDib(int id, const void **ppBits)
     const BITMAPINFO *bi = g ? CheckDibResource(LockResource(g), SizeofResource(ui->hImgRes, r), ppBits) : nullptr;
     if (!bi)
         return nullptr;
-    if (g_pfnPreviewBitmapLog)
-        g_pfnPreviewBitmapLog(id);
+    NotePreviewBitmapDrawn(id);
     return bi;
 }
 

@@ -12,6 +12,7 @@
 #include "pageframe/pageskel.h"
 #include "ui/dlgstate.h"
 #include "model/helpers.h"
+#include "pageframe/uihelpers.h"
 #include "res/pdresid.h"
 #include "pdmodule.h"
 #include "pdtext.h"

@@ -11,6 +11,7 @@
 #include "pageframe/preview.h"
 #include "pageframe/cliptest.h"
 #include "model/helpers.h"
+#include "pageframe/uihelpers.h"
 #include "model/dmservices.h"
 #include "model/pagesync.h"
 #include "devmode/sheetrules.h"
@@ -108,7 +109,7 @@ void FillRowCombo(HWND hDlg, int nCtrlId, const void *pRows, DWORD cb)
     for (const BYTE *r = rows; r && cb && r[offsetof(OPTIONITEM, szKeyword)]; r += cb) {
         WCHAR name[49] = {};
         UINT cch = OptionNameCch(cb);
-        memcpy(name, r + 48, cch * sizeof(WCHAR));
+        memcpy(name, r + sizeof(OPTIONITEM), cch * sizeof(WCHAR)); // the name follows the head
         name[cch] = 0;
         LRESULT at = SendMessageW(h, CB_ADDSTRING, 0, (LPARAM)name);
         if (at >= 0)

@@ -24,6 +24,7 @@
 #include "sheet/trayrules.h"
 #include "constraints/constrcheck.h"
 #include "model/helpers.h"
+#include "pageframe/uihelpers.h"
 #include "res/pdresid.h"
 #include "system/prnquery.h"
 #include "ui/rowpaint.h"

@@ -12,6 +12,7 @@
 #include "pages/custpaper.h"
 #include "pages/prndlgs.h"
 #include "model/helpers.h"
+#include "pageframe/uihelpers.h"
 #include "ui/pagehelp.h"
 #include "system/sysquery.h"
 #include "pdmodule.h"

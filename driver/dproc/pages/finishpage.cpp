@@ -15,6 +15,7 @@
 #include "paperdlg/paperdlg.h"
 #include "devmode/sheetrules.h"
 #include "model/helpers.h"
+#include "pageframe/uihelpers.h"
 #include "stores/easyset.h"
 #include "pdmodule.h"
 #include "res/pdresid.h"

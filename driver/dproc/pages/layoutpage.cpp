@@ -15,6 +15,7 @@
 #include "pages/layoutpage.h"
 #include "model/uimodel.h"
 #include "model/helpers.h"
+#include "pageframe/uihelpers.h"
 #include "model/pagesync.h"
 #include "model/dmservices.h"
 #include "constraints/constrcheck.h"

@@ -9,6 +9,7 @@
 #include "feature/optiontable.h"
 #include "sheet/trayrules.h"
 #include "model/helpers.h"
+#include "pageframe/uihelpers.h"
 #include "constraints/constrcheck.h"
 #include "pageframe/hints.h"
 #include "pageframe/dispstr.h"

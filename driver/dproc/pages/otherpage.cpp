@@ -10,6 +10,7 @@
 #include "auth/authui.h"
 #include "auth/authrules.h"
 #include "model/helpers.h"
+#include "pageframe/uihelpers.h"
 #include "pages/otherpage.h"
 #include "pages/versionpage.h"
 #include "userreg/credstore.h"

@@ -9,6 +9,7 @@
 #include "pageframe/hints.h"
 #include "pageframe/cliptest.h"
 #include "model/helpers.h"
+#include "pageframe/uihelpers.h"
 #include "model/uimodel.h"
 #include "devmode/sheetrules.h"
 #include "feature/featureset.h"

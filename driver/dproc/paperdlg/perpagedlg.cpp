@@ -13,6 +13,7 @@
 #include "pageframe/editrule.h"
 #include "constraints/constrcheck.h"
 #include "model/helpers.h"
+#include "pageframe/uihelpers.h"
 #include "model/uimodel.h"
 #include "userreg/perpagelist.h"
 #include "devmode/sheetrules.h"

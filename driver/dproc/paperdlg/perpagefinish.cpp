@@ -147,7 +147,7 @@ void ClipTest(HWND hDlg, const FINISHDLG &d, DWORD dwMode)
 {
     ClipTestCtrlText(hDlg, (int)d.nLabelId, CLIPKIND_STATIC, NULL, dwMode);
     ClipTestComboItems(hDlg, (int)d.nListId, d.bStaple ? WSTR("PerPageStaple Combo") : WSTR("PerPagePunch Combo"), 20, dwMode);
-    for (int id : {1, 2, IDC_DEFAULT, 9})
+    for (int id : {IDOK, IDCANCEL, IDC_DEFAULT, IDC_HELPBUTTON})
         ClipTestCtrlText(hDlg, id, CLIPKIND_BUTTON, NULL, dwMode);
 }
 

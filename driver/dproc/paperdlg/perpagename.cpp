@@ -5,6 +5,7 @@
 #include "pageframe/pageskel.h"
 #include "ui/dlgstate.h"
 #include "model/helpers.h"
+#include "pageframe/uihelpers.h"
 #include "model/uimodel.h"
 #include "res/pdresid.h"
 #include "pdmodule.h"

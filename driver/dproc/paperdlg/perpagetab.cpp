@@ -11,6 +11,7 @@
 #include "pageframe/cliptest.h"
 #include "pageframe/preview.h"
 #include "model/helpers.h"
+#include "pageframe/uihelpers.h"
 #include "model/uimodel.h"
 #include "res/pdresid.h"
 #include "pdmodule.h"
@@ -398,7 +399,7 @@ void ClipTest(HWND hDlg, DWORD m)
     ClipTestComboItems(hDlg, IDC_NUMBER_OF_TABS, WSTR("TabPaperNumofTab Combo"), 20, m);
     for (int id : {IDC_SPACE_ABOVE, IDC_SPACE_ABOVE_RANGE, IDC_SPACE_BELOW, IDC_SPACE_BELOW_RANGE, IDC_GAP, IDC_GAP_RANGE, IDC_TEXT_POSITION_LABEL, IDC_TEXT_POSITION_RANGE})
         ClipTestCtrlText(hDlg, id, CLIPKIND_STATIC, NULL, m);
-    for (int id : {1, 2, IDC_DEFAULT, 9})
+    for (int id : {IDOK, IDCANCEL, IDC_DEFAULT, IDC_HELPBUTTON})
         ClipTestCtrlText(hDlg, id, CLIPKIND_BUTTON, NULL, m);
 }
 

@@ -2,6 +2,7 @@
 #include "pdbase.h"
 #include "paperdlg/shiftfield.h"
 #include "model/helpers.h"
+#include "pageframe/uihelpers.h"
 #include "model/uimodel.h"
 #include "model/uistart.h"
 #include "pageframe/dispstr.h"

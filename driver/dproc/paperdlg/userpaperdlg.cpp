@@ -11,6 +11,7 @@
 #include "pageframe/hints.h"
 #include "pageframe/cliptest.h"
 #include "model/helpers.h"
+#include "pageframe/uihelpers.h"
 #include "model/uimodel.h"
 #include "model/uistart.h"
 #include "feature/featureset.h"

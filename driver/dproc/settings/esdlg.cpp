@@ -5,6 +5,7 @@
 #include "pageframe/hints.h"
 #include "constraints/constrcheck.h"
 #include "model/helpers.h"
+#include "pageframe/uihelpers.h"
 #include "model/uimodel.h"
 #include "pdmodule.h"
 #include "res/pdresid.h"

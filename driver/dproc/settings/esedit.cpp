@@ -9,6 +9,7 @@
 #include "pageframe/preview.h"
 #include "constraints/constrcheck.h"
 #include "model/helpers.h"
+#include "pageframe/uihelpers.h"
 #include "model/uimodel.h"
 #include "pdmodule.h"
 #include "system/prnquery.h"

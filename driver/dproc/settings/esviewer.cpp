@@ -1,6 +1,7 @@
 /* The EasySet settings viewer. */
 #include "settings/esviewer.h"
 #include "model/helpers.h"
+#include "pageframe/uihelpers.h"
 #include "model/uimodel.h"
 #include "model/dmservices.h"
 #include "model/paperlists.h"

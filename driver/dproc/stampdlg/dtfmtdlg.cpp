@@ -72,7 +72,7 @@ void Fill(HWND hDlg, int id, int list, LONG sel)
     for (const BYTE *r = rows; r && cb && r[offsetof(OPTIONITEM, szKeyword)]; r += cb) {
         WCHAR name[49] = {};
         UINT cch = OptionNameCch(cb);
-        memcpy(name, r + 48, (cch < 48 ? cch : 48) * sizeof(WCHAR));
+        memcpy(name, r + sizeof(OPTIONITEM), (cch < 48 ? cch : 48) * sizeof(WCHAR)); // the name follows the head
         LRESULT at = SendMessageW(h, CB_ADDSTRING, 0, (LPARAM)name);
         if (at < 0)
             continue;

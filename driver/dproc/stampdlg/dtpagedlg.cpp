@@ -5,6 +5,7 @@
 #include "feature/featureset.h"
 #include "constraints/constrcheck.h"
 #include "model/helpers.h"
+#include "pageframe/uihelpers.h"
 #include "model/uimodel.h"
 #include "pageframe/dispstr.h"
 #include "pageframe/hints.h"
@@ -151,7 +152,7 @@ BOOL RowText(int nList, LONG id, WCHAR *out, size_t cch)
             continue;
         UINT n = OptionNameCch(cb);
         WCHAR name[49] = {};
-        memcpy(name, r + 48, (n < 48 ? n : 48) * sizeof(WCHAR));
+        memcpy(name, r + sizeof(OPTIONITEM), (n < 48 ? n : 48) * sizeof(WCHAR)); // the name follows the head
         PdCopyText(out, cch, name);
         return TRUE;
     }

@@ -4,6 +4,7 @@
 #include "feature/featureset.h"
 #include "constraints/constrcheck.h"
 #include "model/helpers.h"
+#include "pageframe/uihelpers.h"
 #include "model/uimodel.h"
 #include "pageframe/dispstr.h"
 #include "pageframe/hints.h"

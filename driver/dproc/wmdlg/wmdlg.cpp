@@ -4,6 +4,7 @@
 #include "drawitem.h"
 #include "constraints/constrcheck.h"
 #include "model/helpers.h"
+#include "pageframe/uihelpers.h"
 #include "model/uimodel.h"
 #include "model/uistart.h"
 #include "pageframe/cliptest.h"
@@ -1255,7 +1256,7 @@ void ClipTest(HWND hDlg, DWORD mode)
         ClipTestCtrlText(hDlg, id, CLIPKIND_STATIC, NULL, mode);
     for (int id : {IDC_PUBLIC, IDC_BKGRND, IDC_FSTPG, IDC_MULTISTAMP})
         ClipTestCtrlText(hDlg, id, CLIPKIND_CHECK, NULL, mode);
-    for (int id : {1, 2, IDC_DEFAULT, 9})
+    for (int id : {IDOK, IDCANCEL, IDC_DEFAULT, IDC_HELPBUTTON})
         ClipTestCtrlText(hDlg, id, CLIPKIND_BUTTON, NULL, mode);
 }
 
