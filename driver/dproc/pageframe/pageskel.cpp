@@ -484,6 +484,15 @@ void SetResult(HWND hDlg, LONG_PTR r)
     SetWindowLongPtrW(hDlg, DWLP_MSGRESULT, r);
 }
 
+// A group box: its text is measured as a frame's.
+bool IsGroupBox(HWND hDlg, LONG nCtrlId)
+{
+    HWND h = GetDlgItem(hDlg, nCtrlId);
+    WCHAR cls[16] = {};
+    return h && GetClassNameW(h, cls, 16) > 0 && lstrcmpiW(cls, WSTR("Button")) == 0 &&
+           (GetWindowLongPtrW(h, GWL_STYLE) & BS_TYPEMASK) == BS_GROUPBOX;
+}
+
 // The page's text-fit report; 0 when it is not asked for.
 BOOL RunClipTest(HWND hDlg, const PAGEDEF *pDef, PAGECTX *pCtx)
 {
@@ -499,12 +508,19 @@ BOOL RunClipTest(HWND hDlg, const PAGEDEF *pDef, PAGECTX *pCtx)
         else if (c->nKind == PAGECTL_OPENER)
             ClipTestCtrlText(hDlg, c->nCtrlId, CLIPKIND_BUTTON, NULL, mode);
         else if (c->nKind == PAGECTL_LABEL)
-            ClipTestCtrlText(hDlg, c->nCtrlId, CLIPKIND_STATIC, NULL, mode);
+            ClipTestCtrlText(hDlg, c->nCtrlId, IsGroupBox(hDlg, c->nCtrlId) ? CLIPKIND_GROUP : CLIPKIND_STATIC, NULL,
+                             mode);
         else if (c->nKind == PAGECTL_COMBO)
-            ClipTestComboItems(hDlg, c->nCtrlId, c->pszClipLabel, 0, mode);
+            ClipTestComboItems(hDlg, c->nCtrlId, c->pszClipLabel,
+                               c->nClipMargin == PAGECLIP_PICTURE ? LOWORD(GetDialogBaseUnits()) + 32 : c->nClipMargin,
+                               mode);
     }
     if (pDef->pfnClipTest)
         pDef->pfnClipTest(hDlg, mode);
+    // A dialog's own buttons.
+    if (pDef->nKind == PAGEKIND_DIALOG)
+        for (LONG id : {(LONG)IDOK, (LONG)IDCANCEL, (LONG)IDC_DEFAULT, kIdHelp})
+            ClipTestCtrlText(hDlg, id, CLIPKIND_BUTTON, NULL, mode);
     ClipTestMarkDialog(pDef->pszClipName, FALSE);
     return TRUE;
 }

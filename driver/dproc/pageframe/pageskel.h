@@ -20,11 +20,17 @@
  * Own handling: WM_INITDIALOG (context stored, texts, tool windows, hints,
  * the page's set-up, controls hidden by capability, controls filled, the
  * read-only loop), WM_COMMAND (controls of the table through the handler
- * pattern, the Default button, a dialog's OK/Cancel/Help, then the page's
- * own commands), WM_NOTIFY (PSN_SETACTIVE refresh, PSN_KILLACTIVE
- * validation, PSN_APPLY, PSN_HELP with the text-fit check), WM_DRAWITEM and
- * WM_MEASUREITEM, WM_PAINT (document pages' logo), WM_HELP and
- * WM_CONTEXTMENU, WM_DESTROY.
+ * pattern, then the page's own commands, then the Default button and a
+ * dialog's OK/Cancel/Help), WM_NOTIFY (PSN_SETACTIVE refresh,
+ * PSN_KILLACTIVE validation, PSN_APPLY, PSN_HELP with the text-fit check),
+ * WM_DRAWITEM and WM_MEASUREITEM, WM_PAINT (document pages' logo), WM_HELP
+ * and WM_CONTEXTMENU, WM_DESTROY.
+ *
+ * Help (a page's PSN_HELP, a dialog's Help button): with the text-fit keys
+ * held, the text-fit report of the table's controls, the PAGEDEF's own
+ * lines (pfnClipTest) and on a dialog its OK, Cancel, Default and Help
+ * buttons; else the help topic (dwHelpContext).  A dialog answers Help by
+ * this alone.
  *
  * A page's own work at any message, activation and leaving too, is a step
  * of its PAGEDEF that the own handling calls, so a message the hook marks
@@ -58,7 +64,8 @@ enum {
 enum {
     PAGECTL_CHECK = 1, /* check box: the field is 1 when checked, else 0 */
     PAGECTL_COMBO = 2, /* combo box of option rows: the field is the chosen row's id */
-    PAGECTL_LABEL = 3, /* text only: hidden with its feature, measured by the text-fit check */
+    PAGECTL_LABEL = 3, /* text only: hidden with its feature, measured by the text-fit check
+                        * (a group box as a frame) */
     PAGECTL_RADIO = 4, /* one button of a group: the field takes .nValue when it is chosen;
                         * one row per button, every row naming the same field; a value no
                         * button stands for leaves the buttons as they are */
@@ -74,6 +81,9 @@ enum {
                             * control; a refusal sends the focus back to it, else the hint area
                             * is redrawn.  It has no field of the table */
 };
+
+/* PAGECTRL.nClipMargin of a combo whose items carry a picture of 32 pixels. */
+#define PAGECLIP_PICTURE (-1)
 
 /* The record a row's field lives in. */
 enum {
@@ -144,6 +154,10 @@ typedef struct tagPAGECTRL {
     /* The control the rules know the field by when it is not this one (a
      * switch that carries the rules of another dialog's box); 0: its own. */
     LONG nConstrCtrlId = 0;
+    /* Combo: the pixels beside its items' texts that the text-fit report
+     * leaves out (an icon: 20), or PAGECLIP_PICTURE for a picture of 32
+     * pixels and a character. */
+    LONG nClipMargin = 0;
 } PAGECTRL;
 
 typedef struct tagPAGEDEF PAGEDEF;
