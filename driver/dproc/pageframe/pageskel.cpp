@@ -319,6 +319,26 @@ BOOL PutBackLength(OEMDEV *pOem, const OEMDEV *pDefault, const PAGECTRL *c)
     return !SameLength(before, LengthOf(pOem, c));
 }
 
+// ---- the public DEVMODE's twin of a field ---------------------------------------
+
+bool HasPublicTwin(const PAGECTRL *c)
+{
+    return c->cbDmField == 2 || c->cbDmField == 4;
+}
+
+LONG GetPublicTwin(const DEVMODEW *pdm, const PAGECTRL *c)
+{
+    return ReadMember(pdm, c->wDmOffset, c->cbDmField);
+}
+
+void SetPublicTwin(DEVMODEW *pdm, const PAGECTRL *c, LONG nValue)
+{
+    PAGECTRL at = {};
+    at.wOffset = c->wDmOffset;
+    at.cbField = c->cbDmField;
+    SetPageField(pdm, &at, nValue);
+}
+
 // The range of a number edit in its display unit: a bound never lies
 // beyond the field's.
 void DisplayRange(const PAGECTRL *c, LONG *pMin, LONG *pMax)
@@ -521,11 +541,18 @@ BOOL HandleCtrlChange(HWND hDlg, const PAGEDEF *pDef, PAGECTX *pCtx, const PAGEC
     std::unique_ptr<OEMDEV> before;
     if (afterSet)
         before.reset(new OEMDEV(*pOem));
+    // The public DEVMODE's twin follows the field before the rules ask.
+    DEVMODEW *pdm = HasPublicTwin(c) ? GetPagePublicDM(pCtx) : NULL;
+    const LONG oldTwin = pdm ? GetPublicTwin(pdm, c) : 0;
     SetPageField(rec, c, value);
+    if (pdm)
+        SetPublicTwin(pdm, c, value);
     if (afterSet)
         afterSet(pOem);
     LONG r = CheckPageConstraints(hDlg, ConstrCtrlOf(c));
     if (IsConstraintUndone(r)) {
+        if (pdm)
+            SetPublicTwin(pdm, c, oldTwin);
         if (before) {
             *pOem = *before;
             for (const PAGECTRL *o = pDef->pCtrls; o && o->nCtrlId; o++)
@@ -580,8 +607,8 @@ BOOL CommitEdits(HWND hDlg, const PAGEDEF *pDef, PAGECTX *pCtx)
 }
 
 // The Default button: every field of the table to its default, then the
-// lengths (their unit, their number, their twin) and the page's own fields.
-// The lengths are shown again whatever
+// lengths (their unit, their number, their twin) and the page's own fields;
+// the public DEVMODE's twins follow.  The lengths are shown again whatever
 // changed: a text that was no number of the range goes.
 void HandleDefault(HWND hDlg, const PAGEDEF *pDef, PAGECTX *pCtx)
 {
@@ -611,6 +638,10 @@ void HandleDefault(HWND hDlg, const PAGEDEF *pDef, PAGECTX *pCtx)
             changed = TRUE;
     if (pDef->pfnDefaultFields && pDef->pfnDefaultFields(pOem, pDef0))
         changed = TRUE;
+    if (DEVMODEW *pdm = GetPagePublicDM(pCtx))
+        for (const PAGECTRL *c = pDef->pCtrls; c && c->nCtrlId; c++)
+            if (HasPublicTwin(c) && HasField(c) && c->nRecord == PAGEREC_OEMDEV)
+                SetPublicTwin(pdm, c, GetPageField(pOem, c));
     if (changed) {
         CheckPageConstraints(hDlg, 0);
         DispHintControl(hDlg, pCtx, pDef->nTemplateId);
@@ -753,8 +784,12 @@ BOOL ValidatePage(HWND hDlg, const PAGEDEF *pDef, PAGECTX *pCtx, LONG *pnFail)
             *pnFail = c->nCtrlId;
             return FALSE;
         }
-        if (!EditShowsField(hDlg, c, rec))
+        if (!EditShowsField(hDlg, c, rec)) {
             SetPageField(rec, c, v);
+            DEVMODEW *pdm = HasPublicTwin(c) ? GetPagePublicDM(pCtx) : NULL;
+            if (pdm)
+                SetPublicTwin(pdm, c, v);
+        }
     }
     return pDef->pfnKillActive ? pDef->pfnKillActive(hDlg, pCtx, pnFail) : TRUE;
 }

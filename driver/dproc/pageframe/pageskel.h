@@ -213,6 +213,13 @@ struct tagPAGECTRL {
      * leaves out (an icon: 20), or PAGECLIP_PICTURE for a picture of 32
      * pixels and a character. */
     LONG nClipMargin = 0;
+    /* The field of the public DEVMODE that stands for the row's field (its
+     * offset in DEVMODEW and size, 2 or 4 bytes; 0 none): it takes the
+     * field's value when the field is stored, before the rules ask, and is
+     * put back with it when they refuse; the Default button puts it back
+     * with the field. */
+    WORD wDmOffset = 0;
+    WORD cbDmField = 0;
 };
 
 typedef struct tagPAGEDEF PAGEDEF;
