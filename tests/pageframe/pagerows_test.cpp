@@ -2,20 +2,24 @@
 // a small page of its own on the Basics template (whose controls the
 // constraint table knows) with one row of each kind, and one on the
 // Setting template with rows of the printer-wide device options, shown in
-// a property sheet and driven as a person does.  Rules of the test refuse
-// each change while the print style is Booklet and show a hint after an
-// accepted one.
+// a property sheet and driven as a person does; a dialog of its own on the
+// Binding Margin template with a length in the unit of a field, its Default
+// and its Help.  Rules of the test refuse each change while the print style
+// is Booklet and show a hint after an accepted one.
 #include "dlgfixture.h"
 #include "pageframe/pageskel.h"
+#include "pageframe/cliptest.h"
 #include "ui/dlgfont.h"
 #include "pdplat/testapi_psheet.h"
 #include "wintext.h"
 #include <prsht.h>
+#include <algorithm>
 #include <functional>
 
 namespace pagerows {
 
 #define ROWFIELD(f) .wOffset = (WORD)offsetof(OEMDEV, f), .cbField = (WORD)sizeof(((OEMDEV *)0)->f)
+#define DMFIELD(f) .wDmOffset = (WORD)offsetof(DEVMODEW, f), .cbDmField = (WORD)sizeof(((DEVMODEW *)0)->f)
 
 int g_untitled = 0;
 void CountUntitled(HWND, OEMDEV *)
@@ -35,6 +39,17 @@ const BYTE *MethodRows(HWND, const PAGECTX *, DWORD *pcbRow)
 void RotateWithOffset(OEMDEV *p)
 {
     p->bRotate180 = p->bJobOffset;
+}
+
+// The copies taken as a length in tenths of a millimetre, with a derived
+// twin in thousandths of an inch, as a length's inch member is derived.
+LONG InchOf(LONG nTenthsMM)
+{
+    return (nTenthsMM * 1000 + 127) / 254;
+}
+void CopiesInch(OEMDEV *p)
+{
+    p->sizInUserDefPaperIN.cx = InchOf(p->nCopies);
 }
 
 // The dialog a button opens: OK collates, Cancel changes nothing.
@@ -60,9 +75,12 @@ const PAGECTRL kRows[] = {
     {.nCtrlId = IDC_COLLATE, .nKind = PAGECTL_CHECK, ROWFIELD(bCollate), .nCapability = -1},
     {.nCtrlId = IDC_OUTPUTMETHOD, .nKind = PAGECTL_COMBO, ROWFIELD(nOutputMethod), .pfnRows = MethodRows,
      .nCapability = -1},
-    {.nCtrlId = IDC_ORIENTATION, .nKind = PAGECTL_RADIO, ROWFIELD(nOrientation), .nCapability = -1, .nValue = 1},
-    {.nCtrlId = IDC_LANDSCAPE, .nKind = PAGECTL_RADIO, ROWFIELD(nOrientation), .nCapability = -1, .nValue = 2},
-    {.nCtrlId = IDC_COPIES, .nKind = PAGECTL_EDIT, ROWFIELD(nCopies), .nCapability = -1, .nMin = 1, .nMax = 999},
+    {.nCtrlId = IDC_ORIENTATION, .nKind = PAGECTL_RADIO, ROWFIELD(nOrientation), .nCapability = -1, .nValue = 1,
+     DMFIELD(dmOrientation)},
+    {.nCtrlId = IDC_LANDSCAPE, .nKind = PAGECTL_RADIO, ROWFIELD(nOrientation), .nCapability = -1, .nValue = 2,
+     DMFIELD(dmOrientation)},
+    {.nCtrlId = IDC_COPIES, .nKind = PAGECTL_EDIT, ROWFIELD(nCopies), .nCapability = -1, .nMin = 1, .nMax = 999,
+     .pfnAfterSet = CopiesInch, DMFIELD(dmCopies)},
     {.nCtrlId = IDC_JOBOFFSET, .nKind = PAGECTL_CHECK, ROWFIELD(bJobOffset), .nCapability = -1,
      .pfnAfterSet = RotateWithOffset},
     {.nCtrlId = IDC_PAPER_SETTING, .nKind = PAGECTL_OPENER, .nCapability = -1, .pfnOpen = OpenCollateDialog},
@@ -213,6 +231,11 @@ protected:
         o->bRotate180 = 0;
         o->bPaperOption1 = 0;
         o->nScale = 100;
+        // The twins in step with their fields, as the sheet opens them.
+        o->sizInUserDefPaperIN.cx = InchOf(o->nCopies);
+        DEVMODEW &dm = s->image->dm.dmPublic;
+        dm.dmOrientation = o->nOrientation;
+        dm.dmCopies = (SHORT)o->nCopies;
         DEVOPTION *d = s->Dev();
         d->nEMFSpool = 0;
         d->nUseServerForm = 1;
@@ -340,6 +363,12 @@ TEST_F(PageRowsTest, EveryRowKindStoresChecksUndoesHintsAndTellsTheSheetOnce)
                 EXPECT_EQ(shown.jobOffset, o.bJobOffset ? (UINT)BST_CHECKED : (UINT)BST_UNCHECKED);
                 EXPECT_EQ(shown.copies, std::u16string(refused ? u"2" : c.copies));
                 EXPECT_EQ(shown.methodId, (LONG)o.nOutputMethod);
+                // Kept or refused, every twin equals its field: the
+                // public DEVMODE's and the one the after-set step derives.
+                const DEVMODEW &dm = sheet->image->dm.dmPublic;
+                EXPECT_EQ(dm.dmOrientation, (SHORT)o.nOrientation) << "the orientation's public twin";
+                EXPECT_EQ(dm.dmCopies, (SHORT)o.nCopies) << "the copies' public twin";
+                EXPECT_EQ(o.sizInUserDefPaperIN.cx, InchOf(o.nCopies)) << "the copies' derived twin";
             });
         }
 }
@@ -454,10 +483,20 @@ TEST_F(PageRowsTest, TheDefaultButtonRunsTheAfterStepsAndTheRadioGroup)
     sheet->Oem()->bRotate180 = d->bRotate180 == d->bJobOffset ? sheet->Oem()->bJobOffset : d->bRotate180;
     sheet->Oem()->nOrientation = d->nOrientation == 1 ? 2 : 1;
     sheet->Oem()->bPaperOption1 = !d->bPaperOption1;
+    sheet->Oem()->nCopies = d->nCopies == 7 ? 8 : 7;
+    // Twins gone stale: the Default button puts them back with their fields.
+    sheet->Oem()->sizInUserDefPaperIN.cx = 0;
+    sheet->image->dm.dmPublic.dmOrientation = 0;
+    sheet->image->dm.dmPublic.dmCopies = 0;
     RunSheet(*sheet, RowsProc, [&](HWND h) {
         PdTestClickControl(GetDlgItem(h, IDC_DEFAULT));
         PdTestPump();
         const OEMDEV &o = *sheet->Oem();
+        const DEVMODEW &dm = sheet->image->dm.dmPublic;
+        EXPECT_EQ(o.nCopies, d->nCopies);
+        EXPECT_EQ(o.sizInUserDefPaperIN.cx, InchOf(o.nCopies)) << "the derived twin";
+        EXPECT_EQ(dm.dmCopies, (SHORT)o.nCopies) << "the public twins";
+        EXPECT_EQ(dm.dmOrientation, (SHORT)o.nOrientation);
         EXPECT_EQ(o.bPaperOption1, d->bPaperOption1);
         EXPECT_EQ(g_afterChange, 1) << "the window's own step of the field put back";
         EXPECT_EQ(o.bJobOffset, d->bJobOffset);
@@ -610,6 +649,299 @@ TEST_F(PageRowsTest, ARadioGroupWithNoButtonForTheValueIsLeftAsItIs)
     });
 }
 
+// ---- a length in the unit of a field, on a dialog ------------------------------------
+
+// The test's form of a length: tenths of a millimetre shown with one
+// decimal, thousandths of an inch with three, 0 to 30 mm.
+const LONG kLenMax = 300;
+LONG LenUnit(const void *pRecord, const PAGECTRL *c)
+{
+    return ((const BYTE *)pRecord)[c->pLength->wUnitOffset];
+}
+LONG LenInch(const void *pRecord, const PAGECTRL *c)
+{
+    SHORT v;
+    memcpy(&v, (const BYTE *)pRecord + c->pLength->wInchOffset, sizeof v);
+    return v;
+}
+void LenText(LONG unit, LONG v, WCHAR *out, int cch)
+{
+    char a[32];
+    snprintf(a, sizeof a, unit ? "%ld.%03ld" : "%ld.%ld", (long)(v / (unit ? 1000 : 10)),
+             (long)(v % (unit ? 1000 : 10)));
+    for (int i = 0; i < cch; i++)
+        if (!(out[i] = (WCHAR)a[i]))
+            break;
+}
+void LenShowRange(HWND hDlg, const PAGECTRL *c, const void *pRecord)
+{
+    const LONG unit = LenUnit(pRecord, c), mx = unit ? InchOf(kLenMax) - 1 : kLenMax;
+    SendDlgItemMessageW(hDlg, c->pLength->nSpinId, UDM_SETRANGE, 0, MAKELPARAM((WORD)mx, 0));
+    SetDlgItemTextW(hDlg, c->pLength->nRangeId, unit ? u"inch[0.000...0.117]" : u"mm[0.0...30.0]");
+}
+void LenShow(HWND hDlg, const PAGECTRL *c, const void *pRecord)
+{
+    const LONG unit = LenUnit(pRecord, c), v = unit ? LenInch(pRecord, c) : GetPageField(pRecord, c);
+    WCHAR text[32] = {};
+    LenText(unit, v, text, 32);
+    SendDlgItemMessageW(hDlg, c->pLength->nSpinId, UDM_SETPOS, 0, MAKELPARAM((WORD)v, 0));
+    SetDlgItemTextW(hDlg, c->nCtrlId, text);
+}
+LONG LenParse(HWND hDlg, const PAGECTRL *c, LONG unit)
+{
+    WCHAR text[32] = {};
+    GetDlgItemTextW(hDlg, c->nCtrlId, text, 32);
+    if (!text[0])
+        return -1;
+    LONG whole = 0, frac = 0, digits = 0;
+    const WCHAR *p = text;
+    for (; *p >= '0' && *p <= '9'; p++)
+        whole = whole * 10 + (*p - '0');
+    if (*p == '.')
+        for (p++; *p >= '0' && *p <= '9' && digits < (unit ? 3 : 1); p++, digits++)
+            frac = frac * 10 + (*p - '0');
+    if (*p)
+        return -1;
+    for (; digits < (unit ? 3 : 1); digits++)
+        frac *= 10;
+    return whole * (unit ? 1000 : 10) + frac;
+}
+BOOL LenStore(HWND hDlg, const PAGECTRL *c, void *pRecord, BOOL bClamp)
+{
+    const LONG unit = LenUnit(pRecord, c), mx = unit ? InchOf(kLenMax) - 1 : kLenMax;
+    LONG v = LenParse(hDlg, c, unit);
+    if (v < 0)
+        return FALSE;
+    if (v > mx) {
+        if (!bClamp)
+            return FALSE;
+        v = mx;
+    }
+    const SHORT mm = (SHORT)(unit ? (v * 254 + 500) / 1000 : v), inch = (SHORT)(unit ? v : InchOf(v));
+    SetPageField(pRecord, c, mm);
+    memcpy((BYTE *)pRecord + c->pLength->wInchOffset, &inch, sizeof inch);
+    return TRUE;
+}
+void LenFilter(HWND hDlg, const PAGECTRL *c, const void *pRecord, LONG *pnPos)
+{
+    *pnPos = LenParse(hDlg, c, LenUnit(pRecord, c));
+}
+void LenSpinText(HWND, const PAGECTRL *c, const void *pRecord, LONG nPos, WCHAR *out, int cch)
+{
+    LenText(LenUnit(pRecord, c), nPos, out, cch);
+}
+int g_lenWarnings = 0;
+void LenWarn(HWND, const PAGECTRL *, const void *)
+{
+    g_lenWarnings++;
+}
+const PAGELENGTHFORM kLenForm = {EN_CHANGE, FALSE, LenShowRange, LenShow, LenStore, LenFilter, LenSpinText, LenWarn};
+
+void MarginInch(OEMDEV *p)
+{
+    p->nBindingUp_Inch = (SHORT)InchOf(p->nBindingUp);
+}
+
+// The front margin and the unit of the Binding Margin template; the rules
+// know the unit's buttons.
+const PAGELENGTH kFrontLength = {.wUnitOffset = (WORD)offsetof(OEMDEV, byBindingUnit),
+                                 .wInchOffset = (WORD)offsetof(OEMDEV, nBindingUp_Inch), .cbInch = 2,
+                                 .nSpinId = IDC_FRONT_SIDE_SPIN, .nRangeId = IDC_FRONT_MARGIN, .pForm = &kLenForm};
+const PAGECTRL kLengthRows[] = {
+    {.nCtrlId = IDC_SHIFT_MODE, .nKind = PAGECTL_LABEL, .nCapability = -1},
+    {.nCtrlId = IDC_UNIT_FRONT_SIDE, .nKind = PAGECTL_EDIT, ROWFIELD(nBindingUp), .nCapability = -1,
+     .nUnit = PAGEUNIT_FROM_FIELD, .pfnAfterSet = MarginInch, .pLength = &kFrontLength},
+    {.nCtrlId = IDC_MM, .nKind = PAGECTL_RADIO, ROWFIELD(byBindingUnit), .nCapability = -1, .nValue = 0},
+    {.nCtrlId = IDC_INCH, .nKind = PAGECTL_RADIO, ROWFIELD(byBindingUnit), .nCapability = -1, .nValue = 1},
+    {},
+};
+// The up-down writes the edit's text through the engine: it has the edit
+// for its buddy and leaves the text alone.
+void LengthInit(HWND hDlg, PAGECTX *)
+{
+    HWND hSpin = GetDlgItem(hDlg, IDC_FRONT_SIDE_SPIN);
+    SetWindowLongPtrW(hSpin, GWL_STYLE, GetWindowLongPtrW(hSpin, GWL_STYLE) & ~(LONG_PTR)UDS_SETBUDDYINT);
+    SendMessageW(hSpin, UDM_SETBUDDY, (WPARAM)GetDlgItem(hDlg, IDC_UNIT_FRONT_SIDE), 0);
+}
+
+const PAGEDEF kLengthDialog = {
+    .nTemplateId = IDD_BINDINGMARGINSETTING, .nKind = PAGEKIND_DIALOG, .nTextTable = -1, .dwHelpContext = 2290,
+    .pCtrls = kLengthRows, .pszClipName = u"Lengths", .pfnInit = LengthInit,
+};
+
+INT_PTR CALLBACK LengthProc(HWND h, UINT m, WPARAM w, LPARAM l)
+{
+    return RunPageProc(&kLengthDialog, h, m, w, l);
+}
+
+class LengthRowTest : public PageRowsTest {
+protected:
+    void SetUp() override
+    {
+        PageRowsTest::SetUp();
+        g_lenWarnings = 0;
+    }
+    // The dialog over the sheet's context; the script closes it.
+    INT_PTR RunDialog(TestSheet &sheet, std::function<void(HWND)> script)
+    {
+        static std::function<void(HWND)> *pending;
+        pending = &script;
+        ran_ = false;
+        PdTestOnNextDialog(
+            [](HWND hDlg, void *self) {
+                ((LengthRowTest *)self)->ran_ = true;
+                (*pending)(hDlg);
+            },
+            this);
+        INT_PTR r = DialogBoxParamW(dlgRes_, MAKEINTRESOURCEW(IDD_BINDINGMARGINSETTING), NULL, LengthProc,
+                                    (LPARAM)&sheet.ctx);
+        EXPECT_TRUE(ran_);
+        return r;
+    }
+    // Types over the edit's text, each character as a key, and stays in it.
+    static void Type(HWND h, int id, const char16_t *text)
+    {
+        PdTestClickControl(GetDlgItem(h, id));
+        PdTestKey(VK_HOME, 0);
+        PdTestKey(VK_END, PDKEY_SHIFT);
+        PdTestType((LPCWSTR)text);
+        PdTestPump();
+    }
+    // One click on the up arrow of an up-down.
+    static void SpinUp(HWND h, int id)
+    {
+        HWND hSpin = GetDlgItem(h, id);
+        RECT rc;
+        GetClientRect(hSpin, &rc);
+        PdTestClick(hSpin, rc.right / 2, 1);
+        PdTestPump();
+    }
+};
+
+TEST_F(LengthRowTest, ALengthIsTakenAsTypedShownInANewUnitAndPutBackWithItsTwinByDefault)
+{
+    auto sheet = NewSheet(false);
+    OEMDEV *o = sheet->Oem();
+    const OEMDEV *d = GetDefaultOEMDev(&sheet->ctx);
+    ASSERT_NE(d, nullptr);
+    o->byBindingUnit = 0;
+    o->nBindingUp = 127;
+    o->nBindingUp_Inch = 500;
+    INT_PTR r = RunDialog(*sheet, [&](HWND h) {
+        EXPECT_EQ(Text(h, IDC_UNIT_FRONT_SIDE), u"12.7");
+        EXPECT_EQ(Text(h, IDC_FRONT_MARGIN), u"mm[0.0...30.0]");
+        // Taken as it is typed, with its twin; a text that is no number
+        // of the range is not ("3" was, "31" is not).
+        Type(h, IDC_UNIT_FRONT_SIDE, u"12.5");
+        EXPECT_EQ(o->nBindingUp, 125);
+        EXPECT_EQ(o->nBindingUp_Inch, 492);
+        Type(h, IDC_UNIT_FRONT_SIDE, u"31");
+        EXPECT_EQ(Text(h, IDC_UNIT_FRONT_SIDE), u"31");
+        EXPECT_EQ(o->nBindingUp, 30);
+        Type(h, IDC_UNIT_FRONT_SIDE, u"12.5");
+        // The up-down steps through the unit's values from the text.
+        SpinUp(h, IDC_FRONT_SIDE_SPIN);
+        EXPECT_EQ(Text(h, IDC_UNIT_FRONT_SIDE), u"12.6");
+        EXPECT_EQ(o->nBindingUp, 126);
+        EXPECT_EQ(o->nBindingUp_Inch, InchOf(126));
+        // A new unit: the length typed is taken first, then shown in
+        // the unit the record names after the rules answered.
+        PdTestClickControl(GetDlgItem(h, IDC_INCH));
+        EXPECT_EQ(o->byBindingUnit, 1);
+        EXPECT_EQ(Text(h, IDC_UNIT_FRONT_SIDE), u"0.496");
+        EXPECT_EQ(Text(h, IDC_FRONT_MARGIN), u"inch[0.000...0.117]");
+        EXPECT_EQ(IsDlgButtonChecked(h, IDC_INCH), (UINT)BST_CHECKED);
+        EXPECT_EQ(o->nBindingUp, 126);
+        EXPECT_EQ(o->nBindingUp_Inch, 496) << "the twin of the length kept";
+        // Default: the unit, the length and the twin derived from it,
+        // the text that was no number gone.
+        Type(h, IDC_UNIT_FRONT_SIDE, u"99");
+        PdTestClickControl(GetDlgItem(h, IDC_DEFAULT));
+        EXPECT_EQ(o->byBindingUnit, d->byBindingUnit);
+        EXPECT_EQ(o->nBindingUp, d->nBindingUp);
+        EXPECT_EQ(o->nBindingUp_Inch, InchOf(d->nBindingUp)) << "the derived twin";
+        EXPECT_EQ(IsDlgButtonChecked(h, d->byBindingUnit ? IDC_INCH : IDC_MM), (UINT)BST_CHECKED);
+        WCHAR want[32] = {};
+        LenText(d->byBindingUnit, d->byBindingUnit ? InchOf(d->nBindingUp) : d->nBindingUp, want, 32);
+        EXPECT_EQ(Text(h, IDC_UNIT_FRONT_SIDE), std::u16string(want));
+        // OK with a text that is no number of the range: the family's
+        // warning, the focus in the edit, the dialog stays.
+        Type(h, IDC_UNIT_FRONT_SIDE, u"x");
+        PdTestClickControl(GetDlgItem(h, IDOK));
+        EXPECT_EQ(g_lenWarnings, 1);
+        EXPECT_EQ(GetFocus(), GetDlgItem(h, IDC_UNIT_FRONT_SIDE));
+        Type(h, IDC_UNIT_FRONT_SIDE, d->byBindingUnit ? u"0.100" : u"2.5");
+        PdTestClickControl(GetDlgItem(h, IDOK));
+    });
+    EXPECT_EQ(r, 1);
+    EXPECT_EQ(o->nBindingUp, 25);
+}
+
+TEST_F(LengthRowTest, HelpWritesTheReportOfEachRowOnceAndTheDialogsButtons)
+{
+    PdRegistryReset();
+    PdSpoolReset();
+    ASSERT_TRUE(PdAddPrinter(u"Fit", u"USB001", u"PD Driver", TRUE));
+    PRINTER_DEFAULTSW pd = {NULL, NULL, PRINTER_ALL_ACCESS};
+    HANDLE hp = NULL;
+    ASSERT_TRUE(OpenPrinterW((LPWSTR)u"Fit", &hp, &pd));
+    DWORD mode = 1;
+    ASSERT_EQ(SetPrinterDataW(hp, (LPWSTR)u"ClipTest", REG_DWORD, (LPBYTE)&mode, 4), (DWORD)ERROR_SUCCESS);
+    auto sheet = NewSheet(false);
+    sheet->Sheet()->hPrinter = hp;
+    RunDialog(*sheet, [&](HWND h) {
+        // Without the keys: the topic.
+        PdTestClickControl(GetDlgItem(h, IDHELP));
+        ASSERT_EQ(PdGetShellCallCount(), 1u);
+        PDSHELLCALL call;
+        PdGetShellCall(0, &call);
+        EXPECT_EQ(call.dwData, 2290u);
+        // With them: the report, no topic.
+        const size_t before = std::u16string(PdGetDebugOutput()).size();
+        for (UINT vk : {VK_LSHIFT, VK_LCONTROL, VK_LMENU})
+            PdTestSetKeyState(vk, 0x80);
+        PdTestClickControl(GetDlgItem(h, IDHELP));
+        for (UINT vk : {VK_LSHIFT, VK_LCONTROL, VK_LMENU})
+            PdTestSetKeyState(vk, 0);
+        EXPECT_EQ(PdGetShellCallCount(), 1u);
+        const std::u16string report = std::u16string(PdGetDebugOutput()).substr(before);
+        EXPECT_EQ(report.find(u"********** Lengths Start  ********************\n"), 0u) << testing::PrintToString(report);
+        EXPECT_NE(report.find(u"********** Lengths Finish ********************\n"), std::u16string::npos);
+        // Each measurable control once: the frame, the length's range
+        // label, the unit's buttons and the dialog's four buttons.
+        for (int id : {(int)IDC_SHIFT_MODE, (int)IDC_FRONT_MARGIN, (int)IDC_MM, (int)IDC_INCH, (int)IDOK, (int)IDCANCEL,
+                       (int)IDC_DEFAULT, (int)IDHELP}) {
+            WCHAR text[CLIPTEST_TEXT_CCH] = {};
+            GetDlgItemTextW(h, id, text, CLIPTEST_TEXT_CCH);
+            std::u16string t(text);
+            t.erase(std::remove(t.begin(), t.end(), u'&'), t.end());
+            const std::u16string line = u"\"" + t + u"\"\n";
+            size_t n = 0;
+            for (size_t at = report.find(line); at != std::u16string::npos; at = report.find(line, at + 1))
+                n++;
+            EXPECT_EQ(n, 1u) << id << " " << testing::PrintToString(t);
+        }
+        // The frame is measured as a frame: with the figures, its margin.
+        mode = 3;
+        ASSERT_EQ(SetPrinterDataW(hp, (LPWSTR)u"ClipTest", REG_DWORD, (LPBYTE)&mode, 4), (DWORD)ERROR_SUCCESS);
+        const size_t second = std::u16string(PdGetDebugOutput()).size();
+        for (UINT vk : {VK_LSHIFT, VK_LCONTROL, VK_LMENU})
+            PdTestSetKeyState(vk, 0x80);
+        PdTestClickControl(GetDlgItem(h, IDHELP));
+        for (UINT vk : {VK_LSHIFT, VK_LCONTROL, VK_LMENU})
+            PdTestSetKeyState(vk, 0);
+        const std::u16string figures = std::u16string(PdGetDebugOutput()).substr(second);
+        const size_t frame = figures.find(u"\"Shift Mode\"");
+        ASSERT_NE(frame, std::u16string::npos) << testing::PrintToString(figures);
+        EXPECT_NE(figures.substr(frame, figures.find(u'\n', frame) - frame).find(u"Mrgn: 18,"), std::u16string::npos);
+        PdTestClickControl(GetDlgItem(h, IDCANCEL));
+    });
+    ClosePrinter(hp);
+    PdSpoolReset();
+    PdRegistryReset();
+}
+
+#undef DMFIELD
 #undef ROWFIELD
 
 } // namespace pagerows

@@ -6,7 +6,6 @@
 #include "pageframe/pageskel.h"
 #include "pageframe/dispstr.h"
 #include "pageframe/editrule.h"
-#include "pageframe/cliptest.h"
 #include "pdtext.h"
 #include "res/pdresid.h"
 #include "model/helpers.h"
@@ -38,14 +37,20 @@ const DWORD kHelp[] = {IDC_SECUREPRINTSETTING, 1340, IDC_SECUREPRINTID, 1350, ID
                        IDC_SEPARATOR, (DWORD)-1, IDC_DEFAULT, 9510, 0, 0};
 
 const int kLimitId = 16, kLimitPass = 16, kLimitFile = 30, kLimitBoxNum = 16;
-// The text edits, limited and filtered by the engine; OK stores them.
+// The text edits, limited and filtered by the engine; OK stores them.  The
+// labels and frames are measured by the text-fit report.
+#define LABEL(id) {.nCtrlId = id, .nKind = PAGECTL_LABEL, .nCapability = -1}
 const PAGECTRL kEdits[] = {
     {.nCtrlId = IDC_ID, .nKind = PAGECTL_EDIT, .nCapability = -1, .nMaxChars = kLimitId},
     {.nCtrlId = IDC_SECPASSWORD_EDIT, .nKind = PAGECTL_EDIT, .nCapability = -1, .nMaxChars = kLimitPass},
     {.nCtrlId = IDC_FILE_NAME, .nKind = PAGECTL_EDIT, .nCapability = -1, .nMaxChars = kLimitFile},
     {.nCtrlId = IDC_BOX_NUMBER, .nKind = PAGECTL_EDIT, .nCapability = -1, .nMaxChars = kLimitBoxNum},
+    LABEL(IDC_SECUREPRINTSETTING), LABEL(IDC_SECUREPRINTID), LABEL(IDC_SECUREPRINTRANGE), LABEL(IDC_SECPASSWORD),
+    LABEL(IDC_SECPASSWORDRANGE), LABEL(IDC_BOXSAVE), LABEL(IDC_BOXFILENAME), LABEL(IDC_BOXFILERANGE),
+    LABEL(IDC_BOXNUM), LABEL(IDC_BOXNUMRANGE),
     {},
 };
+#undef LABEL
 
 BOOL HasBoxSave()
 {
@@ -131,23 +136,6 @@ void UserInit(HWND hDlg, PAGECTX *pCtx)
     }
 }
 
-void ClipTest(HWND hDlg, DWORD mode)
-{
-    ClipTestMarkDialog(WSTR("User Settings Dialog"), TRUE);
-    const struct {
-        int id, kind;
-    } rows[] = {{IDC_SECUREPRINTSETTING, CLIPKIND_GROUP}, {IDC_SECUREPRINTID, CLIPKIND_STATIC},
-                {IDC_SECUREPRINTRANGE, CLIPKIND_STATIC}, {IDC_SECPASSWORD, CLIPKIND_STATIC},
-                {IDC_SECPASSWORDRANGE, CLIPKIND_STATIC}, {IDC_BOXSAVE, CLIPKIND_GROUP},
-                {IDC_BOXFILENAME, CLIPKIND_STATIC},      {IDC_BOXFILERANGE, CLIPKIND_STATIC},
-                {IDC_BOXNUM, CLIPKIND_STATIC},           {IDC_BOXNUMRANGE, CLIPKIND_STATIC},
-                {IDOK, CLIPKIND_BUTTON},                 {IDCANCEL, CLIPKIND_BUTTON},
-                {IDC_DEFAULT, CLIPKIND_BUTTON},          {IDC_HELPBUTTON, CLIPKIND_BUTTON}};
-    for (const auto &r : rows)
-        ClipTestCtrlText(hDlg, r.id, r.kind, NULL, mode);
-    ClipTestMarkDialog(WSTR("User Settings Dialog"), FALSE);
-}
-
 // Default: each field that differs from the defaults takes the default.
 // Nothing else changes and no constraint is checked.
 void UserDefault(HWND hDlg, PAGECTX *pCtx)
@@ -198,10 +186,6 @@ BOOL UserCommand(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
         return FALSE;
     if (wParam == IDC_DEFAULT) {
         UserDefault(hDlg, pCtx);
-        return TRUE;
-    }
-    if (wParam == IDC_HELPBUTTON) {
-        ShowAuthDlgHelp(hDlg, PrinterOf(pCtx), 1291, ClipTest);
         return TRUE;
     }
     return FALSE;

@@ -36,6 +36,9 @@ struct PageInst {
     // Set once a dialog is cancelled: an edit losing the focus as the
     // dialog closes changes nothing.
     bool closing = false;
+    // Set while a length edit's up-down writes the edit's text: the text
+    // typed notification then leaves the up-down where it is.
+    bool spinEcho = false;
 };
 
 // The window's, made on first use; null when hDlg is no window.
@@ -117,15 +120,224 @@ bool IsTextEdit(const PAGECTRL *c)
     return c->nKind == PAGECTL_EDIT && c->nMaxChars > 0;
 }
 
-bool IsNumberEdit(const PAGECTRL *c)
+// A length in the unit a field of its record names (PAGELENGTH).
+bool IsLength(const PAGECTRL *c)
 {
-    return c->nKind == PAGECTL_EDIT && c->nMaxChars <= 0;
+    return c->nKind == PAGECTL_EDIT && c->nUnit == PAGEUNIT_FROM_FIELD && c->pLength && c->pLength->pForm;
 }
 
-// Rows that keep a field of the record.
+// A number edit taken when it is left (a length is taken as it is typed).
+bool IsNumberEdit(const PAGECTRL *c)
+{
+    return c->nKind == PAGECTL_EDIT && c->nMaxChars <= 0 && !IsLength(c);
+}
+
+// Rows whose field goes through the change sequence.
 bool HasField(const PAGECTRL *c)
 {
     return c->nKind == PAGECTL_CHECK || c->nKind == PAGECTL_COMBO || c->nKind == PAGECTL_RADIO || IsNumberEdit(c);
+}
+
+// ---- lengths in the unit of a field ---------------------------------------------
+
+// A length's metric member, its inch twin and its unit, copied out of the
+// record and back.
+struct LengthValue {
+    LONG metric, inch;
+    BYTE unit;
+};
+
+LONG ReadMember(const void *pRecord, WORD wOffset, WORD cb)
+{
+    PAGECTRL at = {};
+    at.wOffset = wOffset;
+    at.cbField = cb;
+    return GetPageField(pRecord, &at);
+}
+
+LengthValue LengthOf(const void *pRecord, const PAGECTRL *c)
+{
+    const PAGELENGTH *l = c->pLength;
+    return {GetPageField(pRecord, c), ReadMember(pRecord, l->wInchOffset, l->cbInch),
+            ((const BYTE *)pRecord)[l->wUnitOffset]};
+}
+
+bool SameLength(const LengthValue &a, const LengthValue &b)
+{
+    return a.metric == b.metric && a.inch == b.inch && a.unit == b.unit;
+}
+
+// The length rows of the table, each its range and then each its number
+// in the unit its record names.
+void ShowLengths(HWND hDlg, const PAGEDEF *pDef, PAGECTX *pCtx)
+{
+    for (int step = 0; step < 2; step++)
+        for (const PAGECTRL *c = pDef->pCtrls; c && c->nCtrlId; c++) {
+            const void *rec = IsLength(c) ? GetPageRecord(pCtx, c) : NULL;
+            if (!rec)
+                continue;
+            if (step == 0)
+                c->pLength->pForm->pfnShowRange(hDlg, c, rec);
+            else
+                c->pLength->pForm->pfnShow(hDlg, c, rec);
+        }
+}
+
+// The length rows whose unit is row u's field (u a unit's radio button or
+// box), or with u null every length row.
+bool LengthOfUnit(const PAGECTRL *c, const PAGECTRL *u)
+{
+    return IsLength(c) && (!u || (u->nRecord == c->nRecord && u->cbField == 1 && u->wOffset == c->pLength->wUnitOffset));
+}
+
+// The lengths of unit row u as typed in the unit shown, a number beyond the
+// range taken at its bound: before a new unit is stored.
+void TakeLengths(HWND hDlg, const PAGEDEF *pDef, PAGECTX *pCtx, const PAGECTRL *u)
+{
+    for (const PAGECTRL *c = pDef->pCtrls; c && c->nCtrlId; c++)
+        if (LengthOfUnit(c, u))
+            if (void *rec = GetPageRecord(pCtx, c))
+                c->pLength->pForm->pfnStore(hDlg, c, rec, TRUE);
+}
+
+// The lengths of unit row u in the unit the record names now: ranged and
+// shown, taken again and shown, so that each keeps what the unit shows.
+void ShowLengthsInUnit(HWND hDlg, const PAGEDEF *pDef, PAGECTX *pCtx, const PAGECTRL *u)
+{
+    bool any = false;
+    for (const PAGECTRL *c = pDef->pCtrls; c && c->nCtrlId && !any; c++)
+        any = LengthOfUnit(c, u);
+    if (!any)
+        return;
+    for (int step = 0; step < 4; step++)
+        for (const PAGECTRL *c = pDef->pCtrls; c && c->nCtrlId; c++) {
+            void *rec = LengthOfUnit(c, u) ? GetPageRecord(pCtx, c) : NULL;
+            if (!rec)
+                continue;
+            const PAGELENGTHFORM *f = c->pLength->pForm;
+            if (step == 0)
+                f->pfnShowRange(hDlg, c, rec);
+            else if (step == 2)
+                f->pfnStore(hDlg, c, rec, TRUE);
+            else
+                f->pfnShow(hDlg, c, rec);
+        }
+}
+
+// A text typed into a length's edit: cut to what the unit takes, the
+// up-down moved to it (unless the up-down wrote it), and stored when it is
+// a number of the range.
+void OnLengthTyped(HWND hDlg, PAGECTX *pCtx, const PAGECTRL *c)
+{
+    void *rec = GetPageRecord(pCtx, c);
+    if (!rec)
+        return;
+    const PAGELENGTHFORM *f = c->pLength->pForm;
+    LONG pos = 0;
+    f->pfnFilter(hDlg, c, rec, &pos);
+    PageInst *inst = InstOf(hDlg);
+    if (inst && inst->spinEcho)
+        inst->spinEcho = false;
+    else if (c->pLength->nSpinId) {
+        if (f->bSpin32)
+            SendDlgItemMessageW(hDlg, c->pLength->nSpinId, UDM_SETPOS32, 0, (LPARAM)pos);
+        else
+            SendDlgItemMessageW(hDlg, c->pLength->nSpinId, UDM_SETPOS, 0, MAKELPARAM((WORD)(SHORT)pos, 0));
+    }
+    f->pfnStore(hDlg, c, rec, FALSE);
+}
+
+// An arrow of a length's up-down: the new position, kept in the up-down's
+// range, written into the edit as the unit shows it.
+BOOL OnLengthSpin(HWND hDlg, PAGECTX *pCtx, const PAGECTRL *c, const NMUPDOWN *pnm)
+{
+    HWND hSpin = pnm->hdr.hwndFrom;
+    HWND hBuddy = (HWND)SendMessageW(hSpin, UDM_GETBUDDY, 0, 0);
+    const void *rec = GetPageRecord(pCtx, c);
+    if (!hBuddy || !rec)
+        return TRUE;
+    const PAGELENGTHFORM *f = c->pLength->pForm;
+    LONG lo = 0, hi = 0;
+    if (f->bSpin32)
+        SendMessageW(hSpin, UDM_GETRANGE32, (WPARAM)&lo, (LPARAM)&hi);
+    else {
+        DWORD r = (DWORD)SendMessageW(hSpin, UDM_GETRANGE, 0, 0);
+        hi = (SHORT)LOWORD(r);
+        lo = (SHORT)HIWORD(r);
+    }
+    LONG mn = lo < hi ? lo : hi, mx = lo < hi ? hi : lo;
+    LONG v = pnm->iPos + pnm->iDelta;
+    v = v < mn ? mn : v > mx ? mx : v;
+    WCHAR text[32] = {};
+    f->pfnSpinText(hDlg, c, rec, v, text, 32);
+    if (PageInst *inst = InstOf(hDlg))
+        inst->spinEcho = true;
+    SetWindowTextW(hBuddy, text);
+    SetWindowLongPtrW(hDlg, DWLP_MSGRESULT, 0);
+    return TRUE;
+}
+
+// The length row of an up-down, or null.
+const PAGECTRL *LengthOfSpin(const PAGEDEF *pDef, UINT_PTR nSpinId)
+{
+    for (const PAGECTRL *c = pDef->pCtrls; c && c->nCtrlId; c++)
+        if (IsLength(c) && c->pLength->nSpinId && (UINT_PTR)c->pLength->nSpinId == nSpinId)
+            return c;
+    return NULL;
+}
+
+// At OK: every length that can be changed holds a number of its range and
+// is stored; at the first that does not, the family's warning, the focus in
+// its edit and FALSE.
+BOOL StoreLengths(HWND hDlg, const PAGEDEF *pDef, PAGECTX *pCtx)
+{
+    for (const PAGECTRL *c = pDef->pCtrls; c && c->nCtrlId; c++) {
+        HWND h = IsLength(c) ? GetDlgItem(hDlg, c->nCtrlId) : NULL;
+        void *rec = h ? GetPageRecord(pCtx, c) : NULL;
+        if (!rec || !IsWindowVisible(h) || !IsWindowEnabled(h))
+            continue;
+        if (c->pLength->pForm->pfnStore(hDlg, c, rec, FALSE))
+            continue;
+        c->pLength->pForm->pfnWarn(hDlg, c, rec);
+        FocusDlgItem(hDlg, c->nCtrlId);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// The Default button on a length: its unit and metric member from the
+// defaults and its twin derived (the row's after-set step); TRUE when the
+// record changed.
+BOOL PutBackLength(OEMDEV *pOem, const OEMDEV *pDefault, const PAGECTRL *c)
+{
+    if (c->nRecord != PAGEREC_OEMDEV)
+        return FALSE;
+    const LengthValue before = LengthOf(pOem, c);
+    ((BYTE *)pOem)[c->pLength->wUnitOffset] = ((const BYTE *)pDefault)[c->pLength->wUnitOffset];
+    SetPageField(pOem, c, GetPageField(pDefault, c));
+    if (c->pfnAfterSet)
+        c->pfnAfterSet(pOem);
+    return !SameLength(before, LengthOf(pOem, c));
+}
+
+// ---- the public DEVMODE's twin of a field ---------------------------------------
+
+bool HasPublicTwin(const PAGECTRL *c)
+{
+    return c->cbDmField == 2 || c->cbDmField == 4;
+}
+
+LONG GetPublicTwin(const DEVMODEW *pdm, const PAGECTRL *c)
+{
+    return ReadMember(pdm, c->wDmOffset, c->cbDmField);
+}
+
+void SetPublicTwin(DEVMODEW *pdm, const PAGECTRL *c, LONG nValue)
+{
+    PAGECTRL at = {};
+    at.wOffset = c->wDmOffset;
+    at.cbField = c->cbDmField;
+    SetPageField(pdm, &at, nValue);
 }
 
 // The range of a number edit in its display unit: a bound never lies
@@ -318,6 +530,8 @@ BOOL HandleCtrlChange(HWND hDlg, const PAGEDEF *pDef, PAGECTX *pCtx, const PAGEC
     // An edit left as it was changes nothing.
     if (IsNumberEdit(c) && (value == old || EditShowsField(hDlg, c, rec)))
         return TRUE;
+    // The lengths typed in the unit shown are taken before a new unit is.
+    TakeLengths(hDlg, pDef, pCtx, c);
     if (c->pfnBeforeSet)
         c->pfnBeforeSet(hDlg, pCtx);
     // An after-set step may touch other fields of the private record: an
@@ -328,11 +542,18 @@ BOOL HandleCtrlChange(HWND hDlg, const PAGEDEF *pDef, PAGECTX *pCtx, const PAGEC
     std::unique_ptr<OEMDEV> before;
     if (afterSet)
         before.reset(new OEMDEV(*pOem));
+    // The public DEVMODE's twin follows the field before the rules ask.
+    DEVMODEW *pdm = HasPublicTwin(c) ? GetPagePublicDM(pCtx) : NULL;
+    const LONG oldTwin = pdm ? GetPublicTwin(pdm, c) : 0;
     SetPageField(rec, c, value);
+    if (pdm)
+        SetPublicTwin(pdm, c, value);
     if (afterSet)
         afterSet(pOem);
     LONG r = CheckPageConstraints(hDlg, ConstrCtrlOf(c));
     if (IsConstraintUndone(r)) {
+        if (pdm)
+            SetPublicTwin(pdm, c, oldTwin);
         if (before) {
             *pOem = *before;
             for (const PAGECTRL *o = pDef->pCtrls; o && o->nCtrlId; o++)
@@ -344,6 +565,7 @@ BOOL HandleCtrlChange(HWND hDlg, const PAGEDEF *pDef, PAGECTX *pCtx, const PAGEC
         SetFieldControls(hDlg, pDef, c, rec);
     }
     DispHintControl(hDlg, pCtx, pDef->nTemplateId);
+    ShowLengthsInUnit(hDlg, pDef, pCtx, c);
     if (c->pfnAfterRules)
         c->pfnAfterRules(hDlg, pCtx);
     if (GetPageField(rec, c) != old) {
@@ -385,7 +607,10 @@ BOOL CommitEdits(HWND hDlg, const PAGEDEF *pDef, PAGECTX *pCtx)
     return TRUE;
 }
 
-// The Default button: every field of the table to its default.
+// The Default button: every field of the table to its default, then the
+// lengths (their unit, their number, their twin) and the page's own fields;
+// the public DEVMODE's twins follow.  The lengths are shown again whatever
+// changed: a text that was no number of the range goes.
 void HandleDefault(HWND hDlg, const PAGEDEF *pDef, PAGECTX *pCtx)
 {
     FocusDlgItem(hDlg, IDC_DEFAULT);
@@ -409,9 +634,21 @@ void HandleDefault(HWND hDlg, const PAGEDEF *pDef, PAGECTX *pCtx)
             afterChange.push_back(c);
         changed = TRUE;
     }
+    for (const PAGECTRL *c = pDef->pCtrls; c && c->nCtrlId; c++)
+        if (IsLength(c) && PutBackLength(pOem, pDef0, c))
+            changed = TRUE;
+    if (pDef->pfnDefaultFields && pDef->pfnDefaultFields(pOem, pDef0))
+        changed = TRUE;
+    if (DEVMODEW *pdm = GetPagePublicDM(pCtx))
+        for (const PAGECTRL *c = pDef->pCtrls; c && c->nCtrlId; c++)
+            if (HasPublicTwin(c) && HasField(c) && c->nRecord == PAGEREC_OEMDEV)
+                SetPublicTwin(pdm, c, GetPageField(pOem, c));
     if (changed) {
         CheckPageConstraints(hDlg, 0);
         DispHintControl(hDlg, pCtx, pDef->nTemplateId);
+    }
+    ShowLengths(hDlg, pDef, pCtx);
+    if (changed) {
         // The window's own work of each field put back, once the rules'
         // pass is done.
         for (const PAGECTRL *c : afterChange)
@@ -485,6 +722,15 @@ void SetResult(HWND hDlg, LONG_PTR r)
     SetWindowLongPtrW(hDlg, DWLP_MSGRESULT, r);
 }
 
+// A group box: its text is measured as a frame's.
+bool IsGroupBox(HWND hDlg, LONG nCtrlId)
+{
+    HWND h = GetDlgItem(hDlg, nCtrlId);
+    WCHAR cls[16] = {};
+    return h && GetClassNameW(h, cls, 16) > 0 && lstrcmpiW(cls, WSTR("Button")) == 0 &&
+           (GetWindowLongPtrW(h, GWL_STYLE) & BS_TYPEMASK) == BS_GROUPBOX;
+}
+
 // The page's text-fit report; 0 when it is not asked for.
 BOOL RunClipTest(HWND hDlg, const PAGEDEF *pDef, PAGECTX *pCtx)
 {
@@ -500,12 +746,21 @@ BOOL RunClipTest(HWND hDlg, const PAGEDEF *pDef, PAGECTX *pCtx)
         else if (c->nKind == PAGECTL_OPENER)
             ClipTestCtrlText(hDlg, c->nCtrlId, CLIPKIND_BUTTON, NULL, mode);
         else if (c->nKind == PAGECTL_LABEL)
-            ClipTestCtrlText(hDlg, c->nCtrlId, CLIPKIND_STATIC, NULL, mode);
+            ClipTestCtrlText(hDlg, c->nCtrlId, IsGroupBox(hDlg, c->nCtrlId) ? CLIPKIND_GROUP : CLIPKIND_STATIC, NULL,
+                             mode);
         else if (c->nKind == PAGECTL_COMBO)
-            ClipTestComboItems(hDlg, c->nCtrlId, c->pszClipLabel, 0, mode);
+            ClipTestComboItems(hDlg, c->nCtrlId, c->pszClipLabel,
+                               c->nClipMargin == PAGECLIP_PICTURE ? LOWORD(GetDialogBaseUnits()) + 32 : c->nClipMargin,
+                               mode);
+        else if (IsLength(c) && c->pLength->nRangeId)
+            ClipTestCtrlText(hDlg, c->pLength->nRangeId, CLIPKIND_STATIC, NULL, mode);
     }
     if (pDef->pfnClipTest)
         pDef->pfnClipTest(hDlg, mode);
+    // A dialog's own buttons.
+    if (pDef->nKind == PAGEKIND_DIALOG)
+        for (LONG id : {(LONG)IDOK, (LONG)IDCANCEL, (LONG)IDC_DEFAULT, kIdHelp})
+            ClipTestCtrlText(hDlg, id, CLIPKIND_BUTTON, NULL, mode);
     ClipTestMarkDialog(pDef->pszClipName, FALSE);
     return TRUE;
 }
@@ -530,8 +785,12 @@ BOOL ValidatePage(HWND hDlg, const PAGEDEF *pDef, PAGECTX *pCtx, LONG *pnFail)
             *pnFail = c->nCtrlId;
             return FALSE;
         }
-        if (!EditShowsField(hDlg, c, rec))
+        if (!EditShowsField(hDlg, c, rec)) {
             SetPageField(rec, c, v);
+            DEVMODEW *pdm = HasPublicTwin(c) ? GetPagePublicDM(pCtx) : NULL;
+            if (pdm)
+                SetPublicTwin(pdm, c, v);
+        }
     }
     return pDef->pfnKillActive ? pDef->pfnKillActive(hDlg, pCtx, pnFail) : TRUE;
 }
@@ -585,6 +844,12 @@ INT_PTR OnNotify(HWND hDlg, const PAGEDEF *pDef, LPARAM lParam)
         if (!RunClipTest(hDlg, pDef, pCtx))
             ShowDrvHelp(hDlg, HELP_CONTEXT, pDef->dwHelpContext);
         return TRUE;
+    case UDN_DELTAPOS: {
+        const PAGECTRL *c = LengthOfSpin(pDef, nm->idFrom);
+        if (c && GetStoredPageCtx(hDlg))
+            return OnLengthSpin(hDlg, pCtx, c, (const NMUPDOWN *)lParam);
+        return pDef->pfnNotify && GetStoredPageCtx(hDlg) ? pDef->pfnNotify(hDlg, pCtx, nm) : FALSE;
+    }
     default:
         return pDef->pfnNotify && GetStoredPageCtx(hDlg) ? pDef->pfnNotify(hDlg, pCtx, nm) : FALSE;
     }
@@ -600,6 +865,14 @@ INT_PTR OnCommand(HWND hDlg, const PAGEDEF *pDef, WPARAM wParam)
     const PAGECTRL *c = FindPageCtrl(pDef, id);
     if (c && IsTextEdit(c) && code == EN_UPDATE)
         CheckEditOnChange(hDlg, pCtx, id, 0, 0, 0, c->nMaxChars);
+    // A length is taken as it is typed; the page's own command may follow
+    // the text (a second edit that shows the same length).
+    if (c && IsLength(c) && code == c->pLength->pForm->nTypedCode) {
+        OnLengthTyped(hDlg, pCtx, c);
+        if (pDef->pfnCommand)
+            pDef->pfnCommand(hDlg, pCtx, wParam);
+        return TRUE;
+    }
     if (c && IsNumberEdit(c) && code == EN_KILLFOCUS) {
         const PageInst *inst = GetDlgState<PageInst>(hDlg);
         if ((inst && inst->closing) || !IsWindowVisible(hDlg))
@@ -625,6 +898,8 @@ INT_PTR OnCommand(HWND hDlg, const PAGEDEF *pDef, WPARAM wParam)
         if (!CommitEdits(hDlg, pDef, pCtx))
             return TRUE;
         if (pDef->pfnOk && !pDef->pfnOk(hDlg, pCtx))
+            return TRUE;
+        if (!StoreLengths(hDlg, pDef, pCtx))
             return TRUE;
         EndDialog(hDlg, 1);
         return TRUE;
@@ -812,6 +1087,11 @@ void SetPageControl(HWND hDlg, const PAGECTRL *c, const void *pRecord)
     HWND h = GetDlgItem(hDlg, c->nCtrlId);
     if (!h || !pRecord)
         return;
+    if (IsLength(c)) {
+        c->pLength->pForm->pfnShowRange(hDlg, c, pRecord);
+        c->pLength->pForm->pfnShow(hDlg, c, pRecord);
+        return;
+    }
     LONG v = GetPageField(pRecord, c);
     if (c->nKind == PAGECTL_CHECK) {
         CheckDlgButton(hDlg, c->nCtrlId, (v != 0) != (c->bInverse != 0) ? BST_CHECKED : BST_UNCHECKED);
@@ -840,6 +1120,7 @@ void FillPageControls(HWND hDlg, const PAGEDEF *pDef, PAGECTX *pCtx)
         if (HasField(c))
             SetRowControl(hDlg, pDef, c, GetPageRecord(pCtx, c));
     }
+    ShowLengths(hDlg, pDef, pCtx);
     if (pDef->pfnFill)
         pDef->pfnFill(hDlg, pCtx);
 }

@@ -20,11 +20,17 @@
  * Own handling: WM_INITDIALOG (context stored, texts, tool windows, hints,
  * the page's set-up, controls hidden by capability, controls filled, the
  * read-only loop), WM_COMMAND (controls of the table through the handler
- * pattern, the Default button, a dialog's OK/Cancel/Help, then the page's
- * own commands), WM_NOTIFY (PSN_SETACTIVE refresh, PSN_KILLACTIVE
- * validation, PSN_APPLY, PSN_HELP with the text-fit check), WM_DRAWITEM and
- * WM_MEASUREITEM, WM_PAINT (document pages' logo), WM_HELP and
- * WM_CONTEXTMENU, WM_DESTROY.
+ * pattern, then the page's own commands, then the Default button and a
+ * dialog's OK/Cancel/Help), WM_NOTIFY (PSN_SETACTIVE refresh,
+ * PSN_KILLACTIVE validation, PSN_APPLY, PSN_HELP with the text-fit check,
+ * the up-downs of length edits), WM_DRAWITEM and WM_MEASUREITEM, WM_PAINT
+ * (document pages' logo), WM_HELP and WM_CONTEXTMENU, WM_DESTROY.
+ *
+ * Help (a page's PSN_HELP, a dialog's Help button): with the text-fit keys
+ * held, the text-fit report of the table's controls (a length's range
+ * label), the PAGEDEF's own lines (pfnClipTest) and on a dialog its OK,
+ * Cancel, Default and Help buttons; else the help topic (dwHelpContext).
+ * A dialog answers Help by this alone.
  *
  * A page's own work at any message, activation and leaving too, is a step
  * of its PAGEDEF that the own handling calls, so a message the hook marks
@@ -58,7 +64,8 @@ enum {
 enum {
     PAGECTL_CHECK = 1, /* check box: the field is 1 when checked, else 0 */
     PAGECTL_COMBO = 2, /* combo box of option rows: the field is the chosen row's id */
-    PAGECTL_LABEL = 3, /* text only: hidden with its feature, measured by the text-fit check */
+    PAGECTL_LABEL = 3, /* text only: hidden with its feature, measured by the text-fit check
+                        * (a group box as a frame) */
     PAGECTL_RADIO = 4, /* one button of a group: the field takes .nValue when it is chosen;
                         * one row per button, every row naming the same field; a value no
                         * button stands for leaves the buttons as they are */
@@ -75,6 +82,9 @@ enum {
                             * is redrawn.  It has no field of the table */
 };
 
+/* PAGECTRL.nClipMargin of a combo whose items carry a picture of 32 pixels. */
+#define PAGECLIP_PICTURE (-1)
+
 /* The record a row's field lives in. */
 enum {
     PAGEREC_OEMDEV = 0,   /* the private record of the document (GetPageOEMDev) */
@@ -83,21 +93,74 @@ enum {
 
 /* Display units of a number edit: the field as it is, or a length held in
  * tenths of a millimetre shown in whole millimetres, tenths of a
- * millimetre, hundredths or thousandths of an inch (pageframe/editrule.h). */
+ * millimetre, hundredths or thousandths of an inch (pageframe/editrule.h);
+ * or a length in the unit a byte of its record names (PAGELENGTH). */
 enum {
     PAGEUNIT_NUMBER = 0,
     PAGEUNIT_MM = 1,
     PAGEUNIT_MM10 = 2,
     PAGEUNIT_INCH100 = 3,
-    PAGEUNIT_INCH1000 = 4
+    PAGEUNIT_INCH1000 = 4,
+    PAGEUNIT_FROM_FIELD = 5
 };
+
+typedef struct tagPAGECTRL PAGECTRL;
+
+/* How a family of length edits writes, reads and checks its numbers (the
+ * steps of each unit, the range, the label beside the edit, the warning);
+ * the engine says when.  pRecord is the row's record. */
+typedef struct tagPAGELENGTHFORM {
+    /* The notification a typed text is taken at: EN_UPDATE or EN_CHANGE. */
+    UINT nTypedCode;
+    /* The up-down takes 32-bit ranges and positions. */
+    BOOL bSpin32;
+    /* The range of the unit shown into the edit's length limit, its
+     * up-down and its range label. */
+    void (*pfnShowRange)(HWND hDlg, const PAGECTRL *pCtrl, const void *pRecord);
+    /* The member of the unit shown into the up-down and the edit. */
+    void (*pfnShow)(HWND hDlg, const PAGECTRL *pCtrl, const void *pRecord);
+    /* The edit's text into the member of the unit shown and its twin;
+     * FALSE (nothing stored) for an empty text, no number or a number
+     * outside the range, which with bClamp is taken at the nearer bound. */
+    BOOL (*pfnStore)(HWND hDlg, const PAGECTRL *pCtrl, void *pRecord, BOOL bClamp);
+    /* A text being typed: cut to what the unit takes; *pnPos the up-down's
+     * position it stands for. */
+    void (*pfnFilter)(HWND hDlg, const PAGECTRL *pCtrl, const void *pRecord, LONG *pnPos);
+    /* The text the up-down writes for its position. */
+    void (*pfnSpinText)(HWND hDlg, const PAGECTRL *pCtrl, const void *pRecord, LONG nPos, WCHAR *pszOut, int cch);
+    /* At OK, for a text that is no number of the range: the warning. */
+    void (*pfnWarn)(HWND hDlg, const PAGECTRL *pCtrl, const void *pRecord);
+} PAGELENGTHFORM;
+
+/* A length kept twice in its record, in a metric member (the row's own
+ * field) and an inch twin, and typed in the unit a byte of the record names
+ * (0 metric, 1 inch): a number edit with .nUnit = PAGEUNIT_FROM_FIELD and
+ * .pLength.  The number typed is taken as it is typed (a text that is no
+ * number of the range is not: at OK the family's warning is shown and the
+ * dialog stays), the up-down beside it steps through the unit's values and
+ * the label beside it shows the unit's range.  A row whose field is the
+ * unit byte takes the lengths typed in the old unit before it is stored and
+ * shows them in the new one once the rules answered.  The Default button
+ * puts back the unit and the metric member and runs the row's .pfnAfterSet,
+ * which derives the twin. */
+typedef struct tagPAGELENGTH {
+    WORD wUnitOffset;     /* the BYTE naming the unit: 0 metric, 1 inch */
+    WORD wInchOffset;     /* the inch twin, */
+    WORD cbInch;          /* 2 or 4 bytes */
+    LONG nSpinId;         /* the up-down beside the edit; 0 none */
+    LONG nRangeId;        /* the label of the range; 0 none */
+    int nRange;           /* the family's: the limits the range comes from */
+    int nWarnMetric;      /* the family's: the warning's rows of each unit */
+    int nWarnInch;
+    const PAGELENGTHFORM *pForm;
+} PAGELENGTH;
 
 /* The rows of a combo box of the window hDlg: the list and its row size;
  * null when the page has none.  Rows built for the window live on it (its
  * combo box keeps pointers into them). */
 typedef const BYTE *(*PFN_PAGEROWS)(HWND hDlg, const PAGECTX *pCtx, DWORD *pcbRow);
 
-typedef struct tagPAGECTRL {
+struct tagPAGECTRL {
     LONG nCtrlId;        /* 0 ends the table */
     LONG nKind;          /* PAGECTL_* */
     WORD wOffset;        /* the field in the private record */
@@ -144,7 +207,20 @@ typedef struct tagPAGECTRL {
     /* The control the rules know the field by when it is not this one (a
      * switch that carries the rules of another dialog's box); 0: its own. */
     LONG nConstrCtrlId = 0;
-} PAGECTRL;
+    /* Number edit of .nUnit PAGEUNIT_FROM_FIELD: the length it keeps. */
+    const PAGELENGTH *pLength = NULL;
+    /* Combo: the pixels beside its items' texts that the text-fit report
+     * leaves out (an icon: 20), or PAGECLIP_PICTURE for a picture of 32
+     * pixels and a character. */
+    LONG nClipMargin = 0;
+    /* The field of the public DEVMODE that stands for the row's field (its
+     * offset in DEVMODEW and size, 2 or 4 bytes; 0 none): it takes the
+     * field's value when the field is stored, before the rules ask, and is
+     * put back with it when they refuse; the Default button puts it back
+     * with the field. */
+    WORD wDmOffset = 0;
+    WORD cbDmField = 0;
+};
 
 typedef struct tagPAGEDEF PAGEDEF;
 struct tagPAGEDEF {
@@ -192,6 +268,10 @@ struct tagPAGEDEF {
      * sized the item itself.  It comes while the page is being made, before
      * WM_INITDIALOG.  Null: none. */
     BOOL (*pfnMeasureItem)(HWND hDlg, MEASUREITEMSTRUCT *pmis) = NULL;
+    /* The Default button: the page's own fields it puts back beside the
+     * rows' (fields that no control of the table shows), before the rules'
+     * pass; TRUE when one changed.  Null: none. */
+    BOOL (*pfnDefaultFields)(OEMDEV *pOem, const OEMDEV *pDefault) = NULL;
 };
 
 /* The steps of other parts of the module that the document pages run; the

@@ -17,6 +17,7 @@ namespace basics {
 struct PageState {
     int nFilling = 0;       /* > 0 while the page writes its own controls */
     BOOL bValidating = FALSE; /* the range checks speak only while the page is left */
+    BYTE nMethodBefore = 0; /* the output method before the one being chosen */
 };
 PageState &StateOf(HWND hDlg);
 void ForgetState(HWND hDlg);
@@ -78,6 +79,18 @@ LONG RowIdOf(const BYTE *pRow);
 
 /* ---- handlers (basicscmd.cpp) --------------------------------------------- */
 BOOL HandleCommand(HWND hDlg, PAGECTX *pCtx, WPARAM wParam);
+/* The steps of the orientation's rows: the preview keeps the orientation
+ * it showed while the rules ask; a new orientation brings the layout of
+ * the other pages in line with it. */
+void HoldOrientationView(HWND hDlg, PAGECTX *pCtx);
+void ReleaseOrientationView(HWND hDlg, PAGECTX *pCtx);
+BOOL OrientationStands(HWND hDlg, PAGECTX *pCtx);
+/* The output method's rows and steps: a secret print without its ID, or a
+ * box save without its box number, asks for them in User Setting, whose
+ * Cancel takes the method chosen before back. */
+const BYTE *OutputMethodRows(HWND hDlg, const PAGECTX *pCtx, DWORD *pcbRow);
+void NoteOutputMethod(HWND hDlg, PAGECTX *pCtx);
+void AskForTheMethodsFields(HWND hDlg, PAGECTX *pCtx);
 /* The openers of the User Setting and authentication buttons: 1 when the
  * dialog's OK changed the settings. */
 INT_PTR OpenUserSettingButton(HWND hDlg, PAGECTX *pCtx);

@@ -242,108 +242,79 @@ void OnPaperSize(HWND hDlg, PAGECTX *pCtx, BOOL bOutput)
     InvalidateRect(hDlg, NULL, FALSE);
 }
 
-void OnOrientation(HWND hDlg, PAGECTX *pCtx, int nId)
+// ---- the tray and the paper type: rows the page's command hands to the engine ----
+
+// The trays and paper types of the model.
+const BYTE *TrayRows(HWND, const PAGECTX *, DWORD *pcbRow)
 {
-    OEMDEV *pOem = GetPageOEMDev(pCtx);
-    DEVMODEW *pdm = GetPagePublicDM(pCtx);
-    if (!pOem)
-        return;
-    BYTE old = pOem->nOrientation;
-    SHORT oldDm = pdm ? pdm->dmOrientation : 0;
-    SetPaperViewPending(pCtx, PVPAP_ORIENTATION, TRUE, old);
-    ReadOrientation(hDlg, pCtx, FALSE);
-    if (pOem->nOrientation == old) {
-        SetPaperViewPending(pCtx, PVPAP_ORIENTATION, FALSE, 0);
-        return;
-    }
-    LONG r = CheckPageConstraints(hDlg, nId);
-    SetPaperViewPending(pCtx, PVPAP_ORIENTATION, FALSE, 0);
-    if (Undone(r)) {
-        pOem->nOrientation = old;
-        if (pdm)
-            pdm->dmOrientation = oldDm;
-        SetOrientationRadios(hDlg, pOem);
-    } else {
-        NormaliseLayout(hDlg, pCtx);
-    }
-    Redraw(hDlg, IDC_ORIENTATION_PANE);
-    EndChange(hDlg, pCtx, pOem->nOrientation != old);
+    const FEATURESET *fs = Features();
+    *pcbRow = fs && fs->pInTray ? (DWORD)sizeof(INTRAYITEM) : 0;
+    return fs ? (const BYTE *)fs->pInTray : NULL;
 }
 
-void OnTray(HWND hDlg, PAGECTX *pCtx)
+const BYTE *MediaRows(HWND, const PAGECTX *, DWORD *pcbRow)
 {
-    OEMDEV *pOem = GetPageOEMDev(pCtx);
-    DEVMODEW *pdm = GetPagePublicDM(pCtx);
+    const FEATURESET *fs = Features();
+    *pcbRow = fs && fs->pMediaType ? (DWORD)sizeof(OPTROW240) : 0;
+    return fs ? (const BYTE *)fs->pMediaType : NULL;
+}
+
+// A model whose trays carry their own paper type (the per-tray settings).
+BOOL TrayTypes()
+{
     const FEATURECAPS *caps = Caps();
-    if (!pOem)
-        return;
-    SHORT oldTray = pOem->nDefaultSource, oldType = pOem->nMediaType;
-    SHORT oldDmTray = pdm ? pdm->dmDefaultSource : 0;
-    DWORD oldDmType = pdm ? pdm->dmMediaType : 0;
-    BOOL trayTypes = caps && caps->bPaperSourceTraySetting && !caps->bMediaTypeDetail;
-    LONG autoTray = AutoTrayId();
-    SetPrinterViewPending(pCtx, PVPRN_INTRAY, TRUE, oldTray);
-    if (!ReadTray(hDlg, pCtx)) {
-        SetPrinterViewPending(pCtx, PVPRN_INTRAY, FALSE, 0);
-        SelectRowCombo(hDlg, IDC_DEFAULTSOURCE, oldTray);
-        return;
-    }
-    LONG type;
-    if (trayTypes && pOem->nDefaultSource != autoTray && TrayPaperType(pOem, pOem->nDefaultSource, &type)) {
-        pOem->nMediaType = (SHORT)type;
-        if (pdm)
-            pdm->dmMediaType = (DWORD)type;
-        SelectMediaType(hDlg, pCtx);
-    }
-    BOOL trayChanged = pOem->nDefaultSource != oldTray;
-    LONG r = CheckPageConstraints(hDlg, IDC_DEFAULTSOURCE);
-    SetPrinterViewPending(pCtx, PVPRN_INTRAY, FALSE, 0);
-    if (Undone(r)) {
-        pOem->nDefaultSource = oldTray;
-        if (pdm)
-            pdm->dmDefaultSource = oldDmTray;
-        if (oldTray == autoTray) {
-            pOem->nMediaType = oldType;
-            if (pdm)
-                pdm->dmMediaType = oldDmType;
-        }
-        SelectRowCombo(hDlg, IDC_DEFAULTSOURCE, oldTray);
-    }
-    DispHintControl(hDlg, pCtx, kPage.nTemplateId);
-    if (pOem->nDefaultSource != oldTray || pOem->nMediaType != oldType)
-        NotifyPageChanged(hDlg, &kPage, pCtx);
-    if (trayChanged && trayTypes) {
-        if (pOem->nDefaultSource != autoTray && TrayPaperType(pOem, pOem->nDefaultSource, &type)) {
-            pOem->nMediaType = (SHORT)type;
-            if (pdm)
-                pdm->dmMediaType = (DWORD)type;
-        }
-        SelectMediaType(hDlg, pCtx);
-    }
-    Refresh(hDlg, pCtx);
-    InvalidateRect(hDlg, NULL, FALSE);
+    return caps && caps->bPaperSourceTraySetting && !caps->bMediaTypeDetail;
 }
 
-void OnMediaType(HWND hDlg, PAGECTX *pCtx)
+// A tray of its own brings its paper type with it.
+void TakeTrayPaperType(OEMDEV *pOem)
 {
-    OEMDEV *pOem = GetPageOEMDev(pCtx);
-    DEVMODEW *pdm = GetPagePublicDM(pCtx);
-    if (!pOem)
-        return;
-    SHORT old = pOem->nMediaType;
-    DWORD oldDm = pdm ? pdm->dmMediaType : 0;
-    if (!ReadMediaType(hDlg, pCtx)) {
-        SelectMediaType(hDlg, pCtx);
-        return;
-    }
-    if (Undone(CheckPageConstraints(hDlg, IDC_PAPER_SELECT))) {
-        pOem->nMediaType = old;
-        if (pdm)
-            pdm->dmMediaType = oldDm;
-        SelectMediaType(hDlg, pCtx);
-    }
-    EndChange(hDlg, pCtx, pOem->nMediaType != old);
+    LONG type;
+    if (TrayTypes() && pOem->nDefaultSource != AutoTrayId() && TrayPaperType(pOem, pOem->nDefaultSource, &type))
+        pOem->nMediaType = (SHORT)type;
 }
+
+// The printer view shows the tray it showed while the rules ask.
+void HoldTrayView(HWND, PAGECTX *pCtx)
+{
+    if (const OEMDEV *pOem = GetPageOEMDev(pCtx))
+        SetPrinterViewPending(pCtx, PVPRN_INTRAY, TRUE, pOem->nDefaultSource);
+}
+
+// Once the rules answered: the view let go, and the paper type list shows
+// the tray's type (or the type put back with a refused tray).
+void ReleaseTrayView(HWND hDlg, PAGECTX *pCtx)
+{
+    SetPrinterViewPending(pCtx, PVPRN_INTRAY, FALSE, 0);
+    if (TrayTypes())
+        SelectMediaType(hDlg, pCtx);
+}
+
+// A new tray that stands: the public DEVMODE's paper type follows its type.
+BOOL TrayStands(HWND, PAGECTX *pCtx)
+{
+    const OEMDEV *pOem = GetPageOEMDev(pCtx);
+    DEVMODEW *pdm = GetPagePublicDM(pCtx);
+    LONG type;
+    if (pOem && pdm && TrayTypes() && pOem->nDefaultSource != AutoTrayId() &&
+        TrayPaperType(pOem, pOem->nDefaultSource, &type))
+        pdm->dmMediaType = (DWORD)type;
+    return TRUE;
+}
+
+#define FIELD(f) .wOffset = (WORD)offsetof(OEMDEV, f), .cbField = (WORD)sizeof(((OEMDEV *)0)->f)
+#define DMFIELD(f) .wDmOffset = (WORD)offsetof(DEVMODEW, f), .cbDmField = (WORD)sizeof(((DEVMODEW *)0)->f)
+// The page fills and selects these lists itself (a tray of its own shows
+// its paper type) and leaving the page reads them leniently, so the rows
+// stay out of the table.
+const PAGECTRL kTrayRow = {.nCtrlId = IDC_DEFAULTSOURCE, .nKind = PAGECTL_COMBO, FIELD(nDefaultSource),
+                           .pfnRows = TrayRows, .nCapability = -1, .pfnAfterSet = TakeTrayPaperType,
+                           .pfnAfterChange = TrayStands, .pfnBeforeSet = HoldTrayView,
+                           .pfnAfterRules = ReleaseTrayView, DMFIELD(dmDefaultSource)};
+const PAGECTRL kMediaRow = {.nCtrlId = IDC_PAPER_SELECT, .nKind = PAGECTL_COMBO, FIELD(nMediaType),
+                            .pfnRows = MediaRows, .nCapability = -1, DMFIELD(dmMediaType)};
+#undef DMFIELD
+#undef FIELD
 
 // "Auto" or "Manual" zoom.
 void OnZoomMode(HWND hDlg, PAGECTX *pCtx, int nId)
@@ -507,51 +478,73 @@ void OnCopiesChange(HWND hDlg, PAGECTX *pCtx)
     Refresh(hDlg, pCtx);
 }
 
-void OnOutputMethod(HWND hDlg, PAGECTX *pCtx)
+}  // namespace
+
+void HoldOrientationView(HWND, PAGECTX *pCtx)
+{
+    if (const OEMDEV *pOem = GetPageOEMDev(pCtx))
+        SetPaperViewPending(pCtx, PVPAP_ORIENTATION, TRUE, pOem->nOrientation);
+}
+
+void ReleaseOrientationView(HWND, PAGECTX *pCtx)
+{
+    SetPaperViewPending(pCtx, PVPAP_ORIENTATION, FALSE, 0);
+}
+
+// The layout of the other pages follows; the hint speaks of the record as
+// it is then.
+BOOL OrientationStands(HWND hDlg, PAGECTX *pCtx)
+{
+    NormaliseLayout(hDlg, pCtx);
+    DispHintControl(hDlg, pCtx, kPage.nTemplateId);
+    return TRUE;
+}
+
+const BYTE *OutputMethodRows(HWND, const PAGECTX *, DWORD *pcbRow)
+{
+    const FEATURESET *fs = Features();
+    *pcbRow = fs && fs->pOutputMethod ? (DWORD)sizeof(OPTROW272) : 0;
+    return fs ? (const BYTE *)fs->pOutputMethod : NULL;
+}
+
+void NoteOutputMethod(HWND hDlg, PAGECTX *pCtx)
+{
+    if (const OEMDEV *pOem = GetPageOEMDev(pCtx))
+        StateOf(hDlg).nMethodBefore = pOem->nOutputMethod;
+}
+
+// Once the rules answered: a secret print needs its ID and a box save its
+// box number; when the text is empty, User Setting asks for it, and a
+// cancelled dialog takes the previous method back.  An OK there with the
+// method as it was changed the settings all the same.
+void AskForTheMethodsFields(HWND hDlg, PAGECTX *pCtx)
 {
     OEMDEV *pOem = GetPageOEMDev(pCtx);
     if (!pOem)
         return;
-    BYTE old = pOem->nOutputMethod;
-    if (!ReadOutputMethod(hDlg, pCtx)) {
-        SelectRowCombo(hDlg, IDC_OUTPUTMETHOD, old);
-        return;
-    }
-    if (Undone(CheckPageConstraints(hDlg, IDC_OUTPUTMETHOD))) {
-        pOem->nOutputMethod = old;
-        SelectRowCombo(hDlg, IDC_OUTPUTMETHOD, old);
-    }
-    DispHintControl(hDlg, pCtx, kPage.nTemplateId);
-    // A secret print needs its ID and a box save its box number: when the
-    // text is empty, User Setting asks for it, and a cancelled dialog takes
-    // the previous method back.
+    const BYTE old = StateOf(hDlg).nMethodBefore;
     const FEATURECAPS *caps = Caps();
     const BYTE m = pOem->nOutputMethod;
     DWORD mode = 0;
-    BOOL accepted = FALSE;
     if (m == kMethodSecure && pOem->szSecurePrintId[0] == 0)
         mode = SHEETBIT_USER_SECURE;
     else if ((m == kMethodBox1 || m == kMethodBox2) && caps && caps->bBoxSave && pOem->szBoxNum[0] == 0)
         mode = SHEETBIT_USER_BOX;
-    if (mode && PageEnterToggleAllows(hDlg, IDC_OUTPUTMETHOD)) {
-        SHEETWORK *w = GetPageWork(pCtx);
-        if (w)
-            w->dwSheetBits |= mode;
-        accepted = OpenUserSettingDlg(hDlg, pCtx) == 1;
-        if (!accepted) {
-            pOem->nOutputMethod = old;
-            SelectRowCombo(hDlg, IDC_OUTPUTMETHOD, old);
-        }
-        if (w)
-            w->dwSheetBits &= ~(DWORD)(SHEETBIT_USER_SECURE | SHEETBIT_USER_BOX);
+    if (!mode || !PageEnterToggleAllows(hDlg, IDC_OUTPUTMETHOD))
+        return;
+    SHEETWORK *w = GetPageWork(pCtx);
+    if (w)
+        w->dwSheetBits |= mode;
+    const BOOL accepted = OpenUserSettingDlg(hDlg, pCtx) == 1;
+    if (!accepted) {
+        pOem->nOutputMethod = old;
+        SelectRowCombo(hDlg, IDC_OUTPUTMETHOD, old);
     }
-    if (accepted || pOem->nOutputMethod != old)
+    if (w)
+        w->dwSheetBits &= ~(DWORD)(SHEETBIT_USER_SECURE | SHEETBIT_USER_BOX);
+    if (accepted && pOem->nOutputMethod == old)
         NotifyPageChanged(hDlg, &kPage, pCtx);
-    Refresh(hDlg, pCtx);
-    InvalidateRect(hDlg, NULL, FALSE);
 }
-
-}  // namespace
 
 // The User Setting button: the dialog without a stored-job mode.
 INT_PTR OpenUserSettingButton(HWND hDlg, PAGECTX *pCtx)
@@ -731,11 +724,6 @@ BOOL HandleCommand(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
     int id = LOWORD(wParam);
     UINT code = HIWORD(wParam);
     switch (id) {
-    case IDC_ORIENTATION:
-    case IDC_LANDSCAPE:
-        if (code == BN_CLICKED)
-            OnOrientation(hDlg, pCtx, id);
-        return code == BN_CLICKED;
     case IDC_PAPERSIZE:
     case IDC_OUTPAPERSIZE:
         if (code == CBN_SELENDOK)
@@ -758,21 +746,14 @@ BOOL HandleCommand(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
             OnZoomKillFocus(hDlg, pCtx);
         return code == EN_CHANGE || code == EN_KILLFOCUS;
     case IDC_DEFAULTSOURCE:
-        if (code == CBN_SELENDOK)
-            OnTray(hDlg, pCtx);
-        return code == CBN_SELENDOK;
     case IDC_PAPER_SELECT:
         if (code == CBN_SELENDOK)
-            OnMediaType(hDlg, pCtx);
+            HandlePageCtrlChange(hDlg, &kPage, pCtx, id == IDC_DEFAULTSOURCE ? &kTrayRow : &kMediaRow);
         return code == CBN_SELENDOK;
     case IDC_COPIES:
         if (code == EN_CHANGE)
             OnCopiesChange(hDlg, pCtx);
         return code == EN_CHANGE;
-    case IDC_OUTPUTMETHOD:
-        if (code == CBN_SELENDOK)
-            OnOutputMethod(hDlg, pCtx);
-        return code == CBN_SELENDOK;
     case IDC_MEDIATYPEDETAIL:
     case IDC_PAPER_SETTING:
         if (code == BN_CLICKED)

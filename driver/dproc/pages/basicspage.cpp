@@ -57,9 +57,20 @@ BOOL CollateToPublic(HWND, PAGECTX *pCtx)
     return TRUE;
 }
 
-// The check boxes of the framework's change sequence; the page's own
-// combos, radios, edits and buttons are handled in basicscmd.cpp.
+// The rows of the engine's change sequence (the orientation, the output
+// method, the check boxes and the dialog buttons; the tray and the paper
+// type are rows the page's own command hands to it, basicscmd.cpp); the
+// sizes, zoom and copies are the page's own (basicscmd.cpp).
+#define DMFIELD(f) .wDmOffset = (WORD)offsetof(DEVMODEW, f), .cbDmField = (WORD)sizeof(((DEVMODEW *)0)->f)
 const PAGECTRL kCtrls[] = {
+    {.nCtrlId = IDC_ORIENTATION, .nKind = PAGECTL_RADIO, FIELD(nOrientation), .nCapability = -1,
+     .nPictureId = IDC_ORIENTATION_PANE, .nValue = OEMDEV_ORIENT_PORTRAIT, .pfnAfterChange = OrientationStands,
+     .pfnBeforeSet = HoldOrientationView, .pfnAfterRules = ReleaseOrientationView, DMFIELD(dmOrientation)},
+    {.nCtrlId = IDC_LANDSCAPE, .nKind = PAGECTL_RADIO, FIELD(nOrientation), .nCapability = -1,
+     .nPictureId = IDC_ORIENTATION_PANE, .nValue = OEMDEV_ORIENT_LANDSCAPE, .pfnAfterChange = OrientationStands,
+     .pfnBeforeSet = HoldOrientationView, .pfnAfterRules = ReleaseOrientationView, DMFIELD(dmOrientation)},
+    {.nCtrlId = IDC_OUTPUTMETHOD, .nKind = PAGECTL_COMBO, FIELD(nOutputMethod), .pfnRows = OutputMethodRows,
+     .nCapability = -1, .pfnBeforeSet = NoteOutputMethod, .pfnAfterRules = AskForTheMethodsFields},
     {.nCtrlId = IDC_COLLATE, .nKind = PAGECTL_CHECK, FIELD(bCollate), .nCapability = -1,
      .nPictureId = IDC_COLLATE_PANE, .pfnAfterChange = CollateToPublic},
     {.nCtrlId = IDC_USER_SETTING, .nKind = PAGECTL_OPENER, .nCapability = -1, .pfnOpen = OpenUserSettingButton},
@@ -75,6 +86,7 @@ const PAGECTRL kCtrls[] = {
      .nPictureId = IDC_COLLATE_PANE},
     {},
 };
+#undef DMFIELD
 
 // Item heights of the owner-drawn combo boxes.
 int ItemHeightOf(UINT id)

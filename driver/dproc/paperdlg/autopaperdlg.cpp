@@ -80,35 +80,6 @@ void Init(HWND hDlg, PAGECTX *pCtx)
     }
 }
 
-// Default: each setting that differs from the defaults takes the default
-// value; no check runs.
-void OnDefault(HWND hDlg, PAGECTX *pCtx)
-{
-    FocusDlgItem(hDlg, IDC_DEFAULT);
-    OEMDEV *o = GetPageOEMDev(pCtx);
-    const OEMDEV *d = GetDefaultOEMDev(pCtx);
-    if (!o || !d)
-        return;
-    PTINFO def;
-    memcpy(&def, &d->PTInfoAuto, sizeof def);
-    for (int s = 0; s < MEDIASET_COUNT; s++) {
-        LONG v = GetMediaSetting(&def, s);
-        if (GetMediaSetting(&o->PTInfoAuto, s) == v)
-            continue;
-        SetMediaSetting(&o->PTInfoAuto, s, v);
-        SelectMediaCombo(hDlg, s, v);
-    }
-}
-
-BOOL Command(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
-{
-    if (LOWORD(wParam) == IDC_DEFAULT && HIWORD(wParam) == BN_CLICKED) {
-        OnDefault(hDlg, pCtx);
-        return TRUE;
-    }
-    return FALSE;
-}
-
 BOOL DrawItem(HWND hDlg, PAGECTX *, const DRAWITEMSTRUCT *pdis)
 {
     const ListColumns *c = GetDlgState<ListColumns>(hDlg);
@@ -118,8 +89,7 @@ BOOL DrawItem(HWND hDlg, PAGECTX *, const DRAWITEMSTRUCT *pdis)
 const PAGEDEF kDialog = {
     .nTemplateId = IDD_PAPERSETTINGSAUTOTRAY, .nKind = PAGEKIND_DIALOG, .nTextTable = CTRLTEXT_MEDIATYPEAUTO,
     .dwHelpContext = 1560, .pHelpIds = kHelpIds, .pReadOnlyIds = kReadOnly, .pCtrls = kCtrls,
-    .pszClipName = WSTR("Paper Settings - auto tray Dialog"), .pfnInit = Init, .pfnCommand = Command,
-    .pfnDrawItem = DrawItem,
+    .pszClipName = WSTR("Paper Settings - auto tray Dialog"), .pfnInit = Init, .pfnDrawItem = DrawItem,
 };
 
 } // namespace

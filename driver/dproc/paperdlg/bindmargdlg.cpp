@@ -17,6 +17,7 @@
 #include "pdmodule.h"
 #include "pdtext.h"
 #include <initializer_list>
+#include <utility>
 
 namespace {
 
@@ -26,18 +27,6 @@ const DWORD kHelpIds[] = {IDC_SHIFT_MODE, 2340, IDC_BINDING_PICTURE, 2340, IDC_P
 const LONG kReadOnly[] = {IDC_PREVIEW, IDC_SHIFT_MODE, IDC_PARALLEL, IDC_STRETCH, IDC_FRONT_SIDE_LABEL, IDC_UNIT_FRONT_SIDE, IDC_FRONT_SIDE_SPIN, IDC_FRONT_MARGIN, IDC_BACK_SIDE_LABEL, IDC_UNIT_BACK_SIDE,
                           IDC_BACK_SIDE_SPIN, IDC_BACK_MARGIN, IDC_SAME_AS_FRONT_SIDE, IDC_UNIT, IDC_MM, IDC_INCH, IDC_DEFAULT, 0};
 extern const PAGEDEF kDialog;
-
-// One margin: its controls, range and the two members.
-struct Side {
-    LONG nEdit, nSpin, nLabel;
-    int nRange;
-    SHORT OEMDEV::*pMM;
-    SHORT OEMDEV::*pInch;
-};
-const Side kFront = {IDC_UNIT_FRONT_SIDE, IDC_FRONT_SIDE_SPIN, IDC_FRONT_MARGIN, RANGE_BINDSHIFT_FRONT, &OEMDEV::nBindingUp,
-                     &OEMDEV::nBindingUp_Inch};
-const Side kBack = {IDC_UNIT_BACK_SIDE, IDC_BACK_SIDE_SPIN, IDC_BACK_MARGIN, RANGE_BINDSHIFT_BACK, &OEMDEV::nBindingDown,
-                    &OEMDEV::nBindingDown_Inch};
 
 } // namespace
 
@@ -53,10 +42,31 @@ LONG BindInchToMM(LONG nInch)
 
 namespace {
 
-void Range(const Side &s, BYTE unit, LONG *pMin, LONG *pMax)
+// ---- the form of a margin: whole millimetres or hundredths of an inch --------------
+
+BYTE UnitOf(const PAGECTRL *c, const void *pRecord)
+{
+    return ((const BYTE *)pRecord)[c->pLength->wUnitOffset];
+}
+
+SHORT Member(const void *pRecord, WORD wOff)
+{
+    SHORT v;
+    memcpy(&v, (const BYTE *)pRecord + wOff, sizeof v);
+    return v;
+}
+
+void SetMember(void *pRecord, WORD wOff, LONG v)
+{
+    const SHORT s = (SHORT)v;
+    memcpy((BYTE *)pRecord + wOff, &s, sizeof s);
+}
+
+void Range(const PAGECTRL *c, BYTE unit, LONG *pMin, LONG *pMax)
 {
     PDUIMODEL *pUi = PdModule()->pUi;
-    LONG mn = pUi ? pUi->Limit[s.nRange].nMin : 0, mx = pUi ? pUi->Limit[s.nRange].nMax : 0;
+    const int r = c->pLength->nRange;
+    LONG mn = pUi ? pUi->Limit[r].nMin : 0, mx = pUi ? pUi->Limit[r].nMax : 0;
     if (unit) {
         *pMin = (mn * 1000 + 253) / 254;
         *pMax = mx * 1000 / 254;
@@ -74,63 +84,50 @@ void ValueText(BYTE unit, LONG v, WCHAR *out, int cch)
         wsprintfW(out, WSTR("%d"), (int)v);
 }
 
-BOOL *SpinEcho(PAGECTX *pCtx)
+void ShowMarginRange(HWND hDlg, const PAGECTRL *c, const void *pRecord)
 {
-    return ShiftSpinFlag(pCtx);
+    const BYTE unit = UnitOf(c, pRecord);
+    LONG mn, mx;
+    Range(c, unit, &mn, &mx);
+    WCHAR lo[32] = {}, hi[32] = {}, label[260] = {};
+    ValueText(unit, mn, lo, 32);
+    ValueText(unit, mx, hi, 32);
+    size_t a = PdTextLen(lo, 32), b = PdTextLen(hi, 32);
+    SendDlgItemMessageW(hDlg, c->nCtrlId, EM_LIMITTEXT, (WPARAM)(a > b ? a : b), 0);
+    SendDlgItemMessageW(hDlg, c->pLength->nSpinId, UDM_SETRANGE, 0, MAKELPARAM((WORD)(SHORT)mx, (WORD)(SHORT)mn));
+    if (unit) {
+        LONG rmin = mn % 100, rmax = mx % 100;
+        wsprintfW(label, WSTR("inch [%d.%02d...%d.%02d]"), (int)(mn / 100), (int)(rmin < 0 ? -rmin : rmin),
+                  (int)(mx / 100), (int)(rmax < 0 ? -rmax : rmax));
+    } else
+        wsprintfW(label, WSTR("mm [%d...%d]"), (int)mn, (int)mx);
+    SetDlgItemTextW(hDlg, c->pLength->nRangeId, label);
 }
 
-void SetRanges(HWND hDlg, const OEMDEV *o)
+void ShowMargin(HWND hDlg, const PAGECTRL *c, const void *pRecord)
 {
-    for (const Side *s : {&kFront, &kBack}) {
-        LONG mn, mx;
-        Range(*s, o->byBindingUnit, &mn, &mx);
-        WCHAR lo[32] = {}, hi[32] = {}, label[260] = {};
-        ValueText(o->byBindingUnit, mn, lo, 32);
-        ValueText(o->byBindingUnit, mx, hi, 32);
-        size_t a = PdTextLen(lo, 32), b = PdTextLen(hi, 32);
-        SendDlgItemMessageW(hDlg, s->nEdit, EM_LIMITTEXT, (WPARAM)(a > b ? a : b), 0);
-        SendDlgItemMessageW(hDlg, s->nSpin, UDM_SETRANGE, 0, MAKELPARAM((WORD)(SHORT)mx, (WORD)(SHORT)mn));
-        if (o->byBindingUnit) {
-            LONG rmin = mn % 100, rmax = mx % 100;
-            wsprintfW(label, WSTR("inch [%d.%02d...%d.%02d]"), (int)(mn / 100), (int)(rmin < 0 ? -rmin : rmin),
-                      (int)(mx / 100), (int)(rmax < 0 ? -rmax : rmax));
-        } else
-            wsprintfW(label, WSTR("mm [%d...%d]"), (int)mn, (int)mx);
-        SetDlgItemTextW(hDlg, s->nLabel, label);
-    }
-}
-
-void ShowSide(HWND hDlg, const OEMDEV *o, const Side &s)
-{
-    LONG v = o->byBindingUnit ? o->*s.pInch : o->*s.pMM;
+    const BYTE unit = UnitOf(c, pRecord);
+    LONG v = unit ? Member(pRecord, c->pLength->wInchOffset) : Member(pRecord, c->wOffset);
     WCHAR text[32] = {};
-    ValueText(o->byBindingUnit, v, text, 32);
-    SendDlgItemMessageW(hDlg, s.nSpin, UDM_SETPOS, 0, MAKELPARAM((WORD)(SHORT)v, 0));
-    SetDlgItemTextW(hDlg, s.nEdit, text);
+    ValueText(unit, v, text, 32);
+    SendDlgItemMessageW(hDlg, c->pLength->nSpinId, UDM_SETPOS, 0, MAKELPARAM((WORD)(SHORT)v, 0));
+    SetDlgItemTextW(hDlg, c->nCtrlId, text);
 }
 
-void ShowChoices(HWND hDlg, const OEMDEV *o)
-{
-    CheckDlgButton(hDlg, IDC_MM, o->byBindingUnit ? BST_UNCHECKED : BST_CHECKED);
-    CheckDlgButton(hDlg, IDC_INCH, o->byBindingUnit ? BST_CHECKED : BST_UNCHECKED);
-    CheckDlgButton(hDlg, IDC_PARALLEL, o->nBindingMode == 1 ? BST_UNCHECKED : BST_CHECKED);
-    CheckDlgButton(hDlg, IDC_STRETCH, o->nBindingMode == 1 ? BST_CHECKED : BST_UNCHECKED);
-    CheckDlgButton(hDlg, IDC_SAME_AS_FRONT_SIDE, o->bBindingSame ? BST_CHECKED : BST_UNCHECKED);
-}
-
-BOOL StoreSide(HWND hDlg, OEMDEV *o, const Side &s, BOOL bClamp)
+BOOL StoreMargin(HWND hDlg, const PAGECTRL *c, void *pRecord, BOOL bClamp)
 {
     WCHAR text[260] = {};
-    GetDlgItemTextW(hDlg, s.nEdit, text, 260);
+    GetDlgItemTextW(hDlg, c->nCtrlId, text, 260);
     if (!text[0])
         return FALSE;
+    const BYTE unit = UnitOf(c, pRecord);
     LONG mn, mx, v;
-    Range(s, o->byBindingUnit, &mn, &mx);
-    if (o->byBindingUnit)
+    Range(c, unit, &mn, &mx);
+    if (unit)
         v = StrToFixed2(text);
     else {
         BOOL ok = FALSE;
-        v = (LONG)(INT)GetDlgItemInt(hDlg, s.nEdit, &ok, TRUE);
+        v = (LONG)(INT)GetDlgItemInt(hDlg, c->nCtrlId, &ok, TRUE);
         if (!ok)
             return FALSE;
     }
@@ -139,15 +136,47 @@ BOOL StoreSide(HWND hDlg, OEMDEV *o, const Side &s, BOOL bClamp)
             return FALSE;
         v = v < mn ? mn : mx;
     }
-    if (o->byBindingUnit) {
-        o->*s.pInch = (SHORT)v;
-        o->*s.pMM = (SHORT)BindInchToMM(v);
+    if (unit) {
+        SetMember(pRecord, c->pLength->wInchOffset, v);
+        SetMember(pRecord, c->wOffset, BindInchToMM(v));
     } else {
-        o->*s.pMM = (SHORT)v;
-        o->*s.pInch = (SHORT)BindMMToInch(v);
+        SetMember(pRecord, c->wOffset, v);
+        SetMember(pRecord, c->pLength->wInchOffset, BindMMToInch(v));
     }
     return TRUE;
 }
+
+void FilterMargin(HWND hDlg, const PAGECTRL *c, const void *pRecord, LONG *pnPos)
+{
+    const BYTE unit = UnitOf(c, pRecord);
+    WCHAR text[260] = {};
+    GetDlgItemTextW(hDlg, c->nCtrlId, text, 260);
+    WCHAR cut[260];
+    memcpy(cut, text, sizeof cut);
+    CutNumericText(cut, FALSE, unit != 0);
+    if (memcmp(cut, text, sizeof cut) != 0)
+        FilterNumericEditText(hDlg, c->nCtrlId, text, FALSE, unit != 0);
+    *pnPos = unit ? StrToFixed2(cut) : (StrToFixed2(cut) / 10 + 5) / 10;
+}
+
+void MarginSpinText(HWND, const PAGECTRL *c, const void *pRecord, LONG nPos, WCHAR *pszOut, int cch)
+{
+    ValueText(UnitOf(c, pRecord), nPos, pszOut, cch);
+}
+
+void WarnMargin(HWND hDlg, const PAGECTRL *c, const void *pRecord)
+{
+    const BYTE unit = UnitOf(c, pRecord);
+    LONG mn, mx;
+    Range(c, unit, &mn, &mx);
+    if (unit)
+        ShowRangeWarning(hDlg, c->pLength->nWarnInch, mn / 100, mn % 100, mx / 100, mx % 100);
+    else
+        ShowRangeWarning(hDlg, c->pLength->nWarnMetric, mn, mx, 0, 0);
+}
+
+const PAGELENGTHFORM kMarginForm = {EN_CHANGE,      FALSE,          ShowMarginRange, ShowMargin,
+                                    StoreMargin,    FilterMargin,   MarginSpinText,  WarnMargin};
 
 void CopyFrontToBack(OEMDEV *o)
 {
@@ -177,135 +206,19 @@ void Init(HWND hDlg, PAGECTX *pCtx)
         o->bBindingSame = 1;
         CopyFrontToBack(o);
     }
-    if (BOOL *e = SpinEcho(pCtx))
-        *e = FALSE;
-    for (const Side *s : {&kFront, &kBack}) {
-        HWND hSpin = GetDlgItem(hDlg, s->nSpin);
+    // The edits show fractions the up-downs cannot write: the up-downs
+    // leave the text to the dialog.
+    for (const auto &side : {std::pair<LONG, LONG>{IDC_FRONT_SIDE_SPIN, IDC_UNIT_FRONT_SIDE},
+                             std::pair<LONG, LONG>{IDC_BACK_SIDE_SPIN, IDC_UNIT_BACK_SIDE}}) {
+        HWND hSpin = GetDlgItem(hDlg, side.first);
         if (!hSpin)
             continue;
         LONG_PTR style = GetWindowLongPtrW(hSpin, GWL_STYLE);
         if (style & UDS_SETBUDDYINT)
             SetWindowLongPtrW(hSpin, GWL_STYLE, style & ~(LONG_PTR)UDS_SETBUDDYINT);
-        SendMessageW(hSpin, UDM_SETBUDDY, (WPARAM)GetDlgItem(hDlg, s->nEdit), 0);
+        SendMessageW(hSpin, UDM_SETBUDDY, (WPARAM)GetDlgItem(hDlg, side.second), 0);
         SendMessageW(hSpin, UDM_SETBASE, 10, 0);
     }
-    SetRanges(hDlg, o);
-    ShowSide(hDlg, o, kFront);
-    ShowSide(hDlg, o, kBack);
-    ShowChoices(hDlg, o);
-}
-
-void OnEditChange(HWND hDlg, PAGECTX *pCtx, const Side &s)
-{
-    OEMDEV *o = GetPageOEMDev(pCtx);
-    WCHAR text[260] = {};
-    GetDlgItemTextW(hDlg, s.nEdit, text, 260);
-    WCHAR cut[260];
-    memcpy(cut, text, sizeof cut);
-    CutNumericText(cut, FALSE, o->byBindingUnit != 0);
-    if (memcmp(cut, text, sizeof cut) != 0)
-        FilterNumericEditText(hDlg, s.nEdit, text, FALSE, o->byBindingUnit != 0);
-    LONG v = o->byBindingUnit ? StrToFixed2(cut) : (StrToFixed2(cut) / 10 + 5) / 10;
-    BOOL *e = SpinEcho(pCtx);
-    if (e && *e)
-        *e = FALSE;
-    else
-        SendDlgItemMessageW(hDlg, s.nSpin, UDM_SETPOS, 0, MAKELPARAM((WORD)(SHORT)v, 0));
-    StoreSide(hDlg, o, s, FALSE);
-    if (&s == &kFront && o->bBindingSame)
-        SetDlgItemTextW(hDlg, IDC_UNIT_BACK_SIDE, cut);
-}
-
-BOOL OnSpinDelta(HWND hDlg, PAGECTX *pCtx, const NMUPDOWN *pnm)
-{
-    HWND hSpin = pnm->hdr.hwndFrom;
-    HWND hBuddy = (HWND)SendMessageW(hSpin, UDM_GETBUDDY, 0, 0);
-    const OEMDEV *o = GetPageOEMDev(pCtx);
-    if (!hBuddy || !o)
-        return TRUE;
-    DWORD r = (DWORD)SendMessageW(hSpin, UDM_GETRANGE, 0, 0);
-    LONG hi = (SHORT)LOWORD(r), lo = (SHORT)HIWORD(r);
-    LONG mn = lo < hi ? lo : hi, mx = lo < hi ? hi : lo;
-    LONG v = pnm->iPos + pnm->iDelta;
-    v = v < mn ? mn : v > mx ? mx : v;
-    WCHAR text[32] = {};
-    ValueText(o->byBindingUnit, v, text, 32);
-    if (BOOL *e = SpinEcho(pCtx))
-        *e = TRUE;
-    SetWindowTextW(hBuddy, text);
-    SetWindowLongPtrW(hDlg, DWLP_MSGRESULT, 0);
-    return TRUE;
-}
-
-void Warn(HWND hDlg, const OEMDEV *o, const Side &s)
-{
-    LONG mn, mx;
-    Range(s, o->byBindingUnit, &mn, &mx);
-    if (o->byBindingUnit)
-        ShowRangeWarning(hDlg, 41, mn / 100, mn % 100, mx / 100, mx % 100);
-    else
-        ShowRangeWarning(hDlg, 40, mn, mx, 0, 0);
-    FocusDlgItem(hDlg, s.nEdit);
-}
-
-BOOL Ok(HWND hDlg, PAGECTX *pCtx)
-{
-    OEMDEV *o = GetPageOEMDev(pCtx);
-    if (!o)
-        return TRUE;
-    o->byBindingUnit = IsDlgButtonChecked(hDlg, IDC_MM) == BST_CHECKED ? 0 : 1;
-    o->bBindingSame = IsDlgButtonChecked(hDlg, IDC_SAME_AS_FRONT_SIDE) == BST_CHECKED ? 1 : 0;
-    if (!StoreSide(hDlg, o, kFront, FALSE)) {
-        Warn(hDlg, o, kFront);
-        return FALSE;
-    }
-    if (o->bBindingSame)
-        CopyFrontToBack(o);
-    else if (!StoreSide(hDlg, o, kBack, FALSE)) {
-        Warn(hDlg, o, kBack);
-        return FALSE;
-    }
-    o->nBindingMode = IsDlgButtonChecked(hDlg, IDC_PARALLEL) == BST_CHECKED ? 0 : 1;
-    return TRUE;
-}
-
-void Default(HWND hDlg, PAGECTX *pCtx)
-{
-    FocusDlgItem(hDlg, IDC_DEFAULT);
-    OEMDEV *o = GetPageOEMDev(pCtx);
-    const OEMDEV *d = GetDefaultOEMDev(pCtx);
-    if (!o || !d)
-        return;
-    o->nBindingMode = d->nBindingMode;
-    o->bBindingSame = d->bBindingSame;
-    o->nBindingUp = d->nBindingUp;
-    o->nBindingDown = d->nBindingDown;
-    o->byBindingUnit = d->byBindingUnit;
-    o->nBindingUp_Inch = (SHORT)BindMMToInch(o->nBindingUp);
-    o->nBindingDown_Inch = (SHORT)BindMMToInch(o->nBindingDown);
-    if (o->bBindingSame)
-        CopyFrontToBack(o);
-    ShowChoices(hDlg, o);
-    SetRanges(hDlg, o);
-    ShowSide(hDlg, o, kFront);
-    ShowSide(hDlg, o, kBack);
-    CheckPageConstraints(hDlg, 0);
-    DispHintControl(hDlg, pCtx, IDD_BINDINGMARGINSETTING);
-}
-
-void ClipTest(HWND hDlg, DWORD mode)
-{
-    static const LONG rows[][2] = {{IDC_SHIFT_MODE, CLIPKIND_GROUP}, {IDC_PARALLEL, CLIPKIND_RADIO},
-                                   {IDC_STRETCH, CLIPKIND_RADIO}, {IDC_FRONT_SIDE_LABEL, CLIPKIND_STATIC},
-                                   {IDC_FRONT_MARGIN, CLIPKIND_STATIC}, {IDC_BACK_SIDE_LABEL, CLIPKIND_STATIC},
-                                   {IDC_BACK_MARGIN, CLIPKIND_STATIC}, {IDC_SAME_AS_FRONT_SIDE, CLIPKIND_CHECK},
-                                   {IDC_UNIT, CLIPKIND_GROUP}, {IDC_MM, CLIPKIND_RADIO}, {IDC_INCH, CLIPKIND_RADIO},
-                                   {IDOK, CLIPKIND_BUTTON}, {IDCANCEL, CLIPKIND_BUTTON},
-                                   {IDC_DEFAULT, CLIPKIND_BUTTON}, {IDC_HELPBUTTON, CLIPKIND_BUTTON}};
-    ClipTestMarkDialog(kDialog.pszClipName, TRUE);
-    for (const auto &r : rows)
-        ClipTestCtrlText(hDlg, r[0], r[1], NULL, mode);
-    ClipTestMarkDialog(kDialog.pszClipName, FALSE);
 }
 
 // The back side the same as the front takes the front's margin.
@@ -314,33 +227,10 @@ BOOL TakeFrontMargin(HWND hDlg, PAGECTX *pCtx)
     OEMDEV *o = GetPageOEMDev(pCtx);
     if (o && o->bBindingSame) {
         CopyFrontToBack(o);
-        ShowSide(hDlg, o, kBack);
+        if (const PAGECTRL *c = FindPageCtrl(&kDialog, IDC_UNIT_BACK_SIDE))
+            ShowMargin(hDlg, c, o);
     }
     return TRUE;
-}
-
-// A new unit: the margins typed are taken in the unit they were typed in
-// (kept in their ranges), then ranged, shown and taken again in the unit
-// chosen now.
-void TakeMargins(HWND hDlg, PAGECTX *pCtx)
-{
-    if (OEMDEV *o = GetPageOEMDev(pCtx)) {
-        StoreSide(hDlg, o, kFront, TRUE);
-        StoreSide(hDlg, o, kBack, TRUE);
-    }
-}
-
-void ShowMarginsInUnit(HWND hDlg, PAGECTX *pCtx)
-{
-    OEMDEV *o = GetPageOEMDev(pCtx);
-    if (!o)
-        return;
-    SetRanges(hDlg, o);
-    ShowSide(hDlg, o, kFront);
-    ShowSide(hDlg, o, kBack);
-    TakeMargins(hDlg, pCtx);
-    ShowSide(hDlg, o, kFront);
-    ShowSide(hDlg, o, kBack);
 }
 
 void RedrawPicture(HWND hDlg, PAGECTX *)
@@ -348,47 +238,68 @@ void RedrawPicture(HWND hDlg, PAGECTX *)
     InvalidateRect(GetDlgItem(hDlg, IDC_BINDING_PICTURE), NULL, TRUE);
 }
 
+// A new mode's picture, also when the Default button puts the mode back.
+BOOL RedrawPictureForMode(HWND hDlg, PAGECTX *pCtx)
+{
+    RedrawPicture(hDlg, pCtx);
+    return TRUE;
+}
+
+// The margins' inch twins follow their millimetres; the back side the same
+// as the front takes the front's margin.
+void FrontInch(OEMDEV *o)
+{
+    o->nBindingUp_Inch = (SHORT)BindMMToInch(o->nBindingUp);
+    if (o->bBindingSame)
+        CopyFrontToBack(o);
+}
+void BackInch(OEMDEV *o)
+{
+    o->nBindingDown_Inch = (SHORT)BindMMToInch(o->nBindingDown);
+}
+
+#define MARGIN(edit, spin, label, range, inch)                                                                     \
+    {.wUnitOffset = (WORD)offsetof(OEMDEV, byBindingUnit), .wInchOffset = (WORD)offsetof(OEMDEV, inch),          \
+     .cbInch = 2, .nSpinId = spin, .nRangeId = label, .nRange = range, .nWarnMetric = 40, .nWarnInch = 41,     \
+     .pForm = &kMarginForm}
+const PAGELENGTH kFront = MARGIN(IDC_UNIT_FRONT_SIDE, IDC_FRONT_SIDE_SPIN, IDC_FRONT_MARGIN, RANGE_BINDSHIFT_FRONT,
+                                 nBindingUp_Inch);
+const PAGELENGTH kBack = MARGIN(IDC_UNIT_BACK_SIDE, IDC_BACK_SIDE_SPIN, IDC_BACK_MARGIN, RANGE_BINDSHIFT_BACK,
+                                nBindingDown_Inch);
+#undef MARGIN
+
 #define FIELD(f) .wOffset = (WORD)offsetof(OEMDEV, f), .cbField = (WORD)sizeof(((OEMDEV *)0)->f)
 const PAGECTRL kCtrls[] = {
+    {.nCtrlId = IDC_SHIFT_MODE, .nKind = PAGECTL_LABEL, .nCapability = -1},
+    {.nCtrlId = IDC_PARALLEL, .nKind = PAGECTL_RADIO, FIELD(nBindingMode), .nCapability = -1, .nValue = 0,
+     .pfnAfterChange = RedrawPictureForMode},
+    {.nCtrlId = IDC_STRETCH, .nKind = PAGECTL_RADIO, FIELD(nBindingMode), .nCapability = -1, .nValue = 1,
+     .pfnAfterChange = RedrawPictureForMode},
+    {.nCtrlId = IDC_FRONT_SIDE_LABEL, .nKind = PAGECTL_LABEL, .nCapability = -1},
+    {.nCtrlId = IDC_UNIT_FRONT_SIDE, .nKind = PAGECTL_EDIT, FIELD(nBindingUp), .nCapability = -1,
+     .nUnit = PAGEUNIT_FROM_FIELD, .pfnAfterSet = FrontInch, .pLength = &kFront},
+    {.nCtrlId = IDC_BACK_SIDE_LABEL, .nKind = PAGECTL_LABEL, .nCapability = -1},
+    {.nCtrlId = IDC_UNIT_BACK_SIDE, .nKind = PAGECTL_EDIT, FIELD(nBindingDown), .nCapability = -1,
+     .nUnit = PAGEUNIT_FROM_FIELD, .pfnAfterSet = BackInch, .pLength = &kBack},
     {.nCtrlId = IDC_SAME_AS_FRONT_SIDE, .nKind = PAGECTL_CHECK, FIELD(bBindingSame), .nCapability = -1,
      .pfnAfterChange = TakeFrontMargin},
-    {.nCtrlId = IDC_MM, .nKind = PAGECTL_RADIO, FIELD(byBindingUnit), .nCapability = -1, .nValue = 0,
-     .pfnBeforeSet = TakeMargins, .pfnAfterRules = ShowMarginsInUnit},
-    {.nCtrlId = IDC_INCH, .nKind = PAGECTL_RADIO, FIELD(byBindingUnit), .nCapability = -1, .nValue = 1,
-     .pfnBeforeSet = TakeMargins, .pfnAfterRules = ShowMarginsInUnit},
-    {.nCtrlId = IDC_PARALLEL, .nKind = PAGECTL_RADIO, FIELD(nBindingMode), .nCapability = -1, .nValue = 0,
-     .pfnAfterRules = RedrawPicture},
-    {.nCtrlId = IDC_STRETCH, .nKind = PAGECTL_RADIO, FIELD(nBindingMode), .nCapability = -1, .nValue = 1,
-     .pfnAfterRules = RedrawPicture},
+    {.nCtrlId = IDC_UNIT, .nKind = PAGECTL_LABEL, .nCapability = -1},
+    {.nCtrlId = IDC_MM, .nKind = PAGECTL_RADIO, FIELD(byBindingUnit), .nCapability = -1, .nValue = 0},
+    {.nCtrlId = IDC_INCH, .nKind = PAGECTL_RADIO, FIELD(byBindingUnit), .nCapability = -1, .nValue = 1},
     {},
 };
 #undef FIELD
 
+// The front margin typed while the back side is the same: the back edit
+// shows the same text (and so takes the same margin).
 BOOL Command(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
 {
-    OEMDEV *o = GetPageOEMDev(pCtx);
-    if (!o)
+    const OEMDEV *o = GetPageOEMDev(pCtx);
+    if (!o || LOWORD(wParam) != IDC_UNIT_FRONT_SIDE || HIWORD(wParam) != EN_CHANGE || !o->bBindingSame)
         return FALSE;
-    LONG id = LOWORD(wParam);
-    UINT code = HIWORD(wParam);
-    if (code == EN_CHANGE && (id == IDC_UNIT_FRONT_SIDE || id == IDC_UNIT_BACK_SIDE)) {
-        OnEditChange(hDlg, pCtx, id == IDC_UNIT_FRONT_SIDE ? kFront : kBack);
-        return TRUE;
-    }
-    if (code != BN_CLICKED)
-        return FALSE;
-    switch (id) {
-    case IDC_DEFAULT:
-        Default(hDlg, pCtx);
-        InvalidateRect(GetDlgItem(hDlg, IDC_BINDING_PICTURE), NULL, TRUE);
-        break;
-    case IDC_HELPBUTTON:
-        ShowPaperDlgHelp(hDlg, pCtx, kDialog.dwHelpContext, ClipTest);
-        return TRUE;
-    default:
-        return FALSE;
-    }
-    RefreshPage(hDlg, &kDialog, pCtx);
+    WCHAR text[260] = {};
+    GetDlgItemTextW(hDlg, IDC_UNIT_FRONT_SIDE, text, 260);
+    SetDlgItemTextW(hDlg, IDC_UNIT_BACK_SIDE, text);
     return TRUE;
 }
 
@@ -455,20 +366,13 @@ const PAGEDEF kDialog = {
     .nTemplateId = IDD_BINDINGMARGINSETTING, .nKind = PAGEKIND_DIALOG, .nTextTable = CTRLTEXT_BINDSHIFT,
     .dwHelpContext = 2290, .pHelpIds = kHelpIds, .pReadOnlyIds = kReadOnly, .pCtrls = kCtrls,
     .pszClipName = WSTR("Binding Margin Settings Dialog"), .pfnInit = Init, .pfnRefresh = Refresh,
-    .pfnCommand = Command, .pfnDrawItem = DrawItem, .pfnOk = Ok,
+    .pfnCommand = Command, .pfnDrawItem = DrawItem,
 };
 
 } // namespace
 
 INT_PTR CALLBACK BindShiftDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
-    if (uMsg == WM_NOTIFY && lParam && ((const NMHDR *)lParam)->code == UDN_DELTAPOS) {
-        PAGECTX *pCtx = GetStoredPageCtx(hDlg);
-        if (pCtx)
-            return OnSpinDelta(hDlg, pCtx, (const NMUPDOWN *)lParam);
-    }
-    if (uMsg == WM_DESTROY)
-        ForgetShiftSpinFlag(GetStoredPageCtx(hDlg));
     return RunPageProc(&kDialog, hDlg, uMsg, wParam, lParam);
 }
 

@@ -5,7 +5,6 @@
 #include "pageframe/pageskel.h"
 #include "pageframe/dispstr.h"
 #include "pageframe/hints.h"
-#include "pageframe/cliptest.h"
 #include "model/uimodel.h"
 #include "constraints/constrcheck.h"
 #include "devmode/sheetrules.h"
@@ -44,9 +43,10 @@ void KeepOrderForOrientation(OEMDEV *o)
 }
 
 const PAGECTRL kCtrls[] = {
+    {.nCtrlId = IDC_DIRECTION_OPENING, .nKind = PAGECTL_LABEL, .nCapability = -1},
     {.nCtrlId = IDC_OPENING_DIRECTION, .nKind = PAGECTL_COMBO, .wOffset = (WORD)offsetof(OEMDEV, nBookletOrder),
      .cbField = 1, .pfnRows = DirectionRows, .nCapability = -1, .nItemHeight = 32,
-     .pfnAfterSet = KeepOrderForOrientation},
+     .pszClipLabel = WSTR("BookletBinding Combo"), .pfnAfterSet = KeepOrderForOrientation, .nClipMargin = PAGECLIP_PICTURE},
     {.nCtrlId = IDC_BORDER_LINE, .nKind = PAGECTL_CHECK, .wOffset = (WORD)offsetof(OEMDEV, bBookletBorder),
      .cbField = 1, .nCapability = -1},
     {},
@@ -79,36 +79,12 @@ void Init(HWND hDlg, PAGECTX *pCtx)
     AdjustBookletOrder(o);
 }
 
-void ClipTest(HWND hDlg, DWORD mode)
-{
-    ClipTestMarkDialog(kDialog.pszClipName, TRUE);
-    ClipTestCtrlText(hDlg, IDC_DIRECTION_OPENING, CLIPKIND_STATIC, NULL, mode);
-    ClipTestComboItems(hDlg, IDC_OPENING_DIRECTION, WSTR("BookletBinding Combo"), LOWORD(GetDialogBaseUnits()) + 32, mode);
-    ClipTestCtrlText(hDlg, IDC_BORDER_LINE, CLIPKIND_CHECK, NULL, mode);
-    for (LONG id : {(LONG)IDOK, (LONG)IDCANCEL, (LONG)IDC_DEFAULT, (LONG)IDC_HELPBUTTON})
-        ClipTestCtrlText(hDlg, id, CLIPKIND_BUTTON, NULL, mode);
-    ClipTestMarkDialog(kDialog.pszClipName, FALSE);
-}
-
-// The Help button opens the paper dialogs' help (or writes the text-fit
-// report).
-BOOL Command(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
-{
-    if (LOWORD(wParam) != IDC_HELPBUTTON || HIWORD(wParam) != BN_CLICKED)
-        return FALSE;
-    ShowPaperDlgHelp(hDlg, pCtx, kDialog.dwHelpContext, ClipTest);
-    return TRUE;
-}
-
+// OK with no direction chosen: the dialog stays (the rows stored both
+// fields as they were chosen).
 BOOL Ok(HWND hDlg, PAGECTX *pCtx)
 {
-    OEMDEV *o = GetPageOEMDev(pCtx);
     BYTE v;
-    if (!o || !ChosenDirection(hDlg, &v))
-        return FALSE; // no direction chosen: the dialog stays
-    o->nBookletOrder = v;
-    o->bBookletBorder = IsDlgButtonChecked(hDlg, IDC_BORDER_LINE) == BST_CHECKED ? 1 : 0;
-    return TRUE;
+    return GetPageOEMDev(pCtx) && ChosenDirection(hDlg, &v);
 }
 
 BOOL DrawItem(HWND hDlg, PAGECTX *pCtx, const DRAWITEMSTRUCT *pdis)
@@ -143,8 +119,7 @@ BOOL DrawItem(HWND hDlg, PAGECTX *pCtx, const DRAWITEMSTRUCT *pdis)
 const PAGEDEF kDialog = {
     .nTemplateId = IDD_BOOKLETSETTING, .nKind = PAGEKIND_DIALOG, .nTextTable = CTRLTEXT_BOOKLETSTYLE,
     .dwHelpContext = 2800, .pHelpIds = kHelpIds, .pReadOnlyIds = kReadOnly, .pCtrls = kCtrls,
-    .pszClipName = WSTR("Combination Details Dialog"), .pfnInit = Init, .pfnCommand = Command, .pfnDrawItem = DrawItem,
-    .pfnOk = Ok,
+    .pszClipName = WSTR("Combination Details Dialog"), .pfnInit = Init, .pfnDrawItem = DrawItem, .pfnOk = Ok,
 };
 
 } // namespace

@@ -7,7 +7,6 @@
 #include "pageframe/pageskel.h"
 #include "pageframe/dispstr.h"
 #include "pageframe/hints.h"
-#include "pageframe/cliptest.h"
 #include "model/uimodel.h"
 #include "feature/featureset.h"
 #include "res/pdresid.h"
@@ -17,19 +16,21 @@
 
 namespace {
 
-#define SIDE(side, m) (WORD)(offsetof(OEMDEV, side) + offsetof(IMGSHIFTSIDE, m))
-const SHIFTFIELD kFields[] = {
-    {IDC_FRONT_SIDE_EDIT, IDC_FRONT_HORIZONTAL_AMOUNT_SPIN, IDC_FRONT_HORIZONTAL_AMOUNT, SIDE(ImgShiftFronSide, nX), SIDE(ImgShiftFronSide, nX_Inch),
-     RANGE_IMGSHIFTMFP_FRONTH},
-    {IDC_FRONT_HORIZONTAL_AMOUNT_EDIT, IDC_FRONT_VERTICAL_AMOUNT, IDC_FRONT_VERTICAL_AMOUNT_UNIT, SIDE(ImgShiftFronSide, nY), SIDE(ImgShiftFronSide, nY_Inch),
-     RANGE_IMGSHIFTMFP_FRONTV},
-    {IDC_BACK_SIDE_EDIT, IDC_BACK_HORIZONTAL_AMOUNT_SPIN, IDC_BACK_HORIZONTAL_AMOUNT, SIDE(ImgShiftBackSide, nX), SIDE(ImgShiftBackSide, nX_Inch),
-     RANGE_IMGSHIFTMFP_BACKH},
-    {IDC_BACK_HORIZONTAL_AMOUNT_EDIT, IDC_BACK_VERTICAL_AMOUNT_SPIN, IDC_BACK_VERTICAL_AMOUNT, SIDE(ImgShiftBackSide, nY), SIDE(ImgShiftBackSide, nY_Inch),
-     RANGE_IMGSHIFTMFP_BACKV},
-};
-#undef SIDE
-const SHIFTDLG kShift = {(WORD)offsetof(OEMDEV, byImageShiftUnit), kFields, 4, 42, 43};
+// The four amounts, each in the unit the record keeps for the dialog.
+#define SIDE(side, m) (offsetof(OEMDEV, side) + offsetof(IMGSHIFTSIDE, m))
+#define AMOUNT(side, m, spin, label, range)                                                                        \
+    {.wUnitOffset = (WORD)offsetof(OEMDEV, byImageShiftUnit), .wInchOffset = (WORD)SIDE(side, m##_Inch),           \
+     .cbInch = 2, .nSpinId = spin, .nRangeId = label, .nRange = range, .nWarnMetric = 42, .nWarnInch = 43,        \
+     .pForm = &g_ShiftLengthForm}
+const PAGELENGTH kFrontX =
+    AMOUNT(ImgShiftFronSide, nX, IDC_FRONT_HORIZONTAL_AMOUNT_SPIN, IDC_FRONT_HORIZONTAL_AMOUNT, RANGE_IMGSHIFTMFP_FRONTH);
+const PAGELENGTH kFrontY =
+    AMOUNT(ImgShiftFronSide, nY, IDC_FRONT_VERTICAL_AMOUNT, IDC_FRONT_VERTICAL_AMOUNT_UNIT, RANGE_IMGSHIFTMFP_FRONTV);
+const PAGELENGTH kBackX =
+    AMOUNT(ImgShiftBackSide, nX, IDC_BACK_HORIZONTAL_AMOUNT_SPIN, IDC_BACK_HORIZONTAL_AMOUNT, RANGE_IMGSHIFTMFP_BACKH);
+const PAGELENGTH kBackY =
+    AMOUNT(ImgShiftBackSide, nY, IDC_BACK_VERTICAL_AMOUNT_SPIN, IDC_BACK_VERTICAL_AMOUNT, RANGE_IMGSHIFTMFP_BACKV);
+#undef AMOUNT
 
 const DWORD kHelpIds[] = {IDC_CHANGE_SETTING, 2560, IDC_USE_THE_DRIVER_S_SETTING, 2570, IDC_USE_THE_PRINTER_S_SETTING, 2580, IDC_FRONT_SIDE, 2590, IDC_FRONT_LEFT_RIGHT_SHIFT, 2600, IDC_BACK_LEFT_RIGHT_SHIFT, 2600, IDC_FRONT_LEFT_RIGHT_SHIFT_RADIO, 2610,
                           IDC_BACK_SHIFT_RIGHT, 2610, IDC_FRONT_SIDE_EDIT, 2620, IDC_FRONT_HORIZONTAL_AMOUNT_SPIN, 2620, IDC_FRONT_HORIZONTAL_AMOUNT, 2620, IDC_FRONT_UP_DOWN_SHIFT, 2630, IDC_BACK_UP_DOWN_SHIFT, 2630, IDC_FRONT_UP_DOWN_SHIFT_RADIO, 2640,
@@ -58,23 +59,6 @@ void ShowPair(HWND hDlg, LONG first, LONG second, BYTE v)
     Check(hDlg, second, v == 1);
 }
 
-void ShowRadios(HWND hDlg, const OEMDEV *o)
-{
-    ShowPair(hDlg, IDC_USE_THE_DRIVER_S_SETTING, IDC_USE_THE_PRINTER_S_SETTING, o->nImgShiftSetting ? 1 : 0);
-    ShowPair(hDlg, IDC_MM, IDC_INCH, o->byImageShiftUnit ? 1 : 0);
-    ShowPair(hDlg, IDC_FRONT_LEFT_RIGHT_SHIFT, IDC_FRONT_LEFT_RIGHT_SHIFT_RADIO, o->ImgShiftFronSide.byHShift);
-    ShowPair(hDlg, IDC_FRONT_UP_DOWN_SHIFT, IDC_FRONT_UP_DOWN_SHIFT_RADIO, o->ImgShiftFronSide.byVShift);
-    ShowPair(hDlg, IDC_BACK_LEFT_RIGHT_SHIFT, IDC_BACK_SHIFT_RIGHT, o->ImgShiftBackSide.byHShift);
-    ShowPair(hDlg, IDC_BACK_UP_DOWN_SHIFT, IDC_BACK_SHIFT_DOWN, o->ImgShiftBackSide.byVShift);
-    Check(hDlg, IDC_BACK_SIDE_AUTO_SETTING, o->bImgShiftBackAuto != 0);
-}
-
-void ShowAmounts(HWND hDlg, PAGECTX *pCtx)
-{
-    for (const SHIFTFIELD &f : kFields)
-        ShowShiftEditValue(hDlg, pCtx, &kShift, &f);
-}
-
 void EnableRules(HWND hDlg, PAGECTX *pCtx)
 {
     const OEMDEV *o = GetPageOEMDev(pCtx);
@@ -95,6 +79,13 @@ void Refresh(HWND hDlg, PAGECTX *pCtx)
     EnableRules(hDlg, pCtx);
 }
 
+// An amount's edit shows its member again.
+void ShowAmount(HWND hDlg, const OEMDEV *o, LONG nEditId)
+{
+    if (const PAGECTRL *c = FindPageCtrl(&kDialog, nEditId))
+        g_ShiftLengthForm.pfnShow(hDlg, c, o);
+}
+
 // The back side follows the front side while the auto box is ticked: the
 // amounts are copied, the directions are the opposite ones.
 void Mirror(HWND hDlg, PAGECTX *pCtx, LONG id)
@@ -108,7 +99,7 @@ void Mirror(HWND hDlg, PAGECTX *pCtx, LONG id)
         if (inch ? f.nX_Inch != b.nX_Inch : f.nX != b.nX) {
             b.nX = f.nX;
             b.nX_Inch = f.nX_Inch;
-            ShowShiftEditValue(hDlg, pCtx, &kShift, &kFields[2]);
+            ShowAmount(hDlg, o, IDC_BACK_SIDE_EDIT);
             CheckPageConstraints(hDlg, IDC_BACK_SIDE_EDIT);
         }
     }
@@ -116,7 +107,7 @@ void Mirror(HWND hDlg, PAGECTX *pCtx, LONG id)
         if (inch ? f.nY_Inch != b.nY_Inch : f.nY != b.nY) {
             b.nY = f.nY;
             b.nY_Inch = f.nY_Inch;
-            ShowShiftEditValue(hDlg, pCtx, &kShift, &kFields[3]);
+            ShowAmount(hDlg, o, IDC_BACK_HORIZONTAL_AMOUNT_EDIT);
             CheckPageConstraints(hDlg, IDC_BACK_HORIZONTAL_AMOUNT_EDIT);
         }
     }
@@ -141,14 +132,8 @@ void Mirror(HWND hDlg, PAGECTX *pCtx, LONG id)
     DispHintControl(hDlg, pCtx, IDD_IMAGESHIFTSETTING_MFP);
 }
 
-void Init(HWND hDlg, PAGECTX *pCtx)
+void Init(HWND hDlg, PAGECTX *)
 {
-    const OEMDEV *o = GetPageOEMDev(pCtx);
-    if (!o)
-        return;
-    SetShiftEditRanges(hDlg, pCtx, &kShift);
-    ShowRadios(hDlg, o);
-    ShowAmounts(hDlg, pCtx);
     const FEATURESET *pfs = PdModule()->Model.pFeatureSet;
     if (!pfs || !pfs->caps.bImageShift_SwitchSetup)
         for (LONG id : {IDC_CHANGE_SETTING, IDC_USE_THE_DRIVER_S_SETTING, IDC_USE_THE_PRINTER_S_SETTING})
@@ -170,23 +155,6 @@ void MirrorVShift(HWND hDlg, PAGECTX *pCtx)
     Mirror(hDlg, pCtx, IDC_FRONT_UP_DOWN_SHIFT);
 }
 
-// A new unit: the amounts typed are taken in the unit they were typed in
-// (kept in their ranges), then shown, ranged and taken again in the unit
-// chosen now.
-void TakeAmounts(HWND hDlg, PAGECTX *pCtx)
-{
-    for (const SHIFTFIELD &f : kFields)
-        StoreShiftEditValue(hDlg, pCtx, &kShift, &f, TRUE);
-}
-
-void ShowAmountsInUnit(HWND hDlg, PAGECTX *pCtx)
-{
-    SetShiftEditRanges(hDlg, pCtx, &kShift);
-    ShowAmounts(hDlg, pCtx);
-    TakeAmounts(hDlg, pCtx);
-    ShowAmounts(hDlg, pCtx);
-}
-
 #define FIELD(f) .wOffset = (WORD)offsetof(OEMDEV, f), .cbField = (WORD)sizeof(((OEMDEV *)0)->f)
 // The two buttons of a pair: the first stands for 0, the second for 1.
 #define PAIR(first, second, f, ...)                                                                             \
@@ -202,119 +170,75 @@ const PAGECTRL kCtrls[] = {
     PAIR(IDC_BACK_UP_DOWN_SHIFT, IDC_BACK_SHIFT_DOWN, ImgShiftBackSide.byVShift),
     {.nCtrlId = IDC_BACK_SIDE_AUTO_SETTING, .nKind = PAGECTL_CHECK, FIELD(bImgShiftBackAuto), .nCapability = -1,
      .pfnAfterRules = MirrorAll},
-    PAIR(IDC_MM, IDC_INCH, byImageShiftUnit, .pfnBeforeSet = TakeAmounts, .pfnAfterRules = ShowAmountsInUnit),
+    PAIR(IDC_MM, IDC_INCH, byImageShiftUnit),
+    {.nCtrlId = IDC_FRONT_SIDE_EDIT, .nKind = PAGECTL_EDIT, FIELD(ImgShiftFronSide.nX), .nCapability = -1,
+     .nUnit = PAGEUNIT_FROM_FIELD, .pfnAfterSet = DeriveShiftInch<SIDE(ImgShiftFronSide, nX), SIDE(ImgShiftFronSide, nX_Inch)>,
+     .pLength = &kFrontX},
+    {.nCtrlId = IDC_FRONT_HORIZONTAL_AMOUNT_EDIT, .nKind = PAGECTL_EDIT, FIELD(ImgShiftFronSide.nY), .nCapability = -1,
+     .nUnit = PAGEUNIT_FROM_FIELD, .pfnAfterSet = DeriveShiftInch<SIDE(ImgShiftFronSide, nY), SIDE(ImgShiftFronSide, nY_Inch)>,
+     .pLength = &kFrontY},
+    {.nCtrlId = IDC_BACK_SIDE_EDIT, .nKind = PAGECTL_EDIT, FIELD(ImgShiftBackSide.nX), .nCapability = -1,
+     .nUnit = PAGEUNIT_FROM_FIELD, .pfnAfterSet = DeriveShiftInch<SIDE(ImgShiftBackSide, nX), SIDE(ImgShiftBackSide, nX_Inch)>,
+     .pLength = &kBackX},
+    {.nCtrlId = IDC_BACK_HORIZONTAL_AMOUNT_EDIT, .nKind = PAGECTL_EDIT, FIELD(ImgShiftBackSide.nY), .nCapability = -1,
+     .nUnit = PAGEUNIT_FROM_FIELD, .pfnAfterSet = DeriveShiftInch<SIDE(ImgShiftBackSide, nY), SIDE(ImgShiftBackSide, nY_Inch)>,
+     .pLength = &kBackY},
+    // The text-fit report's frames and range labels.
+    {.nCtrlId = IDC_CHANGE_SETTING, .nKind = PAGECTL_LABEL, .nCapability = -1},
+    {.nCtrlId = IDC_FRONT_SIDE, .nKind = PAGECTL_LABEL, .nCapability = -1},
+    {.nCtrlId = IDC_BACK_SIDE, .nKind = PAGECTL_LABEL, .nCapability = -1},
+    {.nCtrlId = IDC_UNIT, .nKind = PAGECTL_LABEL, .nCapability = -1},
     {},
 };
 #undef PAIR
 #undef FIELD
 
-void Default(HWND hDlg, PAGECTX *pCtx)
+// The interval and offset of each side have no control here: the Default
+// button puts them back with their inch twins.
+BOOL DefaultIntervals(OEMDEV *o, const OEMDEV *d)
 {
-    FocusDlgItem(hDlg, IDC_DEFAULT);
-    OEMDEV *o = GetPageOEMDev(pCtx);
-    const OEMDEV *d = GetDefaultOEMDev(pCtx);
-    if (!o || !d)
-        return;
-    o->byImageShiftUnit = d->byImageShiftUnit;
-    o->nImgShiftSetting = d->nImgShiftSetting;
-    o->bImgShiftBackAuto = d->bImgShiftBackAuto;
+    BOOL changed = FALSE;
     IMGSHIFTSIDE *sides[2] = {&o->ImgShiftFronSide, &o->ImgShiftBackSide};
     const IMGSHIFTSIDE *defs[2] = {&d->ImgShiftFronSide, &d->ImgShiftBackSide};
     for (int i = 0; i < 2; i++) {
         IMGSHIFTSIDE *s = sides[i];
-        const IMGSHIFTSIDE *t = defs[i];
-        s->byHShift = t->byHShift;
-        s->byVShift = t->byVShift;
-        s->nX = t->nX;
-        s->nY = t->nY;
-        s->nInterval = t->nInterval;
-        s->nOffset = t->nOffset;
-        s->nX_Inch = (SHORT)ShiftMMToInch(t->nX);
-        s->nY_Inch = (SHORT)ShiftMMToInch(t->nY);
-        s->nInterval_Inch = (SHORT)ShiftMMToInch(t->nInterval);
-        s->nOffset_Inch = (SHORT)ShiftMMToInch(t->nOffset);
+        const IMGSHIFTSIDE before = *s;
+        s->nInterval = defs[i]->nInterval;
+        s->nOffset = defs[i]->nOffset;
+        s->nInterval_Inch = (SHORT)ShiftMMToInch(defs[i]->nInterval);
+        s->nOffset_Inch = (SHORT)ShiftMMToInch(defs[i]->nOffset);
+        changed |= memcmp(&before, s, sizeof before) != 0;
     }
-    Mirror(hDlg, pCtx, 0);
-    CheckPageConstraints(hDlg, 0);
-    DispHintControl(hDlg, pCtx, IDD_IMAGESHIFTSETTING_MFP);
-    SetShiftEditRanges(hDlg, pCtx, &kShift);
-    ShowRadios(hDlg, o);
-    ShowAmounts(hDlg, pCtx);
+    return changed;
 }
+#undef SIDE
 
-void ClipTest(HWND hDlg, DWORD mode)
-{
-    static const struct {
-        LONG id, kind;
-    } rows[] = {{IDC_CHANGE_SETTING, CLIPKIND_GROUP}, {IDC_USE_THE_DRIVER_S_SETTING, CLIPKIND_RADIO},
-                {IDC_USE_THE_PRINTER_S_SETTING, CLIPKIND_RADIO}, {IDC_FRONT_SIDE, CLIPKIND_GROUP},
-                {IDC_FRONT_LEFT_RIGHT_SHIFT, CLIPKIND_RADIO}, {IDC_FRONT_LEFT_RIGHT_SHIFT_RADIO, CLIPKIND_RADIO},
-                {IDC_FRONT_HORIZONTAL_AMOUNT, CLIPKIND_STATIC}, {IDC_FRONT_UP_DOWN_SHIFT, CLIPKIND_RADIO},
-                {IDC_FRONT_UP_DOWN_SHIFT_RADIO, CLIPKIND_RADIO}, {IDC_FRONT_VERTICAL_AMOUNT_UNIT, CLIPKIND_STATIC},
-                {IDC_BACK_SIDE, CLIPKIND_GROUP}, {IDC_BACK_LEFT_RIGHT_SHIFT, CLIPKIND_RADIO},
-                {IDC_BACK_SHIFT_RIGHT, CLIPKIND_RADIO}, {IDC_BACK_HORIZONTAL_AMOUNT, CLIPKIND_STATIC},
-                {IDC_BACK_UP_DOWN_SHIFT, CLIPKIND_RADIO}, {IDC_BACK_SHIFT_DOWN, CLIPKIND_RADIO},
-                {IDC_BACK_VERTICAL_AMOUNT, CLIPKIND_STATIC}, {IDC_BACK_SIDE_AUTO_SETTING, CLIPKIND_CHECK},
-                {IDC_UNIT, CLIPKIND_GROUP}, {IDC_MM, CLIPKIND_RADIO}, {IDC_INCH, CLIPKIND_RADIO},
-                {IDOK, CLIPKIND_BUTTON}, {IDCANCEL, CLIPKIND_BUTTON}, {IDC_DEFAULT, CLIPKIND_BUTTON},
-                {IDC_HELPBUTTON, CLIPKIND_BUTTON}};
-    ClipTestMarkDialog(kDialog.pszClipName, TRUE);
-    for (const auto &r : rows)
-        ClipTestCtrlText(hDlg, r.id, r.kind, NULL, mode);
-    ClipTestMarkDialog(kDialog.pszClipName, FALSE);
-}
-
+// A front amount typed: the back side follows it (while the auto box is
+// ticked); a back amount typed: the enable rules again.
 BOOL Command(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
 {
-    OEMDEV *o = GetPageOEMDev(pCtx);
-    if (!o)
+    const LONG id = LOWORD(wParam);
+    if (HIWORD(wParam) != EN_UPDATE)
         return FALSE;
-    LONG id = LOWORD(wParam);
-    UINT code = HIWORD(wParam);
-    if (code == EN_UPDATE) {
-        const SHIFTFIELD *f = FindShiftField(&kShift, id);
-        if (!f || f->nEditId != id)
-            return FALSE;
-        OnShiftEditUpdate(hDlg, pCtx, &kShift, f);
-        if (id == IDC_FRONT_SIDE_EDIT || id == IDC_FRONT_HORIZONTAL_AMOUNT_EDIT)
-            Mirror(hDlg, pCtx, id);
-        else if (id == IDC_BACK_SIDE_EDIT)
-            RefreshPage(hDlg, &kDialog, pCtx);
-        return TRUE;
-    }
-    if (code != BN_CLICKED)
-        return FALSE;
-    switch (id) {
-    case IDC_DEFAULT:
-        Default(hDlg, pCtx);
-        break;
-    case IDC_HELPBUTTON:
-        ShowPaperDlgHelp(hDlg, pCtx, kDialog.dwHelpContext, ClipTest);
-        return TRUE;
-    default:
-        return FALSE;
-    }
-    RefreshPage(hDlg, &kDialog, pCtx);
-    return TRUE;
-}
-
-BOOL Ok(HWND hDlg, PAGECTX *pCtx)
-{
-    return StoreAllShiftFields(hDlg, pCtx, &kShift);
+    if (id == IDC_FRONT_SIDE_EDIT || id == IDC_FRONT_HORIZONTAL_AMOUNT_EDIT)
+        Mirror(hDlg, pCtx, id);
+    else if (id == IDC_BACK_SIDE_EDIT)
+        RefreshPage(hDlg, &kDialog, pCtx);
+    return FALSE;
 }
 
 const PAGEDEF kDialog = {
     .nTemplateId = IDD_IMAGESHIFTSETTING_MFP, .nKind = PAGEKIND_DIALOG, .nTextTable = CTRLTEXT_IMGSHIFTMFP,
     .dwHelpContext = 2391, .pHelpIds = kHelpIds, .pReadOnlyIds = kReadOnly, .pCtrls = kCtrls,
     .pszClipName = WSTR("Image Shift Settings Dialog"), .pfnInit = Init, .pfnRefresh = Refresh, .pfnCommand = Command,
-    .pfnOk = Ok,
+    .pfnDefaultFields = DefaultIntervals,
 };
 
 } // namespace
 
 INT_PTR CALLBACK ImgShiftDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
-    return RunShiftDlgProc(&kDialog, &kShift, hDlg, uMsg, wParam, lParam);
+    return RunPageProc(&kDialog, hDlg, uMsg, wParam, lParam);
 }
 
 INT_PTR OpenImgShiftDlg(HWND hPage, PAGECTX *pCtx)

@@ -6,10 +6,6 @@
 #include "pdbase.h"
 #include "ui/pagectx.h"
 
-/* The Help button of a paper dialog: with the text-fit keys held, the
- * dialog's text-fit report (pfnClipTest), else its help topic. */
-void ShowPaperDlgHelp(HWND hDlg, PAGECTX *pCtx, DWORD dwHelpContext, void (*pfnClipTest)(HWND hDlg, DWORD dwMode));
-
 /* Print Position Setting (template 163), from the Layout page's button 1204. */
 INT_PTR OpenPrintPositionDlg(HWND hPage, PAGECTX *pCtx);
 INT_PTR CALLBACK PrintPositionDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam);

@@ -22,11 +22,12 @@
 
 namespace {
 
-const SHIFTFIELD kFields[] = {
-    {IDC_SPINE_WIDTH_SHIFT_FIELD, IDC_SPINE_WIDTH_SHIFT_FIELD_SPIN, IDC_SPINE_SHIFT_RANGE, (WORD)offsetof(OEMDEV, nPBSpineWidth), (WORD)offsetof(OEMDEV, nPBSpineWidth_Inch),
-     RANGE_PBSPINWIDTH},
-};
-const SHIFTDLG kShift = {(WORD)offsetof(OEMDEV, byPBUnit), kFields, 1, 57, 58};
+// The spine width in the unit the record keeps for it.
+const PAGELENGTH kSpine = {.wUnitOffset = (WORD)offsetof(OEMDEV, byPBUnit),
+                           .wInchOffset = (WORD)offsetof(OEMDEV, nPBSpineWidth_Inch), .cbInch = 2,
+                           .nSpinId = IDC_SPINE_WIDTH_SHIFT_FIELD_SPIN, .nRangeId = IDC_SPINE_SHIFT_RANGE,
+                           .nRange = RANGE_PBSPINWIDTH, .nWarnMetric = 57, .nWarnInch = 58,
+                           .pForm = &g_ShiftLengthForm};
 
 #define FIELD(f) .wOffset = (WORD)offsetof(OEMDEV, f), .cbField = (WORD)sizeof(((OEMDEV *)0)->f)
 const PAGECTRL kCtrls[] = {
@@ -36,6 +37,10 @@ const PAGECTRL kCtrls[] = {
      .nItemHeight = 16, .pszClipLabel = WSTR("Cover Tray Combo")},
     {.nCtrlId = IDC_COVER_DUPLEX, .nKind = PAGECTL_CHECK, FIELD(bPBCoverDuplex), .nCapability = -1},
     {.nCtrlId = IDC_COVER_TRIMMING, .nKind = PAGECTL_CHECK, FIELD(bPBCoverTriming), .nCapability = -1},
+    {.nCtrlId = IDC_SPINE_WIDTH_SHIFT_FIELD, .nKind = PAGECTL_EDIT, FIELD(nPBSpineWidth), .nCapability = -1,
+     .nUnit = PAGEUNIT_FROM_FIELD,
+     .pfnAfterSet = DeriveShiftInch<offsetof(OEMDEV, nPBSpineWidth), offsetof(OEMDEV, nPBSpineWidth_Inch)>,
+     .pLength = &kSpine},
     {},
 };
 #undef FIELD
@@ -162,12 +167,10 @@ void DropMissingCoverTrays(HWND hDlg, PAGECTX *pCtx)
             SetPageControl(hDlg, c, GetPageOEMDev(pCtx));
 }
 
-void Init(HWND hDlg, PAGECTX *pCtx)
+void Init(HWND hDlg, PAGECTX *)
 {
     for (LONG id = IDC_COVER_PRINT_MODE_LABEL; id <= IDC_COVER_TRIMMING; id++)
         EnableVisibleWnd(GetDlgItem(hDlg, id), TRUE);
-    SetShiftEditRanges(hDlg, pCtx, &kShift);
-    ShowShiftEditValue(hDlg, pCtx, &kShift, &kFields[0]);
 }
 
 // The spine width counts only for a printed cover.
@@ -179,33 +182,6 @@ void Refresh(HWND hDlg, PAGECTX *pCtx)
         EnableVisibleWnd(GetDlgItem(hDlg, id), on);
 }
 
-void Default(HWND hDlg, PAGECTX *pCtx)
-{
-    FocusDlgItem(hDlg, IDC_DEFAULT);
-    OEMDEV *o = GetPageOEMDev(pCtx);
-    const OEMDEV *d = GetDefaultOEMDev(pCtx);
-    if (!o || !d)
-        return;
-    o->nPBCoverMode = d->nPBCoverMode;
-    o->nPBCoverTray = d->nPBCoverTray;
-    o->bPBCoverDuplex = d->bPBCoverDuplex;
-    o->bPBCoverTriming = d->bPBCoverTriming;
-    o->nPBSpineWidth = d->nPBSpineWidth;
-    o->byPBUnit = d->byPBUnit;
-    o->nPBSpineWidth_Inch = (SHORT)ShiftMMToInch(d->nPBSpineWidth);
-    SetShiftEditRanges(hDlg, pCtx, &kShift);
-    for (const PAGECTRL *c = kCtrls; c->nCtrlId; c++)
-        SetPageControl(hDlg, c, o);
-    ShowShiftEditValue(hDlg, pCtx, &kShift, &kFields[0]);
-    CheckPageConstraints(hDlg, 0);
-    DispHintControl(hDlg, pCtx, IDD_PERFECTBINDINGSETTING);
-}
-
-BOOL Command(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
-{
-    return OnOneShiftFieldCommand(hDlg, pCtx, &kDialog, &kShift, IDC_DEFAULT, Default, wParam);
-}
-
 // A cover tray the printer lacks is not taken: the list waits for a choice.
 BOOL Ok(HWND hDlg, PAGECTX *pCtx)
 {
@@ -213,7 +189,7 @@ BOOL Ok(HWND hDlg, PAGECTX *pCtx)
         FocusDlgItem(hDlg, IDC_COVER_TRAY);
         return FALSE;
     }
-    return StoreAllShiftFields(hDlg, pCtx, &kShift);
+    return TRUE;
 }
 
 // The option items: a row the constraint check marked carries its icon.
@@ -251,14 +227,14 @@ const PAGEDEF kDialog = {
     .nTemplateId = IDD_PERFECTBINDINGSETTING, .nKind = PAGEKIND_DIALOG, .nTextTable = CTRLTEXT_PERFECTBINDING,
     .dwHelpContext = 22300, .pHelpIds = kHelpIds, .pReadOnlyIds = kReadOnly, .pCtrls = kCtrls,
     .pszClipName = WSTR("Perfect Binding Setting Dialog"), .pfnInit = Init, .pfnRefresh = Refresh,
-    .pfnCommand = Command, .pfnDrawItem = DrawItem, .pfnOk = Ok, .pfnFill = DropMissingCoverTrays,
+    .pfnDrawItem = DrawItem, .pfnOk = Ok, .pfnFill = DropMissingCoverTrays,
 };
 
 } // namespace
 
 INT_PTR CALLBACK PerfectBindingDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
-    return RunShiftDlgProc(&kDialog, &kShift, hDlg, uMsg, wParam, lParam);
+    return RunPageProc(&kDialog, hDlg, uMsg, wParam, lParam);
 }
 
 INT_PTR OpenPerfectBindingDlg(HWND hPage, PAGECTX *pCtx)

@@ -431,8 +431,6 @@ void ClipTest(HWND hDlg, DWORD m)
         ClipTestCtrlText(hDlg, id, CLIPKIND_GROUP, NULL, m);
     for (int id : {IDC_DIRECTION_LABEL, IDC_VERTICAL_POSITION_LABEL, IDC_HORIZONTAL_POSITION_LABEL, IDC_CAPTION_FONT_NAME_LABEL, IDC_TABTEXTPOSITIONH_COMBO_LABEL, IDC_FONT_SIZE_LABEL})
         ClipTestCtrlText(hDlg, id, CLIPKIND_STATIC, NULL, m);
-    for (int id : {IDOK, IDCANCEL, IDC_DEFAULT, IDC_HELPBUTTON})
-        ClipTestCtrlText(hDlg, id, CLIPKIND_BUTTON, NULL, m);
     ClipTestComboItems(hDlg, kIdOrient, WSTR("TabTextOrientation Combo"), 20, m);
     ClipTestComboItems(hDlg, kIdPosV, WSTR("TabTextPositionV Combo"), 20, m);
     ClipTestComboItems(hDlg, kIdPosH, WSTR("TabTextPositionH Combo"), 20, m);

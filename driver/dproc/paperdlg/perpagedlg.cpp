@@ -1641,8 +1641,7 @@ void PerPageClipTest(HWND hDlg, DWORD dwMode)
                   {IDC_PERPAGEADDEDIT_LIST_LABEL, CLIPKIND_STATIC},
                   {IDC_PERPAGESETTINGCHANGE_COMBO_LABEL, CLIPKIND_STATIC},
                   {IDC_PPS_TABPOSITION_LABEL, CLIPKIND_STATIC}, {IDC_CAPTION_LABEL, CLIPKIND_STATIC},
-                  {ID_CAPDETAIL, CLIPKIND_BUTTON},
-                  {IDOK, CLIPKIND_BUTTON}, {IDCANCEL, CLIPKIND_BUTTON}, {IDHELP, CLIPKIND_BUTTON}};
+                  {ID_CAPDETAIL, CLIPKIND_BUTTON}};
     for (const auto &t : kTexts)
         ClipTestCtrlText(hDlg, t.id, t.kind, nullptr, dwMode);
     ClipTestComboItems(hDlg, ID_LISTNAME, WSTR("PerPageListName Combo"), 20, dwMode);

@@ -147,8 +147,6 @@ void ClipTest(HWND hDlg, const FINISHDLG &d, DWORD dwMode)
 {
     ClipTestCtrlText(hDlg, (int)d.nLabelId, CLIPKIND_STATIC, NULL, dwMode);
     ClipTestComboItems(hDlg, (int)d.nListId, d.bStaple ? WSTR("PerPageStaple Combo") : WSTR("PerPagePunch Combo"), 20, dwMode);
-    for (int id : {IDOK, IDCANCEL, IDC_DEFAULT, IDC_HELPBUTTON})
-        ClipTestCtrlText(hDlg, id, CLIPKIND_BUTTON, NULL, dwMode);
 }
 
 extern const FINISHDLG kPunch, kStaple;

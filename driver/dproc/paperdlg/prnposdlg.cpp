@@ -6,7 +6,6 @@
 #include "pageframe/pageskel.h"
 #include "pageframe/dispstr.h"
 #include "pageframe/hints.h"
-#include "pageframe/cliptest.h"
 #include "model/helpers.h"
 #include "model/uimodel.h"
 #include "res/pdresid.h"
@@ -27,7 +26,8 @@ const LONG kReadOnly[] = {IDC_TOP_EDGE, IDC_CENTRE, IDC_BACK_EDGE, IDC_PAPER_DIR
 #define POSITION(id, v)                                                                                          \
     {.nCtrlId = id, .nKind = PAGECTL_RADIO, .wOffset = (WORD)offsetof(OEMDEV, nPrintPosition), .cbField = 1,      \
      .nCapability = -1, .nPictureId = IDC_PICTURE_OF_THE_POSITION, .nValue = v}
-const PAGECTRL kCtrls[] = {POSITION(IDC_TOP_EDGE, 0), POSITION(IDC_CENTRE, 1), POSITION(IDC_BACK_EDGE, 2), {}};
+const PAGECTRL kCtrls[] = {POSITION(IDC_TOP_EDGE, 0), POSITION(IDC_CENTRE, 1), POSITION(IDC_BACK_EDGE, 2),
+                           {.nCtrlId = IDC_PAPER_DIRECTION_LABEL, .nKind = PAGECTL_LABEL, .nCapability = -1}, {}};
 #undef POSITION
 
 void Refresh(HWND hDlg, PAGECTX *)
@@ -35,25 +35,6 @@ void Refresh(HWND hDlg, PAGECTX *)
     // The pictures draw as enabled ones.
     EnableVisibleWnd(GetDlgItem(hDlg, IDC_PICTURE_OF_THE_POSITION), TRUE);
     EnableVisibleWnd(GetDlgItem(hDlg, IDC_PAPER_DIRECTION_ARROW), TRUE);
-}
-
-extern const PAGEDEF kDialog;
-void ClipTest(HWND hDlg, DWORD dwMode);
-
-// With the text-fit keys held, Help writes the report of the dialog's texts.
-BOOL Command(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
-{
-    if (LOWORD(wParam) != IDC_HELPBUTTON || HIWORD(wParam) != BN_CLICKED)
-        return FALSE;
-    DWORD mode = IsClipTestOn(NULL, GetPagePrinter(pCtx));
-    if (!mode)
-        ShowDrvHelp(hDlg, HELP_CONTEXT, kDialog.dwHelpContext);
-    else {
-        ClipTestMarkDialog(kDialog.pszClipName, TRUE);
-        ClipTest(hDlg, mode);
-        ClipTestMarkDialog(kDialog.pszClipName, FALSE);
-    }
-    return TRUE;
 }
 
 // A picture at the item's top-left corner at the bitmap's own size: the mask
@@ -103,20 +84,10 @@ BOOL DrawItem(HWND, PAGECTX *pCtx, const DRAWITEMSTRUCT *pdis)
     return FALSE;
 }
 
-void ClipTest(HWND hDlg, DWORD dwMode)
-{
-    for (LONG id : {IDC_TOP_EDGE, IDC_CENTRE, IDC_BACK_EDGE})
-        ClipTestCtrlText(hDlg, id, CLIPKIND_RADIO, NULL, dwMode);
-    ClipTestCtrlText(hDlg, IDC_PAPER_DIRECTION_LABEL, CLIPKIND_STATIC, NULL, dwMode);
-    for (LONG id : {(LONG)IDOK, (LONG)IDCANCEL, (LONG)IDC_DEFAULT, (LONG)IDC_HELPBUTTON})
-        ClipTestCtrlText(hDlg, id, CLIPKIND_BUTTON, NULL, dwMode);
-}
-
 const PAGEDEF kDialog = {
     .nTemplateId = IDD_PRINTPOSITIONSETTING, .nKind = PAGEKIND_DIALOG, .nTextTable = CTRLTEXT_PRINTPOSITION,
     .dwHelpContext = 9300, .pHelpIds = kHelpIds, .pReadOnlyIds = kReadOnly, .pCtrls = kCtrls,
-    .pszClipName = WSTR("Print Position Settings Dialog"), .pfnRefresh = Refresh, .pfnCommand = Command,
-    .pfnDrawItem = DrawItem, .pfnClipTest = ClipTest,
+    .pszClipName = WSTR("Print Position Settings Dialog"), .pfnRefresh = Refresh, .pfnDrawItem = DrawItem,
 };
 
 } // namespace

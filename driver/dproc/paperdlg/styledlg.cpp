@@ -6,7 +6,6 @@
 #include "pageframe/pageskel.h"
 #include "pageframe/dispstr.h"
 #include "pageframe/hints.h"
-#include "pageframe/cliptest.h"
 #include "pageframe/pagewnd.h"
 #include "pageframe/preview.h"
 #include "model/uimodel.h"
@@ -208,17 +207,6 @@ BOOL Chosen(HWND hDlg, LONG idCombo, LONG *pId)
     return TRUE;
 }
 
-// nNup and the poster page count that goes with it.
-BOOL StoreNup(HWND hDlg, OEMDEV *o)
-{
-    LONG id;
-    if (!Chosen(hDlg, IDC_NUP, &id))
-        return FALSE;
-    o->nNup = (BYTE)id;
-    o->byPosterPages = (BYTE)(id >= 7 && id <= 9 ? id - 5 : 1);
-    return TRUE;
-}
-
 void Visibility(HWND hDlg, PAGECTX *pCtx)
 {
     OEMDEV *o = GetPageOEMDev(pCtx);
@@ -237,11 +225,6 @@ void Visibility(HWND hDlg, PAGECTX *pCtx)
     RunReadOnlyLoop(hDlg, &kDialog, pCtx);
 }
 
-void Repaint(HWND hDlg)
-{
-    InvalidateRect(hDlg, NULL, FALSE);
-}
-
 // The order is put in step with the pages per sheet before the lists show
 // it; what Cancel restores includes it.
 void Init(HWND hDlg, PAGECTX *pCtx)
@@ -254,29 +237,6 @@ void Init(HWND hDlg, PAGECTX *pCtx)
     if (saved)
         memcpy(saved, o, sizeof *saved);
     (void)hDlg;
-}
-
-void ClipTest(HWND hDlg, DWORD mode)
-{
-    ClipTestMarkDialog(kDialog.pszClipName, TRUE);
-    ClipTestCtrlText(hDlg, IDC_PAGES_PER_SHEET, CLIPKIND_STATIC, NULL, mode);
-    int margin = LOWORD(GetDialogBaseUnits()) + 32;
-    ClipTestComboItems(hDlg, IDC_NUP, WSTR("Nup Combo"), margin, mode);
-    ClipTestComboItems(hDlg, IDC_PAGE_ORDER, WSTR("NupStyle Combo"), margin, mode);
-    ClipTestComboItems(hDlg, IDC_BORDER_KIND, WSTR("BorderLine Combo"), margin, mode);
-    ClipTestCtrlText(hDlg, IDC_PASTE_BORDER, CLIPKIND_CHECK, NULL, mode);
-    ClipTestCtrlText(hDlg, IDC_PASTE_BORDER_CHECK, CLIPKIND_CHECK, NULL, mode);
-    ClipTestCtrlText(hDlg, IDC_PAGE_ORDER_LABEL, CLIPKIND_STATIC, NULL, mode);
-    for (LONG id : {(LONG)IDOK, (LONG)IDCANCEL, (LONG)IDC_DEFAULT, (LONG)IDC_HELPBUTTON})
-        ClipTestCtrlText(hDlg, id, CLIPKIND_BUTTON, NULL, mode);
-    ClipTestMarkDialog(kDialog.pszClipName, FALSE);
-}
-
-void AfterChange(HWND hDlg, PAGECTX *pCtx)
-{
-    DispHintControl(hDlg, pCtx, IDD_STYLESETTING);
-    Visibility(hDlg, pCtx);
-    Repaint(hDlg);
 }
 
 // A preview painted while the rules ask shows what was there before.
@@ -326,91 +286,42 @@ BOOL FollowNup(HWND, PAGECTX *pCtx)
 // (Visibility fills it so).
 #define FIELD(f) .wOffset = (WORD)offsetof(OEMDEV, f), .cbField = (WORD)sizeof(((OEMDEV *)0)->f)
 const PAGECTRL kCtrls[] = {
+    {.nCtrlId = IDC_PAGES_PER_SHEET, .nKind = PAGECTL_LABEL, .nCapability = -1},
     {.nCtrlId = IDC_NUP, .nKind = PAGECTL_COMBO, FIELD(nNup), .pfnRows = NupRows, .nCapability = -1,
-     .pfnAfterSet = KeepPosterAndOrder, .pfnAfterChange = FollowNup, .pfnBeforeSet = HoldNupPreview,
-     .pfnAfterRules = ReleasePreview},
+     .pszClipLabel = WSTR("Nup Combo"), .pfnAfterSet = KeepPosterAndOrder, .pfnAfterChange = FollowNup,
+     .pfnBeforeSet = HoldNupPreview, .pfnAfterRules = ReleasePreview, .nClipMargin = PAGECLIP_PICTURE},
     {.nCtrlId = IDC_PAGE_ORDER, .nKind = PAGECTL_COMBO, FIELD(nPageLayout), .pfnRows = OrderRowsOf,
-     .nCapability = -1, .pfnBeforeSet = HoldOrderPreview, .pfnAfterRules = ReleasePreview},
+     .nCapability = -1, .pszClipLabel = WSTR("NupStyle Combo"), .pfnBeforeSet = HoldOrderPreview,
+     .pfnAfterRules = ReleasePreview, .nClipMargin = PAGECLIP_PICTURE},
     {.nCtrlId = IDC_BORDER_KIND, .nKind = PAGECTL_COMBO, FIELD(bPageBorder), .pfnRows = BorderRowsOf,
-     .nCapability = -1},
-    {.nCtrlId = IDC_PASTE_BORDER_CHECK, .nKind = PAGECTL_CHECK, FIELD(bNupBorder_ui), .nCapability = -1},
+     .nCapability = -1, .pszClipLabel = WSTR("BorderLine Combo"), .nClipMargin = PAGECLIP_PICTURE},
     {.nCtrlId = IDC_PASTE_BORDER, .nKind = PAGECTL_CHECK, FIELD(nPosterMarginLine), .nCapability = -1},
+    {.nCtrlId = IDC_PASTE_BORDER_CHECK, .nKind = PAGECTL_CHECK, FIELD(bNupBorder_ui), .nCapability = -1},
+    {.nCtrlId = IDC_PAGE_ORDER_LABEL, .nKind = PAGECTL_LABEL, .nCapability = -1},
     {},
 };
 #undef FIELD
 
-void OnDefault(HWND hDlg, PAGECTX *pCtx, OEMDEV *o)
-{
-    FocusDlgItem(hDlg, IDC_DEFAULT);
-    const OEMDEV *d = GetDefaultOEMDev(pCtx);
-    if (d) {
-        OEMDEV def;
-        memcpy(&def, d, sizeof def); // the buffer is refilled by every call
-        o->nNup = def.nNup;
-        o->byPosterPages = (BYTE)(def.nNup >= 7 && def.nNup <= 9 ? def.nNup - 5 : 1);
-        UpdateBindingPos(pCtx);
-        o->nPageLayout = def.nPageLayout;
-        AdjustNupLayout(o);
-        o->nPosterMarginLine = def.nPosterMarginLine;
-        o->bNupBorder_ui = def.bNupBorder_ui;
-        o->bPageBorder = def.bPageBorder;
-    }
-    SelectNupCombo(hDlg, pCtx);
-    FillOrder(hDlg, o);
-    SelectById(hDlg, IDC_PAGE_ORDER, o->nPageLayout);
-    CheckDlgButton(hDlg, IDC_PASTE_BORDER, o->nPosterMarginLine ? BST_CHECKED : BST_UNCHECKED);
-    SelectById(hDlg, IDC_BORDER_KIND, o->bPageBorder);
-    CheckDlgButton(hDlg, IDC_PASTE_BORDER_CHECK, o->bNupBorder_ui ? BST_CHECKED : BST_UNCHECKED);
-    CheckPageConstraints(hDlg, 0);
-    AfterChange(hDlg, pCtx);
-}
-
-BOOL Command(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
-{
-    OEMDEV *o = GetPageOEMDev(pCtx);
-    if (!o)
-        return FALSE;
-    LONG id = LOWORD(wParam);
-    if (HIWORD(wParam) != BN_CLICKED)
-        return FALSE;
-    switch (id) {
-    case IDC_DEFAULT: OnDefault(hDlg, pCtx, o); return TRUE;
-    case IDC_HELPBUTTON:
-        ShowPaperDlgHelp(hDlg, pCtx, kDialog.dwHelpContext, ClipTest);
-        return TRUE;
-    default:
-        return FALSE;
-    }
-}
-
 // OK: a shown combo without a choice keeps the dialog open with the focus
-// on it.
+// on it (the rows stored every field as it was chosen).
 BOOL Ok(HWND hDlg, PAGECTX *pCtx)
 {
-    OEMDEV *o = GetPageOEMDev(pCtx);
+    const OEMDEV *o = GetPageOEMDev(pCtx);
     if (!o)
         return TRUE;
-    if (!StoreNup(hDlg, o)) {
+    LONG v;
+    if (!Chosen(hDlg, IDC_NUP, &v)) {
         FocusDlgItem(hDlg, IDC_NUP);
         SetWindowLongPtrW(hDlg, DWLP_MSGRESULT, 1);
         return FALSE;
     }
-    if (NupNoPoster(o) == 0) {
-        o->nPosterMarginLine = IsDlgButtonChecked(hDlg, IDC_PASTE_BORDER) == BST_CHECKED ? 1 : 0;
+    if (NupNoPoster(o) == 0)
         return TRUE;
-    }
-    LONG v;
-    if (!Chosen(hDlg, IDC_PAGE_ORDER, &v)) {
-        FocusDlgItem(hDlg, IDC_PAGE_ORDER);
-        return FALSE;
-    }
-    o->nPageLayout = (BYTE)v;
-    if (!Chosen(hDlg, IDC_BORDER_KIND, &v)) {
-        FocusDlgItem(hDlg, IDC_BORDER_KIND);
-        return FALSE;
-    }
-    o->bPageBorder = (BYTE)v;
-    o->bNupBorder_ui = IsDlgButtonChecked(hDlg, IDC_PASTE_BORDER_CHECK) == BST_CHECKED ? 1 : 0;
+    for (LONG id : {(LONG)IDC_PAGE_ORDER, (LONG)IDC_BORDER_KIND})
+        if (!Chosen(hDlg, id, &v)) {
+            FocusDlgItem(hDlg, id);
+            return FALSE;
+        }
     return TRUE;
 }
 
@@ -501,7 +412,7 @@ const PAGEDEF kDialog = {
     .nTemplateId = IDD_STYLESETTING, .nKind = PAGEKIND_DIALOG, .nTextTable = CTRLTEXT_NUPSTYLE, .dwHelpContext = 2200,
     .pHelpIds = kHelpIds, .pReadOnlyIds = kReadOnly, .pCtrls = kCtrls,
     .pszClipName = WSTR("Combination Details Dialog"), .pfnInit = Init, .pfnRefresh = Visibility,
-    .pfnCommand = Command, .pfnDrawItem = DrawItem, .pfnOk = Ok,
+    .pfnDrawItem = DrawItem, .pfnOk = Ok,
 };
 
 } // namespace

@@ -13,25 +13,24 @@
 
 namespace {
 
-const LONG kIdEdit = IDC_THE_SHIFT_FIELD, kIdSpin = IDC_THE_SHIFT_FIELD_SPIN, kIdRange = IDC_TAB_SHIFT_RANGE,
-kIdLabel = IDC_SHIFT_LABEL, kIdDefault = IDC_DEFAULT;
-
-const SHIFTFIELD kFields[] = {
-    {kIdEdit, kIdSpin, kIdRange, (WORD)offsetof(OEMDEV, nTabImageShift), (WORD)offsetof(OEMDEV, nTabImageShift_Inch),
-     RANGE_TABIMAGESHIFT},
-};
-const SHIFTDLG kShift = {(WORD)offsetof(OEMDEV, byTABImageShiftUnit), kFields, 1, 55, 56};
+const LONG kIdLabel = IDC_SHIFT_LABEL, kIdRange = IDC_TAB_SHIFT_RANGE;
 
 const DWORD kHelpIds[] = {IDC_SHIFT_LABEL, 22410, IDC_THE_SHIFT_FIELD, 22410, IDC_THE_SHIFT_FIELD_SPIN, 22410, IDC_TAB_SHIFT_RANGE, 22410, IDC_UNIT, 22420,
                           IDC_MM, 22420, IDC_INCH, 22420, IDC_SEPARATOR, (DWORD)-1, IDC_DEFAULT, 9510, 0, 0};
 const LONG kReadOnly[] = {IDC_THE_SHIFT_FIELD, IDC_THE_SHIFT_FIELD_SPIN, IDC_UNIT, IDC_MM, IDC_INCH, IDC_DEFAULT, 0};
-const PAGECTRL kNoCtrls[] = {{}};
 
-void Init(HWND hDlg, PAGECTX *pCtx)
-{
-    SetShiftEditRanges(hDlg, pCtx, &kShift);
-    ShowShiftEditValue(hDlg, pCtx, &kShift, &kFields[0]);
-}
+// The shift in the unit the record keeps for it.
+const PAGELENGTH kShift = {.wUnitOffset = (WORD)offsetof(OEMDEV, byTABImageShiftUnit),
+                           .wInchOffset = (WORD)offsetof(OEMDEV, nTabImageShift_Inch), .cbInch = 2,
+                           .nSpinId = IDC_THE_SHIFT_FIELD_SPIN, .nRangeId = kIdRange, .nRange = RANGE_TABIMAGESHIFT,
+                           .nWarnMetric = 55, .nWarnInch = 56, .pForm = &g_ShiftLengthForm};
+const PAGECTRL kCtrls[] = {
+    {.nCtrlId = IDC_THE_SHIFT_FIELD, .nKind = PAGECTL_EDIT, .wOffset = (WORD)offsetof(OEMDEV, nTabImageShift),
+     .cbField = 2, .nCapability = -1, .nUnit = PAGEUNIT_FROM_FIELD,
+     .pfnAfterSet = DeriveShiftInch<offsetof(OEMDEV, nTabImageShift), offsetof(OEMDEV, nTabImageShift_Inch)>,
+     .pLength = &kShift},
+    {},
+};
 
 void Refresh(HWND hDlg, PAGECTX *)
 {
@@ -39,46 +38,17 @@ void Refresh(HWND hDlg, PAGECTX *)
         EnableVisibleWnd(GetDlgItem(hDlg, id), TRUE);
 }
 
-void Default(HWND hDlg, PAGECTX *pCtx)
-{
-    FocusDlgItem(hDlg, kIdDefault);
-    OEMDEV *pOem = GetPageOEMDev(pCtx);
-    const OEMDEV *pDef = GetDefaultOEMDev(pCtx);
-    if (!pOem || !pDef)
-        return;
-    pOem->nTabImageShift = pDef->nTabImageShift;
-    pOem->byTABImageShiftUnit = pDef->byTABImageShiftUnit;
-    pOem->nTabImageShift_Inch = (SHORT)ShiftMMToInch(pDef->nTabImageShift);
-    SetShiftEditRanges(hDlg, pCtx, &kShift);
-    ShowShiftEditValue(hDlg, pCtx, &kShift, &kFields[0]);
-    CheckPageConstraints(hDlg, 0);
-    DispHintControl(hDlg, pCtx, IDD_TABIMAGESHIFTSETTING);
-}
-
-extern const PAGEDEF kDialog;
-
-BOOL Command(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
-{
-    return OnOneShiftFieldCommand(hDlg, pCtx, &kDialog, &kShift, kIdDefault, Default, wParam);
-}
-
-BOOL Ok(HWND hDlg, PAGECTX *pCtx)
-{
-    return StoreAllShiftFields(hDlg, pCtx, &kShift);
-}
-
 const PAGEDEF kDialog = {
     .nTemplateId = IDD_TABIMAGESHIFTSETTING, .nKind = PAGEKIND_DIALOG, .nTextTable = CTRLTEXT_TABIMAGESHIFT,
-    .dwHelpContext = 22400, .pHelpIds = kHelpIds, .pReadOnlyIds = kReadOnly, .pCtrls = kNoCtrls,
-    .pszClipName = WSTR("TABImageShift Setting Dialog"), .pfnInit = Init, .pfnRefresh = Refresh, .pfnCommand = Command,
-    .pfnOk = Ok,
+    .dwHelpContext = 22400, .pHelpIds = kHelpIds, .pReadOnlyIds = kReadOnly, .pCtrls = kCtrls,
+    .pszClipName = WSTR("TABImageShift Setting Dialog"), .pfnRefresh = Refresh,
 };
 
 } // namespace
 
 INT_PTR CALLBACK TABImageShiftDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
-    return RunShiftDlgProc(&kDialog, &kShift, hDlg, uMsg, wParam, lParam);
+    return RunPageProc(&kDialog, hDlg, uMsg, wParam, lParam);
 }
 
 INT_PTR OpenTABImageShiftDlg(HWND hPage, PAGECTX *pCtx)

@@ -42,13 +42,22 @@ BOOL Output(HWND hDlg)
     return d && d->bOutput;
 }
 
+// A size of the paper: its edit, up-down and range label, the width or the
+// length, and the "MessageStr" rows of its range message.
 struct Field {
     LONG nEdit, nSpin, nLabel;
     BOOL bLength;
-    int nRowMM, nRowInch; // "MessageStr" rows of the range message
+    int nRowMM, nRowInch;
 };
 const Field kWidthField = {IDC_WIDTH, IDC_WIDTH_STEPS, IDC_WIDTH_RANGE, FALSE, 12, 13};
 const Field kLengthField = {IDC_LENGTH, IDC_LENGTH_STEPS, IDC_LENGTH_RANGE, TRUE, 14, 15};
+
+// The size of a length row (its PAGELENGTH.nRange: 0 the width, 1 the
+// length).
+const Field &FieldOf(const PAGECTRL *c)
+{
+    return c->pLength->nRange ? kLengthField : kWidthField;
+}
 
 const FEATURESET *Fs()
 {
@@ -175,11 +184,13 @@ LONG Abs(LONG v)
     return v < 0 ? -v : v;
 }
 
-void SetRanges(HWND hDlg, const OEMDEV *o)
+// A size's range in the unit shown: its label, the edit's length limit and
+// the up-down's range.
+void SetRange(HWND hDlg, const OEMDEV *o, const Field *f)
 {
     const BOOL out = Output(hDlg);
     BYTE unit = Unit(out, o);
-    for (const Field *f : {&kWidthField, &kLengthField}) {
+    {
         LONG mn, mx;
         ShownLimits(*f, unit, &mn, &mx);
         WCHAR lo[32] = {}, hi[32] = {}, label[128] = {};
@@ -225,18 +236,6 @@ void ShowField(HWND hDlg, const OEMDEV *o, const Field &f)
     }
 }
 
-void ShowFields(HWND hDlg, const OEMDEV *o)
-{
-    ShowField(hDlg, o, kWidthField);
-    ShowField(hDlg, o, kLengthField);
-}
-
-void ShowUnit(HWND hDlg, const OEMDEV *o)
-{
-    const BOOL out = Output(hDlg);
-    CheckDlgButton(hDlg, IDC_MM, Unit(out, o) ? BST_UNCHECKED : BST_CHECKED);
-    CheckDlgButton(hDlg, IDC_INCH, Unit(out, o) ? BST_CHECKED : BST_UNCHECKED);
-}
 
 // Stores one field from its edit in the unit the record holds; without
 // clamping a value outside the limits is refused.
@@ -363,23 +362,13 @@ void RangeMessage(HWND hDlg, const OEMDEV *o, const Field &f)
     MessageBoxW(hDlg, text, caption, MB_ICONWARNING);
 }
 
-BOOL *SpinEcho(PAGECTX *pCtx)
+// The up-downs leave the edits' texts to the dialog.
+void Init(HWND hDlg, PAGECTX *)
 {
-    return ShiftSpinFlag(pCtx);
-}
-
-void Init(HWND hDlg, PAGECTX *pCtx)
-{
-    OEMDEV *o = GetPageOEMDev(pCtx);
-    if (!o)
-        return;
-    if (BOOL *e = SpinEcho(pCtx))
-        *e = FALSE;
     for (const Field *f : {&kWidthField, &kLengthField}) {
         HWND hSpin = GetDlgItem(hDlg, f->nSpin);
         if (!hSpin)
             continue;
-        // The dialog writes the edit's text itself.
         LONG_PTR style = GetWindowLongPtrW(hSpin, GWL_STYLE);
         if (style & UDS_SETBUDDYINT)
             SetWindowLongPtrW(hSpin, GWL_STYLE, style & ~(LONG_PTR)UDS_SETBUDDYINT);
@@ -387,16 +376,30 @@ void Init(HWND hDlg, PAGECTX *pCtx)
         if (SendMessageW(hSpin, UDM_GETBASE, 0, 0) != 10)
             SendMessageW(hSpin, UDM_SETBASE, 10, 0);
     }
-    SetRanges(hDlg, o);
-    ShowUnit(hDlg, o);
-    ShowFields(hDlg, o);
 }
 
-void OnEditChange(HWND hDlg, PAGECTX *pCtx, const Field &f)
+// ---- the form of a paper size's length row ------------------------------------------
+
+void ShowSizeRange(HWND hDlg, const PAGECTRL *c, const void *pRecord)
 {
-    OEMDEV *o = GetPageOEMDev(pCtx);
-    if (!o)
-        return;
+    SetRange(hDlg, (const OEMDEV *)pRecord, &FieldOf(c));
+}
+
+void ShowSize(HWND hDlg, const PAGECTRL *c, const void *pRecord)
+{
+    ShowField(hDlg, (const OEMDEV *)pRecord, FieldOf(c));
+}
+
+BOOL StoreSize(HWND hDlg, const PAGECTRL *c, void *pRecord, BOOL bClamp)
+{
+    return StoreField(hDlg, (OEMDEV *)pRecord, FieldOf(c), bClamp);
+}
+
+// The text cut to the unit the buttons show: whole millimetres (or tenths
+// on models whose paper figures have a decimal), or inches.
+void FilterSize(HWND hDlg, const PAGECTRL *c, const void *, LONG *pnPos)
+{
+    const Field &f = FieldOf(c);
     WCHAR text[261] = {};
     GetDlgItemTextW(hDlg, f.nEdit, text, 261);
     BOOL mm = IsDlgButtonChecked(hDlg, IDC_MM) == BST_CHECKED;
@@ -406,130 +409,70 @@ void OnEditChange(HWND hDlg, PAGECTX *pCtx, const Field &f)
     CutNumericText(cut, FALSE, point);
     if (memcmp(cut, text, sizeof cut) != 0)
         FilterNumericEditText(hDlg, f.nEdit, text, FALSE, point);
-    LONG pos;
     if (mm) {
         LONG v = StrToFixed2(cut) / 10;
-        pos = Figure() ? v : (v + 5) / 10;
+        *pnPos = Figure() ? v : (v + 5) / 10;
     } else
-        pos = Figure() ? StrToFixed3(cut) : StrToFixed2(cut);
-    BOOL *e = SpinEcho(pCtx);
-    if (e && *e)
-        *e = FALSE;
-    else
-        SendDlgItemMessageW(hDlg, f.nSpin, UDM_SETPOS32, 0, (LPARAM)pos);
-    StoreField(hDlg, o, f, FALSE);
+        *pnPos = Figure() ? StrToFixed3(cut) : StrToFixed2(cut);
 }
 
-BOOL OnSpinDelta(HWND hDlg, PAGECTX *pCtx, const NMUPDOWN *pnm)
+void SizeSpinText(HWND hDlg, const PAGECTRL *, const void *, LONG nPos, WCHAR *pszOut, int cch)
 {
-    HWND hSpin = pnm->hdr.hwndFrom;
-    HWND hBuddy = (HWND)SendMessageW(hSpin, UDM_GETBUDDY, 0, 0);
-    if (!hBuddy)
-        return TRUE;
-    LONG lo = 0, hi = 0;
-    SendMessageW(hSpin, UDM_GETRANGE32, (WPARAM)&lo, (LPARAM)&hi);
-    LONG mn = lo < hi ? lo : hi, mx = lo < hi ? hi : lo;
-    LONG v = pnm->iPos + pnm->iDelta;
-    v = v < mn ? mn : v > mx ? mx : v;
-    if (BOOL *e = SpinEcho(pCtx))
-        *e = TRUE;
     BOOL mm = IsDlgButtonChecked(hDlg, IDC_MM) == BST_CHECKED;
-    WCHAR text[32] = {};
-    ValueText(!mm, v, text, 32);
-    SetWindowTextW(hBuddy, text);
-    SetWindowLongPtrW(hDlg, DWLP_MSGRESULT, 0);
-    return TRUE;
+    ValueText(!mm, nPos, pszOut, cch);
 }
 
-// A new unit: the size typed is taken in the unit it was typed in (kept in
-// the limits), then ranged, shown and taken again in the unit chosen now,
-// so that the size keeps what the new unit shows.
-void TakeSize(HWND hDlg, PAGECTX *pCtx)
+void WarnSize(HWND hDlg, const PAGECTRL *c, const void *pRecord)
 {
-    if (OEMDEV *o = GetPageOEMDev(pCtx)) {
-        StoreField(hDlg, o, kWidthField, TRUE);
-        StoreField(hDlg, o, kLengthField, TRUE);
-    }
+    RangeMessage(hDlg, (const OEMDEV *)pRecord, FieldOf(c));
 }
 
-void ShowSizeInUnit(HWND hDlg, PAGECTX *pCtx)
+const PAGELENGTHFORM kSizeForm = {EN_CHANGE, TRUE, ShowSizeRange, ShowSize, StoreSize, FilterSize, SizeSpinText, WarnSize};
+
+// The inch twin of a size: 1/1000 inch on models whose paper figures have a
+// decimal in mm, else 1/100 inch.
+template <size_t nMM, size_t nInch> void SizeInch(OEMDEV *o)
 {
-    OEMDEV *o = GetPageOEMDev(pCtx);
-    if (!o)
-        return;
-    SetRanges(hDlg, o);
-    ShowFields(hDlg, o);
-    TakeSize(hDlg, pCtx);
-    ShowFields(hDlg, o);
+    SHORT mm;
+    memcpy(&mm, (const BYTE *)o + nMM, sizeof mm);
+    const LONG inch = MMToInch(mm);
+    memcpy((BYTE *)o + nInch, &inch, sizeof inch);
 }
 
-// The unit of the input or of the output paper's size.
-#define UNITROWS(f)                                                                                              \
-    {.nCtrlId = IDC_MM, .nKind = PAGECTL_RADIO, .wOffset = (WORD)offsetof(OEMDEV, f), .cbField = 1,               \
-     .nCapability = -1, .nValue = 0, .pfnBeforeSet = TakeSize, .pfnAfterRules = ShowSizeInUnit},                 \
-        {.nCtrlId = IDC_INCH, .nKind = PAGECTL_RADIO, .wOffset = (WORD)offsetof(OEMDEV, f), .cbField = 1,         \
-         .nCapability = -1, .nValue = 1, .pfnBeforeSet = TakeSize, .pfnAfterRules = ShowSizeInUnit},             \
+// The unit, width and length of the input or of the output paper.
+#define SIZE(unit, mm, in, edit, spin, label, which)                                                              \
+    {.wUnitOffset = (WORD)offsetof(OEMDEV, unit), .wInchOffset = (WORD)offsetof(OEMDEV, in), .cbInch = 4,         \
+     .nSpinId = spin, .nRangeId = label, .nRange = which, .pForm = &kSizeForm}
+const PAGELENGTH kInWidth = SIZE(byUnitInUserDefPaper, sizInUserDefPaperMM.cx, sizInUserDefPaperIN.cx, IDC_WIDTH,
+                                 IDC_WIDTH_STEPS, IDC_WIDTH_RANGE, 0);
+const PAGELENGTH kInLength = SIZE(byUnitInUserDefPaper, sizInUserDefPaperMM.cy, sizInUserDefPaperIN.cy, IDC_LENGTH,
+                                  IDC_LENGTH_STEPS, IDC_LENGTH_RANGE, 1);
+const PAGELENGTH kOutWidth = SIZE(byUnitOutUserDefPaper, sizOutUserDefPaperMM.cx, sizOutUserDefPaperIN.cx, IDC_WIDTH,
+                                  IDC_WIDTH_STEPS, IDC_WIDTH_RANGE, 0);
+const PAGELENGTH kOutLength = SIZE(byUnitOutUserDefPaper, sizOutUserDefPaperMM.cy, sizOutUserDefPaperIN.cy,
+                                   IDC_LENGTH, IDC_LENGTH_STEPS, IDC_LENGTH_RANGE, 1);
+#undef SIZE
+
+#define ROWS(unit, mmW, inW, mmL, inL, width, length)                                                              \
+    {.nCtrlId = IDC_WIDTH_LABEL, .nKind = PAGECTL_LABEL, .nCapability = -1},                                       \
+        {.nCtrlId = IDC_WIDTH, .nKind = PAGECTL_EDIT, .wOffset = (WORD)offsetof(OEMDEV, mmW), .cbField = 2,        \
+         .nCapability = -1, .nUnit = PAGEUNIT_FROM_FIELD,                                                          \
+         .pfnAfterSet = SizeInch<offsetof(OEMDEV, mmW), offsetof(OEMDEV, inW)>, .pLength = &width},                \
+        {.nCtrlId = IDC_LENGTH_LABEL, .nKind = PAGECTL_LABEL, .nCapability = -1},                                  \
+        {.nCtrlId = IDC_LENGTH, .nKind = PAGECTL_EDIT, .wOffset = (WORD)offsetof(OEMDEV, mmL), .cbField = 2,       \
+         .nCapability = -1, .nUnit = PAGEUNIT_FROM_FIELD,                                                          \
+         .pfnAfterSet = SizeInch<offsetof(OEMDEV, mmL), offsetof(OEMDEV, inL)>, .pLength = &length},               \
+        {.nCtrlId = IDC_UNIT, .nKind = PAGECTL_LABEL, .nCapability = -1},                                          \
+        {.nCtrlId = IDC_MM, .nKind = PAGECTL_RADIO, .wOffset = (WORD)offsetof(OEMDEV, unit), .cbField = 1,         \
+         .nCapability = -1, .nValue = 0},                                                                           \
+        {.nCtrlId = IDC_INCH, .nKind = PAGECTL_RADIO, .wOffset = (WORD)offsetof(OEMDEV, unit), .cbField = 1,       \
+         .nCapability = -1, .nValue = 1},                                                                           \
     {}
-const PAGECTRL kInputCtrls[] = {UNITROWS(byUnitInUserDefPaper)};
-const PAGECTRL kOutputCtrls[] = {UNITROWS(byUnitOutUserDefPaper)};
-#undef UNITROWS
-
-void OnDefault(HWND hDlg, PAGECTX *pCtx)
-{
-    const BOOL out = Output(hDlg);
-    FocusDlgItem(hDlg, IDC_DEFAULT);
-    OEMDEV *o = GetPageOEMDev(pCtx);
-    const OEMDEV *d = GetDefaultOEMDev(pCtx);
-    if (!o || !d)
-        return;
-    OEMDEV def;
-    memcpy(&def, d, sizeof def);
-    for (const Field *f : {&kWidthField, &kLengthField}) {
-        LONG mm = GetMM(out, &def, *f);
-        SetSize(out, o, *f, mm, MMToInch(mm));
-    }
-    SetUnit(out, o, out ? def.byUnitOutUserDefPaper : def.byUnitInUserDefPaper);
-    CheckPageConstraints(hDlg, 0);
-    DispHintControl(hDlg, pCtx, IDD_USERDEFINEDPAPER);
-    ShowUnit(hDlg, o);
-    SetRanges(hDlg, o);
-    ShowFields(hDlg, o);
-}
-
-void ClipTest(HWND hDlg, DWORD mode)
-{
-    static const LONG rows[][2] = {{IDC_WIDTH_LABEL, CLIPKIND_STATIC}, {IDC_WIDTH_RANGE, CLIPKIND_STATIC},
-                                   {IDC_LENGTH_LABEL, CLIPKIND_STATIC}, {IDC_LENGTH_RANGE, CLIPKIND_STATIC},
-                                   {IDC_UNIT, CLIPKIND_GROUP}, {IDC_MM, CLIPKIND_RADIO}, {IDC_INCH, CLIPKIND_RADIO},
-                                   {IDOK, CLIPKIND_BUTTON}, {IDCANCEL, CLIPKIND_BUTTON},
-                                   {IDC_DEFAULT, CLIPKIND_BUTTON}, {IDC_HELPBUTTON, CLIPKIND_BUTTON}};
-    ClipTestMarkDialog(kDialog.pszClipName, TRUE);
-    for (const auto &r : rows)
-        ClipTestCtrlText(hDlg, r[0], r[1], NULL, mode);
-    ClipTestMarkDialog(kDialog.pszClipName, FALSE);
-}
-
-BOOL Command(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
-{
-    LONG id = LOWORD(wParam);
-    UINT code = HIWORD(wParam);
-    if (code == EN_CHANGE && (id == IDC_WIDTH || id == IDC_LENGTH)) {
-        OnEditChange(hDlg, pCtx, id == IDC_WIDTH ? kWidthField : kLengthField);
-        return TRUE;
-    }
-    if (code != BN_CLICKED)
-        return FALSE;
-    switch (id) {
-    case IDC_DEFAULT:
-        OnDefault(hDlg, pCtx);
-        return TRUE;
-    case IDC_HELPBUTTON:
-        ShowPaperDlgHelp(hDlg, pCtx, kDialog.dwHelpContext, ClipTest);
-        return TRUE;
-    default:
-        return FALSE;
-    }
-}
+const PAGECTRL kInputCtrls[] = {ROWS(byUnitInUserDefPaper, sizInUserDefPaperMM.cx, sizInUserDefPaperIN.cx,
+                                     sizInUserDefPaperMM.cy, sizInUserDefPaperIN.cy, kInWidth, kInLength)};
+const PAGECTRL kOutputCtrls[] = {ROWS(byUnitOutUserDefPaper, sizOutUserDefPaperMM.cx, sizOutUserDefPaperIN.cx,
+                                      sizOutUserDefPaperMM.cy, sizOutUserDefPaperIN.cy, kOutWidth, kOutLength)};
+#undef ROWS
 
 BOOL Ok(HWND hDlg, PAGECTX *pCtx)
 {
@@ -566,13 +509,13 @@ BOOL Ok(HWND hDlg, PAGECTX *pCtx)
 const PAGEDEF kDialog = {
     .nTemplateId = IDD_USERDEFINEDPAPER, .nKind = PAGEKIND_DIALOG, .nTextTable = CTRLTEXT_USERPAPER,
     .dwHelpContext = 1190, .pHelpIds = kHelpIds, .pReadOnlyIds = kReadOnly, .pCtrls = kInputCtrls,
-    .pszClipName = WSTR("Custom Size Settings Dialog"), .pfnInit = Init, .pfnCommand = Command, .pfnOk = Ok,
+    .pszClipName = WSTR("Custom Size Settings Dialog"), .pfnInit = Init, .pfnOk = Ok,
 };
 // The same dialog for the output paper's size.
 const PAGEDEF kOutputDialog = {
     .nTemplateId = IDD_USERDEFINEDPAPER, .nKind = PAGEKIND_DIALOG, .nTextTable = CTRLTEXT_USERPAPER,
     .dwHelpContext = 1190, .pHelpIds = kHelpIds, .pReadOnlyIds = kReadOnly, .pCtrls = kOutputCtrls,
-    .pszClipName = WSTR("Custom Size Settings Dialog"), .pfnInit = Init, .pfnCommand = Command, .pfnOk = Ok,
+    .pszClipName = WSTR("Custom Size Settings Dialog"), .pfnInit = Init, .pfnOk = Ok,
 };
 
 INT_PTR Run(BOOL bOutput, HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
@@ -580,14 +523,6 @@ INT_PTR Run(BOOL bOutput, HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
     if (uMsg == WM_INITDIALOG)
         if (PaperDlg *d = NewDlgState<PaperDlg>(hDlg))
             d->bOutput = bOutput;
-    if (uMsg == WM_NOTIFY && lParam) {
-        const NMHDR *hdr = (const NMHDR *)lParam;
-        if (hdr->code == UDN_DELTAPOS && (hdr->idFrom == (UINT_PTR)IDC_WIDTH_STEPS || hdr->idFrom == (UINT_PTR)IDC_LENGTH_STEPS)) {
-            PAGECTX *pCtx = GetStoredPageCtx(hDlg);
-            if (pCtx)
-                return OnSpinDelta(hDlg, pCtx, (const NMUPDOWN *)lParam);
-        }
-    }
     return RunPageProc(bOutput ? &kOutputDialog : &kDialog, hDlg, uMsg, wParam, lParam);
 }
 

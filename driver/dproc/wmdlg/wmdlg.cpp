@@ -120,10 +120,12 @@ const BYTE *FrameRows(HWND hDlg, const PAGECTX *, DWORD *pcb)
 const PAGECTRL kCtrls[] = {
     {.nCtrlId = IDC_STYLE, .nKind = PAGECTL_COMBO,
      .wOffset = (WORD)(offsetof(OEMDEV, WmkInfo) + offsetof(WMARKINFO, nStyle)), .cbField = 2, .pfnRows = StyleRows,
-     .nCapability = -1, .nItemHeight = 16, .nPictureId = IDC_SHARING_ICON, .pszClipLabel = WSTR("WM_Style Combo")},
+     .nCapability = -1, .nItemHeight = 16, .nPictureId = IDC_SHARING_ICON, .pszClipLabel = WSTR("WM_Style Combo"),
+     .nClipMargin = 20},
     {.nCtrlId = IDC_WATERMARK_FRAME, .nKind = PAGECTL_COMBO,
      .wOffset = (WORD)(offsetof(OEMDEV, WmkInfo) + offsetof(WMARKINFO, wFrame)), .cbField = 2, .pfnRows = FrameRows,
-     .nCapability = -1, .nItemHeight = 16, .nPictureId = IDC_SHARING_ICON, .pszClipLabel = WSTR("WM_Box Combo")},
+     .nCapability = -1, .nItemHeight = 16, .nPictureId = IDC_SHARING_ICON, .pszClipLabel = WSTR("WM_Box Combo"),
+     .nClipMargin = 20},
     {.nCtrlId = IDC_BKGRND, .nKind = PAGECTL_CHECK, WFIELD(bBkGrnd), .nCapability = -1, .nPictureId = IDC_SHARING_ICON},
     {.nCtrlId = IDC_FSTPG, .nKind = PAGECTL_CHECK, WFIELD(bFstPg), .nCapability = -1},
     {.nCtrlId = IDC_MULTISTAMP, .nKind = PAGECTL_CHECK, WFIELD(bMultiStamp), .nCapability = -1, .nPictureId = IDC_SHARING_ICON},
@@ -1077,17 +1079,6 @@ BOOL Command(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
         if (code == BN_CLICKED)
             OnDefault(hDlg, pCtx);
         return TRUE;
-    case IDC_HELPBUTTON:
-        if (code == BN_CLICKED) {
-            DWORD mode = IsClipTestOn(NULL, GetPagePrinter(pCtx));
-            if (mode) {
-                ClipTestMarkDialog(kDialog.pszClipName, TRUE);
-                ClipTest(hDlg, mode);
-                ClipTestMarkDialog(kDialog.pszClipName, FALSE);
-            } else
-                ShowDrvHelp(hDlg, HELP_CONTEXT, 5000);
-        }
-        return TRUE;
     default:
         return FALSE;
     }
@@ -1246,18 +1237,13 @@ void ClipTest(HWND hDlg, DWORD mode)
         ClipTestCtrlText(hDlg, r.id, r.kind, NULL, mode);
     ClipTestComboItems(hDlg, IDC_FONTNAME, WSTR("WM_Font Combo"), 0, mode);
     ClipTestCtrlText(hDlg, IDC_STYLE_LABEL, CLIPKIND_STATIC, NULL, mode);
-    ClipTestComboItems(hDlg, IDC_STYLE, WSTR("WM_Style Combo"), 20, mode);
     ClipTestCtrlText(hDlg, IDC_COLOR, CLIPKIND_STATIC, NULL, mode);
     ClipTestComboItems(hDlg, IDC_WM_COLOR_COMBO, WSTR("WM_Color Combo"), 20, mode);
     for (int id : {IDC_SIZE_LABEL, IDC_WATERMARK_SIZE_RANGE, IDC_FRAME})
         ClipTestCtrlText(hDlg, id, CLIPKIND_STATIC, NULL, mode);
-    ClipTestComboItems(hDlg, IDC_WATERMARK_FRAME, WSTR("WM_Box Combo"), 20, mode);
     for (int id : {IDC_CRCOLOR, IDC_LIGHT_LABEL, IDC_THICK_LABEL})
         ClipTestCtrlText(hDlg, id, CLIPKIND_STATIC, NULL, mode);
-    for (int id : {IDC_PUBLIC, IDC_BKGRND, IDC_FSTPG, IDC_MULTISTAMP})
-        ClipTestCtrlText(hDlg, id, CLIPKIND_CHECK, NULL, mode);
-    for (int id : {IDOK, IDCANCEL, IDC_DEFAULT, IDC_HELPBUTTON})
-        ClipTestCtrlText(hDlg, id, CLIPKIND_BUTTON, NULL, mode);
+    ClipTestCtrlText(hDlg, IDC_PUBLIC, CLIPKIND_CHECK, NULL, mode);
 }
 
 } // namespace
