@@ -78,10 +78,10 @@ const BYTE *RowsOf(HWND hDlg, const PAGECTRL *c, const PAGECTX *pCtx, DWORD *pcb
 
 void RowName(const BYTE *pRow, DWORD cbRow, WCHAR *pszOut)
 {
-    // Rows of 144 to 146 bytes keep a name of 48 units at byte 48, longer
-    // rows one of 32 units; names are copied out whole.
+    // A row's name follows its head: 48 units in rows of 144 to 146 bytes,
+    // 32 in longer rows; names are copied out whole.
     UINT cch = OptionNameCch(cbRow);
-    memcpy(pszOut, pRow + 48, cch * sizeof(WCHAR));
+    memcpy(pszOut, pRow + sizeof(OPTIONITEM), cch * sizeof(WCHAR));
     pszOut[cch] = 0;
     pszOut[48] = 0;
 }
