@@ -1,7 +1,7 @@
 // What the dialogs opened from the Per Page Setting dialog share: their
 // procedure frame, the list and entry that dialog published, the up-down
 // step of their number fields and the tab paper limits.
-#include "paperdlg/perpagedlg.h"
+#include "perpage/perpagedlg.h"
 #include "stores/perpagelist.h"
 #include "pageframe/pageskel.h"
 #include "ui/dlgstate.h"

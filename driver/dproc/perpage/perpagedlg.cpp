@@ -1,8 +1,8 @@
 // The Per Page Setting dialog (IDD_PERPAGESETTING): the list view of the current list, the
 // entry controls, the checks of the page texts and the hand-over of the
 // edited lists to the sheet.
-#include "paperdlg/perpagedlg.h"
-#include "paperdlg/pagelist.h"
+#include "perpage/perpagedlg.h"
+#include "model/pagelist.h"
 #include "stores/perpagelist.h"
 #include "stores/settingmeaning.h"
 #include "pageframe/pageskel.h"

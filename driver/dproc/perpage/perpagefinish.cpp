@@ -2,7 +2,7 @@
 // dialogs of the Per Page Setting dialog: one list of the model's punch or
 // staple positions each, editing the document's punch or staple position in
 // the live private record.  Both are one engine driven by a table.
-#include "paperdlg/perpagedlg.h"
+#include "perpage/perpagedlg.h"
 #include "pageframe/pageskel.h"
 #include "ui/dlgstate.h"
 #include "pageframe/dispstr.h"

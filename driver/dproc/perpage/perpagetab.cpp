@@ -2,7 +2,7 @@
 // the published per-page list (paper, number of tabs, the spaces above and
 // below the tabs, the gap between them and the shift of the caption) with
 // a picture of a tab sheet.
-#include "paperdlg/perpagedlg.h"
+#include "perpage/perpagedlg.h"
 #include "stores/perpagelist.h"
 #include "pageframe/pageskel.h"
 #include "ui/dlgstate.h"

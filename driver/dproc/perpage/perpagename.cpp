@@ -1,6 +1,6 @@
 // The List Name Edit dialog: renames the list that the Per Page Setting
 // dialog published as the one being edited.
-#include "paperdlg/perpagedlg.h"
+#include "perpage/perpagedlg.h"
 #include "stores/perpagelist.h"
 #include "pageframe/pageskel.h"
 #include "ui/dlgstate.h"

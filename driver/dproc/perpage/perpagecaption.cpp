@@ -2,7 +2,7 @@
 // published current entry is printed on its tab (direction, placement,
 // font, style, size), with a summary picture; and the drawing of a tab with
 // its caption that the picture and the Per Page Setting preview share.
-#include "paperdlg/perpagedlg.h"
+#include "perpage/perpagedlg.h"
 #include "stores/perpagelist.h"
 #include "pageframe/pageskel.h"
 #include "ui/dlgstate.h"
