@@ -147,3 +147,9 @@ void GetEasySetDriverName(const PAGECTX *pCtx, WCHAR szOut[260]);
  * Default preset counts as not personal; the held ones count as well: they
  * are kept in their stores). */
 void CountEasySets(const EASYSETLIST *pList, DWORD *pnShared, DWORD *pnPersonal);
+/* The form and watermark selections inside their lists: TRUE when the
+ * watermark selection was reset to 0. */
+BOOL ClampOEMDevListSelections(LONG nForms, LONG nPublic, LONG nPrivate, OEMDEV *pOem);
+/* The selection of the record set to the preset (kind 0 for the Default
+ * preset, 1 shared, 2 personal, with its name). */
+void MarkEasySetSelection(OEMDEV *pOem, const EASYSETPRESET *pPreset);

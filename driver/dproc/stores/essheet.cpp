@@ -19,24 +19,6 @@ LPCWSTR DefaultName()
 
 } // namespace
 
-BOOL ClampOEMDevListSelections(LONG nForms, LONG nPublic, LONG nPrivate, OEMDEV *pOem)
-{
-    if (!pOem)
-        return FALSE;
-    if (nForms > 0) {
-        if (pOem->nFormListPos < 0 || pOem->nFormListPos >= nForms)
-            pOem->nFormListPos = 0;
-    } else {
-        pOem->nFormListPos = -1;
-        pOem->bOverlay = 0;
-    }
-    LONG all = (nPublic > 0 ? nPublic : 0) + (nPrivate > 0 ? nPrivate : 0);
-    if ((LONG)pOem->wWmkListPos < all)
-        return FALSE;
-    pOem->wWmkListPos = 0;
-    return TRUE;
-}
-
 BOOL ApplyEasySetOEMDEV(const PAGECTX *pCtx, const EASYSETPRESET *pPreset, OEMDEV *pOem)
 {
     if (!pOem || !pPreset || !pPreset->pText)
@@ -100,18 +82,4 @@ void SelectEasySetByDMode(const PAGECTX *pCtx, EASYSETLIST *pList, BOOL bCheck)
     if (found && bCheck && !IsEasySetMatchingDMode(pCtx, found))
         found = NULL;
     pList->pCurrent = found;
-}
-
-void MarkEasySetSelection(OEMDEV *pOem, const EASYSETPRESET *pPreset)
-{
-    if (!pOem || !pPreset)
-        return;
-    memset(pOem->szEasySetName, 0, sizeof(pOem->szEasySetName));
-    if (pPreset->bDefault) {
-        pOem->nEasySetKind = 0;
-        return;
-    }
-    pOem->nEasySetKind = pPreset->bPersonal ? 2 : 1;
-    for (int i = 0; i < 31 && pPreset->Header.szName[i]; i++)
-        pOem->szEasySetName[i] = pPreset->Header.szName[i];
 }

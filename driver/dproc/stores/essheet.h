@@ -1,7 +1,6 @@
 /* A sheet and its EasySet presets: reading a preset's [OEMDEV] part over a
- * record, the test whether the sheet still holds a preset's settings, the
- * current preset taken from the record's selection, and the list
- * selections kept inside the lists. */
+ * record, the test whether the sheet still holds a preset's settings, and
+ * the current preset taken from the record's selection. */
 #pragma once
 #include "pdbase.h"
 #include "stores/easyset.h"
@@ -18,9 +17,3 @@ BOOL IsEasySetMatchingDMode(const PAGECTX *pCtx, const EASYSETPRESET *pPreset);
 /* The list's current preset from the record's selection kind and name; with
  * bCheck a preset whose settings no longer match is not current. */
 void SelectEasySetByDMode(const PAGECTX *pCtx, EASYSETLIST *pList, BOOL bCheck);
-/* The form and watermark selections inside their lists: TRUE when the
- * watermark selection was reset to 0. */
-BOOL ClampOEMDevListSelections(LONG nForms, LONG nPublic, LONG nPrivate, OEMDEV *pOem);
-/* The selection of the record set to the preset (kind 0 for the Default
- * preset, 1 shared, 2 personal, with its name). */
-void MarkEasySetSelection(OEMDEV *pOem, const EASYSETPRESET *pPreset);
