@@ -1,15 +1,15 @@
 #!/usr/bin/env python3
 """Fails on a window call in a floor of PDUIPROC that makes none.
 
-The model, the constraint rules and the stores stand below the page frame:
-they are read by print paths, settings files and tests with no window at
-all, so none of their files may call the window system (a message box, a
-dialog item, a message sent to a control, a window's data or place, a list
-view, an image list, a bitmap or icon loaded from resources, a paint or
-window DC).  What needs a window lives on the page frame or above
-(pageframe/uihelpers.h holds the small helpers).  Comments and strings are
-not read; the system's other calls (files, registry, GDI drawing into a
-DC the caller owns, the spooler) are allowed.
+The model, the constraint rules, the stores and the stores as a sheet holds
+them stand below the page frame: they are read by print paths, settings
+files and tests with no window at all, so none of their files may call the
+window system (a message box, a dialog item, a message sent to a control, a
+window's data or place, a list view, an image list, a bitmap or icon loaded
+from resources, a paint or window DC).  What needs a window lives on the
+page frame or above (pageframe/uihelpers.h holds the small helpers).
+Comments and strings are not read; the system's other calls (files,
+registry, GDI drawing into a DC the caller owns, the spooler) are allowed.
 
     windowfree.py [--root DIR]     check the floors
     windowfree.py --selftest       a planted call must be found with file:line
@@ -20,7 +20,7 @@ import re
 import sys
 import tempfile
 
-FLOORS = ('driver/dproc/model', 'driver/dproc/constraints', 'driver/dproc/stores')
+FLOORS = ('driver/dproc/model', 'driver/dproc/constraints', 'driver/dproc/stores', 'driver/dproc/sheetstore')
 
 WINDOW_CALLS = re.compile(r'(?<![\w.>:])(' + '|'.join((
     r'MessageBox\w*', r'MessageBeep',
@@ -71,6 +71,7 @@ PLANTED = [
      '// MessageBoxW is not called here\nUINT F(WCHAR *w) { return GetWindowsDirectoryW(w, 260); }\n'
      'const char *k = "SetFocus(h)";\nvoid G(Box &b) { b.SetFocus(); b->GetParent(); }\n', None),
     ('driver/dproc/pageframe/frame.cpp', 'void F(HWND h) { SetFocus(h); }\n', None),
+    ('driver/dproc/sheetstore/lists.cpp', 'void F(HWND h)\n{\n    EnableWindow(h, FALSE);\n}\n', 3),
 ]
 
 

@@ -7,7 +7,7 @@
 #include "pageframe/pageskel.h"
 #include "pages/pageflow.h"
 #include "settings/esdlg.h"
-#include "stores/essheet.h"
+#include "sheetstore/essheet.h"
 #include "stores/esfactory.h"
 #include "settings/esviewer.h"
 #include "sandboxfile.h"

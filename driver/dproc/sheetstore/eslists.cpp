@@ -1,8 +1,8 @@
 /* The companion lists of a document sheet (forms, watermarks and their
  * order, per-page lists, colour profiles, the stored credentials), the
  * sheet's preset list, and applying a preset to all of them. */
-#include "stores/eslists.h"
-#include "stores/essheet.h"
+#include "sheetstore/eslists.h"
+#include "sheetstore/essheet.h"
 #include "stores/formlist.h"
 #include "stores/wmstore.h"
 #include "model/helpers.h"
