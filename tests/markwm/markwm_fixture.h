@@ -3,6 +3,7 @@
 #pragma once
 #include "dlgfixture.h"
 #include "stores/wmstore.h"
+#include "sheetstore/wmsheet.h"
 #include "wmdlg/wmdlg.h"
 #include "devmode/oemdev.h"
 #include "pdplat/testapi.h"

@@ -5,6 +5,7 @@
 #include "sheetstore/essheet.h"
 #include "stores/formlist.h"
 #include "stores/wmstore.h"
+#include "sheetstore/wmsheet.h"
 #include "model/helpers.h"
 #include "model/dmservices.h"
 #include "model/pagesync.h"
