@@ -1,7 +1,7 @@
 // The form file dialog as the print path and the Overlay tab call it: the
 // remembered folder, the form-name field of the create dialog, and the
 // form name shown for an imported file.
-#include "markwm_fixture.h"
+#include "wmdlg_fixture.h"
 #include "formdlg/formfiledlg.h"
 #include "stores/formlist.h"
 #include "pdplat/testapi_comdlg.h"
@@ -129,7 +129,7 @@ TEST_F(FormFileDialog, ImportShowsTheSelectedFormName)
             WCHAR got[64] = {};
             GetWindowTextW(name, got, 64);
             EXPECT_EQ(std::u16string(got), u"Letterhead");
-            EXPECT_TRUE(PdTestCaptureWindow(hDlg, MARKWM_PICTURE_DIR "/dlg108.png"));
+            EXPECT_TRUE(PdTestCaptureWindow(hDlg, WMDLG_PICTURE_DIR "/dlg108.png"));
             PdTestKey(VK_END, 0);
             PdTestKey(VK_HOME, PDKEY_SHIFT);
             PdTestType(u"C:\\MarkForms\\v1.zfo");

@@ -213,7 +213,7 @@ TEST_F(MarkDialogTest, SinglePageCopyProtectShowsStoresAndRestores)
         int psel = ComboSel(hDlg, IDC_CPE_PATTERNCOMBO);
         ASSERT_GE(psel, 0);
         EXPECT_EQ(((const OPTROW146 *)SendDlgItemMessageW(hDlg, IDC_CPE_PATTERNCOMBO, CB_GETITEMDATA, psel, 0))->nId, 2);
-        EXPECT_TRUE(PdTestCaptureWindow(hDlg, MARKCP_PICTURE_DIR "/dlg198.png"));
+        EXPECT_TRUE(PdTestCaptureWindow(hDlg, COPYPROT_PICTURE_DIR "/dlg198.png"));
         PdTestPickComboIndex(GetDlgItem(hDlg, IDC_CPE_STRINGCOMBO), 1); // the second fixed string
         EXPECT_EQ(o->nStampType, 0);
         EXPECT_EQ(o->nFixedStamp, 2);
@@ -369,7 +369,7 @@ TEST_F(CopyProtectFrameTest, OpensWithTheDevicesStampsAndTheTextPageOnTop)
         EXPECT_EQ(Text(text, IDC_CPE_STARTNUMBERTEXT), u"00000042");
         EXPECT_TRUE(Visible(text, IDC_CPE_STRING));
         EXPECT_FALSE(Enabled(text, IDC_CPE_DATETIMEFORMAT)) << "the date format follows the date item";
-        EXPECT_TRUE(PdTestCaptureWindow(hDlg, MARKCP_PICTURE_DIR "/dlg2124_text.png"));
+        EXPECT_TRUE(PdTestCaptureWindow(hDlg, COPYPROT_PICTURE_DIR "/dlg2124_text.png"));
         // The person chooses the large size and the date; the record follows.
         PdTestPickComboIndex(GetDlgItem(text, IDC_CPE_TEXTSIZELIST), ComboIndexOfId(text, IDC_CPE_TEXTSIZELIST, 3));
         EXPECT_EQ(o->nPatternSize, 3) << "the large size stores 3";
@@ -379,7 +379,7 @@ TEST_F(CopyProtectFrameTest, OpensWithTheDevicesStampsAndTheTextPageOnTop)
         ClickTab(hDlg, 1);
         EXPECT_FALSE(IsWindowVisible(text));
         EXPECT_TRUE(IsWindowVisible(pattern));
-        EXPECT_TRUE(PdTestCaptureWindow(hDlg, MARKCP_PICTURE_DIR "/dlg2124_pattern.png"));
+        EXPECT_TRUE(PdTestCaptureWindow(hDlg, COPYPROT_PICTURE_DIR "/dlg2124_pattern.png"));
         PdTestClickControl(GetDlgItem(hDlg, IDCANCEL));
     });
     EXPECT_EQ(r, 2);
@@ -412,7 +412,7 @@ TEST_F(CopyProtectFrameTest, AngleListShowsTheTextsSlant)
             ASSERT_TRUE(PdTestPickComboIndex(combo, index));
             PdTestPump();
             EXPECT_EQ(sheet->Oem()->nAngle, id);
-            const std::string png = std::string(MARKCP_PICTURE_DIR) + "/dlg2124_angle" + std::to_string(id) + ".png";
+            const std::string png = std::string(COPYPROT_PICTURE_DIR) + "/dlg2124_angle" + std::to_string(id) + ".png";
             ASSERT_TRUE(PdTestCaptureWindow(hDlg, png.c_str()));
             top[id] = left[id] = 1 << 20;
             const uifx::PngImage pic(png);
@@ -599,7 +599,7 @@ TEST_F(CopyProtectFrameTest, ShortFormHidesTheShareItemsAndStoresThemStill)
         ClickTab(hDlg, 1);
         EXPECT_EQ(GetDlgItem(pat, IDC_CPE_COPYPROTECT), nullptr) << "the short page has no method";
         EXPECT_TRUE(Enabled(pat, IDC_CPE_CP_EFFECTLIST)) << "the short page's lists stay editable with the stamp method stored";
-        EXPECT_TRUE(PdTestCaptureWindow(hDlg, MARKCP_PICTURE_DIR "/dlg2124_short.png"));
+        EXPECT_TRUE(PdTestCaptureWindow(hDlg, COPYPROT_PICTURE_DIR "/dlg2124_short.png"));
         ClickTab(hDlg, 0);
         PdTestClickControl(GetDlgItem(hDlg, IDOK));
     });
@@ -661,7 +661,7 @@ TEST_F(CopyProtectFrameTest, AJobCarriesThePatternAndTextChosenInTheDialog)
     ASSERT_EQ(r, 1);
     ASSERT_EQ(o->bCompositeMethod, 1);
     ASSERT_EQ(o->nBackPattern, chosen);
-    char tmpl[] = "/tmp/markcp-job-XXXXXX";
+    char tmpl[] = "/tmp/copyprot-job-XXXXXX";
     ASSERT_NE(mkdtemp(tmpl), nullptr);
     const std::string job = PrintWithRecord(*o, tmpl);
     std::system((std::string("rm -rf '") + tmpl + "'").c_str());
@@ -704,11 +704,11 @@ TEST_F(MarkDialogTest, PatternColourKeepsSliderEditAndRecordTogether)
         EXPECT_EQ(ComboSel(hDlg, IDC_COLOUR), ComboIndexOfId(hDlg, IDC_COLOUR, 6));
         EXPECT_EQ(Text(hDlg, IDC_DLG_UCOPYCADJUST_CONTRAST), u"1");
         EXPECT_EQ(SendDlgItemMessageW(hDlg, IDC_DLG_UCOPYCADJUST_CONTRAST_SLIDER, TBM_GETPOS, 0, 0), 1);
-        EXPECT_TRUE(PdTestCaptureWindow(hDlg, MARKCP_PICTURE_DIR "/dlg2090.png"));
+        EXPECT_TRUE(PdTestCaptureWindow(hDlg, COPYPROT_PICTURE_DIR "/dlg2090.png"));
         {
             // The closed colour list shows the colour's swatch at the left
             // of its name: a square of magenta.
-            const uifx::PngRegion combo(MARKCP_PICTURE_DIR "/dlg2090.png", hDlg, GetDlgItem(hDlg, IDC_COLOUR));
+            const uifx::PngRegion combo(COPYPROT_PICTURE_DIR "/dlg2090.png", hDlg, GetDlgItem(hDlg, IDC_COLOUR));
             ASSERT_TRUE(combo.Loaded());
             const RECT swatch = combo.BoxOf([](COLORREF c) { return c == RGB(255, 0, 255); });
             EXPECT_GE(swatch.right - swatch.left, 8);
@@ -751,7 +751,7 @@ TEST_F(MarkDialogTest, StampColourStoresItsColourAtOnce)
     const OEMDEV &t = PdModule()->Model.Template;
     INT_PTR r = OpenDialog(*sheet, OpenStampColor, [&](HWND hDlg) {
         EXPECT_EQ(Text(hDlg, IDC_START_NUMBER), u"1");
-        EXPECT_TRUE(PdTestCaptureWindow(hDlg, MARKCP_PICTURE_DIR "/dlg2103.png"));
+        EXPECT_TRUE(PdTestCaptureWindow(hDlg, COPYPROT_PICTURE_DIR "/dlg2103.png"));
         PdTestPickComboIndex(GetDlgItem(hDlg, IDC_CPE_SS_DENSITY_COMBO), ComboIndexOfId(hDlg, IDC_CPE_SS_DENSITY_COMBO, 7));
         EXPECT_EQ(o->nCPE_SS_Color, 7);
         PdTestClickControl(GetDlgItem(hDlg, IDC_DEFAULT));
@@ -921,9 +921,9 @@ TEST_F(MarkDialogTest, PreviewPicturesEqualTheirReferences)
         SCOPED_TRACE(c.name);
         g_preview = c.v;
         InvalidateRect(host, NULL, TRUE);
-        const std::string out = std::string(MARKCP_PICTURE_DIR) + "/preview_" + c.name + ".png";
+        const std::string out = std::string(COPYPROT_PICTURE_DIR) + "/preview_" + c.name + ".png";
         ASSERT_TRUE(PdTestCaptureWindow(host, out.c_str()));
-        const std::vector<char> ref = ReadFile(std::string(MARKCP_REF_DIR) + "/preview_" + c.name + ".png");
+        const std::vector<char> ref = ReadFile(std::string(COPYPROT_REF_DIR) + "/preview_" + c.name + ".png");
         ASSERT_FALSE(ref.empty()) << "no reference picture";
         EXPECT_TRUE(ReadFile(out) == ref) << out << " differs from its reference";
     }
@@ -946,7 +946,7 @@ TEST_F(MarkDialogTest, ShareNumberSampleFollowsTheNumberAndTheDigits)
         EXPECT_EQ(Text(hDlg, IDC_START_NUMBER), u"123");
         EXPECT_EQ(Text(hDlg, IDC_SAMPLE), u"00000123");
         EXPECT_EQ(IsDlgButtonChecked(hDlg, IDC_FIXED_EIGHT_DIGITS), (UINT)BST_CHECKED);
-        EXPECT_TRUE(PdTestCaptureWindow(hDlg, MARKCP_PICTURE_DIR "/dlg183.png"));
+        EXPECT_TRUE(PdTestCaptureWindow(hDlg, COPYPROT_PICTURE_DIR "/dlg183.png"));
         PdTestClickControl(GetDlgItem(hDlg, IDC_AS_MANY_DIGITS_AS_NEEDED));
         EXPECT_EQ(Text(hDlg, IDC_SAMPLE), u"123");
         EXPECT_EQ(o->bDigit, 1);
@@ -1038,9 +1038,9 @@ TEST_F(MarkDialogTest, ColorAdjustmentShowsTheGroupsOfItsTypeAndShrinks)
         bool density, brightness, contrast;
         const char *png;
     } cases[] = {
-        {1, false, true, true, MARKCP_PICTURE_DIR "/dlg197_type1.png"},
-        {2, true, false, false, MARKCP_PICTURE_DIR "/dlg197_type2.png"},
-        {3, true, true, true, MARKCP_PICTURE_DIR "/dlg197_type3.png"},
+        {1, false, true, true, COPYPROT_PICTURE_DIR "/dlg197_type1.png"},
+        {2, true, false, false, COPYPROT_PICTURE_DIR "/dlg197_type2.png"},
+        {3, true, true, true, COPYPROT_PICTURE_DIR "/dlg197_type3.png"},
     };
     // The template's own layout, from a type that moves nothing.
     RECT full[3], fullOk{}, fullClient{};
@@ -1108,7 +1108,7 @@ TEST_F(MarkDialogTest, ColorAdjustmentSlidersShowTheirTicksApart)
     fs_->caps.nDlg_ColorAdjustType = 3;
     auto sheet = NewSheet();
     OpenDialog(*sheet, OpenColorAdjustDlg, [&](HWND hDlg) {
-        const std::string png = MARKCP_PICTURE_DIR "/dlg197_ticks.png";
+        const std::string png = COPYPROT_PICTURE_DIR "/dlg197_ticks.png";
         ASSERT_TRUE(PdTestCaptureWindow(hDlg, png.c_str()));
         const struct {
             int slider;
@@ -1412,7 +1412,7 @@ TEST_F(ColorFrameTest, PanelsFollowTheTabTheSettingAndTheModel)
                 EXPECT_EQ(Visible(hDlg, IDC_DOWNLOAD_MANAGER_TAB), st.tabShown);
                 EXPECT_EQ(Visible(hDlg, IDC_COLOR_ADJUST_GROUP), !st.tabShown);
                 if (st.png) {
-                    const std::string out = std::string(MARKCP_PICTURE_DIR) + "/dlg146_" + st.png + ".png";
+                    const std::string out = std::string(COPYPROT_PICTURE_DIR) + "/dlg146_" + st.png + ".png";
                     EXPECT_TRUE(PdTestCaptureWindow(hDlg, out.c_str()));
                     if (st.panel == COLORPANEL_BALANCE) {
                         // The balance panel's ink drops, one a row: cyan over
@@ -1502,7 +1502,7 @@ TEST_F(ColorFrameTest, PanelLabelsAndListsComeFromTheDescription)
             case IDC_CMYK_GRAY: memcpy(&v, (BYTE *)o + offsetof(OEMDEV, nSimCMYKGray), 2); EXPECT_EQ(v, r.stored); break;
             }
         }
-        EXPECT_TRUE(PdTestCaptureWindow(hDlg, MARKCP_PICTURE_DIR "/dlg146_profile_texts.png"));
+        EXPECT_TRUE(PdTestCaptureWindow(hDlg, COPYPROT_PICTURE_DIR "/dlg146_profile_texts.png"));
         // A choice the sheet's constraint check marks unavailable is drawn
         // with its row's warning icon, the other choices without.
         struct Marked {
@@ -1524,7 +1524,7 @@ TEST_F(ColorFrameTest, PanelLabelsAndListsComeFromTheDescription)
             MarkItem(&sheet->ctx, combo, m.keyword, m.item);
             std::vector<bool> want((size_t)SendMessageW(combo, CB_GETCOUNT, 0, 0), false);
             want[m.item] = true;
-            EXPECT_EQ(ItemIcons(combo, m.list == 2268 ? MARKCP_PICTURE_DIR "/dlg189_marked_list.png" : nullptr), want);
+            EXPECT_EQ(ItemIcons(combo, m.list == 2268 ? COPYPROT_PICTURE_DIR "/dlg189_marked_list.png" : nullptr), want);
         }
         PdTestClickControl(GetDlgItem(hDlg, IDCANCEL));
     });
@@ -1640,7 +1640,7 @@ TEST_F(ColorFrameTest, BalanceOthersAndEachEtcStoreAndDefault)
         }
         Retype(b, IDC_YELLOW, u"2");
         Retype(b, IDC_BLACK_EDIT, u"0");
-        EXPECT_TRUE(PdTestCaptureWindow(b, MARKCP_PICTURE_DIR "/dlg148.png"));
+        EXPECT_TRUE(PdTestCaptureWindow(b, COPYPROT_PICTURE_DIR "/dlg148.png"));
         // Others: each list writes its field of the photo group.
         ClickColorTab(hDlg, 2);
         PdTestPickComboIndex(GetDlgItem(ot, IDC_GRAY_COMPENSATION), 2);
@@ -1712,7 +1712,7 @@ TEST_F(ColorFrameTest, ProfilePanelStoresPerObjectOnly)
         EXPECT_TRUE(IsWindowVisible(p));
         EXPECT_EQ(SendDlgItemMessageW(p, IDC_RGB_SOURCE_PROFILE, CB_GETCURSEL, 0, 0), -1);
         EXPECT_EQ(Text(p, IDC_RGB_SOURCE_PROFILE), u"");
-        EXPECT_TRUE(PdTestCaptureWindow(hDlg, MARKCP_PICTURE_DIR "/dlg146_profile_unlisted.png"));
+        EXPECT_TRUE(PdTestCaptureWindow(hDlg, COPYPROT_PICTURE_DIR "/dlg146_profile_unlisted.png"));
         memcpy(&v, (BYTE *)o + offsetof(OEMDEV, nGraphicsRGBColor), 2);
         EXPECT_EQ(v, 300);
         EXPECT_EQ(memcmp(&o->GraphRGBSc, &graphBefore, sizeof graphBefore), 0);
@@ -1887,7 +1887,7 @@ TEST_F(ColorFrameTest, ProfileListsOfferTheSheetsDownloadedProfilesInTheHostLayo
                 EXPECT_EQ(v, sh.after);
             }
             if (lay.layout) {
-                EXPECT_TRUE(PdTestCaptureWindow(hDlg, MARKCP_PICTURE_DIR "/dlg146_profile_registered.png"));
+                EXPECT_TRUE(PdTestCaptureWindow(hDlg, COPYPROT_PICTURE_DIR "/dlg146_profile_registered.png"));
                 // Every built-in RGB choice marked: the registered profiles,
                 // numbers without a row, stay without icon.
                 HWND rgbList = GetDlgItem(p, IDC_RGB_SOURCE_PROFILE);
@@ -1895,7 +1895,7 @@ TEST_F(ColorFrameTest, ProfileListsOfferTheSheetsDownloadedProfilesInTheHostLayo
                     MarkItem(ctx, rgbList, "ColAdj_RGBProf", i);
                 std::vector<bool> want(8, true);
                 want[6] = want[7] = false;
-                EXPECT_EQ(ItemIcons(rgbList, MARKCP_PICTURE_DIR "/dlg189_marked_registered.png"), want);
+                EXPECT_EQ(ItemIcons(rgbList, COPYPROT_PICTURE_DIR "/dlg189_marked_registered.png"), want);
                 // The person chooses the first registered RGB source.
                 PdTestPickComboIndex(GetDlgItem(p, IDC_RGB_SOURCE_PROFILE), 6);
                 SHORT v;

@@ -2,7 +2,7 @@
 // controls follow its check box, start numbers from 1 to 9999, OK held on
 // the first list or number it cannot read, the type hidden by the feature
 // set, and Cancel.
-#include "markwm_host.h"
+#include "wmdlg_host.h"
 #include "stampdlg/hfdlg.h"
 #include "feature/featureset.h"
 
@@ -84,7 +84,7 @@ TEST_F(HeaderFooter, StampsFollowTheirBoxesAndOkChecksEveryField)
         EXPECT_EQ(GetFocus(), GetDlgItem(h, IDC_PAGESTAMPSTARTPAGE));
         Retype(h, IDC_PAGESTAMPSTARTPAGE, u"2");
         Pick(h, IDC_PAGE_NUMBER_PRINT_PAGE, 1);
-        EXPECT_TRUE(PdTestCaptureWindow(h, MARKWM_PICTURE_DIR "/dlg142.png"));
+        EXPECT_TRUE(PdTestCaptureWindow(h, WMDLG_PICTURE_DIR "/dlg142.png"));
         Press(h, IDOK);
     });
     EXPECT_EQ(r, 1);

@@ -2,7 +2,7 @@
 // by the feature set, the start fields, OK's checks (hidden colour lists and
 // the start fields of a switched-off stamp hold nothing up), "Date Edit"
 // and Default.
-#include "markwm_host.h"
+#include "wmdlg_host.h"
 #include "stampdlg/dtpagedlg.h"
 #include "stampdlg/dtfmtdlg.h"
 #include "feature/featureset.h"
@@ -81,7 +81,7 @@ TEST_F(DateTimePage, FullLayoutStartFieldsHiddenColoursAndDateEdit)
         EXPECT_EQ(Dtp().bDateTime, 0);
         EXPECT_FALSE(On(h, IDC_DPE_DATETIMEPAGETOPRINT));
         EXPECT_FALSE(On(h, IDC_DPE_DATETIMEPOSITIONLIST));
-        EXPECT_TRUE(PdTestCaptureWindow(h, MARKWM_PICTURE_DIR "/dlg2055.png"));
+        EXPECT_TRUE(PdTestCaptureWindow(h, WMDLG_PICTURE_DIR "/dlg2055.png"));
         Press(h, IDOK);
     });
     EXPECT_EQ(r, IDOK) << "hidden colour lists hold nothing up";
@@ -140,7 +140,7 @@ TEST_F(DateTimePage, PositionListsShowWhereTheStampGoes)
                        sizeof id);
                 Pick(h, list, id);
                 const std::string png =
-                    std::string(MARKWM_PICTURE_DIR) + "/dlg2055_pos" + std::to_string(list) + "_" + std::to_string(id) + ".png";
+                    std::string(WMDLG_PICTURE_DIR) + "/dlg2055_pos" + std::to_string(list) + "_" + std::to_string(id) + ".png";
                 ASSERT_TRUE(PdTestCaptureWindow(h, png.c_str()));
                 seen.push_back({id, RedIn(png, h, combo)});
             }
@@ -167,7 +167,7 @@ TEST_F(DateTimePage, ShortLayoutOkChecksDefaultAndCancel)
     INT_PTR r = RunDialog([&](HWND h) {
         EXPECT_EQ(GetDlgItem(h, IDC_DPE_DATETIMESAMPLE), nullptr) << "template 191";
         EXPECT_FALSE(On(h, IDC_START_PAGE));
-        EXPECT_TRUE(PdTestCaptureWindow(h, MARKWM_PICTURE_DIR "/dlg191.png"));
+        EXPECT_TRUE(PdTestCaptureWindow(h, WMDLG_PICTURE_DIR "/dlg191.png"));
         Press(h, IDC_DPE_PAGENUMBER);
         EXPECT_TRUE(On(h, IDC_START_PAGE));
         // An empty start field with numbering on: OK stays on it.

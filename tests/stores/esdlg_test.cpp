@@ -226,7 +226,7 @@ TEST_F(EasySetDialogTest, NonAdministratorSavesAPersonalPresetAndItIsStoredAtOnc
         EXPECT_TRUE(Checked(h, IDC_SAVEEASY_ICON));
         TypeInto(h, IDC_SAVEEASY_NAME_EDIT, u"My Office");
         TypeInto(h, IDC_COMMENT, u"Two-sided, stapled");
-        EXPECT_TRUE(PdTestCaptureWindow(h, PRESETS_PICTURE_DIR "/save_easyset.png"));
+        EXPECT_TRUE(PdTestCaptureWindow(h, STORES_PICTURE_DIR "/save_easyset.png"));
         // Icon off: the list goes grey, its choice is kept.
         PdTestToggleCheck(GetDlgItem(h, IDC_SAVEEASY_ICON), nullptr);
         EXPECT_FALSE(Enabled(h, IDC_SAVEEASY_ICON_COMBO));
@@ -388,7 +388,7 @@ TEST_F(EasySetDialogTest, OptionBoxesShowAndWriteTheRestoreFlags)
             if (c.button)
                 PdTestClickControl(GetDlgItem(h, c.button));
             if (c.end == IDOK && c.button == IDC_EASYOPT_SELECTALL && c.admin) {
-                EXPECT_TRUE(PdTestCaptureWindow(h, PRESETS_PICTURE_DIR "/easyset_option.png"));
+                EXPECT_TRUE(PdTestCaptureWindow(h, STORES_PICTURE_DIR "/easyset_option.png"));
             }
             PdTestClickControl(GetDlgItem(h, c.end));
         });
@@ -782,7 +782,7 @@ TEST_F(EasySetEditTest, CancelAfterEveryKindOfEditLeavesTheStoreByteForByte)
         Click(h, IDC_EDITEASY_IMPORT);
         EXPECT_EQ(Items(h).back(), u"File preset/1");
         EXPECT_EQ(Sel(h), 4);
-        EXPECT_TRUE(PdTestCaptureWindow(h, PRESETS_PICTURE_DIR "/edit_easyset.png"));
+        EXPECT_TRUE(PdTestCaptureWindow(h, STORES_PICTURE_DIR "/edit_easyset.png"));
         Click(h, IDCANCEL);
     });
     EXPECT_TRUE(Closed());
@@ -824,7 +824,7 @@ TEST_F(EasySetEditTest, ExportAndImportThroughThePresetFileDialog)
                 *std::get<0>(*seen) = Text(panel, IDC_SAVEEASY_NAME_EDIT);
                 *std::get<1>(*seen) = Text(panel, IDC_COMMENT);
                 *std::get<2>(*seen) = (GetWindowLongW(GetDlgItem(panel, IDC_SAVEEASY_NAME_EDIT), GWL_STYLE) & ES_READONLY) != 0;
-                PdTestCaptureWindow(file, PRESETS_PICTURE_DIR "/easyset_export.png");
+                PdTestCaptureWindow(file, STORES_PICTURE_DIR "/easyset_export.png");
                 SetFocus(GetDlgItem(file, IDC_BBACKCOVER));  // the file-name field
                 PdTestType((LPCWSTR)u"C:\\team");
                 PdTestClickControl(GetDlgItem(file, IDOK));
@@ -1035,7 +1035,7 @@ TEST_F(EasySetEditTest, ViewerRowsOfThePresetOnItsTabs)
         for (int r : seps)
             for (int c = 0; c < 3; c++)
                 EXPECT_EQ(cell(r, c), used[c] ? W(60, u'-') : W()) << "column " << c;
-        const char *png = PRESETS_PICTURE_DIR "/edit_easyset_viewer.png";
+        const char *png = STORES_PICTURE_DIR "/edit_easyset_viewer.png";
         EXPECT_TRUE(PdTestCaptureWindow(h, png));
         {
             // The preview of the chosen preset: framed, an upright sheet.
@@ -1558,7 +1558,7 @@ TEST_F(EasySetEditTest, ViewerRowsFollowThePresetAndTheModelsCapabilities)
                 EXPECT_EQ(r.v1, used[1] ? std::string(60, '-') : "");
                 EXPECT_EQ(r.v2, used[2] ? std::string(60, '-') : "");
             }
-        EXPECT_TRUE(PdTestCaptureWindow(h, PRESETS_PICTURE_DIR "/viewer_overlay.png"));
+        EXPECT_TRUE(PdTestCaptureWindow(h, STORES_PICTURE_DIR "/viewer_overlay.png"));
         // A copy-protect dialog of another type drops the distribution rows.
         caps.nCopyProtect_DlgType = 2;
         rows = show(1, 4);
@@ -1611,7 +1611,7 @@ TEST_F(EasySetEditTest, ViewerRowsFollowThePresetAndTheModelsCapabilities)
                          "ES_FontSubstitute[x]", "ES_FontSubTable"}));
         EXPECT_EQ(Find(rows, "ES_Smoothing")->v1, "");
         EXPECT_EQ(rows.back().indent, 2);
-        EXPECT_TRUE(PdTestCaptureWindow(h, PRESETS_PICTURE_DIR "/viewer_quality.png"));
+        EXPECT_TRUE(PdTestCaptureWindow(h, STORES_PICTURE_DIR "/viewer_quality.png"));
 
         // ---- Other ----
         caps.bRectOutMode = 1;

@@ -1,7 +1,7 @@
 // The overlay form lists: form-file headers as files hold them, the host
 // list as the printing side registers new forms (a path value without its
 // terminator), and the printer-form texts.
-#include "markwm_fixture.h"
+#include "wmdlg_fixture.h"
 #include "stores/formlist.h"
 #include "formseeds.h"
 #include "pdplat/testapi_kernel.h"

@@ -1,7 +1,7 @@
 // The stored watermark lists: the default writer, the public list in the
 // printer's data, the private list and the display order under the user's
 // key, each read back as the registry and the printer keep them.
-#include "markwm_fixture.h"
+#include "wmdlg_fixture.h"
 
 namespace {
 

@@ -1311,7 +1311,7 @@ TEST_F(PresetApply, EditFavouritesShowsTheWholeCommentAndTenViewerRows)
                 if (!IsWindowVisible(viewer))
                     PdTestClickControl(GetDlgItem(edit, IDC_SETTING_LIST));
                 s_rowsShown = (int)SendMessageW(viewer, LVM_GETCOUNTPERPAGE, 0, 0);
-                PdTestCaptureWindow(edit, PRESETS_PICTURE_DIR "/edit_favourites_comment.png");
+                PdTestCaptureWindow(edit, STORES_PICTURE_DIR "/edit_favourites_comment.png");
                 PdTestClickControl(GetDlgItem(edit, IDCANCEL));
             },
             nullptr);

@@ -3,7 +3,7 @@
 // choice it keeps), and on forms kept in the device with Overlay Form file
 // Management (the device's forms beside the driver's list, moving, new
 // entries held until they are unique, OK and Cancel).
-#include "markwm_host.h"
+#include "wmdlg_host.h"
 #include "formdlg/formdlgs.h"
 #include "stores/formlist.h"
 #include "formdlg/formfiledlg.h"
@@ -340,8 +340,8 @@ TEST_F(FormDialogs, OverlayInformationShowsImportsDeletesAndKeepsTheChoice)
         s->importOn = On(h, IDC_IMPORT);
         s->manageThere = GetDlgItem(h, IDC_MANAGE_FORM_FILE) != nullptr;
         s->info2 = Text(h, IDC_INFORMATION);
-        EXPECT_TRUE(PdTestCaptureWindow(h, MARKWM_PICTURE_DIR "/dlg119.png"));
-        s->columns = InfoColumns(MARKWM_PICTURE_DIR "/dlg119.png", h);
+        EXPECT_TRUE(PdTestCaptureWindow(h, WMDLG_PICTURE_DIR "/dlg119.png"));
+        s->columns = InfoColumns(WMDLG_PICTURE_DIR "/dlg119.png", h);
         ASSERT_TRUE(PdTestPickListIndex(GetDlgItem(h, IDC_OVERLAY_LIST), 0));
         PdTestPump();
         s->info1 = Text(h, IDC_INFORMATION);
@@ -538,14 +538,14 @@ TEST_F(FormDialogs, ManagementMovesDeviceFormsAndChecksNewEntries)
     INT_PTR r = RunDialog([](HWND h) {
         s->items = ListItems(h, IDC_OVERLAY_LIST);
         EXPECT_EQ(GetDlgItem(h, IDC_IMPORT), nullptr) << "template 195 imports no files";
-        EXPECT_TRUE(PdTestCaptureWindow(h, MARKWM_PICTURE_DIR "/dlg195.png"));
+        EXPECT_TRUE(PdTestCaptureWindow(h, WMDLG_PICTURE_DIR "/dlg195.png"));
         {
             // No download manager: the stop sign beside Download Manager...;
             // the icon place beside Manage Form File... is bare, not black.
-            const uifx::IconPlace stop = ReadIconPlace(MARKWM_PICTURE_DIR "/dlg195.png", h, {108, 106, 118, 116});
+            const uifx::IconPlace stop = ReadIconPlace(WMDLG_PICTURE_DIR "/dlg195.png", h, {108, 106, 118, 116});
             EXPECT_TRUE(stop.sign) << "the download manager's stop sign";
             EXPECT_FALSE(stop.black);
-            const uifx::IconPlace other = ReadIconPlace(MARKWM_PICTURE_DIR "/dlg195.png", h, {172, 88, 182, 98});
+            const uifx::IconPlace other = ReadIconPlace(WMDLG_PICTURE_DIR "/dlg195.png", h, {172, 88, 182, 98});
             EXPECT_FALSE(other.anyRed);
             EXPECT_FALSE(other.black);
         }
@@ -569,7 +569,7 @@ TEST_F(FormDialogs, ManagementMovesDeviceFormsAndChecksNewEntries)
                 Type(m, IDC_OVERLAY_FORM_NAME, u"Gamma");
                 s->okUnique = On(m, IDOK);
                 Press(m, IDC_ADD_ALL);
-                EXPECT_TRUE(PdTestCaptureWindow(m, MARKWM_PICTURE_DIR "/dlg127.png"));
+                EXPECT_TRUE(PdTestCaptureWindow(m, WMDLG_PICTURE_DIR "/dlg127.png"));
                 {
                     // The forms the device holds show the printer icon at the
                     // left of their row; the new form, not yet sent, none.
@@ -587,7 +587,7 @@ TEST_F(FormDialogs, ManagementMovesDeviceFormsAndChecksNewEntries)
                         SendMessageW(lv, LVM_GETITEMRECT, (WPARAM)i, (LPARAM)&row);
                         RECT icon = {row.left, row.top, row.left + 16, row.bottom};
                         MapWindowPoints(lv, nullptr, (POINT *)&icon, 2);
-                        const uifx::PngRegion pic(MARKWM_PICTURE_DIR "/dlg127.png", m, icon);
+                        const uifx::PngRegion pic(WMDLG_PICTURE_DIR "/dlg127.png", m, icon);
                         long dark = 0;
                         for (int y = 0; y < pic.H(); y++)
                             for (int x = 0; x < pic.W(); x++)
@@ -648,8 +648,8 @@ TEST_F(FormDialogs, WithTheDownloadManagerInstalledNoStopIconShows)
     seen = uifx::IconPlace();
     seen.anyRed = seen.black = true;
     RunDialog([](HWND h) {
-        EXPECT_TRUE(PdTestCaptureWindow(h, MARKWM_PICTURE_DIR "/dlg195_dlmanager.png"));
-        seen = ReadIconPlace(MARKWM_PICTURE_DIR "/dlg195_dlmanager.png", h, {108, 106, 118, 116});
+        EXPECT_TRUE(PdTestCaptureWindow(h, WMDLG_PICTURE_DIR "/dlg195_dlmanager.png"));
+        seen = ReadIconPlace(WMDLG_PICTURE_DIR "/dlg195_dlmanager.png", h, {108, 106, 118, 116});
         Press(h, IDCANCEL);
     });
     RemoveDLManager();
@@ -683,7 +683,7 @@ TEST_F(FormDialogs, ManagementCancelKeepsTheList)
                 hint = (const char16_t *)t;
                 ClickRow(m, IDC_DRIVER_FORM_LIST, 0);
                 layout = Layout(m, "management with the driver's list only");
-                EXPECT_TRUE(PdTestCaptureWindow(m, MARKWM_PICTURE_DIR "/dlg194.png"));
+                EXPECT_TRUE(PdTestCaptureWindow(m, WMDLG_PICTURE_DIR "/dlg194.png"));
                 Press(m, IDCANCEL);
             },
             nullptr);

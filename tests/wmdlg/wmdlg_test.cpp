@@ -2,7 +2,7 @@
 // a platform property sheet by the page's button, driven by clicks and
 // typing, its preview drawn, and a watermark made there printed through
 // printhost with the real modules.
-#include "markwm_host.h"
+#include "wmdlg_host.h"
 #include "pageframe/pageskel.h"
 #include "pageframe/wmpreview.h"
 #include "stampdlg/dtfmtdlg.h"
@@ -61,7 +61,7 @@ xlcheck::Result PrintWith(const WMARKINFO &w)
     memcpy(&dm->oem.WmkInfo, &w, sizeof w);
     SetOEMDevChecksum(&dm->oem);
     dm->dwSignature = DRVDEVMODE_SIGNATURE;
-    std::string dir = MARKWM_WORK_DIR;
+    std::string dir = WMDLG_WORK_DIR;
     std::ofstream(dir + "/wm.dm", std::ios::binary).write((const char *)buf.data(), (std::streamsize)buf.size());
     std::ofstream(dir + "/blank.page") << "page\n";
     std::string cmd = std::string("'") + PRINTHOST_PATH + "' -q -o '" + dir + "/wm.prn' --devmode '" + dir +
@@ -113,12 +113,12 @@ TEST_F(WatermarkDialog, AWatermarkMadeHereIsStoredShownAndPrinted)
         // The preview follows the record at once.
         EXPECT_EQ(std::u16string(Oem()->WmkInfo.szWmkStr), u"Hello Mark");
         EXPECT_EQ(Oem()->WmkInfo.nAngle, 30);
-        EXPECT_TRUE(PdTestCaptureWindow(h, MARKWM_PICTURE_DIR "/dlg111_new.png"));
+        EXPECT_TRUE(PdTestCaptureWindow(h, WMDLG_PICTURE_DIR "/dlg111_new.png"));
         {
             // The preview: the sheet (its black outline) upright in the
             // middle of the white box, the mark in grey on it, slanted (wider
             // than high) and moved right of the sheet's centre.
-            const uifx::PngRegion pv(MARKWM_PICTURE_DIR "/dlg111_new.png", h, GetDlgItem(h, IDC_SHARING_ICON));
+            const uifx::PngRegion pv(WMDLG_PICTURE_DIR "/dlg111_new.png", h, GetDlgItem(h, IDC_SHARING_ICON));
             ASSERT_TRUE(pv.Loaded());
             const RECT sheet = pv.BoxOf([](COLORREF c) { return c == RGB(0, 0, 0); }, {3, 3, pv.W() - 3, pv.H() - 3});
             ASSERT_FALSE(IsRectEmpty(&sheet)) << "no sheet in the preview";
@@ -137,7 +137,7 @@ TEST_F(WatermarkDialog, AWatermarkMadeHereIsStoredShownAndPrinted)
             RECT row = {};
             SendMessageW(list, LB_GETITEMRECT, n, (LPARAM)&row);
             MapWindowPoints(list, nullptr, (POINT *)&row, 2);
-            const uifx::PngRegion sel(MARKWM_PICTURE_DIR "/dlg111_new.png", h, row);
+            const uifx::PngRegion sel(WMDLG_PICTURE_DIR "/dlg111_new.png", h, row);
             const COLORREF hl = GetSysColor(COLOR_HIGHLIGHT);
             EXPECT_EQ(sel.At(sel.W() - 2, sel.H() / 2), hl) << "the selected row";
             const RECT icon = sel.BoxOf([hl](COLORREF c) { return c != hl && c != RGB(255, 255, 255); });
@@ -220,10 +220,10 @@ TEST_F(WatermarkDialog, AnEmptyListStartsFromTheNewWatermark)
             EXPECT_FALSE(On(h, id)) << id;
         EXPECT_TRUE(On(h, IDC_ADD_A_WATERMARK));
         EXPECT_EQ(Text(h, IDC_SIZE_EDIT), u"72");
-        EXPECT_TRUE(PdTestCaptureWindow(h, MARKWM_PICTURE_DIR "/dlg111_empty.png"));
+        EXPECT_TRUE(PdTestCaptureWindow(h, WMDLG_PICTURE_DIR "/dlg111_empty.png"));
         {
             // The preview: the upright sheet with nothing on it.
-            const uifx::PngRegion pv(MARKWM_PICTURE_DIR "/dlg111_empty.png", h, GetDlgItem(h, IDC_SHARING_ICON));
+            const uifx::PngRegion pv(WMDLG_PICTURE_DIR "/dlg111_empty.png", h, GetDlgItem(h, IDC_SHARING_ICON));
             ASSERT_TRUE(pv.Loaded());
             const RECT sheet = pv.BoxOf([](COLORREF c) { return c == RGB(0, 0, 0); }, {3, 3, pv.W() - 3, pv.H() - 3});
             EXPECT_GT(sheet.bottom - sheet.top, sheet.right - sheet.left) << "no upright sheet";
@@ -465,7 +465,7 @@ TEST_F(WatermarkDialog, TheOrderArrowsAreSolid)
         ASSERT_EQ(SendDlgItemMessageW(h, IDC_DISPLAY_ORDER, LB_GETCURSEL, 0, 0), 0);
         EXPECT_FALSE(IsWindowEnabled(GetDlgItem(h, IDC_DISPLAY_ORDER_UP)));
         EXPECT_TRUE(IsWindowEnabled(GetDlgItem(h, IDC_DISPLAY_ORDER_DOWN)));
-        const std::string png = MARKWM_PICTURE_DIR "/dlg111_arrows.png";
+        const std::string png = WMDLG_PICTURE_DIR "/dlg111_arrows.png";
         ASSERT_TRUE(PdTestCaptureWindow(h, png.c_str()));
         const uifx::PngRegion up(png, h, GetDlgItem(h, IDC_DISPLAY_ORDER_UP));
         const uifx::PngRegion down(png, h, GetDlgItem(h, IDC_DISPLAY_ORDER_DOWN));
@@ -567,7 +567,7 @@ TEST_F(WatermarkDialog, DateTimeFormatEditsOnlyItsGroup)
         EXPECT_TRUE(On(h, IDC_PRINT_THE_TIME_COMBO));
         Pick(h, IDC_PRINT_THE_TIME_COMBO, 2);
         EXPECT_EQ(Text(h, IDC_SAMPLE_LINE), u"DD/MM/YY HH:MM");
-        EXPECT_TRUE(PdTestCaptureWindow(h, MARKWM_PICTURE_DIR "/dlg2083.png"));
+        EXPECT_TRUE(PdTestCaptureWindow(h, WMDLG_PICTURE_DIR "/dlg2083.png"));
         Press(h, IDOK);
     });
     EXPECT_EQ(r, IDOK);
@@ -628,7 +628,7 @@ TEST_F(WatermarkDialog, NumberingStartNumberAndLists)
         Press(h, IDOK);
         EXPECT_TRUE(IsWindow(h));
         EXPECT_EQ(GetFocus(), GetDlgItem(h, IDC_PRINT_START_NUMBER));
-        EXPECT_TRUE(PdTestCaptureWindow(h, MARKWM_PICTURE_DIR "/dlg193.png"));
+        EXPECT_TRUE(PdTestCaptureWindow(h, WMDLG_PICTURE_DIR "/dlg193.png"));
         Press(h, IDC_DEFAULT);
         Retype(h, IDC_PRINT_START_NUMBER, u"12");
         Press(h, IDOK);

@@ -1,7 +1,7 @@
 // The Font Setting dialog opened from a page as a person opens it: the
 // TrueType faces, the printer fonts of the font module, the substitution
 // table written on OK, the limit of 27 substitutions, Cancel and Default.
-#include "markwm_host.h"
+#include "wmdlg_host.h"
 #include "stampdlg/fontdlg.h"
 #include "pdplat/testapi_fonts.h"
 
@@ -138,7 +138,7 @@ TEST_F(FontSetting, FacesPrinterFontsAndTheTableOnOk)
         EXPECT_EQ(Text(h, IDC_TTFACE), faces[1]);
         Substitute(h, 0, 1);
         Press(h, IDC_SUBSTPRINTERFONT);
-        EXPECT_TRUE(PdTestCaptureWindow(h, MARKWM_PICTURE_DIR "/dlg121.png"));
+        EXPECT_TRUE(PdTestCaptureWindow(h, WMDLG_PICTURE_DIR "/dlg121.png"));
         Press(h, IDOK);
     });
     EXPECT_EQ(r, 1);

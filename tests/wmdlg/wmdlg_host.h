@@ -5,7 +5,7 @@
 // and the script of the test run inside the dialog.  The page lives as
 // long as its sheet.
 #pragma once
-#include "markwm_fixture.h"
+#include "wmdlg_fixture.h"
 #include "dlghost.h"
 #include "pages/pageflow.h"
 #include "wintext.h"
