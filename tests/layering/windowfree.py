@@ -1,18 +1,23 @@
 #!/usr/bin/env python3
-"""Fails on a window call in a floor of PDUIPROC that makes none.
+"""Fails on a window call in a floor of PDUIPROC that makes none, and on
+the sheet's context named in the stores.
 
-The model, the constraint rules and the stores stand below the page frame:
-they are read by print paths, settings files and tests with no window at
-all, so none of their files may call the window system (a message box, a
-dialog item, a message sent to a control, a window's data or place, a list
-view, an image list, a bitmap or icon loaded from resources, a paint or
-window DC).  What needs a window lives on the page frame or above
-(pageframe/uihelpers.h holds the small helpers).  Comments and strings are
-not read; the system's other calls (files, registry, GDI drawing into a
-DC the caller owns, the spooler) are allowed.
+The model, the constraint rules, the stores and the stores as a sheet holds
+them stand below the page frame: they are read by print paths, settings
+files and tests with no window at all, so none of their files may call the
+window system (a message box, a dialog item, a message sent to a control, a
+window's data or place, a list view, an image list, a bitmap or icon loaded
+from resources, a paint or window DC).  What needs a window lives on the
+page frame or above (pageframe/uihelpers.h holds the small helpers).
+
+The stores know no sheet either: no file of theirs names the sheet's
+context (PAGECTX); what takes a sheet lives in sheetstore/.
+
+Comments and strings are not read; the system's other calls (files,
+registry, GDI drawing into a DC the caller owns, the spooler) are allowed.
 
     windowfree.py [--root DIR]     check the floors
-    windowfree.py --selftest       a planted call must be found with file:line
+    windowfree.py --selftest       a planted call or name must be found with file:line
 """
 import argparse
 import os
@@ -20,7 +25,10 @@ import re
 import sys
 import tempfile
 
-FLOORS = ('driver/dproc/model', 'driver/dproc/constraints', 'driver/dproc/stores')
+FLOORS = ('driver/dproc/model', 'driver/dproc/constraints', 'driver/dproc/stores', 'driver/dproc/sheetstore')
+# The floors that know no sheet, and the sheet's context as a name.
+SHEET_FREE = ('driver/dproc/stores',)
+SHEET_NAME = re.compile(r'\b((?:tag)?PAGECTX)\b')
 
 WINDOW_CALLS = re.compile(r'(?<![\w.>:])(' + '|'.join((
     r'MessageBox\w*', r'MessageBeep',
@@ -44,21 +52,31 @@ def strip(text):
     return re.sub(r'//[^\n]*|/\*.*?\*/|"(?:\\.|[^"\\\n])*"|\'(?:\\.|[^\'\\\n])*\'', blank, text, flags=re.S)
 
 
+def floor_files(root, floor):
+    """(path relative to root, text stripped) of every source of a floor."""
+    for d, dirs, files in os.walk(os.path.join(root, floor)):
+        dirs.sort()
+        for f in sorted(files):
+            if not f.endswith(('.cpp', '.h', '.inc')):
+                continue
+            path = os.path.join(d, f)
+            with open(path, encoding='utf-8', errors='replace') as fh:
+                text = strip(fh.read())
+            yield os.path.relpath(path, root).replace(os.sep, '/'), text
+
+
 def check(root):
     bad = []
     for floor in FLOORS:
-        for d, dirs, files in os.walk(os.path.join(root, floor)):
-            dirs.sort()
-            for f in sorted(files):
-                if not f.endswith(('.cpp', '.h', '.inc')):
-                    continue
-                path = os.path.join(d, f)
-                with open(path, encoding='utf-8', errors='replace') as fh:
-                    text = strip(fh.read())
-                rel = os.path.relpath(path, root).replace(os.sep, '/')
-                for m in WINDOW_CALLS.finditer(text):
-                    bad.append('%s:%d: %s makes the window call %s' %
-                               (rel, text.count('\n', 0, m.start()) + 1, floor.split('/')[-1], m.group(1)))
+        for rel, text in floor_files(root, floor):
+            for m in WINDOW_CALLS.finditer(text):
+                bad.append('%s:%d: %s makes the window call %s' %
+                           (rel, text.count('\n', 0, m.start()) + 1, floor.split('/')[-1], m.group(1)))
+    for floor in SHEET_FREE:
+        for rel, text in floor_files(root, floor):
+            for m in SHEET_NAME.finditer(text):
+                bad.append('%s:%d: %s names the sheet\'s context %s' %
+                           (rel, text.count('\n', 0, m.start()) + 1, floor.split('/')[-1], m.group(1)))
     return bad
 
 
@@ -71,6 +89,11 @@ PLANTED = [
      '// MessageBoxW is not called here\nUINT F(WCHAR *w) { return GetWindowsDirectoryW(w, 260); }\n'
      'const char *k = "SetFocus(h)";\nvoid G(Box &b) { b.SetFocus(); b->GetParent(); }\n', None),
     ('driver/dproc/pageframe/frame.cpp', 'void F(HWND h) { SetFocus(h); }\n', None),
+    ('driver/dproc/sheetstore/lists.cpp', 'void F(HWND h)\n{\n    EnableWindow(h, FALSE);\n}\n', 3),
+    ('driver/dproc/stores/sheet.h', '#pragma once\n#include "pdbase.h"\nvoid LoadLists(const PAGECTX *pCtx);\n', 3),
+    ('driver/dproc/stores/fine.h',
+     '#pragma once\n/* Not the PAGECTX of a sheet. */\nconst char *kName = "PAGECTX";\nLONG nPAGECTXSize;\n', None),
+    ('driver/dproc/sheetstore/sheet.h', '#pragma once\nvoid LoadLists(const PAGECTX *pCtx);\n', None),
 ]
 
 
@@ -106,7 +129,7 @@ def main(argv):
     bad = check(a.root)
     for b in bad:
         print(b)
-    print('%d window calls in the floors below the page frame' % len(bad))
+    print('%d window calls in the floors below the page frame or sheet contexts in the stores' % len(bad))
     return 1 if bad else 0
 
 

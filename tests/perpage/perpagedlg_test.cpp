@@ -4,7 +4,7 @@
 // leave in the sheet's work area.
 #include "dlgfixture.h"
 #include "dlghost.h"
-#include "paperdlg/perpagedlg.h"
+#include "perpage/perpagedlg.h"
 #include "stores/perpagelist.h"
 #include "pageframe/pageskel.h"
 #include "pdplat/testapi_user.h"

@@ -609,8 +609,8 @@ def selftest(root):
 
         run('--write')
         expect('a regenerated map', True)
-        src = os.path.join(tmp, 'driver/dproc/paperdlg/perpagefinish.cpp')
-        os.rename(src, os.path.join(tmp, 'driver/dproc/paperdlg/perpagefinish2.cpp'))
+        src = os.path.join(tmp, 'driver/dproc/perpage/perpagefinish.cpp')
+        os.rename(src, os.path.join(tmp, 'driver/dproc/perpage/perpagefinish2.cpp'))
         expect('a moved procedure', False)
         run('--write')
         expect('the map regenerated after the move', True)

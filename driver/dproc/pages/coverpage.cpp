@@ -9,7 +9,7 @@
 #include "pageframe/cliptest.h"
 #include "pageframe/hints.h"
 #include "pageframe/preview.h"
-#include "paperdlg/perpagedlg.h"
+#include "perpage/perpagedlg.h"
 #include "constraints/constrcheck.h"
 #include "model/uimodel.h"
 #include "ui/pagehelp.h"

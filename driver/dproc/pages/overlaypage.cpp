@@ -12,6 +12,7 @@
 #include "pageframe/wmpreview.h"
 #include "wmdlg/wmdlg.h"
 #include "stores/wmstore.h"
+#include "sheetstore/wmsheet.h"
 #include "stores/formlist.h"
 #include "formdlg/formdlgs.h"
 #include "stampdlg/fontdlg.h"

@@ -2,8 +2,8 @@
  * the sheet in combo IDC_EASYSETLIST (an "Untitled" entry last for settings that
  * belong to none), Save (IDC_EASYSETSAVE) and Edit (IDC_EASYSETEDIT). */
 #include "settings/escontrol.h"
-#include "stores/eslists.h"
-#include "stores/essheet.h"
+#include "sheetstore/eslists.h"
+#include "sheetstore/essheet.h"
 #include "settings/esdlg.h"
 #include "model/helpers.h"
 #include "model/uimodel.h"

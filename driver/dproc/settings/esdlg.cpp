@@ -7,6 +7,7 @@
 #include "model/helpers.h"
 #include "pageframe/uihelpers.h"
 #include "model/uimodel.h"
+#include "sheetstore/essheet.h"
 #include "pdmodule.h"
 #include "res/pdresid.h"
 #include "res/pdimgid.h"

@@ -1,6 +1,6 @@
 /* Edit Easy Set: the sheet's presets edited on copies, stored at OK. */
 #include "settings/esdlg.h"
-#include "stores/essheet.h"
+#include "sheetstore/essheet.h"
 #include "settings/esviewer.h"
 #include "stores/settingdoc.h"
 #include "pageframe/dispstr.h"

@@ -5,7 +5,7 @@
 #include "settings/esdlg.h"
 #include "stores/easyset.h"
 #include "stores/sprinst.h"
-#include "stores/eslists.h"
+#include "sheetstore/eslists.h"
 #include "stores/settingdoc.h"
 #include "model/helpers.h"
 #include "model/uimodel.h"

@@ -3,6 +3,7 @@
 #include "pageframe/dispstr.h"
 #include "model/helpers.h"
 #include "model/uimodel.h"
+#include "sheetstore/essheet.h"
 #include "pdmodule.h"
 #include "system/prnquery.h"
 #include "res/pdresid.h"

@@ -1,11 +1,9 @@
 /* EasySet preset records, the preset list and their chunked stores. */
 #include "stores/easyset.h"
-#include "stores/eslists.h"
 #include "pdtext.h"
 #include "pdmodule.h"
 #include "model/helpers.h"
 #include "model/uimodel.h"
-#include "ui/pagectx.h"
 #include "system/prnquery.h"
 
 #include <winspool.h>
@@ -655,38 +653,6 @@ LPCWSTR GetEasySetVendor(void)
     return maker.s;
 }
 
-BOOL GetEasySetPrinterName(const PAGECTX *pCtx, WCHAR szOut[260])
-{
-    szOut[0] = 0;
-    HANDLE h = GetPagePrinter(pCtx);
-    if (h && h != INVALID_HANDLE_VALUE && QueryPrnName(h, szOut, 260))
-        return TRUE;
-    LPCWSTR n = GetPagePrinterName(pCtx);
-    if (!n)
-        return FALSE;
-    while (*n == u'\\')
-        n++;
-    size_t i = 0;
-    for (; i < 259 && n[i]; i++)
-        szOut[i] = n[i];
-    szOut[i] = 0;
-    return szOut[0] != 0;
-}
-
-BOOL IsEasySetAdmin(const PAGECTX *pCtx)
-{
-    WCHAR name[260];
-    return GetEasySetPrinterName(pCtx, name) && HasPrinterAdminAccess(name);
-}
-
-void GetEasySetDriverName(const PAGECTX *pCtx, WCHAR szOut[260])
-{
-    szOut[0] = 0;
-    HANDLE h = GetPagePrinter(pCtx);
-    if (h && h != INVALID_HANDLE_VALUE)
-        QueryPrnDriverName(h, szOut);
-}
-
 void CountEasySets(const EASYSETLIST *pList, DWORD *pnShared, DWORD *pnPersonal)
 {
     DWORD s = 0, p = 0;
@@ -699,16 +665,11 @@ void CountEasySets(const EASYSETLIST *pList, DWORD *pnShared, DWORD *pnPersonal)
         *pnPersonal = p;
 }
 
-EASYSETPRESET *BuildEasySetPreset(LPCWSTR pszName, LPCWSTR pszComment, const BYTE *pbyRestore, WORD wBuiltIn,
-                                  WORD wIconShown, WORD wIconIndex, HANDLE hPrinter, LPCWSTR pszPrinter,
-                                  OEMDEV *pOemDev, const PAGECTX *pCtx)
+void InitEasySetHeader(EASYSETHEADER *pHeader, LPCWSTR pszName, LPCWSTR pszComment, const BYTE *pbyRestore,
+                       WORD wBuiltIn, WORD wIconShown, WORD wIconIndex, HANDLE hPrinter)
 {
-    (void)pszPrinter;
-    if (!pszName || !pOemDev)
-        return NULL;
-    SETTINGBUNDLE b;
-    memset(&b, 0, sizeof(b));
-    EASYSETHEADER &h = b.Header;
+    memset(pHeader, 0, sizeof(*pHeader));
+    EASYSETHEADER &h = *pHeader;
     memcpy(h.byMagic, EASYSET_MAGIC, 4);
     h.dwVersion = EASYSET_FORMAT;
     CopyText(h.szName, 32, pszName);
@@ -723,43 +684,17 @@ EASYSETPRESET *BuildEasySetPreset(LPCWSTR pszName, LPCWSTR pszComment, const BYT
     h.wBuiltIn = wBuiltIn;
     h.wIconShown = wIconShown;
     h.wIconIndex = wIconIndex;
-    b.pOEMDev = pOemDev;
-    // The sheet's lists are lent to the bundle for writing only: the bundle
-    // is never freed with FreeSettingBundle.
-    SHEETWORK *w = pCtx ? GetPageWork(pCtx) : NULL;
-    const FEATURESET *fs = PdModule()->Model.pFeatureSet;
-    b.bSoftOverlay = fs && fs->caps.bOverlay_DlgType;
-    if (w) {
-        // The forms are the one list copied: the sheet keeps them as a
-        // linked list.
-        b.pFormList = CopySheetForms(pCtx, &b.nFormCount);
-        for (int n = 1; n <= SETTING_MAX_PERPAGE_LISTS; n++)
-            b.apPerPageList[n - 1] = GetPagePerPageList(pCtx, n);
-        if (w->pPublicWmarks && w->nPublicWmarks > 0) {
-            b.pWmPublic = w->pPublicWmarks;
-            b.nWmPublicCount = (DWORD)(w->nPublicWmarks < SETTING_MAX_WM_PUBLIC ? w->nPublicWmarks : SETTING_MAX_WM_PUBLIC);
-        }
-        if (w->pPrivateWmarks && w->nPrivateWmarks > 0) {
-            b.pWmPrivate = w->pPrivateWmarks;
-            b.nWmPrivateCount = (DWORD)(w->nPrivateWmarks < SETTING_MAX_WM_PRIVATE ? w->nPrivateWmarks : SETTING_MAX_WM_PRIVATE);
-        }
-        if (w->pWmOrder && w->nWmOrder > 0) {
-            b.pWmOrder = (WMORDER *)w->pWmOrder;
-            b.nWmOrderCount = (DWORD)(w->nWmOrder < SETTING_MAX_WM_ORDER ? w->nWmOrder : SETTING_MAX_WM_ORDER);
-        }
-    }
+}
+
+EASYSETPRESET *WriteEasySetPreset(SETTINGBUNDLE *pBundle)
+{
     SETTINGDOC *doc = CreateSettingDoc();
-    if (!doc) {
-        if (b.pFormList)
-            GlobalFree(b.pFormList);
+    if (!doc)
         return NULL;
-    }
     EASYSETPRESET *p = NULL;
-    if (ExchangePresetSections(SETTING_DIR_WRITE, doc, &b))
-        p = PresetFromDoc(&h, doc);
+    if (ExchangePresetSections(SETTING_DIR_WRITE, doc, pBundle))
+        p = PresetFromDoc(&pBundle->Header, doc);
     FreeSettingDoc(doc);
-    if (b.pFormList)
-        GlobalFree(b.pFormList);
     return p;
 }
 
@@ -780,4 +715,36 @@ EASYSETPRESET *RewriteEasySetHeader(const EASYSETPRESET *pPreset)
         p->bPersonal = pPreset->bPersonal;
     }
     return p;
+}
+
+BOOL ClampOEMDevListSelections(LONG nForms, LONG nPublic, LONG nPrivate, OEMDEV *pOem)
+{
+    if (!pOem)
+        return FALSE;
+    if (nForms > 0) {
+        if (pOem->nFormListPos < 0 || pOem->nFormListPos >= nForms)
+            pOem->nFormListPos = 0;
+    } else {
+        pOem->nFormListPos = -1;
+        pOem->bOverlay = 0;
+    }
+    LONG all = (nPublic > 0 ? nPublic : 0) + (nPrivate > 0 ? nPrivate : 0);
+    if ((LONG)pOem->wWmkListPos < all)
+        return FALSE;
+    pOem->wWmkListPos = 0;
+    return TRUE;
+}
+
+void MarkEasySetSelection(OEMDEV *pOem, const EASYSETPRESET *pPreset)
+{
+    if (!pOem || !pPreset)
+        return;
+    memset(pOem->szEasySetName, 0, sizeof(pOem->szEasySetName));
+    if (pPreset->bDefault) {
+        pOem->nEasySetKind = 0;
+        return;
+    }
+    pOem->nEasySetKind = pPreset->bPersonal ? 2 : 1;
+    for (int i = 0; i < 31 && pPreset->Header.szName[i]; i++)
+        pOem->szEasySetName[i] = pPreset->Header.szName[i];
 }

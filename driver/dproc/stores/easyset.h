@@ -15,7 +15,6 @@
 #pragma once
 #include "pdbase.h"
 #include "stores/settingbundle.h"
-#include "ui/pagectx.h"
 
 #define EASYSET_CHUNK 16384
 #define EASYSET_MAX_SHARED 30   /* the Default preset included */
@@ -121,15 +120,14 @@ EASYSETPRESET *ImportEasySetFile(LPCWSTR pszPath, LPCWSTR pszName, LPCWSTR pszCo
 /* The Default preset from printer data "DefaultEasySet"; null without one. */
 EASYSETPRESET *LoadDefaultEasySet(HANDLE hPrinter);
 
-/* A new preset of the given record: the header (name cut to 31 characters,
- * comment to 255, the driver's model, version, system and language, the
- * given restore flags, built-in and icon), then the preset's sections.  With
- * a page context the lists are the sheet's (per-page lists, watermarks and
- * their order, colour profiles); without one the standard watermarks as the
- * public ones and per-page lists holding their defaults.  Null on failure. */
-EASYSETPRESET *BuildEasySetPreset(LPCWSTR pszName, LPCWSTR pszComment, const BYTE *pbyRestore, WORD wBuiltIn,
-                                  WORD wIconShown, WORD wIconIndex, HANDLE hPrinter, LPCWSTR pszPrinter,
-                                  OEMDEV *pOemDev, const PAGECTX *pCtx);
+/* The header of a new preset: the name cut to 31 characters, the comment
+ * to 255, the driver's model (of the printer's handle), version, system and
+ * language, the given restore flags, built-in and icon. */
+void InitEasySetHeader(EASYSETHEADER *pHeader, LPCWSTR pszName, LPCWSTR pszComment, const BYTE *pbyRestore,
+                       WORD wBuiltIn, WORD wIconShown, WORD wIconIndex, HANDLE hPrinter);
+/* A new preset of the bundle's header with the preset's sections written
+ * from the bundle's record and the lists it holds.  Null on failure. */
+EASYSETPRESET *WriteEasySetPreset(SETTINGBUNDLE *pBundle);
 /* A new preset whose text carries the preset's current header (name,
  * comment, restore flags written into [DriverInfo]/[EasySetName]); the
  * personal and default marks are kept.  Null when the text cannot be read
@@ -137,13 +135,13 @@ EASYSETPRESET *BuildEasySetPreset(LPCWSTR pszName, LPCWSTR pszComment, const BYT
 EASYSETPRESET *RewriteEasySetHeader(const EASYSETPRESET *pPreset);
 /* The vendor name of the per-user key. */
 LPCWSTR GetEasySetVendor(void);
-/* The sheet's printer name (from its handle, else its name without leading
- * backslashes), FALSE when there is none; whether the user may change that
- * printer's shared presets; its driver name (empty without a handle). */
-BOOL GetEasySetPrinterName(const PAGECTX *pCtx, WCHAR szOut[260]);
-BOOL IsEasySetAdmin(const PAGECTX *pCtx);
-void GetEasySetDriverName(const PAGECTX *pCtx, WCHAR szOut[260]);
 /* How many presets of the list are personal and how many are not (the
  * Default preset counts as not personal; the held ones count as well: they
  * are kept in their stores). */
 void CountEasySets(const EASYSETLIST *pList, DWORD *pnShared, DWORD *pnPersonal);
+/* The form and watermark selections inside their lists: TRUE when the
+ * watermark selection was reset to 0. */
+BOOL ClampOEMDevListSelections(LONG nForms, LONG nPublic, LONG nPrivate, OEMDEV *pOem);
+/* The selection of the record set to the preset (kind 0 for the Default
+ * preset, 1 shared, 2 personal, with its name). */
+void MarkEasySetSelection(OEMDEV *pOem, const EASYSETPRESET *pPreset);

@@ -17,7 +17,7 @@
 #include "stores/wmstore.h"
 #include "model/profiles.h"
 #include "stores/perpagelist.h"
-#include "stores/essheet.h"
+#include "stores/easyset.h"
 #include "stores/settingmeaning.h"
 #include <stddef.h>
 #include <stdio.h>

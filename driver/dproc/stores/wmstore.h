@@ -16,7 +16,6 @@
 #include "devmode/oemdev.h"
 #include "model/helpers.h"
 #include "iface/pduiproc_iface.h"
-#include "ui/pagectx.h"
 
 #define WMARK_PUBLIC_MAX 30
 #define WMARK_PRIVATE_MAX 20
@@ -64,12 +63,3 @@ BOOL BuildWMarkUserKeyPath(LPCWSTR pszPrinter, LPCWSTR pszDriver, LPWSTR pszOut,
 void TerminateWMarkTexts(WMARKINFO *pWmk);
 /* TRUE when the record has a name. */
 BOOL HasWMarkTitle(const WMARKINFO *pWmk);
-
-/* The sheet's lists from the store (public of the printer, private and
- * order of the user), cut to 30, 20 and 50; what was loaded before is
- * freed.  And their release. */
-void LoadSheetWMarkLists(PAGECTX *pCtx);
-void FreeSheetWMarkLists(SHEETWORK *pWork);
-/* The sheet's lists into the store; TRUE when all three were written (the
- * public list only when the user may administer the printer). */
-BOOL SaveSheetWMarkLists(PAGECTX *pCtx);

@@ -1,6 +1,7 @@
 // The Watermark Setting dialog.
 #include "wmdlg/wmdlg.h"
 #include "stores/wmstore.h"
+#include "sheetstore/wmsheet.h"
 #include "drawitem.h"
 #include "constraints/constrcheck.h"
 #include "model/helpers.h"
