@@ -1118,23 +1118,11 @@ TEST_F(MarkDialogTest, ColorAdjustmentSlidersShowTheirTicksApart)
             SCOPED_TRACE(s.slider);
             const uifx::PngRegion r(png, hDlg, GetDlgItem(hDlg, s.slider));
             ASSERT_TRUE(r.Loaded());
-            // The row of the ticks: the one below the channel with the most
-            // dark marks; its marks counted, and the longest run of them.
-            const COLORREF ink = GetSysColor(COLOR_BTNTEXT);
-            int marks = 0, longest = 0;
-            for (int y = r.H() / 2 + 2; y < r.H(); ++y) {
-                int n = 0, run = 0, most = 0;
-                for (int x = 0; x < r.W(); ++x) {
-                    const bool dark = r.At(x, y) == ink;
-                    n += dark && run == 0;
-                    run = dark ? run + 1 : 0;
-                    most = std::max(most, run);
-                }
-                if (n > marks || (n == marks && most > longest))
-                    marks = n, longest = most;
-            }
-            EXPECT_EQ(marks, s.ticks);
-            EXPECT_LE(longest, 2) << "ticks run together into a bar";
+            // The row of the ticks below the channel: its marks counted,
+            // and the longest run of them.
+            const uifx::SliderTicks t = uifx::ReadSliderTicks(r, GetSysColor(COLOR_BTNTEXT), false);
+            EXPECT_EQ(t.marks, s.ticks);
+            EXPECT_LE(t.longest, 2) << "ticks run together into a bar";
         }
         PdTestClickControl(GetDlgItem(hDlg, IDCANCEL));
     });

@@ -130,6 +130,11 @@ TEST(LayoutCheck, EachRuleFindsItsFault)
         // the selection colour; a picture on the row is not its text.
         {"selected row", false, nullptr},
         {"selected row", true, "control 100 \"CONFIDENTIAL\" selected row reads at 1.2 : 1, text (109, 109, 109) on (0, 120, 215) (the list disabled)"},
+        // A slider over -100..+100 with a tick every tenth step, and with
+        // one at every step; one that draws no ticks of its own passes.
+        {"slider", false, nullptr},
+        {"slider", true, "control 100 \"\" slider draws its ticks 200 intervals along its scale (at most 20)"},
+        {"slider without ticks", false, nullptr},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.what) + (c.bad ? " (bad)" : " (good)"));
@@ -208,6 +213,12 @@ TEST(LayoutCheck, EachRuleFindsItsFault)
                 SendMessageW(list, LB_ADDSTRING, 0, (LPARAM)row);
             SendMessageW(list, LB_SETCURSEL, 1, 0);
             EnableWindow(list, FALSE);
+        } else if (what.rfind("slider", 0) == 0) {
+            const DWORD ticks = what == "slider" ? TBS_AUTOTICKS : TBS_NOTICKS;
+            HWND slider = Child(dlg, TRACKBAR_CLASSW, u"", TBS_HORZ | ticks, 100, {7, 7, 107, 22});
+            SendMessageW(slider, TBM_SETRANGEMIN, FALSE, -100);
+            SendMessageW(slider, TBM_SETRANGEMAX, TRUE, 100);
+            SendMessageW(slider, TBM_SETTICFREQ, c.bad || what != "slider" ? 1 : 10, 0);
         } else if (what == "label") {
             Child(dlg, u"Static", u"Label", SS_LEFT, 100, {0, 0, 0, 0});
         } else if (what == "hint at the top") {

@@ -294,6 +294,24 @@ IconPlace ReadIconPlace(const PngRegion &icon)
     return out;
 }
 
+SliderTicks ReadSliderTicks(const PngRegion &slider, COLORREF ink, bool vertical)
+{
+    SliderTicks out;
+    const int across = vertical ? slider.W() : slider.H(), along = vertical ? slider.H() : slider.W();
+    for (int a = across / 2 + 2; a < across; ++a) {
+        int marks = 0, run = 0, longest = 0;
+        for (int i = 0; i < along; ++i) {
+            const bool dark = (vertical ? slider.At(a, i) : slider.At(i, a)) == ink;
+            marks += dark && run == 0;
+            run = dark ? run + 1 : 0;
+            longest = std::max(longest, run);
+        }
+        if (marks > out.marks || (marks == out.marks && longest > out.longest))
+            out.marks = marks, out.longest = longest;
+    }
+    return out;
+}
+
 long PngRegion::Differing(const PngRegion &other) const
 {
     long n = 0;

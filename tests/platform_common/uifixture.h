@@ -222,4 +222,14 @@ struct IconPlace {
 };
 IconPlace ReadIconPlace(const PngRegion &icon);
 
+// The ticks a slider shows beside its channel, read from its picture: of
+// the lines along the scale past the channel's middle (rows below it, or
+// columns right of a vertical slider's), the one with the most marks of
+// `ink`; how many marks it holds and the longest run of ink along it (ticks
+// that run together show as one long mark).
+struct SliderTicks {
+    int marks = 0, longest = 0;
+};
+SliderTicks ReadSliderTicks(const PngRegion &slider, COLORREF ink, bool vertical);
+
 } // namespace uifx

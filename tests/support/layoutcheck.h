@@ -21,6 +21,9 @@
 //     background by at least 4.5 : 1 (or as far as the system's own
 //     selection colours do, 4.499 : 1 here) whatever the list's state,
 //     measured on the pixels the list paints;
+//   - a slider that draws its own ticks shows at most 20 intervals between
+//     them, so that they stand apart (a shown window only: a bare template
+//     has not been given its scale yet);
 //   - the hint area is at least two lines high;
 //   - a shown control has a size (the hint area and the stop and
 //     information icons are put away at 0 x 0 when they have nothing to
@@ -40,6 +43,7 @@
 
 #include "contrast.h"
 #include "selectedrows.h"
+#include "sliderticks.h"
 #include "drawnpixels.h"
 #include "pdplat/testapi_controls.h"
 #include "pdplat/testapi_gdi.h"
@@ -403,6 +407,10 @@ private:
         } else if (it.cls == u"syslistview32") {
             CheckListView(it);
             SelectedRowsRead(it, it.w);
+        } else if (it.cls == u"msctls_trackbar32" && visibleOnly_) {
+            const std::string ticks = sliderticks::Fault(it.w);
+            if (!ticks.empty())
+                Fault(it, WindowText(it.w), ticks, 0);
         }
     }
 

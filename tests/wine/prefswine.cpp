@@ -5,7 +5,9 @@
 // the system's own fonts, that no two controls lie on one another (but
 // the sets that share one spot), that the paper view's caption fits its
 // pane whole and that every list's selected row reads (rowcontrast.h), and
-// saves a picture of the sheet on each page.  With "props"
+// saves a picture of the sheet on each page.  Each dialog a push button of
+// a page opens is shown, its sliders checked (their ticks stand apart,
+// sliderticks.h), pictured and cancelled.  With "props"
 // it opens the printer properties the same way, through
 // DrvDevicePropertySheets and CommonPropertySheetUIW.
 //
@@ -22,9 +24,11 @@
 #include <winddiui.h>
 #include <winspool.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 #include <fstream>
 #include <map>
 #include <string>
@@ -34,6 +38,7 @@
 #include "panecaption.h"
 #include "rowcontrast.h"
 #include "screenbmp.h"
+#include "sliderticks.h"
 #include "textfit.h"
 
 namespace {
@@ -207,10 +212,20 @@ struct Walk {
     HWND sheet = nullptr;
     int page = -1;                  // the page shown by the last step
     int pages = 0, controls = 0, outside = 0, pictures = 0, faults = 0, captions = 0, rows = 0;
+    int dialogs = 0, sliders = 0;
     textfit::Counts fit;
     int ticks = 0;
     UINT_PTR timer = 0;
     bool done = false;
+    bool checked = false;           // the page shown has been checked
+    HWND shown = nullptr;           // and its window
+    int round = 0;                  // which of NextRound's rounds it is in
+    std::vector<HWND> buttons;      // what is still to press on it
+    std::vector<HWND> pressedOnce;  // its buttons pressed in the first round
+    std::vector<HWND> turnedOn;     // its options the second round turned on
+    HWND pressed = nullptr;         // the button whose dialogs are open
+    int waited = 0;                 // ticks since it was pressed
+    std::vector<HWND> seen;         // the windows it opened, checked
 } g_walk;
 
 // A page's shared spots, by its template's caption: those of every
@@ -285,6 +300,145 @@ bool CaptionFits(HWND page, const char *where)
     return fits;
 }
 
+// Every shown slider of the window (its panels' too) that draws its own
+// ticks shows them apart.
+struct SliderWalk {
+    const char *where;
+    int found = 0, faults = 0;
+};
+
+BOOL CALLBACK CheckSlider(HWND c, LPARAM lp)
+{
+    SliderWalk *w = reinterpret_cast<SliderWalk *>(lp);
+    wchar_t cls[64] = {};
+    GetClassNameW(c, cls, 64);
+    if (_wcsicmp(cls, TRACKBAR_CLASSW) != 0 || !IsWindowVisible(c))
+        return TRUE;
+    ++w->found;
+    const std::string fault = sliderticks::Fault(c);
+    if (!fault.empty()) {
+        std::printf("%s: control %d %s\n", w->where, GetDlgCtrlID(c), fault.c_str());
+        ++w->faults;
+    }
+    return TRUE;
+}
+
+void CheckSliders(HWND w, const char *where)
+{
+    SliderWalk walk = {where};
+    EnumChildWindows(w, CheckSlider, reinterpret_cast<LPARAM>(&walk));
+    g_walk.sliders += walk.found;
+    g_walk.faults += walk.faults;
+}
+
+// The page's shown, enabled buttons of which `pick` holds, given the
+// button and its type (BS_PUSHBUTTON, BS_AUTOCHECKBOX...).
+template <class Pick>
+std::vector<HWND> PageButtons(HWND page, Pick pick)
+{
+    std::vector<HWND> out;
+    for (HWND c = GetWindow(page, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+        wchar_t cls[64] = {};
+        GetClassNameW(c, cls, 64);
+        if (_wcsicmp(cls, L"button") == 0 && IsWindowVisible(c) && IsWindowEnabled(c) &&
+            pick(c, (DWORD)GetWindowLongW(c, GWL_STYLE) & BS_TYPEMASK))
+            out.push_back(c);
+    }
+    return out;
+}
+
+// The push buttons that may open a dialog: all but OK, Cancel, Help and
+// Restore Defaults.
+std::vector<HWND> DialogButtons(HWND page)
+{
+    return PageButtons(page, [](HWND b, DWORD type) {
+        const int id = GetDlgCtrlID(b);
+        return (type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON) && id != IDOK && id != IDCANCEL && id != IDHELP &&
+               id != IDC_DEFAULT && !wcsstr(textfit::TextOf(b).c_str(), L"Help");
+    });
+}
+
+// The check boxes that are not set: the options a person may turn on,
+// which bring more controls and enable more buttons.
+std::vector<HWND> OptionBoxes(HWND page)
+{
+    return PageButtons(page, [](HWND b, DWORD type) {
+        return (type == BS_AUTOCHECKBOX || type == BS_CHECKBOX) &&
+               SendMessageW(b, BM_GETCHECK, 0, 0) == BST_UNCHECKED;
+    });
+}
+
+// What the page's next round presses: after its buttons, its options
+// turned on one by one, then the buttons those enabled, then the options
+// turned off again (the page as it was, which the sheet lets go of).
+// FALSE once the page has had all four.
+bool NextRound()
+{
+    HWND page = g_walk.shown;
+    if (!page || !IsWindow(page) || g_walk.round >= 3)
+        return false;
+    ++g_walk.round;
+    if (g_walk.round == 1) {
+        g_walk.buttons = g_walk.turnedOn = OptionBoxes(page);
+    } else if (g_walk.round == 2) {
+        for (HWND b : DialogButtons(page))
+            if (std::find(g_walk.pressedOnce.begin(), g_walk.pressedOnce.end(), b) == g_walk.pressedOnce.end())
+                g_walk.buttons.push_back(b);
+    } else {
+        for (auto it = g_walk.turnedOn.rbegin(); it != g_walk.turnedOn.rend(); ++it)
+            if (IsWindow(*it) && SendMessageW(*it, BM_GETCHECK, 0, 0) == BST_CHECKED)
+                g_walk.buttons.push_back(*it);
+    }
+    return true;
+}
+
+// The windows of the thread a pressed button opened: shown, enabled and
+// not the sheet (a dialog, or a message box over it).
+BOOL CALLBACK FindOpened(HWND w, LPARAM lp)
+{
+    if (w != g_walk.sheet && IsWindowVisible(w) && IsWindowEnabled(w))
+        reinterpret_cast<std::vector<HWND> *>(lp)->push_back(w);
+    return TRUE;
+}
+
+// One tick of the dialogs the pressed button opened: each new one checked,
+// pictured and cancelled.  TRUE once all of them have closed.
+bool DialogStep()
+{
+    ++g_walk.waited;
+    std::vector<HWND> open;
+    EnumThreadWindows(GetCurrentThreadId(), FindOpened, reinterpret_cast<LPARAM>(&open));
+    if (open.empty())
+        return IsWindowEnabled(g_walk.sheet) || g_walk.waited > 10;
+    for (HWND w : open) {
+        if (std::find(g_walk.seen.begin(), g_walk.seen.end(), w) == g_walk.seen.end()) {
+            g_walk.seen.push_back(w);
+            ++g_walk.dialogs;
+            char where[300];
+            std::snprintf(where, sizeof where, "%s page %d [%ls] > %ls", g_walk.name, g_walk.page,
+                          textfit::TextOf(g_walk.pressed).c_str(), textfit::TextOf(w).c_str());
+            RedrawWindow(w, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+            CheckSliders(w, where);
+            std::printf("%s: shown\n", where);
+            char file[64];
+            std::snprintf(file, sizeof file, "\\%s-page%d-dialog%d.bmp", g_walk.name, g_walk.page + 1, g_walk.dialogs);
+            SaveWindowBmp(w, g_walk.outdir + file);
+        }
+        // Cancel, as a person presses it; a window that stays is closed.
+        if (g_walk.waited <= 10)
+            PostMessageW(w, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
+                         reinterpret_cast<LPARAM>(GetDlgItem(w, IDCANCEL)));
+        else
+            PostMessageW(w, WM_CLOSE, 0, 0);
+    }
+    if (g_walk.waited == 25) {
+        std::printf("%s page %d [%ls]: a window it opened does not close\n", g_walk.name, g_walk.page,
+                    textfit::TextOf(g_walk.pressed).c_str());
+        ++g_walk.faults;
+    }
+    return false;
+}
+
 // Every visible control of the page inside the page's client area, the tab
 // control's display area and the sheet's client area.
 void CheckPage(HWND page, int index)
@@ -338,6 +492,7 @@ void CheckPage(HWND page, int index)
         std::printf("%s\n", f.c_str());
         ++g_walk.faults;
     }
+    CheckSliders(page, where);
     std::printf("%s page %d (%ls): %d controls, visible area %ld x %ld\n", g_walk.name, index, title, n,
                 area.right - area.left, area.bottom - area.top);
     g_walk.controls += n;
@@ -363,10 +518,30 @@ VOID CALLBACK Step(HWND, UINT, UINT_PTR id, DWORD)
         GetWindowRect(g_walk.sheet, &r);
         std::printf("%s: sheet \"%ls\", %ld x %ld\n", g_walk.name, caption, r.right - r.left, r.bottom - r.top);
     }
+    // The dialogs of the page's buttons, one button a tick once the last
+    // one's have closed.
+    if (g_walk.pressed && !DialogStep())
+        return;
+    g_walk.pressed = nullptr;
+    do {
+        while (!g_walk.buttons.empty()) {
+            HWND b = g_walk.buttons.front();
+            g_walk.buttons.erase(g_walk.buttons.begin());
+            if (!IsWindow(b) || !IsWindowVisible(b) || !IsWindowEnabled(b))
+                continue;
+            if (g_walk.round == 0)
+                g_walk.pressedOnce.push_back(b);
+            g_walk.pressed = b;
+            g_walk.waited = 0;
+            PostMessageW(b, BM_CLICK, 0, 0);
+            return;
+        }
+    } while (g_walk.checked && NextRound());
     HWND tab = reinterpret_cast<HWND>(SendMessageW(g_walk.sheet, PSM_GETTABCONTROL, 0, 0));
     int count = tab ? static_cast<int>(SendMessageW(tab, TCM_GETITEMCOUNT, 0, 0)) : 0;
-    if (g_walk.page >= 0) {
+    if (g_walk.page >= 0 && !g_walk.checked) {
         // The page chosen at the last tick has been painted since.
+        g_walk.checked = true;
         HWND page = reinterpret_cast<HWND>(SendMessageW(g_walk.sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
         if (page) {
             ++g_walk.pages;
@@ -381,9 +556,17 @@ VOID CALLBACK Step(HWND, UINT, UINT_PTR id, DWORD)
         std::snprintf(file, sizeof file, "\\%s-page%d.bmp", g_walk.name, g_walk.page + 1);
         if (SaveWindowBmp(g_walk.sheet, g_walk.outdir + file))
             ++g_walk.pictures;
+        g_walk.shown = page;
+        g_walk.round = 0;
+        g_walk.pressedOnce.clear();
+        if (page) {
+            g_walk.buttons = DialogButtons(page);
+            return;
+        }
     }
     if (g_walk.page + 1 < count) {
         ++g_walk.page;
+        g_walk.checked = false;
         SendMessageW(g_walk.sheet, PSM_SETCURSEL, g_walk.page, 0);
         RedrawWindow(g_walk.sheet, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
         return;
@@ -462,9 +645,14 @@ int main(int argc, char **argv)
             std::printf("prefs: no page showed a selected list row\n");
             ++errors;
         }
+        if (g_walk.sliders == 0) {
+            std::printf("prefs: no dialog of the pages' buttons showed a slider\n");
+            ++errors;
+        }
         std::printf("prefswine: %d pages, %d controls checked, %d texts measured, %d paper captions measured, "
-                    "%d selected rows read, %d errors\n",
-                    g_walk.pages, g_walk.controls, g_walk.fit.texts, g_walk.captions, g_walk.rows, errors);
+                    "%d selected rows read, %d dialogs opened, %d sliders checked, %d errors\n",
+                    g_walk.pages, g_walk.controls, g_walk.fit.texts, g_walk.captions, g_walk.rows, g_walk.dialogs,
+                    g_walk.sliders, errors);
     } else {
         // The printer properties: the sheet through the driver's own entry
         // and the system's CommonPropertySheetUIW, as the printer folder

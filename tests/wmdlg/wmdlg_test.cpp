@@ -480,6 +480,32 @@ TEST_F(WatermarkDialog, TheOrderArrowsAreSolid)
     });
 }
 
+// The sliders show their ticks apart, a person counting them along each
+// scale: the position's -100 to +100, across and up, a tick every tenth
+// step; the font density's 256 steps a tick every 32nd, as before.
+TEST_F(WatermarkDialog, SlidersShowTheirTicksApart)
+{
+    NewSheet();
+    RunDialog([&](HWND h) {
+        const std::string png = MARKWM_PICTURE_DIR "/dlg111_ticks.png";
+        ASSERT_TRUE(PdTestCaptureWindow(h, png.c_str()));
+        const struct {
+            int slider;
+            bool vertical;
+            int ticks;
+        } sliders[] = {{IDC_HORIZONTAL_POSITION, false, 21}, {IDC_SHARING_SLIDER, true, 21}, {IDC_LIGHT, false, 8}};
+        for (const auto &s : sliders) {
+            SCOPED_TRACE(s.slider);
+            const uifx::PngRegion r(png, h, GetDlgItem(h, s.slider));
+            ASSERT_TRUE(r.Loaded());
+            const uifx::SliderTicks t = uifx::ReadSliderTicks(r, GetSysColor(COLOR_BTNTEXT), s.vertical);
+            EXPECT_EQ(t.marks, s.ticks);
+            EXPECT_LE(t.longest, 2) << "ticks run together into a bar";
+        }
+        Press(h, IDCANCEL);
+    });
+}
+
 // The font list holds each installed TrueType family once, in alphabetical
 // order (letter case aside), whatever order the system enumerates them in.
 TEST_F(WatermarkDialog, FontListIsTheInstalledTrueTypeFamiliesInOrder)

@@ -4,22 +4,10 @@
 #include "pageframe/uihelpers.h"
 #include "model/uimodel.h"
 #include "pdmodule.h"
+#include "ui/sliderticks.h"
 #include <commctrl.h>
 #include <stdio.h>
 #include <string.h>
-
-// A tick every step of a short scale; a longer one a tick every 2, 5, 10,
-// 20, 25, 50, 100... steps, the first of these that leaves at most 20
-// intervals, so that the ticks stand apart under the slider.
-static LONG TickStep(LONG nMin, LONG nMax)
-{
-    const LONG span = nMax > nMin ? nMax - nMin : 0;
-    static const LONG kSteps[] = {1, 2, 5, 10, 20, 25, 50};
-    for (LONG scale = 1;; scale *= 100)
-        for (LONG s : kSteps)
-            if (span <= 20 * s * scale || scale > 10000)
-                return s * scale;
-}
 
 void SetupAdjField(HWND hDlg, const ADJFIELD &f, LONG nMin, LONG nMax)
 {

@@ -14,6 +14,7 @@
 #include "pageframe/hints.h"
 #include "pageframe/pageskel.h"
 #include "ui/dlgstate.h"
+#include "ui/sliderticks.h"
 #include "pageframe/wmpreview.h"
 #include "pdmodule.h"
 #include "pdtext.h"
@@ -763,6 +764,7 @@ void Init(HWND hDlg, PAGECTX *pCtx)
     for (int t : {(int)IDC_HORIZONTAL_POSITION, (int)IDC_SHARING_SLIDER}) {
         Send(hDlg, t, TBM_SETRANGEMIN, FALSE, -100);
         Send(hDlg, t, TBM_SETRANGEMAX, TRUE, 100);
+        Send(hDlg, t, TBM_SETTICFREQ, (WPARAM)TickStep(-100, 100), 0);
         Send(hDlg, t, TBM_SETPAGESIZE, 0, 10);
         Send(hDlg, t, TBM_SETLINESIZE, 0, 1);
     }
