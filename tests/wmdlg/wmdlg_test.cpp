@@ -487,7 +487,7 @@ TEST_F(WatermarkDialog, SlidersShowTheirTicksApart)
 {
     NewSheet();
     RunDialog([&](HWND h) {
-        const std::string png = MARKWM_PICTURE_DIR "/dlg111_ticks.png";
+        const std::string png = WMDLG_PICTURE_DIR "/dlg111_ticks.png";
         ASSERT_TRUE(PdTestCaptureWindow(h, png.c_str()));
         const struct {
             int slider;
