@@ -21,7 +21,7 @@ TEST(CtrlDefs, TheBuiltInListHoldsItsRowsByKind)
         EXPECT_EQ(d->bDevDepend, 0);
     }
     EXPECT_EQ(n, CTRLDEF_ROWS);
-    EXPECT_EQ(kinds, (std::map<LONG, int>{{1, 122}, {2, 5}, {3, 48}, {4, 67}, {5, 86}, {6, 49}, {7, 7}, {8, 1}}));
+    EXPECT_EQ(kinds, (std::map<LONG, int>{{1, 129}, {2, 1}, {3, 48}, {4, 68}, {5, 83}, {6, 48}, {7, 7}, {8, 1}}));
     // A row as the listing shows it.
     const CTRLDEF *copies = nullptr;
     for (const CTRLDEF *d = g_CtrlDefs; d->szKeyword[0]; d++)

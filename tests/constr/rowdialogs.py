@@ -26,6 +26,12 @@ must also name a control of its page's template of its own kind (a
 PAGECTL_LABEL a text or a group box).  Each disagreement is named with the
 file and line of every description.
 
+A control that only a constraint row describes is held to its template's
+class the same way, with the few pairs the engine means (CONSTR_PAIRS and
+the label rows below, each with its reason); a row whose kind is known to
+be wrong but cannot change yet is listed in KIND_EXCEPTIONS with its reason,
+and an exception that no longer fits fails too.
+
     rowdialogs.py [--root DIR]      check the tree
     rowdialogs.py --selftest        planted bad rows and kinds must be found, with file:line
 """
@@ -40,6 +46,7 @@ ROWS = 'driver/dproc/constraints/constrdefs.cpp'
 IDS = 'driver/shared/res/pdresid.h'
 TEMPLATES = 'driver/rdlg/dlg'
 PAGES = 'driver/dproc'
+BINDINGS = 'driver/dproc/constraints/constrctl.cpp'
 
 # Rows whose control is in no template they name, each with its reason.
 NO_TEMPLATE = 'no template of the build holds the control; the row binds the keyword for the rules'
@@ -101,6 +108,38 @@ PAGE_KINDS = {'PAGECTL_CHECK': 'check box', 'PAGECTL_COMBO': 'list', 'PAGECTL_RA
 CONSTR_KINDS = {'CTRL_CHECK': 'check box', 'CTRL_COMBO': 'list', 'CTRL_RADIO': 'radio button',
                 'CTRL_EDIT': 'edit', 'CTRL_BUTTON': 'push button', 'CTRL_LIST': 'list box',
                 'CTRL_PERPAGE': 'per-page column', 'CTRL_TRAYMEDIA': 'tray list'}
+
+# Constraint kinds that sit on a template class of another name.
+CONSTR_PAIRS = {
+    # A per-page column stands for one setting of the per-page entries: the
+    # rules read it from the current entry, shown in the per-page list and
+    # edited through the setting-change list.
+    ('per-page column', 'list box'): 'the per-page list shows the entries whose column the row reads',
+    ('per-page column', 'list'): 'the setting-change list edits the column of the current entry',
+    # The tray list of the Configure page: one line per tray with its media type.
+    ('tray list', 'list box'): 'the tray list holds the media type of each tray',
+}
+
+# A label row: a text that stands for a setting edited elsewhere.  The
+# engine only enables and disables the text (with its companions and icon);
+# the row's kind says how the rules compare the setting (an option of a
+# list, one option of a radio group, on or off, a number).  A value a rule
+# forces is shown by kind, and showing a list, radio, check or button value
+# leaves a text alone; an edit value would be written over the text, so an
+# edit label row must bind no setting (no rule can then force its value).
+LABEL_KINDS = ('list', 'radio button', 'check box', 'push button')
+LABEL_UNBOUND_KINDS = ('edit',)
+
+# Constraint-only rows whose kind disagrees with their template, each with
+# the reason it stays for now.
+LIST_DATA = ("a list box whose items carry the page's own data, not option rows: the engine's list-box "
+             "display would read them as option rows, so the row keeps the combo kind, whose display "
+             "leaves a list box alone")
+KIND_EXCEPTIONS = {
+    'Watermark_op': LIST_DATA,
+    'Overlay_op': LIST_DATA,
+    'ColAdj_EachObject_op': LIST_DATA,
+}
 
 
 def template_kind(cls, style):
@@ -235,13 +274,13 @@ def load_page_rows(root, names):
     return rows
 
 
-def check_kinds(root):
+def check_kinds(root, exceptions=KIND_EXCEPTIONS):
     """The disagreements of a control's kinds, each with every place that
     gives one."""
     names = load_names(root)
     tkinds = load_template_kinds(root, names)
     constr = load_constraint_rows(root, names)
-    bad = []
+    bad, described = [], set()
     for where, linked, mine, cid, cname, kind in load_page_rows(root, names):
         if kind not in PAGE_KINDS:
             bad.append('%s: page row of %s has the kind %s, which is no PAGECTL_ kind' % (where, cname, kind))
@@ -253,6 +292,7 @@ def check_kinds(root):
         # the templates the row is on: its PAGEDEF's, or those of its file's that hold the control
         on = linked if linked is not None else [t for t in mine if cid in tkinds.get(t, {})]
         for t in on:
+            described.add((t, cid))
             held = tkinds.get(t, {}).get(cid)
             if held is None:
                 if linked is not None and t in tkinds:
@@ -269,8 +309,57 @@ def check_kinds(root):
                     bad.append('%s: constraint row %s binds %s as %s (a %s) but %s makes it %s (a %s) and %s a %s' %
                                (cwhere, keyword, cname, ckind, CONSTR_KINDS.get(ckind, 'unknown kind'), where,
                                 kind, want, tplace, tkind))
+    bad += check_constraint_only(root, names, tkinds, constr, described, exceptions)
     # one disagreement named once, however many templates show it
     return sorted(set(bad), key=bad.index)
+
+
+def load_bound_keywords(root):
+    """The keywords the control table binds to a setting."""
+    return set(re.findall(r'\bB\("(\w+)"', read(os.path.join(root, BINDINGS))))
+
+
+def article(kind):
+    return ('an ' if kind[:1] in 'aeiou' else 'a ') + kind
+
+
+def constraint_pair_fits(want, tkind, keyword, bound):
+    """Whether a constraint row of kind want fits a template control of
+    kind tkind."""
+    if want == tkind or (want, tkind) in CONSTR_PAIRS:
+        return True
+    if tkind == 'text':
+        return want in LABEL_KINDS or (want in LABEL_UNBOUND_KINDS and keyword not in bound)
+    return False
+
+
+def check_constraint_only(root, names, tkinds, constr, described, exceptions):
+    """The constraint rows of controls no page row describes in the
+    template, held to the template's class."""
+    bad, used, fits = [], set(), set()
+    bound = load_bound_keywords(root)
+    for where, keyword, dialogs, cid, cname, ckind in constr:
+        want = CONSTR_KINDS.get(ckind)
+        for t in dialogs:
+            held = tkinds.get(t, {}).get(cid)
+            if held is None or (t, cid) in described:
+                continue
+            tkind, tplace = held
+            if want is not None and constraint_pair_fits(want, tkind, keyword, bound):
+                fits.add(keyword)
+                continue
+            if keyword in exceptions:
+                used.add(keyword)
+                continue
+            why = ' and binds a setting a rule may write over the text' if want == 'edit' and tkind == 'text' else ''
+            bad.append('%s: constraint row %s binds %s as %s (%s) but %s makes it %s%s' %
+                       (where, keyword, cname, ckind, article(want or 'unknown kind'), tplace, article(tkind), why))
+    for keyword in sorted(set(exceptions) - used):
+        if keyword in fits:
+            bad.append('%s: row %s is excepted but its kind fits its template: drop the exception' % (ROWS, keyword))
+        else:
+            bad.append('%s: the kind exception for %s fits no row: drop it' % (ROWS, keyword))
+    return bad
 
 
 def hosted(dialog, cid, dialogs, names, templates):
@@ -366,8 +455,10 @@ def selftest(root):
 
 def selftest_kinds(root):
     """The tree's kinds agree; an opener bound as a check box by its
-    constraint row, a page row of the wrong kind and a template control of
-    another class are each found at their file and line."""
+    constraint row, a page row of the wrong kind, a template control of
+    another class, a control only a constraint row describes given another
+    kind and an edit label row of a bound setting are each found at their
+    file and line; a stale kind exception is found too."""
     ok = True
     with tempfile.TemporaryDirectory() as tmp:
         for rel in (IDS, TEMPLATES, PAGES):
@@ -409,6 +500,22 @@ def selftest_kinds(root):
         plant(rc, old, 'IDC_MARGIN_SETTING, "Button", BS_AUTOCHECKBOX')
         expect('an opener whose template says check box', 'driver/dproc/pages/layoutpage.cpp:',
                ('IDC_MARGIN_SETTING', 'PAGECTL_OPENER', 'dlg101.rc:', 'check box'))
+        plant(rc, 'IDC_MARGIN_SETTING, "Button", BS_AUTOCHECKBOX', old)
+        # a control only a constraint row describes: the Verify button as a check box
+        where = plant(ROWS, 'IDC_VERIFY, CTRL_BUTTON,', 'IDC_VERIFY, CTRL_CHECK,')
+        expect('a constraint-only button whose row says check box', where,
+               ('Verify', 'CTRL_CHECK', 'dlg2171.rc:', 'push button'))
+        plant(ROWS, 'IDC_VERIFY, CTRL_CHECK,', 'IDC_VERIFY, CTRL_BUTTON,')
+        # a label row of a bound setting as an edit: a forced value would replace the text
+        where = plant(ROWS, 'IDC_GLOSSY_MODE_LABEL, CTRL_CHECK,', 'IDC_GLOSSY_MODE_LABEL, CTRL_EDIT,')
+        expect('a label row of a bound setting as an edit', where,
+               ('GlossyMode', 'CTRL_EDIT', 'dlg105.rc:', 'write over the text'))
+        plant(ROWS, 'IDC_GLOSSY_MODE_LABEL, CTRL_EDIT,', 'IDC_GLOSSY_MODE_LABEL, CTRL_CHECK,')
+        # an exception whose row agrees with its template is stale
+        found = check_kinds(tmp, dict(KIND_EXCEPTIONS, Verify='planted'))
+        stale = [b for b in found if 'Verify is excepted' in b and 'drop the exception' in b]
+        print('%-60s %s' % ('a stale kind exception', 'found' if stale else 'MISSED (found %s)' % found))
+        ok &= bool(stale)
     return ok
 
 
