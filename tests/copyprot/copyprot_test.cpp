@@ -676,6 +676,79 @@ TEST_F(CopyProtectFrameTest, AJobCarriesThePatternAndTextChosenInTheDialog)
     EXPECT_EQ(x.pages, 1);
 }
 
+// Default on the text page: the items, the stamp string, the size and the
+// angle the person changed go back to the defaults, the page shows them,
+// OK stores them and the job prints them.
+TEST_F(CopyProtectFrameTest, TextPageDefaultShowsStoresAndPrintsTheDefaults)
+{
+    const OEMDEV &t = PdModule()->Model.Template;
+    ASSERT_EQ(t.nStampType, 0) << "the defaults stamp a fixed string";
+    auto sheet = CopyProtectSheet();
+    OEMDEV *o = sheet->Oem();
+    o->bCompositeMethod = 1;
+    INT_PTR r = OpenDialog(*sheet, OpenCopyProtectDlg, [&](HWND hDlg) {
+        HWND text = TabPage(hDlg, 0);
+        // The person ticks every other item, picks the last string, the
+        // other size and the other slant.
+        for (int id : {IDC_CPE_DATETIME, IDC_CPE_SERIALNUMBER, IDC_CPE_DISTRIBUTIONNUMBER, IDC_CPE_JOBNUMBER})
+            PdTestClickControl(GetDlgItem(text, id));
+        const int strings = (int)SendDlgItemMessageW(text, IDC_CPE_STRINGCOMBO, CB_GETCOUNT, 0, 0);
+        PdTestPickComboIndex(GetDlgItem(text, IDC_CPE_STRINGCOMBO), strings - 1);
+        PdTestPickComboIndex(GetDlgItem(text, IDC_CPE_TEXTSIZELIST),
+                             ComboIndexOfId(text, IDC_CPE_TEXTSIZELIST, t.nPatternSize == 3 ? 2 : 3));
+        PdTestPickComboIndex(GetDlgItem(text, IDC_CPE_TEXTANGLELIST),
+                             ComboIndexOfId(text, IDC_CPE_TEXTANGLELIST, t.nAngle == 0 ? 2 : 0));
+        PdTestPump();
+        ASSERT_NE(o->nPatternSize, t.nPatternSize);
+        ASSERT_NE(o->nAngle, t.nAngle);
+        PdTestClickControl(GetDlgItem(text, IDC_DEFAULT));
+        const struct {
+            int id;
+            BYTE on;
+        } items[] = {{IDC_CPE_STRING, t.bStamp},           {IDC_CPE_DATETIME, t.bTimeDate},
+                     {IDC_CPE_SERIALNUMBER, t.bSerialNo},  {IDC_CPE_DISTRIBUTIONNUMBER, t.bDistributionNumber},
+                     {IDC_CPE_JOBNUMBER, t.bJobNumber}};
+        for (const auto &i : items)
+            EXPECT_EQ(IsDlgButtonChecked(text, i.id), i.on ? (UINT)BST_CHECKED : (UINT)BST_UNCHECKED) << i.id;
+        EXPECT_EQ(ComboSel(text, IDC_CPE_STRINGCOMBO), t.nFixedStamp - 1);
+        EXPECT_EQ(ComboSel(text, IDC_CPE_TEXTSIZELIST), ComboIndexOfId(text, IDC_CPE_TEXTSIZELIST, t.nPatternSize));
+        EXPECT_EQ(ComboSel(text, IDC_CPE_TEXTANGLELIST), ComboIndexOfId(text, IDC_CPE_TEXTANGLELIST, t.nAngle));
+        char number[16];
+        snprintf(number, sizeof number, t.bDigit ? "%d" : "%08d", (int)t.dwStartNumber);
+        EXPECT_EQ(Text(text, IDC_CPE_STARTNUMBERTEXT), std::u16string(number, number + strlen(number)));
+        EXPECT_EQ(Enabled(text, IDC_CPE_DATETIMEFORMAT), t.bTimeDate != 0);
+        EXPECT_EQ(PdGetMessageBoxCount(), 0u);
+        EXPECT_TRUE(PdTestCaptureWindow(hDlg, COPYPROT_PICTURE_DIR "/dlg2124_text_default.png"));
+        PdTestClickControl(GetDlgItem(hDlg, IDOK));
+    });
+    ASSERT_EQ(r, 1);
+    EXPECT_EQ(o->bStamp, t.bStamp);
+    EXPECT_EQ(o->nStampType, t.nStampType);
+    EXPECT_EQ(o->nFixedStamp, t.nFixedStamp);
+    EXPECT_EQ(o->bTimeDate, t.bTimeDate);
+    EXPECT_EQ(o->bSerialNo, t.bSerialNo);
+    EXPECT_EQ(o->bDistributionNumber, t.bDistributionNumber);
+    EXPECT_EQ(o->bJobNumber, t.bJobNumber);
+    EXPECT_EQ(o->nPatternSize, t.nPatternSize);
+    EXPECT_EQ(o->nAngle, t.nAngle);
+    EXPECT_EQ(o->dwStartNumber, t.dwStartNumber);
+    char tmpl[] = "/tmp/copyprot-default-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    const std::string job = PrintWithRecord(*o, tmpl);
+    std::system((std::string("rm -rf '") + tmpl + "'").c_str());
+    auto line = [&](const char *head) {
+        size_t at = job.find(head);
+        return at == std::string::npos ? std::string() : job.substr(at, job.find("\r\n", at) - at);
+    };
+    // The defaults stamp the fixed string alone, in the normal size: the
+    // items and the size the person had chosen are gone from the job.
+    ASSERT_TRUE(t.bStamp && !t.bTimeDate && !t.bSerialNo && !t.bDistributionNumber && !t.bJobNumber);
+    ASSERT_EQ(t.nPatternSize, 1);
+    EXPECT_EQ(line("@PJL SET COPYGUARDPATTERN="), "@PJL SET COPYGUARDPATTERN=FIXED,OFF,OFF,OFF,OFF,OFF,OFF,OFF");
+    EXPECT_EQ(line("@PJL SET COPYGUARDSTYLE=").rfind("@PJL SET COPYGUARDSTYLE=NORMAL,", 0), 0u)
+        << line("@PJL SET COPYGUARDSTYLE=");
+}
+
 // ---- the copy-protect colour dialogs -------------------------------------------
 
 INT_PTR OpenPatternColor(HWND h, PAGECTX *p)

@@ -9,6 +9,7 @@
 #include "pageframe/pageskel.h"
 #include "res/pdresid.h"
 #include "ui/pagectx.h"
+#include "ui/dlgfont.h"
 #include "userreg/credstore.h"
 #include "pdplat/testapi_controls.h"
 #include "pdplat/testapi_psheet.h"
@@ -77,6 +78,14 @@ protected:
         page.dwFlags = PSP_USETITLE;
         page.hInstance = PdModule()->pUi->hDlgRes;
         page.pszTemplate = MAKEINTRESOURCEW(IDD_INITIALIZEPAGE);
+        // The page in the system's GUI font, as the sheets put their pages:
+        // the whole page, its Default button included, fits the sheet.
+        std::unique_ptr<void, HGLOBAL (*)(HGLOBAL)> guiFont(PdAllocTemplateGuiFont(page.hInstance, IDD_INITIALIZEPAGE),
+                                                            GlobalFree);
+        if (guiFont) {
+            page.dwFlags |= PSP_DLGINDIRECT;
+            page.pResource = (LPCDLGTEMPLATEW)guiFont.get();
+        }
         page.pszTitle = u"Initialize";
         page.pfnDlgProc = Prc_DocInitializeProc;
         page.lParam = (LPARAM)sheet_->State();
@@ -280,6 +289,150 @@ TEST_F(InitPage, RegisteredUserAndDepartmentStoredEnciphered)
     });
     EXPECT_STREQ(o->szDepartmentName, "0042");
     EXPECT_EQ(Clear(o->byDepartmentPass, sizeof o->byDepartmentPass, o->nDepartmentPassLen), "12345678");
+}
+
+// The printer's defaults as an administrator stored them: a registered
+// user with a password, a department with its password, a notification
+// address, the page's three choices and an access number.
+void StoreDefaults(HANDLE hPrinter, OEMDEV *def)
+{
+    memcpy(def, &PdModule()->Model.Template, sizeof *def);
+    def->nUserType = 1;
+    memcpy(def->szUserName, u"dora", 10);
+    def->nUserPassLen = DevLink::Encipher("Def-Pass", def->byUserPass, sizeof def->byUserPass);
+    strcpy(def->szDepartmentName, "0007");
+    def->nDepartmentPassLen = DevLink::Encipher("7777", def->byDepartmentPass, sizeof def->byDepartmentPass);
+    strcpy(def->szEmailAddress, "def@example.com");
+    def->bUserAuthentication = 0;
+    def->bAccountTracking = 1;
+    def->bEmailNotify = 0;
+    strcpy(def->szAccessNumber, "2468");
+    ASSERT_EQ(SetPrinterDataW(hPrinter, (LPWSTR)u"DefaultOEMDEV", REG_BINARY, (BYTE *)def, sizeof(OEMDEV)),
+              (DWORD)ERROR_SUCCESS);
+}
+
+// Default in each of the page's dialogs: what the person typed or picked
+// goes, the printer's defaults show (a password deciphered into its field)
+// and OK stores them, the passwords enciphered.
+TEST_F(InitPage, DefaultInEachDialogShowsAndStoresThePrintersDefaults)
+{
+    PdModule()->Model.pFeatureSet->caps.bMultiDepartmentMng = TRUE;
+    std::unique_ptr<OEMDEV> def(new OEMDEV());
+    ASSERT_NO_FATAL_FAILURE(StoreDefaults(h_, def.get()));
+    OEMDEV *o = sheet_->Oem();
+    o->nUserType = 1;
+    memset(o->szUserName, 0, sizeof o->szUserName);
+    memcpy(o->szUserName, u"alice", 12);
+    o->nUserPassLen = Encipher("Secret-1", o->byUserPass, sizeof o->byUserPass);
+    strcpy(o->szDepartmentName, "0042");
+    o->nDepartmentPassLen = Encipher("12345678", o->byDepartmentPass, sizeof o->byDepartmentPass);
+    strcpy(o->szEmailAddress, "old@example.com");
+    o->bUserAuthentication = o->bAccountTracking = o->bEmailNotify = 0;
+    // The credentials as an earlier sheet stored them for this user: the
+    // sheet reads them when it opens.
+    ASSERT_TRUE(WriteAuthRegValues(h_, o));
+    struct Field {
+        int id;
+        const char16_t *before, *typed, *shown;
+    };
+    const struct Row {
+        const char *name;
+        int check, button;
+        std::vector<Field> fields;
+    } rows[] = {
+        {"attestation", IDC_USERAUTHENTICATION, IDC_USERAUTHENTICATIONSETTING,
+         {{IDC_USER_NAME, u"alice", u"mallory", u"dora"}, {IDC_RECIPIENTPASSWORD, u"Secret-1", u"Typed-9", u"Def-Pass"}}},
+        {"department", IDC_ACCOUNTTRACK, IDC_ACCOUNTTRACKSETTING,
+         {{IDC_DEPARTMENTNAME, u"0042", u"0099", u"0007"}, {IDC_PASSWORD, u"12345678", u"99999999", u"7777"}}},
+        {"email", IDC_EMAILNOTIFY, IDC_EMAILNOTIFICATIONSETTING,
+         {{IDC_EMAIL_ADDRESS, u"old@example.com", u"new@example.com", u"def@example.com"}}},
+    };
+    RunSheet([&](HWND s, HWND page) {
+        for (const Row &r : rows) {
+            SCOPED_TRACE(r.name);
+            PdTestClickControl(GetDlgItem(page, r.check));
+            OnDialog(page, r.button, [&](HWND d) {
+                for (const Field &f : r.fields) {
+                    EXPECT_EQ(LabelText(d, f.id), WStr(f.before)) << f.id;
+                    TypeInto(d, f.id, f.typed);
+                }
+                if (r.button == IDC_USERAUTHENTICATIONSETTING) {
+                    // The person makes the user public: name and password go grey.
+                    PdTestClickControl(GetDlgItem(d, IDC_PUBLICUSER));
+                    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(d, IDC_USER_NAME)));
+                }
+                PdTestClickControl(GetDlgItem(d, IDC_DEFAULT));
+                for (const Field &f : r.fields) {
+                    EXPECT_EQ(LabelText(d, f.id), WStr(f.shown)) << f.id;
+                    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(d, f.id))) << f.id;
+                }
+                if (r.button == IDC_USERAUTHENTICATIONSETTING) {
+                    EXPECT_EQ(IsDlgButtonChecked(d, IDC_RECIPIENTUSER), (UINT)BST_CHECKED);
+                    EXPECT_EQ(IsDlgButtonChecked(d, IDC_PUBLICUSER), (UINT)BST_UNCHECKED);
+                }
+                PdTestClickControl(GetDlgItem(d, IDOK));
+                EXPECT_FALSE(IsWindowVisible(d)) << "OK takes the defaults";
+            });
+        }
+        PdTestSheetPressButton(s, IDOK);
+    });
+    EXPECT_EQ(PdGetMessageBoxCount(), 0u);
+    EXPECT_EQ(o->nUserType, 1);
+    EXPECT_EQ(WStr((const WCHAR *)o->szUserName), WStr(u"dora"));
+    EXPECT_EQ(Clear(o->byUserPass, sizeof o->byUserPass, o->nUserPassLen), "Def-Pass");
+    EXPECT_STREQ(o->szDepartmentName, "0007");
+    EXPECT_EQ(Clear(o->byDepartmentPass, sizeof o->byDepartmentPass, o->nDepartmentPassLen), "7777");
+    EXPECT_STREQ(o->szEmailAddress, "def@example.com");
+    const std::string raw((const char *)o, sizeof(OEMDEV));
+    for (const char *clear : {"Def-Pass", "7777", "Typed-9", "99999999"})
+        EXPECT_EQ(raw.find(clear), std::string::npos) << clear << " in the clear";
+}
+
+// The page's own Default: its three choices and the access number as the
+// printer's defaults have them, the buttons they open following, and the
+// sheet told of the change so that Apply can store it.
+TEST_F(InitPage, PageDefaultPutsBackItsChoicesAndAccessNumberAndTellsTheSheet)
+{
+    std::unique_ptr<OEMDEV> def(new OEMDEV());
+    ASSERT_NO_FATAL_FAILURE(StoreDefaults(h_, def.get()));
+    OEMDEV *o = sheet_->Oem();
+    o->bUserAuthentication = 1;
+    o->bAccountTracking = 0;
+    o->bEmailNotify = 1;
+    strcpy(o->szAccessNumber, "1357");
+    DWORD toldAtDefault = 0;
+    RunSheet([&](HWND s, HWND page) {
+        auto shows = [&](const char *when) {
+            SCOPED_TRACE(when);
+            EXPECT_EQ(IsDlgButtonChecked(page, IDC_USERAUTHENTICATION), (UINT)BST_UNCHECKED);
+            EXPECT_EQ(IsDlgButtonChecked(page, IDC_ACCOUNTTRACK), (UINT)BST_CHECKED);
+            EXPECT_EQ(IsDlgButtonChecked(page, IDC_EMAILNOTIFY), (UINT)BST_UNCHECKED);
+            EXPECT_EQ(LabelText(page, IDC_ACCESS_NUMBER), WStr(u"2468"));
+            EXPECT_TRUE(IsWindowEnabled(GetDlgItem(page, IDC_ACCESS_NUMBER)));
+            EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page, IDC_USERAUTHENTICATIONSETTING)));
+            EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page, IDC_EMAILNOTIFICATIONSETTING)));
+        };
+        // Straight after opening: nothing the person did tells the sheet.
+        PdTestSheetLogReset();
+        PdTestClickControl(GetDlgItem(page, IDC_DEFAULT));
+        toldAtDefault = PdTestSheetGetChangedCount();
+        shows("at once");
+        // The person changes everything again; Default undoes it all.
+        PdTestClickControl(GetDlgItem(page, IDC_USERAUTHENTICATION));
+        PdTestClickControl(GetDlgItem(page, IDC_EMAILNOTIFY));
+        TypeInto(page, IDC_ACCESS_NUMBER, u"9999");
+        PdTestClickControl(GetDlgItem(page, IDC_ACCOUNTTRACK));
+        PdTestClickControl(GetDlgItem(page, IDC_DEFAULT));
+        shows("after changes");
+        PdTestCaptureWindow(s, DEVLINK_OUT "/initpage-default.png");
+        PdTestSheetPressButton(s, IDOK);
+    });
+    EXPECT_GE(toldAtDefault, 1u) << "Default changed the page without telling the sheet";
+    EXPECT_EQ(PdGetMessageBoxCount(), 0u);
+    EXPECT_EQ(o->bUserAuthentication, 0);
+    EXPECT_EQ(o->bAccountTracking, 1);
+    EXPECT_EQ(o->bEmailNotify, 0);
+    EXPECT_STREQ(o->szAccessNumber, "2468");
 }
 
 TEST_F(InitPage, MissingUserWarnedOncePerSheet)

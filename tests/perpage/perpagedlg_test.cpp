@@ -961,6 +961,53 @@ TEST_F(PerPageDialogTest, PunchAndStapleSettingEditTheDocumentsFinishingAndCance
     EXPECT_EQ(memcmp(oem, &atOpen, sizeof atOpen), 0);
 }
 
+// Default in the Punch and Staple Setting dialogs: the list shows the
+// defaults' position (for the punch the first row when the list lacks it)
+// and OK leaves it in the document's record.
+TEST_F(PerPageDialogTest, PunchAndStapleDefaultShowAndKeepTheDefaultPosition)
+{
+    for (const DEVOPTIONITEM *r = PdModule()->Model.pDevOptionTable; r && r->szKeyword[0]; r++)
+        if (strcmp(r->szKeyword, "OpPunchKit") == 0)
+            sheet_->Dev()->nOptionValue[r->nIndex] = 1;
+    const OEMDEV *def = GetDefaultOEMDev(&sheet_->ctx);
+    ASSERT_NE(def, nullptr);
+    auto listHas = [](const OPTROW288 *rows, LONG id) {
+        for (const OPTROW288 *r = rows; r && r->szKeyword[0]; r++)
+            if (r->nId == id)
+                return true;
+        return false;
+    };
+    const LONG punchDefault = listHas(fs_->pHolePunch, def->nPunchNum) ? def->nPunchNum : fs_->pHolePunch[0].nId;
+    const struct {
+        int button, list;
+        BYTE OEMDEV::*field;
+        LONG pick, shown;
+    } cases[] = {
+        {IDC_PPS_PUNCHSETTING, IDC_HOLEPUNCH, &OEMDEV::nPunchNum, punchDefault == 4 ? 10 : 4, punchDefault},
+        {IDC_PPS_STAPLESETTING, IDC_STAPLE_POS, &OEMDEV::nStapleMode, def->nStapleMode == 3 ? 5 : 3, def->nStapleMode},
+    };
+    OEMDEV *oem = sheet_->Oem();
+    RunDialog([&](HWND hDlg) {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(c.button);
+            RunSub(hDlg, c.button, [&](HWND h) {
+                ASSERT_TRUE(PickRow(h, c.list, c.pick));
+                ASSERT_EQ(oem->*c.field, c.pick);
+                PdTestClickControl(GetDlgItem(h, IDC_DEFAULT));
+                PdTestPump();
+                EXPECT_EQ(SelectedRow(h, c.list), c.shown);
+                EXPECT_EQ(oem->*c.field, c.shown);
+                PdTestClickControl(GetDlgItem(h, IDOK));
+            });
+            EXPECT_EQ(oem->*c.field, c.shown);
+        }
+        PdTestClickControl(GetDlgItem(hDlg, IDOK));
+    });
+    EXPECT_EQ(oem->nPunchNum, punchDefault);
+    EXPECT_EQ(oem->nStapleMode, def->nStapleMode);
+    EXPECT_EQ(PdGetMessageBoxCount(), 0u);
+}
+
 // Without the punch kit the rules disable the punch list: the dialog then
 // opens with the focus and the default look on OK, so Enter closes it and
 // never restores the default.
@@ -1217,6 +1264,55 @@ TEST_F(PerPageDialogTest, IndexPaperSettingKeepsTheTabPaperWithinItsLimits)
         PdTestClickControl(GetDlgItem(hDlg, IDOK));
     });
     EXPECT_EQ(memcmp(List(2)->TabPaper, &stored, sizeof stored), 0);
+}
+
+// Default in the Index Paper Setting dialog: every field the person changed
+// shows the tab paper of the defaults again, and OK leaves that tab paper
+// in the list the sheet prints.
+TEST_F(PerPageDialogTest, IndexPaperDefaultShowsAndStoresTheDefaultTabPaper)
+{
+    const TABPAPER &def = ui_->DefTabPaper;
+    ASSERT_NE(FindTabPaperSize(def.nPaperSize), nullptr);
+    RunDialog([&](HWND hDlg) {
+        Add(hDlg, u"3");
+        Choose(hDlg, u"Tab Paper", 1);
+        RunSub(hDlg, IDC_PPS_TABPAPERSETTING, [&](HWND h) {
+            ASSERT_TRUE(PickRow(h, IDC_PAPERSIZE, def.nPaperSize == 9 ? 1 : 9));
+            ASSERT_TRUE(PickRow(h, IDC_NUMBER_OF_TABS, def.nNumberOfTab == 3 ? 15 : 3));
+            for (int id : {IDC_SPACE_ABOVE_EDIT, IDC_SPACE_BELOW_EDIT, IDC_GAP_EDIT, IDC_TEXT_POSITION})
+                Retype(h, id, u"1");
+            PdTestClickControl(GetDlgItem(h, IDC_DEFAULT));
+            PdTestPump();
+            EXPECT_EQ(SelectedRow(h, IDC_PAPERSIZE), def.nPaperSize);
+            EXPECT_EQ(SelectedRow(h, IDC_NUMBER_OF_TABS), def.nNumberOfTab);
+            const struct {
+                int edit;
+                LONG value;
+            } fields[] = {{IDC_SPACE_ABOVE_EDIT, def.nSpaceAbove},
+                          {IDC_SPACE_BELOW_EDIT, def.nSpaceBelow},
+                          {IDC_GAP_EDIT, def.nGap},
+                          {IDC_TEXT_POSITION, def.nTextPosition}};
+            for (const auto &f : fields) {
+                const std::string v = std::to_string(f.value);
+                EXPECT_EQ(Text(h, f.edit), std::u16string(v.begin(), v.end())) << f.edit;
+            }
+            EXPECT_TRUE(PdTestCaptureWindow(h, PERPAGE_PICTURE_DIR "/indexpaper_default.png"));
+            PdTestClickControl(GetDlgItem(h, IDOK));
+        });
+        PdTestClickControl(GetDlgItem(hDlg, IDOK));
+    });
+    EXPECT_EQ(PdGetMessageBoxCount(), 0u);
+    TABPAPER stored = {};
+    memcpy(&stored, List(2)->TabPaper, sizeof stored);
+    EXPECT_EQ(stored.nPaperSize, def.nPaperSize);
+    EXPECT_EQ(stored.sizPaper.cx, def.sizPaper.cx);
+    EXPECT_EQ(stored.sizPaper.cy, def.sizPaper.cy);
+    EXPECT_EQ(stored.ofsHorzTab, def.ofsHorzTab);
+    EXPECT_EQ(stored.nNumberOfTab, def.nNumberOfTab);
+    EXPECT_EQ(stored.nSpaceAbove, def.nSpaceAbove);
+    EXPECT_EQ(stored.nSpaceBelow, def.nSpaceBelow);
+    EXPECT_EQ(stored.nGap, def.nGap);
+    EXPECT_EQ(stored.nTextPosition, def.nTextPosition);
 }
 
 TEST_F(PerPageDialogTest, CaptionDetailEditsTheCurrentEntrysCaption)

@@ -156,18 +156,24 @@ BOOL InitPageCommand(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
         if (!pOem || !pDef)
             return TRUE;
         SetFocus(GetDlgItem(hDlg, IDC_DEFAULT));
+        const BOOL changed = strncmp(pOem->szAccessNumber, pDef->szAccessNumber, 4) != 0 ||
+                             pOem->bUserAuthentication != pDef->bUserAuthentication ||
+                             pOem->bAccountTracking != pDef->bAccountTracking ||
+                             pOem->bEmailNotify != pDef->bEmailNotify;
         memcpy(pOem->szAccessNumber, pDef->szAccessNumber, sizeof pOem->szAccessNumber);
         pOem->bUserAuthentication = pDef->bUserAuthentication;
         pOem->bAccountTracking = pDef->bAccountTracking;
         pOem->bEmailNotify = pDef->bEmailNotify;
         CHAR n[5] = {};
         PdCopyText(n, sizeof n, pDef->szAccessNumber, 4);
-        // Setting the text runs its change handler: a different number marks
-        // the sheet changed.
+        // The record already holds the number, so its change handler finds
+        // nothing new: the sheet is told here when anything changed.
         SetTextA(hDlg, IDC_ACCESS_NUMBER, n);
         for (const PAGECTRL *c = kInitCtrls; c->nCtrlId; c++)
             SetPageControl(hDlg, c, pOem);
         RefreshPage(hDlg, &kInitPage, pCtx);
+        if (changed)
+            NotifyPageChanged(hDlg, &kInitPage, pCtx);
         InvalidateRect(hDlg, NULL, FALSE);
         return TRUE;
     }
