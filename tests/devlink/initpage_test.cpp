@@ -13,6 +13,7 @@
 #include "userreg/credstore.h"
 #include "pdplat/testapi_controls.h"
 #include "pdplat/testapi_psheet.h"
+#include "layoutcheck.h"
 
 #include <prsht.h>
 
@@ -425,6 +426,11 @@ TEST_F(InitPage, PageDefaultPutsBackItsChoicesAndAccessNumberAndTellsTheSheet)
         PdTestClickControl(GetDlgItem(page, IDC_DEFAULT));
         shows("after changes");
         PdTestCaptureWindow(s, DEVLINK_OUT "/initpage-default.png");
+        // Every text the page shows is whole, its buttons' longer labels
+        // from the description included.
+        layoutcheck::Counts counts;
+        const std::vector<std::string> faults = layoutcheck::Check(page, "Initialize", true, nullptr, &counts);
+        EXPECT_TRUE(faults.empty()) << ::testing::PrintToString(faults);
         PdTestSheetPressButton(s, IDOK);
     });
     EXPECT_GE(toldAtDefault, 1u) << "Default changed the page without telling the sheet";
