@@ -610,15 +610,6 @@ INT_PTR CALLBACK TabTextDetailsDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPAR
             }
         break;
     }
-    case WM_NOTIFY: {
-        const NMHDR *h = (const NMHDR *)lParam;
-        if (h && h->code == UDN_DELTAPOS && GetStoredPageCtx(hDlg)) {
-            SetWindowLongPtrW(hDlg, DWLP_MSGRESULT,
-                              HandleUpDownDeltaPos(hDlg, GetStoredPageCtx(hDlg), (const NMUPDOWN *)lParam));
-            return TRUE;
-        }
-        break;
-    }
     default:
         break;
     }

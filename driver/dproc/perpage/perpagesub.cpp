@@ -34,6 +34,14 @@ INT_PTR RunPerPageSubDlg(const PAGEDEF *pDef, HWND hDlg, UINT uMsg, WPARAM wPara
         }
         return r;
     }
+    // An up-down's step is taken by the per-page family's own rule (the
+    // edit's change then knows it came from the arrows).
+    if (uMsg == WM_NOTIFY && lParam && ((const NMHDR *)lParam)->code == UDN_DELTAPOS) {
+        if (PAGECTX *pCtx = GetStoredPageCtx(hDlg)) {
+            SetWindowLongPtrW(hDlg, DWLP_MSGRESULT, HandleUpDownDeltaPos(hDlg, pCtx, (const NMUPDOWN *)lParam));
+            return TRUE;
+        }
+    }
     if (uMsg == WM_COMMAND && wParam == IDCANCEL) {
         if (PAGECTX *pCtx = GetStoredPageCtx(hDlg)) {
             if (pfnCancel)

@@ -533,15 +533,6 @@ INT_PTR CALLBACK TabPaperSettingsDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LP
         }
         break;
     }
-    case WM_NOTIFY: {
-        const NMHDR *h = (const NMHDR *)lParam;
-        if (h && h->code == UDN_DELTAPOS && GetStoredPageCtx(hDlg)) {
-            SetWindowLongPtrW(hDlg, DWLP_MSGRESULT,
-                              HandleUpDownDeltaPos(hDlg, GetStoredPageCtx(hDlg), (const NMUPDOWN *)lParam));
-            return TRUE;
-        }
-        break;
-    }
     case WM_DESTROY:
         FreeView(hDlg);
         break;
