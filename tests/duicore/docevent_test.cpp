@@ -18,6 +18,7 @@
 #include "xlcheck.h"
 
 #include "../support/binfolder.h"
+#include "../support/usertablist.h"
 
 #include <gtest/gtest.h>
 
@@ -186,37 +187,7 @@ protected:
 // The per-page list of the printing user: page 1 on tab paper with a tab text.
 void StoreTabList()
 {
-    PERPAGELIST list;
-    memset(&list, 0, sizeof list);
-    memcpy(list.szName, u"Tabs", 10);
-    std::vector<BYTE> entry(PERPAGE_ENTRY_SIZE, 0);
-    PERPAGEENTRY *e = (PERPAGEENTRY *)entry.data();
-    memcpy(e->szPageNumber, u"1", 4);
-    e->nPrintType = 1;
-    e->fgUseTabPaper = 1;
-    memcpy(e->TabText.szText, u"Chapter 1", 20);
-    e->TabText.nOrient = 1;
-    e->TabText.nPositionV = 1;
-    e->TabText.nPositionH = 1;
-    memcpy(e->TabText.szFontName, u"Arial", 12);
-    e->TabText.dwSize = 12;
-    list.nCount = 1;
-    list.pEntries = entry.data();
-    TABPAPER *tp = (TABPAPER *)list.TabPaper;
-    tp->nPaperSize = 9;
-    tp->sizPaper.cx = 2230;
-    tp->sizPaper.cy = 2970;
-    tp->ofsHorzTab = 2100;
-    tp->nNumberOfTab = 5;
-    tp->nSpaceAbove = 10;
-    tp->nSpaceBelow = 10;
-    tp->nGap = 2;
-    WCHAR path[600];
-    ASSERT_TRUE(BuildInterSheetListPath(WSTR("VARDEN TOLMIRA"), WSTR("PCL XL Driver"), kPrinter, 1, path, 600));
-    HKEY key = nullptr;
-    ASSERT_EQ(CreateUserRegKey(path, &key), 0u);
-    EXPECT_TRUE(WriteInterSheetListKey(key, &list));
-    RegCloseKey(key);
+    StoreUserTabList(WSTR("PCL XL Driver"), kPrinter, 1, u"Chapter 1");
 }
 
 }  // namespace

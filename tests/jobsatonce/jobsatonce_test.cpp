@@ -29,6 +29,7 @@
 #include "res/pdresid.h"
 #include "pdplat/testapi.h"
 #include "xlcheck.h"
+#include "../support/usertablist.h"
 
 #include <gtest/gtest.h>
 
@@ -238,38 +239,7 @@ const int kDocumentCount = (int)(sizeof kDocuments / sizeof kDocuments[0]);
 // "Chapter n".
 void StoreTabList(int n)
 {
-    PERPAGELIST list;
-    memset(&list, 0, sizeof list);
-    memcpy(list.szName, u"Tabs", 10);
-    std::vector<BYTE> entry(PERPAGE_ENTRY_SIZE, 0);
-    PERPAGEENTRY *e = (PERPAGEENTRY *)entry.data();
-    memcpy(e->szPageNumber, u"1", 4);
-    e->nPrintType = 1;
-    e->fgUseTabPaper = 1;
-    const std::u16string text = u"Chapter " + std::u16string(1, (char16_t)(u'0' + n));
-    memcpy(e->TabText.szText, text.c_str(), text.size() * 2);
-    e->TabText.nOrient = 1;
-    e->TabText.nPositionV = 1;
-    e->TabText.nPositionH = 1;
-    memcpy(e->TabText.szFontName, u"Arial", 12);
-    e->TabText.dwSize = 12;
-    list.nCount = 1;
-    list.pEntries = entry.data();
-    TABPAPER *tp = (TABPAPER *)list.TabPaper;
-    tp->nPaperSize = 9;
-    tp->sizPaper.cx = 2230;
-    tp->sizPaper.cy = 2970;
-    tp->ofsHorzTab = 2100;
-    tp->nNumberOfTab = 5;
-    tp->nSpaceAbove = 10;
-    tp->nSpaceBelow = 10;
-    tp->nGap = 2;
-    WCHAR path[600];
-    ASSERT_TRUE(BuildInterSheetListPath(WSTR("VARDEN TOLMIRA"), kDriver, kPrinter, n, path, 600));
-    HKEY key = nullptr;
-    ASSERT_EQ(CreateUserRegKey(path, &key), 0u);
-    EXPECT_TRUE(WriteInterSheetListKey(key, &list));
-    RegCloseKey(key);
+    StoreUserTabList(kDriver, kPrinter, n, u"Chapter " + std::u16string(1, (char16_t)(u'0' + n)));
 }
 
 // The user's stored secure-print id.
