@@ -186,34 +186,29 @@ def number(token, names):
     return int(token) if re.fullmatch(r'-?\d+', token) else names.get(token)
 
 
-def load_templates(root, names):
-    """template id -> the control ids its template holds."""
-    out = {}
+def template_texts(root, names):
+    """(template id, file name, text) of every template file."""
     folder = os.path.join(root, TEMPLATES)
     for f in sorted(os.listdir(folder)):
         if not f.endswith('.rc'):
             continue
         text = read(os.path.join(folder, f))
         m = re.search(r'^(\w+)\s+DIALOG\b', text, re.M)
-        if not m:
-            continue
-        tid = number(m.group(1), names)
-        out[tid] = {number(c, names) for c in CONTROL_RE.findall(text)}
-    return out
+        if m:
+            yield number(m.group(1), names), f, text
+
+
+def load_templates(root, names):
+    """template id -> the control ids its template holds."""
+    return {tid: {number(c, names) for c in CONTROL_RE.findall(text)}
+            for tid, _, text in template_texts(root, names)}
 
 
 def load_template_kinds(root, names):
     """template id -> {control id: (kind, file:line)}."""
     out = {}
-    folder = os.path.join(root, TEMPLATES)
-    for f in sorted(os.listdir(folder)):
-        if not f.endswith('.rc'):
-            continue
-        text = read(os.path.join(folder, f))
-        m = re.search(r'^(\w+)\s+DIALOG\b', text, re.M)
-        if not m:
-            continue
-        kinds = out.setdefault(number(m.group(1), names), {})
+    for tid, f, text in template_texts(root, names):
+        kinds = out.setdefault(tid, {})
         for c in CLASS_RE.finditer(text):
             kinds.setdefault(number(c.group(1), names), (template_kind(c.group(2), c.group(3)),
                                                          '%s/%s:%d' % (TEMPLATES, f, line_at(text, c.start()))))
