@@ -62,8 +62,9 @@ BOOL UiProcAttach(void)
 {
     // The model is built by the first call that reads it.  A print job
     // asks the module only for its driver version, maker name and default
-    // paper (model/jobfacts.h), so printing never builds it.  Attach never
-    // fails.
+    // paper (model/jobfacts.h, read here), so printing never builds it.
+    // Attach never fails.
+    ReadJobFacts();
     PdSetModelBuilder(BuildUiProcModel);
     InstallPageFlowSteps();
     WireConstrIconSteps();

@@ -14,9 +14,13 @@
 #include "../support/proctemp.h"
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -353,6 +357,111 @@ TEST_F(SettingsModuleStart, AJobsQuestionsAskedAtOnceAllGetTheWholeAnswer)
                 }
         }
         EXPECT_EQ(wrong, 0) << "of " << kRounds * c.threads << " answers, e.g. " << example;
+    }
+}
+
+// A lock-order run: the asking thread is stopped at its first call into the
+// loader (before it takes the loader's lock) until the renderer's start-up
+// runs on another thread, under the loader's lock.
+struct LoaderStop {
+    std::atomic<bool> askerStopped{false};
+    std::atomic<bool> rendererStarting{false};
+};
+thread_local bool t_isAsker = false;
+
+void StopTheAskerUntilTheRendererStarts(int event, LPCWSTR module, void *ctx)
+{
+    LoaderStop *run = (LoaderStop *)ctx;
+    if (event == PD_LOADER_ATTACH && std::u16string((const char16_t *)module) == u"PDXLREND.DLL") {
+        run->rendererStarting.store(true);
+    } else if (event == PD_LOADER_CALL && t_isAsker && !run->askerStopped.exchange(true)) {
+        while (!run->rendererStarting.load())
+            std::this_thread::yield();
+    }
+}
+
+// A module's start-up runs under the loader's lock, and PDXLREND's asks
+// PDUIPROC for a job's default paper.  Meanwhile another thread asks
+// PDUIPROC something first: the model (its build holds the build lock while
+// it loads PDUIPROC's siblings), or a print job's maker name (what the job
+// asks without the model).  That thread stops at its first call into the
+// loader, holding whatever PDUIPROC holds then, until the renderer's
+// start-up runs.  Had the start-up waited for a lock the other thread
+// holds, each would wait for the other for good (the test then ends the
+// program after 60 s).  Both finish, the renderer loaded and the answer
+// whole.
+TEST_F(SettingsModuleStart, TheRendererStartingWhileAnotherThreadAsksWaitsForNoLockOfIt)
+{
+    struct Case {
+        const char *name;
+        bool builds;
+    } cases[] = {{"the model's build", true}, {"a job's maker name asked first", false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        PdResetModuleCounts();
+        ASSERT_TRUE(Load());
+        ASSERT_FALSE(ModelBuilt());
+        LoaderStop run;
+        PdSetLoadListener(StopTheAskerUntilTheRendererStarts, &run);
+        std::mutex m;
+        std::condition_variable cv;
+        int finished = 0;
+        auto finish = [&] {
+            std::lock_guard<std::mutex> lock(m);
+            finished++;
+            cv.notify_all();
+        };
+        HINSTANCE hImgRes = NULL;
+        std::u16string maker;
+        std::thread asker([&] {
+            t_isAsker = true;
+            if (c.builds)
+                hImgRes = api_.GetImgResInst();
+            else
+                maker = Maker();
+            finish();
+        });
+        // The renderer starts once the asker is stopped (or has finished
+        // without a call into the loader).
+        {
+            std::unique_lock<std::mutex> lock(m);
+            while (!run.askerStopped.load() && finished == 0) {
+                lock.unlock();
+                std::this_thread::yield();
+                lock.lock();
+            }
+        }
+        HMODULE hRenderer = NULL;
+        std::thread renderer([&] {
+            hRenderer = LoadLibraryW(u"PDXLREND.DLL");
+            finish();
+        });
+        {
+            std::unique_lock<std::mutex> lock(m);
+            if (!cv.wait_for(lock, std::chrono::seconds(60), [&] { return finished == 2; })) {
+                ADD_FAILURE() << c.name << ": " << finished << " of the 2 threads finished within 60 s: the "
+                              << "renderer's start-up waits for a lock of PDUIPROC, whose holder waits for the "
+                              << "loader";
+                fflush(stdout);
+                fflush(stderr);
+                std::_Exit(1); // the two threads hold the locks for good
+            }
+        }
+        asker.join();
+        renderer.join();
+        PdSetLoadListener(NULL, NULL);
+        EXPECT_NE(hRenderer, nullptr);
+        EXPECT_EQ(PdGetModuleAttachCount(u"PDXLREND.DLL"), 1);
+        if (c.builds) {
+            EXPECT_NE(hImgRes, nullptr);
+            EXPECT_TRUE(ModelBuilt());
+        } else {
+            EXPECT_EQ(maker, u"VARDEN TOLMIRA");
+            EXPECT_FALSE(ModelBuilt());
+        }
+        if (hRenderer)
+            FreeLibrary(hRenderer);
+        Unload();
     }
 }
 

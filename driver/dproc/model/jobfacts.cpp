@@ -6,8 +6,6 @@
 #include "feature/model.h"
 #include "zpd/zpdfile.h"
 #include "pdmodule.h"
-#include <atomic>
-#include <mutex>
 #include <string.h>
 
 namespace {
@@ -16,17 +14,22 @@ struct JobFacts {
     WCHAR szMaker[PDMODEL_MAKER_CCH];
     PFEATURESET pPapers; // the description's paper sizes alone
 };
+// Read by attach, before any thread can ask, and read-only until detach: no
+// lock.  The renderer asks for them from its own attach, under the loader's
+// lock, while another thread may be inside this module holding a lock
+// across a call into the loader; reading them here at that moment would
+// make that thread and the renderer wait for each other
+// (base/pdmodbase.cpp: the order of the locks).
 JobFacts s_Facts;
-// Jobs that start together on threads of one process ask at once: one
-// thread reads the facts while the others wait, and the flag says they are
-// whole only once they are.
-std::mutex s_factsLock;
-std::atomic<bool> s_factsRead{false};
 
-// The description beside the module, opened once for both facts; without
-// it the built-in name and no papers, as the model has them then.
-void FillJobFacts(void)
+} // namespace
+
+void ReadJobFacts(void)
 {
+    // The description beside the module, opened once for both facts;
+    // without it the built-in name and no papers, as the model has them
+    // then.
+    memset(&s_Facts, 0, sizeof s_Facts);
     MakerNameFromA(s_Facts.szMaker, PDMODEL_MAKER_NAME);
     ZPDFILE *f = OpenModuleZpdFile(PdModuleKeptHandle(), WSTR("PDDEVDEP.ZPD"));
     if (!f)
@@ -36,24 +39,10 @@ void FillJobFacts(void)
     CloseZpdFile(f);
 }
 
-void ReadJobFacts(void)
-{
-    if (s_factsRead.load(std::memory_order_acquire))
-        return;
-    std::lock_guard<std::mutex> lock(s_factsLock);
-    if (s_factsRead.load(std::memory_order_relaxed))
-        return;
-    FillJobFacts();
-    s_factsRead.store(true, std::memory_order_release);
-}
-
-} // namespace
-
 LPCWSTR JobMakerName(void)
 {
     if (!PdModelPending())
         return PdModule()->Model.szMakerName;
-    ReadJobFacts();
     return s_Facts.szMaker;
 }
 
@@ -61,16 +50,11 @@ const FEATURESET *JobPaperFeatureSet(void)
 {
     if (!PdModelPending())
         return PdModule()->Model.pFeatureSet;
-    ReadJobFacts();
     return s_Facts.pPapers;
 }
 
 void FreeJobFacts(void)
 {
-    // At detach, with no other thread in the module: no lock (a reader
-    // holds the lock while it opens the description, which takes the
-    // loader's lock).
     FreeFeatureSet(s_Facts.pPapers);
     memset(&s_Facts, 0, sizeof s_Facts);
-    s_factsRead.store(false, std::memory_order_release);
 }

@@ -67,16 +67,19 @@ ULONG APIENTRY QueryFunctionTblPtr(DRVFN *pdrvfn, ULONG cFn)
 
 VOID APIENTRY DrvDisableDriver(VOID) {}
 
+// Attach and detach run under the loader's lock with no other thread in
+// the module: they take none of the module's locks (base/pdmodbase.cpp: the
+// order of the locks).
 BOOL RenderModuleAttach(void)
 {
-    g_attachRef = AddDescriptionRef() != FALSE;
+    g_attachRef = AttachDescriptionRef() != FALSE;
     return g_attachRef;
 }
 
 void RenderModuleDetach(void)
 {
     if (g_attachRef)
-        ReleaseDescriptionRef();
+        DetachDescriptionRef();
     g_attachRef = false;
     FreeSharedGlyphSets();
 }

@@ -18,6 +18,10 @@ namespace {
 
 // Building, counting and freeing the context happen under this lock, so two
 // PDEVs enabled or disabled at once on two threads count and build once.
+// A build opens the description and asks PDUIPROC (which loads it), so the
+// lock is held across calls into the loader: attach and detach, which run
+// under the loader's lock, never take it (base/pdmodbase.cpp: the order of
+// the locks); they have the module to themselves.
 std::mutex g_descLock;
 
 const WCHAR kDescription[] = WSTR("PDDEVDEP.ZPD");
@@ -75,12 +79,9 @@ bool BuildContext(PDMODULECTX *m)
     return ok;
 }
 
-}  // namespace
-
-BOOL AddDescriptionRef(void)
+// Counts a reference, building the context for the first one.
+BOOL TakeDescriptionRef(PDMODULECTX *m)
 {
-    std::lock_guard<std::mutex> lock(g_descLock);
-    PDMODULECTX *m = PdModule();
     if (m->nModelRefs > 0 && m->Model.pFeatureSet) {
         ++m->nModelRefs;
         return TRUE;
@@ -91,14 +92,36 @@ BOOL AddDescriptionRef(void)
     return TRUE;
 }
 
-void ReleaseDescriptionRef(void)
+void DropDescriptionRef(PDMODULECTX *m)
 {
-    std::lock_guard<std::mutex> lock(g_descLock);
-    PDMODULECTX *m = PdModule();
     if (m->nModelRefs <= 0)
         return;
     if (--m->nModelRefs == 0)
         DropModelTables(m);
+}
+
+}  // namespace
+
+BOOL AddDescriptionRef(void)
+{
+    std::lock_guard<std::mutex> lock(g_descLock);
+    return TakeDescriptionRef(PdModule());
+}
+
+void ReleaseDescriptionRef(void)
+{
+    std::lock_guard<std::mutex> lock(g_descLock);
+    DropDescriptionRef(PdModule());
+}
+
+BOOL AttachDescriptionRef(void)
+{
+    return TakeDescriptionRef(PdModule());
+}
+
+void DetachDescriptionRef(void)
+{
+    DropDescriptionRef(PdModule());
 }
 
 LONG GetDescriptionRefCount(void)

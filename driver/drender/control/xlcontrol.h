@@ -200,9 +200,14 @@ extern const BYTE g_abThreshold8x8[64];
  * successful call (FALSE with ERROR_FILE_NOT_FOUND when the description
  * cannot be opened, ERROR_BAD_FORMAT when its tables cannot be built);
  * ReleaseDescriptionRef frees it when the count reaches zero.  Both are
- * safe to call from several threads. */
+ * safe to call from several threads.  The module's attach and detach take
+ * and drop their reference with AttachDescriptionRef and
+ * DetachDescriptionRef, which take no lock: they run under the loader's
+ * lock with the module to themselves (desccontext.cpp). */
 BOOL AddDescriptionRef(void);
 void ReleaseDescriptionRef(void);
+BOOL AttachDescriptionRef(void);
+void DetachDescriptionRef(void);
 LONG GetDescriptionRefCount(void);
 FEATURESET *DescFeatureSet(void);
 /* The built-in input-tray table with the ids and device texts the

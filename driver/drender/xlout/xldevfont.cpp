@@ -214,7 +214,8 @@ void LoadDevFonts(XLDEVFONTS *pdf, HANDLE hModule, BYTE byDevFontNum)
 
 void FreeSharedGlyphSets(void)
 {
-    std::lock_guard<std::mutex> lock(g_ansiSetLock);
+    // At detach, under the loader's lock and with no other thread in the
+    // module: no lock (the engine's export is looked up below).
     if (!g_ansiSet)
         return;
     typedef VOID(APIENTRY * FREEMEM)(PVOID);

@@ -9,9 +9,30 @@
 namespace {
 HINSTANCE s_hModule;
 const WCHAR *s_pszMaker;
-// The builder waiting to run, and whether every reader may go on without
-// it.  A thread that comes while another builds waits for the build; the
-// building thread's own reads during the build pass (the lock is its own).
+// The builder waiting to run, and whether the model is whole.  A thread
+// that comes while another builds waits for the build; the building
+// thread's own reads during the build pass (the lock is its own).
+//
+// The order of the locks.  The platform's loader holds its lock while it
+// loads or frees a module, through the module's attach and detach, and
+// while it answers a module's file name, handle or export.  The build
+// holds the build lock while it loads the module's siblings and opens its
+// description, so the build lock is taken first and the loader's lock
+// under it.  Never the other way round: code that runs under the loader's
+// lock (any module's attach and detach, and whatever they call, in this
+// module or another) takes no lock of the driver that is held across a
+// call into the loader, and never waits for the build.  Attach and detach
+// have their module to themselves and take no lock at all; the one thing
+// another module's attach asks this one is a print job's two facts
+// (PDXLREND's attach asks PDUIPROC for the default paper while another
+// thread may be building PDUIPROC's model), and those are answered from
+// what attach read (model/jobfacts.h) or from the whole model, chosen by
+// PdModelPending, which reads the atomic state and not the lock.  The same
+// rule holds for the driver's other locks that are held across a call into
+// the loader (the renderer's description lock, the printer-interface
+// module's binding of PDUIPROC and of its page procedures, the link
+// library's lock, the cipher key file's lock): attach and detach do not
+// take them, nor call what takes them.
 void (*s_pfnBuildModel)(void);
 std::atomic<bool> s_modelReady{true};
 std::recursive_mutex s_buildLock;
@@ -113,9 +134,8 @@ void PdBindMakerName(const WCHAR *pszMaker)
 void PdSetModelBuilder(void (*pfnBuild)(void))
 {
     // Only attach and detach name the builder, under the loader's lock and
-    // with no other thread in the module; the build lock is not taken, for
-    // the build takes the loader's lock (it loads siblings) while it holds
-    // its own, and the two are never taken the other way round.
+    // with no other thread in the module: the build lock is not taken (the
+    // build takes the loader's lock under it, see the order above).
     s_pfnBuildModel = pfnBuild;
     s_modelReady.store(pfnBuild == NULL, std::memory_order_release);
 }
@@ -135,6 +155,7 @@ void PdEnsureModel(void)
 
 BOOL PdModelPending(void)
 {
-    std::lock_guard<std::recursive_mutex> lock(s_buildLock);
-    return s_pfnBuildModel != NULL;
+    // No lock (see the order of the locks above): a build that another
+    // thread runs now counts as pending until it has finished.
+    return !s_modelReady.load(std::memory_order_acquire);
 }

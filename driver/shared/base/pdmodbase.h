@@ -52,7 +52,10 @@ void PdBindMakerName(const WCHAR *pszMaker);
  * it would have waited for the loader at attach.  A null builder (the other modules; after detach) builds nothing.
  * PdSetModelBuilder is called by attach and detach only (no other thread
  * runs in the module then): it takes no lock.
- * PdModelPending: TRUE while a named builder has not run. */
+ * PdModelPending: TRUE until the model is whole (a named builder has not
+ * run, or runs now on some thread); it never waits for the build, so code
+ * under the loader's lock may ask it (pdmodbase.cpp: the order of the
+ * locks). */
 void PdSetModelBuilder(void (*pfnBuild)(void));
 void PdEnsureModel(void);
 BOOL PdModelPending(void);

@@ -51,6 +51,16 @@ PDAPI void PdResetModuleCounts(void);
 PDAPI BOOL PdGetModuleLoadActCtx(LPCWSTR name, HMODULE *pCtxModule);
 /* Reference count of a loaded module (0: not loaded). */
 PDAPI int PdGetModuleRefCount(LPCWSTR name);
+/* Follows the loader for tests of lock order, which stop a thread at one of
+ * two points: fn is called on the calling thread with PD_LOADER_CALL before
+ * LoadLibrary (module: the name given) or GetModuleFileName (module: NULL)
+ * takes the loader's lock, and with PD_LOADER_ATTACH and the module's base
+ * name in upper case just before its DLL_PROCESS_ATTACH, under the loader's
+ * lock.  NULL stops it. */
+#define PD_LOADER_CALL 1
+#define PD_LOADER_ATTACH 2
+typedef void (*PDLOADLISTENER)(int event, LPCWSTR module, void *ctx);
+PDAPI void PdSetLoadListener(PDLOADLISTENER fn, void *ctx);
 /* The calling program's path as GetModuleFileNameW(NULL) gives it: a full
  * Windows path, or a bare file name placed in "C:\Program Files\PdTest\".
  * NULL restores the default (the test program's own file name there). */

@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <map>
 #include <set>
 
@@ -38,6 +39,12 @@ struct Counts {
     HMODULE ctxModule = nullptr; // the module whose activation context was active then
 };
 
+// Held while a module is loaded or freed, through its DLL_PROCESS_ATTACH and
+// DLL_PROCESS_DETACH, and while a module's file name, handle, exports or
+// resources are looked up.  An entry point therefore runs under it: what
+// it calls must not wait for a lock that another thread may hold while it
+// calls the loader (the driver's order of locks: driver/shared/base/
+// pdmodbase.cpp).
 std::recursive_mutex g_loaderLock;
 std::vector<Module *> &g_modules = *new std::vector<Module *>;           // in load order
 std::set<Module *> &g_valid = *new std::set<Module *>;                // every record, for handle checks
@@ -49,6 +56,9 @@ std::set<std::u16string> &g_absent = *new std::set<std::u16string>;         // b
 std::map<std::u16string, std::set<std::string>> &g_absentExports = *new std::map<std::u16string, std::set<std::string>>;
 std::map<std::u16string, Counts> &g_counts = *new std::map<std::u16string, Counts>;
 int g_inDlopen = 0;
+// PdSetLoadListener's function and its argument.
+std::atomic<PDLOADLISTENER> g_loadListener{nullptr};
+std::atomic<void *> g_loadListenerCtx{nullptr};
 Module *g_exe = nullptr;
 std::u16string &g_exePath = *new std::u16string;
 
@@ -214,6 +224,8 @@ bool Attach(Module *m)
         return true;
     auto &c = g_counts[m->baseUpper];
     ++c.attach;
+    if (PDLOADLISTENER fn = g_loadListener.load())
+        fn(PD_LOADER_ATTACH, (LPCWSTR)m->baseUpper.c_str(), g_loadListenerCtx.load());
     if (!m->entry((HINSTANCE)m, DLL_PROCESS_ATTACH, nullptr)) {
         ++c.detach;
         m->entry((HINSTANCE)m, DLL_PROCESS_DETACH, nullptr);
@@ -329,6 +341,8 @@ PDAPI HMODULE WINAPI LoadLibraryExW(LPCWSTR lpLibFileName, HANDLE, DWORD dwFlags
         SetLastError(ERROR_INVALID_PARAMETER);
         return NULL;
     }
+    if (PDLOADLISTENER fn = g_loadListener.load())
+        fn(PD_LOADER_CALL, lpLibFileName, g_loadListenerCtx.load());
     std::lock_guard<std::recursive_mutex> lock(g_loaderLock);
     std::u16string name = WStr(lpLibFileName);
     std::u16string dir;
@@ -570,6 +584,8 @@ PDAPI BOOL WINAPI GetModuleHandleExW(DWORD flags, LPCWSTR name, HMODULE *out)
 
 PDAPI DWORD WINAPI GetModuleFileNameW(HMODULE h, LPWSTR buf, DWORD n)
 {
+    if (PDLOADLISTENER fn = g_loadListener.load())
+        fn(PD_LOADER_CALL, nullptr, g_loadListenerCtx.load());
     std::u16string path;
     {
         std::lock_guard<std::recursive_mutex> lock(g_loaderLock);
@@ -684,6 +700,13 @@ PDAPI int PdGetModuleRefCount(LPCWSTR name)
     std::lock_guard<std::recursive_mutex> lock(g_loaderLock);
     Module *m = FindByBase(UpperStr(FileNameOf(WStr(name), nullptr)));
     return m && !m->pseudo ? m->refs : 0;
+}
+
+PDAPI void PdSetLoadListener(PDLOADLISTENER fn, void *ctx)
+{
+    g_loadListener.store(nullptr);
+    g_loadListenerCtx.store(ctx);
+    g_loadListener.store(fn);
 }
 
 PDAPI void PdSetExeName(LPCWSTR name)
