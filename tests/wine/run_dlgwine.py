@@ -5,7 +5,6 @@ templates) and turns its BMP pictures into PNG files beside them.
 Exit codes: 0 passed, 1 failed, 77 wine or xvfb-run is not installed."""
 import argparse
 import os
-import shutil
 import subprocess
 import sys
 
@@ -30,22 +29,9 @@ def main():
     shots = winerun.empty_folder(os.path.join(a.work, 'screenshots'))
     env = dict(os.environ, WINEPREFIX=os.path.join(a.work, 'wineprefix'), WINEDEBUG='-all',
                WINEDLLOVERRIDES='mscoree,mshtml=')
-    # Unmanaged windows: without a window manager wine would wait for each
-    # window's state change when it is hidden or destroyed.
-    user_reg = os.path.join(env['WINEPREFIX'], 'user.reg')
-    if not os.path.exists(user_reg) or '"Managed"="N"' not in open(user_reg, errors='replace').read():
-        subprocess.run([wine, 'reg', 'add', 'HKCU\\Software\\Wine\\X11 Driver', '/v', 'Managed',
-                        '/d', 'N', '/f'], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                       timeout=300)
-    # The wine server of a new prefix outlives that first call with a desktop
-    # that has no display; windows of the test would then fail to be made.
-    # Wait for it to end before the test starts its own under the X server.
-    server = shutil.which('wineserver') or '/usr/lib/wine/wineserver'
-    if os.access(server, os.X_OK):
-        try:
-            subprocess.run([server, '-w'], env=env, timeout=60)
-        except subprocess.TimeoutExpired:
-            subprocess.run([server, '-k'], env=env)
+    # The prefix is kept from run to run once it is whole.
+    if not winerun.make_prefix(env['WINEPREFIX'], wine, env):
+        return 1
     cmd = [xvfb, '-a', '-s', '-screen 0 1600x1400x24', wine, a.exe, winerun.winpath(a.dll),
            winerun.winpath(a.expected), winerun.winpath(a.kinds), winerun.winpath(a.spots), winerun.winpath(shots)] + [winerun.winpath(t) for t in a.indirect]
     p = subprocess.run(cmd, env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,

@@ -33,18 +33,11 @@ def main():
     shots = winerun.empty_folder(os.path.join(a.work, 'prefs-pictures'))
     # A fresh prefix each run: its spooler has no driver and no printer.
     prefix = os.path.join(a.work, 'prefsprefix')
-    shutil.rmtree(prefix, ignore_errors=True)
     env = dict(os.environ, WINEPREFIX=prefix, WINEDEBUG='-all', WINEDLLOVERRIDES='mscoree,mshtml=;winedbg.exe=d')
-    # Unmanaged windows: without a window manager wine would wait for each
-    # window's state change when it is hidden or destroyed.
-    subprocess.run([wine, 'reg', 'add', 'HKCU\\Software\\Wine\\X11 Driver', '/v', 'Managed', '/d', 'N', '/f'],
-                   env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=300)
-    server = shutil.which('wineserver') or '/usr/lib/wine/wineserver'
-    if os.access(server, os.X_OK):
-        try:
-            subprocess.run([server, '-w'], env=env, timeout=60)
-        except subprocess.TimeoutExpired:
-            subprocess.run([server, '-k'], env=env)
+    if not winerun.make_prefix(prefix, wine, env, fresh=True):
+        return 1
+    server = winerun.wineserver()
+
     def run(*extra):
         cmd = [xvfb, '-a', '-s', '-screen 0 1600x1200x24', wine, a.exe, winerun.winpath(a.bindir), winerun.winpath(shots),
                winerun.winpath(a.expected), winerun.winpath(a.spots)]

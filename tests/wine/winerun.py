@@ -1,9 +1,12 @@
 """What the two wine runs share: finding wine and xvfb-run, checking that
-the Windows build made what a run needs, an emptied picture folder, paths
-as wine sees them, and the programs' BMP pictures turned into PNGs."""
+the Windows build made what a run needs, the wine prefix a run uses, an
+emptied picture folder, paths as wine sees them, and the programs' BMP
+pictures turned into PNGs."""
+import fcntl
 import os
 import shutil
 import struct
+import subprocess
 import zlib
 
 
@@ -17,6 +20,94 @@ def find_tools():
         print('SKIP: wine (wine64) and xvfb-run are needed for this test; they are not installed')
         return None
     return wine, xvfb
+
+
+def wineserver():
+    return shutil.which('wineserver') or '/usr/lib/wine/wineserver'
+
+
+# Marks a prefix that make_prefix made whole; it is written last.
+WHOLE_MARK = '.pd-prefix-whole'
+# wine's messages while a prefix is made: its own and its errors, but the
+# display's (a prefix is made without one).
+MAKING_DEBUG = '-all,err+all,err-winediag,err-systray,err-ole'
+
+
+def prefix_whole(prefix):
+    """True when make_prefix made the prefix whole: its mark and the
+    system's kernel32.dll are there."""
+    return (os.path.exists(os.path.join(prefix, WHOLE_MARK)) and
+            os.path.exists(os.path.join(prefix, 'drive_c', 'windows', 'system32', 'kernel32.dll')))
+
+
+def make_prefix(prefix, wine, env, fresh=False):
+    """Makes the wine prefix `prefix` for a run, or keeps the one there when
+    it is whole and `fresh` is false.
+
+    A prefix whose making stopped half way (its first wine start killed, a
+    server ended while it installed) keeps a time stamp that tells wine it
+    is up to date while the system folder lacks kernel32.dll: every later
+    start in it fails at once ("could not load kernel32.dll").  So a prefix
+    is used only when this function made it whole and marked it so.  Any
+    other is removed, after the server still serving its path (if any) is
+    stopped, and made afresh: `wineboot -i` waited for, then windows left
+    unmanaged (without a window manager wine would wait for each window's
+    state change when it is hidden or destroyed), and each wine server let
+    end (`wineserver -w`), so that the run starts its own server on its own
+    display (a whole prefix that is kept has a server an earlier run left
+    on it stopped).  The wine tests of one build folder make their prefixes one
+    at a time, under a lock file beside them.  When the prefix cannot be
+    made, what wine said is printed and False returned; nothing is tried
+    again."""
+    folder = os.path.dirname(os.path.abspath(prefix))
+    os.makedirs(folder, exist_ok=True)
+    server = wineserver()
+    menv = dict(env, WINEPREFIX=prefix, WINEDEBUG=MAKING_DEBUG)
+    said = []
+
+    def run(what, cmd, timeout):
+        try:
+            p = subprocess.run(cmd, env=menv, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=timeout)
+            said.append('%s (exit %d):\n%s' % (what, p.returncode, p.stdout.decode('utf-8', 'replace').rstrip()))
+            return p.returncode == 0
+        except subprocess.TimeoutExpired as e:
+            said.append('%s: no end after %d s:\n%s' % (what, timeout, (e.stdout or b'').decode('utf-8', 'replace')))
+            return False
+
+    def failed(why):
+        print('the wine prefix %s could not be made: %s' % (prefix, why))
+        for s in said:
+            print(s)
+        return False
+
+    with open(os.path.join(folder, 'wineprefix.lock'), 'w') as lock:
+        fcntl.flock(lock, fcntl.LOCK_EX)
+        if not fresh and prefix_whole(prefix):
+            # A server an earlier run left on it would keep its desktop on
+            # that run's display.
+            run('wineserver -k', [server, '-k'], 60)
+            return True
+        if os.path.isdir(prefix):
+            run('wineserver -k', [server, '-k'], 60)
+            shutil.rmtree(prefix)
+        if not run('wineboot -i', [wine, 'wineboot', '-i'], 240):
+            return failed('wineboot -i did not end well')
+        if not run('wineserver -w', [server, '-w'], 120):
+            return failed('the server that made it did not end')
+        kernel32 = os.path.join(prefix, 'drive_c', 'windows', 'system32', 'kernel32.dll')
+        if not os.path.exists(kernel32):
+            return failed('wineboot -i left its system folder without kernel32.dll')
+        if not run('reg add', [wine, 'reg', 'add', 'HKCU\\Software\\Wine\\X11 Driver', '/v', 'Managed',
+                               '/d', 'N', '/f'], 120):
+            return failed('windows could not be left unmanaged')
+        if not run('wineserver -w', [server, '-w'], 120):
+            return failed('the server that set it up did not end')
+        user_reg = os.path.join(prefix, 'user.reg')
+        if not os.path.exists(user_reg) or '"Managed"="N"' not in open(user_reg, errors='replace').read():
+            return failed('its user registry does not keep windows unmanaged')
+        with open(os.path.join(prefix, WHOLE_MARK), 'w') as f:
+            f.write('made whole by tests/wine/winerun.py\n')
+        return True
 
 
 def all_built(files):
