@@ -59,12 +59,12 @@ endfunction()
 # headers go in, so a file compiles to the same code with or without it;
 # a file still includes what it uses, as the library builds without the
 # header too (-DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON).
-# The sanitizer build only: with a precompiled header gcc 12 no longer
+# The sanitizer builds only: with a precompiled header gcc 12 no longer
 # keeps to itself the warnings its -O2 flow analysis makes inside the
 # standard headers (a string joined with a literal "writes past" its small
 # buffer), which would stop the optimised build on code that compiles
-# cleanly without it; the sanitizer build compiles at -O1, where that
-# analysis does not run, and does not stop on a warning.
+# cleanly without it; the sanitizer builds compile at -O1, where that
+# analysis does not run, and do not stop on a warning.
 function(pd_precompile_std_headers first)
   target_precompile_headers(${first} PRIVATE <algorithm> <functional> <map> <memory> <mutex> <string>
                             <unordered_map> <vector>)

@@ -1,5 +1,8 @@
 #!/bin/bash
-# Runs every test: the Linux build, then the same suite under
+# Runs every test: the Linux build (where the tests of work on several
+# threads at once, jobsatonce and dprocstart, run with ThreadSanitizer's
+# runtime: two locks taken in both orders anywhere in the process fail
+# them), then the same suite under
 # AddressSanitizer + UndefinedBehaviorSanitizer, where every fuzz target goes
 # on mutating inputs after its fixed ones until it has run PD_FUZZ_SECONDS
 # (default 5: the whole run must stay within half an hour on two cores).
