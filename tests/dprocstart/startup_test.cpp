@@ -12,15 +12,12 @@
 #include "iface/pduiproc_iface.h"
 #include "pdplat/testapi.h"
 #include "../support/proctemp.h"
+#include "../support/threadsdone.h"
 
 #include <atomic>
-#include <chrono>
-#include <condition_variable>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -403,14 +400,7 @@ TEST_F(SettingsModuleStart, TheRendererStartingWhileAnotherThreadAsksWaitsForNoL
         ASSERT_FALSE(ModelBuilt());
         LoaderStop run;
         PdSetLoadListener(StopTheAskerUntilTheRendererStarts, &run);
-        std::mutex m;
-        std::condition_variable cv;
-        int finished = 0;
-        auto finish = [&] {
-            std::lock_guard<std::mutex> lock(m);
-            finished++;
-            cv.notify_all();
-        };
+        ThreadsDone done;
         HINSTANCE hImgRes = NULL;
         std::u16string maker;
         std::thread asker([&] {
@@ -419,34 +409,19 @@ TEST_F(SettingsModuleStart, TheRendererStartingWhileAnotherThreadAsksWaitsForNoL
                 hImgRes = api_.GetImgResInst();
             else
                 maker = Maker();
-            finish();
+            done.Finished();
         });
         // The renderer starts once the asker is stopped (or has finished
         // without a call into the loader).
-        {
-            std::unique_lock<std::mutex> lock(m);
-            while (!run.askerStopped.load() && finished == 0) {
-                lock.unlock();
-                std::this_thread::yield();
-                lock.lock();
-            }
-        }
+        while (!run.askerStopped.load() && done.Count() == 0)
+            std::this_thread::yield();
         HMODULE hRenderer = NULL;
         std::thread renderer([&] {
             hRenderer = LoadLibraryW(u"PDXLREND.DLL");
-            finish();
+            done.Finished();
         });
-        {
-            std::unique_lock<std::mutex> lock(m);
-            if (!cv.wait_for(lock, std::chrono::seconds(60), [&] { return finished == 2; })) {
-                ADD_FAILURE() << c.name << ": " << finished << " of the 2 threads finished within 60 s: the "
-                              << "renderer's start-up waits for a lock of PDUIPROC, whose holder waits for the "
-                              << "loader";
-                fflush(stdout);
-                fflush(stderr);
-                std::_Exit(1); // the two threads hold the locks for good
-            }
-        }
+        done.WaitOrEnd(2, 60, std::string(c.name) + ": the renderer's start-up waits for a lock of PDUIPROC, "
+                                                    "whose holder waits for the loader");
         asker.join();
         renderer.join();
         PdSetLoadListener(NULL, NULL);

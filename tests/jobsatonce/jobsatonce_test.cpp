@@ -16,7 +16,8 @@
 // before any draws its first page, as documents started at once are, so
 // each job's values stored at its start are there while the others start.
 // Every round starts with no module loaded, so the jobs also meet each
-// module's first use at once.
+// module's first use at once.  A second test makes printer DCs while
+// another thread loads a module whose start-up calls gdi32.
 #include "pdbase.h"
 #include "devmode/oemdev.h"
 #include "devmode/perpage.h"
@@ -29,6 +30,7 @@
 #include "res/pdresid.h"
 #include "pdplat/testapi.h"
 #include "xlcheck.h"
+#include "../support/threadsdone.h"
 #include "../support/usertablist.h"
 
 #include <gtest/gtest.h>
@@ -597,4 +599,55 @@ TEST_F(JobsAtOnce, EachJobIsTheJobOfItsDocumentPrintedAlone)
         EXPECT_EQ(PdGetModuleRefCount(WSTR("PDUICORE.DLL")), 0);
         EXPECT_EQ(PdGetModuleRefCount(WSTR("PDUIPROC.DLL")), 0);
     }
+}
+
+namespace {
+
+// The module whose start-up the test below has call gdi32, as a module's
+// start-up may (it runs under the loader's lock).
+void StartUpCallsGdi(int event, LPCWSTR module, void *)
+{
+    if (event == PD_LOADER_ATTACH && std::u16string((const char16_t *)module) == u"PDJPEGLB.DLL") {
+        HDC dc = CreateCompatibleDC(nullptr);
+        DeleteDC(dc);
+    }
+}
+
+}  // namespace
+
+// Printer DCs made and deleted on one thread while another loads and frees
+// a module whose start-up makes a memory DC: gdi32 lets go of its lock while
+// it calls the loader, so the two threads never hold the two locks in the
+// two orders.  Under ThreadSanitizer's runtime (the optimised build) the
+// two orders are reported even when the threads happen not to meet.
+TEST_F(JobsAtOnce, AModuleStartingUpMayCallGdiWhilePrinterDcsAreMade)
+{
+    PdSetLoadListener(StartUpCallsGdi, nullptr);
+    const int kRounds = 10;
+    std::atomic<int> made{0}, loaded{0};
+    ThreadsDone done;
+    std::thread dcs([&] {
+        for (int i = 0; i < kRounds; ++i) {
+            HDC dc = CreateDCW(WSTR("WINSPOOL"), kPrinter, nullptr, (const DEVMODEW *)defaults_.data());
+            if (dc)
+                made++, DeleteDC(dc);
+        }
+        done.Finished();
+    });
+    std::thread modules([&] {
+        for (int i = 0; i < kRounds; ++i) {
+            HMODULE h = LoadLibraryW(WSTR("PDJPEGLB.DLL"));
+            if (h)
+                loaded++, FreeLibrary(h);
+        }
+        done.Finished();
+    });
+    done.WaitOrEnd(2, 60, "a printer DC made while a module's start-up calls gdi32: gdi32 holds its lock while "
+                          "it calls the loader");
+    dcs.join();
+    modules.join();
+    PdSetLoadListener(nullptr, nullptr);
+    EXPECT_EQ(made.load(), kRounds);
+    EXPECT_EQ(loaded.load(), kRounds);
+    EXPECT_EQ(PdGetModuleRefCount(WSTR("PDXLREND.DLL")), 0);
 }

@@ -17,9 +17,9 @@ struct JobFacts {
 // Read by attach, before any thread can ask, and read-only until detach: no
 // lock.  The renderer asks for them from its own attach, under the loader's
 // lock, while another thread may be inside this module holding a lock
-// across a call into the loader; reading them here at that moment would
-// make that thread and the renderer wait for each other
-// (base/pdmodbase.cpp: the order of the locks).
+// across a call into the loader; read at the first question under a lock
+// of their own, they would make that thread and the renderer wait for each
+// other (base/pdmodbase.cpp: the order of the locks).
 JobFacts s_Facts;
 
 } // namespace

@@ -13,26 +13,26 @@ const WCHAR *s_pszMaker;
 // that comes while another builds waits for the build; the building
 // thread's own reads during the build pass (the lock is its own).
 //
-// The order of the locks.  The platform's loader holds its lock while it
-// loads or frees a module, through the module's attach and detach, and
-// while it answers a module's file name, handle or export.  The build
-// holds the build lock while it loads the module's siblings and opens its
-// description, so the build lock is taken first and the loader's lock
-// under it.  Never the other way round: code that runs under the loader's
-// lock (any module's attach and detach, and whatever they call, in this
-// module or another) takes no lock of the driver that is held across a
-// call into the loader, and never waits for the build.  Attach and detach
-// have their module to themselves and take no lock at all; the one thing
-// another module's attach asks this one is a print job's two facts
-// (PDXLREND's attach asks PDUIPROC for the default paper while another
-// thread may be building PDUIPROC's model), and those are answered from
-// what attach read (model/jobfacts.h) or from the whole model, chosen by
-// PdModelPending, which reads the atomic state and not the lock.  The same
-// rule holds for the driver's other locks that are held across a call into
-// the loader (the renderer's description lock, the printer-interface
-// module's binding of PDUIPROC and of its page procedures, the link
-// library's lock, the cipher key file's lock): attach and detach do not
-// take them, nor call what takes them.
+// The order of the locks.  The platform's loader holds its lock while it loads
+// or frees a module, through the module's attach and detach, and while it
+// answers a module's file name, handle or export.  The build holds the build
+// lock while it loads the module's siblings and opens its description, so the
+// build lock is taken first and the loader's lock under it.  Never the other
+// way round: code that runs under the loader's lock (any module's attach and
+// detach, and whatever they call, in this module or another) takes no lock of
+// the driver that is held across a call into the loader, and never waits for
+// the build.  Attach and detach have their module to themselves and take none
+// of the driver's locks (the platform's own locks they meet, gdi32's and
+// user32's, are never held across a call into the loader either); the one
+// thing another module's attach asks this one is a print job's two facts
+// (PDXLREND's attach asks PDUIPROC for the default paper while another thread
+// may be building PDUIPROC's model), and those are answered from what attach
+// read (model/jobfacts.h) or from the whole model, chosen by PdModelPending,
+// which reads the atomic state and not the lock.  The same rule holds for the
+// driver's other locks that are held across a call into the loader (the
+// renderer's description lock, the printer-interface module's binding of
+// PDUIPROC and of its page procedures, the link library's lock, the cipher key
+// file's lock): attach and detach do not take them, nor call what takes them.
 void (*s_pfnBuildModel)(void);
 std::atomic<bool> s_modelReady{true};
 std::recursive_mutex s_buildLock;

@@ -164,8 +164,9 @@ bool PrinterDevice::Open(LPCWSTR driver, LPCWSTR device, LPCWSTR port, const DEV
 
     // The printer-interface DLL gets the events when it is there and has
     // the export.
-    // Modules are loaded and freed without GdiLock: their start-up runs
-    // under the loader's lock and may call gdi32.
+    // The loader is called without GdiLock (modules loaded and freed, their
+    // exports looked up): a module's start-up runs under the loader's lock
+    // and may call gdi32.
     if (!uiPath_.empty()) {
         GdiUnlocked unlocked;
         uiMod_ = LoadLibraryW(uiPath_.c_str());
@@ -193,8 +194,13 @@ bool PrinterDevice::Open(LPCWSTR driver, LPCWSTR device, LPCWSTR port, const DEV
     if (!drvMod_)
         return failPost(ERROR_MOD_NOT_FOUND);
     ++ModuleUsers()[drvMod_];
-    DrvCall<PFN_QueryFunctionTbl> query(reinterpret_cast<PFN_QueryFunctionTbl>(
-        reinterpret_cast<void (*)(void)>(GetProcAddress(drvMod_, "QueryFunctionTblPtr"))));
+    FARPROC queryProc;
+    {
+        GdiUnlocked unlocked;
+        queryProc = GetProcAddress(drvMod_, "QueryFunctionTblPtr");
+    }
+    DrvCall<PFN_QueryFunctionTbl> query(
+        reinterpret_cast<PFN_QueryFunctionTbl>(reinterpret_cast<void (*)(void)>(queryProc)));
     ULONG n = query ? query(nullptr, 0) : 0;
     if (!n || n > 1024)
         return failPost(ERROR_BAD_DRIVER_LEVEL);

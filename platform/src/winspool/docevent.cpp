@@ -54,11 +54,19 @@ EventModule ModuleFor(HANDLE hPrinter)
     if (m.mod)
         m.fn = reinterpret_cast<PFN_DrvDocumentEvent>(
             reinterpret_cast<void (*)(void)>(GetProcAddress(m.mod, "DrvDocumentEvent")));
-    std::lock_guard<std::mutex> lock(g_eventLock);
-    auto ins = EventModules().emplace(hPrinter, m);
-    if (!ins.second && m.mod)
-        FreeLibrary(m.mod);  // another call of the same handle was first
-    return ins.first->second;
+    EventModule kept;
+    bool first;
+    {
+        std::lock_guard<std::mutex> lock(g_eventLock);
+        auto ins = EventModules().emplace(hPrinter, m);
+        first = ins.second;
+        kept = ins.first->second;
+    }
+    // Another call of the same handle was first: this load is freed, as it
+    // was made, without the lock.
+    if (!first && m.mod)
+        FreeLibrary(m.mod);
+    return kept;
 }
 
 void ReleaseModule(HANDLE hPrinter)
