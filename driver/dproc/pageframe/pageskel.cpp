@@ -1213,6 +1213,12 @@ INT_PTR RunPageFlow(const PAGEDEF *pDef, HWND hDlg, UINT uMsg, WPARAM wParam, LP
 INT_PTR RunPageProc(const PAGEDEF *pDef, HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
     INT_PTR r = RunPageFlow(pDef, hDlg, uMsg, wParam, lParam);
+    // A message that may have run the window's own enabling (its refresh,
+    // its command and notification steps, its own messages): a control the
+    // rules disabled stays disabled.
+    if (uMsg == WM_INITDIALOG || uMsg == WM_COMMAND || uMsg == WM_NOTIFY || uMsg == WM_HSCROLL ||
+        uMsg == WM_VSCROLL || uMsg == WM_TIMER || uMsg >= WM_USER)
+        HoldConstraintDisables(hDlg);
     if (uMsg == WM_NCDESTROY) {
         // The window's own state, the engine's and the dialog's, goes with
         // it once every step has seen the message.
