@@ -6,6 +6,8 @@
 #include "prefsheet.h"
 #include "modelcatalogue.h"
 #include "modelvariant.h"
+#include "stopicons.h"
+#include "pdplat/testapi_gdi.h"
 #include "pdplat/testapi_controls.h"
 #include "pdplat/testapi_spool.h"
 #include "pdplat/testapi_user.h"
@@ -177,7 +179,7 @@ std::string PrintedJob(const std::vector<BYTE> &dm)
 // The fields of the job's per-page entry for the pages given (empty when
 // the job has none): index, sheet, binding, sides, tray, media, weight,
 // colour, punched, tab, staple, punch, stapling, pages.
-enum { kTray = 4, kTab = 9, kStaple = 10, kPages = 13 };
+enum { kTray = 4, kTab = 9, kStaple = 10, kPunch = 11, kPages = 13 };
 std::vector<std::string> PerPageEntry(const std::string &job, const std::string &pages)
 {
     const std::string head = "@PJL SET PERPAGE=";
@@ -498,6 +500,139 @@ TEST_F(PerPageJob, ThePaperTrayListOffersOnlyTheTraysThePrinterHas)
         ASSERT_FALSE(e.empty()) << PerPageLines(job);
         EXPECT_EQ(e[kTray], "AUTO") << "the document's tray";
         EXPECT_EQ(job.find(std::string(",") + row.word + ","), std::string::npos) << PerPageLines(job);
+    }
+}
+
+// Whether each row of a combo box's dropped list shows the warning icon (its
+// yellow) before its text: the list dropped as a person drops it, painted
+// into a memory DC and read there, then closed.
+std::vector<bool> WarnedRows(HWND cb)
+{
+    std::vector<bool> out;
+    PdTestClickControl(cb);
+    PdTestPump();
+    COMBOBOXINFO ci = {};
+    ci.cbSize = sizeof ci;
+    SendMessageW(cb, CB_GETCOMBOBOXINFO, 0, (LPARAM)&ci);
+    HWND list = ci.hwndList;
+    if (list && IsWindowVisible(list)) {
+        RECT rc = {};
+        GetClientRect(list, &rc);
+        HDC screen = GetDC(list);
+        HDC dc = CreateCompatibleDC(screen);
+        HBITMAP bmp = CreateCompatibleBitmap(screen, rc.right, rc.bottom);
+        HGDIOBJ old = SelectObject(dc, bmp);
+        SendMessageW(list, WM_PRINTCLIENT, (WPARAM)dc, PRF_CLIENT);
+        for (int i = 0, n = (int)SendMessageW(cb, CB_GETCOUNT, 0, 0); i < n; i++) {
+            RECT row = {};
+            SendMessageW(list, LB_GETITEMRECT, (WPARAM)i, (LPARAM)&row);
+            int yellow = 0;
+            for (int y = row.top; y < row.bottom; y++)
+                for (int x = row.left; x < row.left + 20 && x < row.right; x++) {
+                    const COLORREF px = PdGdiGetPixel(dc, x, y);
+                    yellow += GetRValue(px) > 200 && GetGValue(px) > 150 && GetBValue(px) < 100;
+                }
+            out.push_back(yellow > 0);
+        }
+        SelectObject(dc, old);
+        DeleteObject(bmp);
+        DeleteDC(dc);
+        ReleaseDC(list, screen);
+    }
+    PdTestKey(VK_ESCAPE, 0);
+    PdTestPump();
+    return out;
+}
+
+// An entry's own staple needs the finisher and its own holes the punch
+// kit.  An entry for page 2 made while the unit is installed prints its
+// staple (or, with Hole Punch ticked on the Finishing page, the document's
+// holes).  Once the unit is set Not Installed on the Configure page, the
+// entry shows Off when the preferences open, and the job prints it off as
+// it shows; the entry's value list marks each position the unit makes with
+// the warning icon, and a position chosen there is refused with the reason
+// and not kept.
+TEST_F(PerPageJob, AnEntrysOwnStapleAndHolesNeedTheirUnit)
+{
+    struct Row {
+        const char *unit;
+        const char16_t *option;  // its line on the Configure page
+        const char16_t *item, *value;
+        size_t field;
+        const char16_t *reason;
+        std::vector<bool> marks;  // of the value list's rows without the unit
+    } const rows[] = {
+        {"finisher", u"Finisher", u"Staple\t", u"1 Staple (Top Left)", kStaple,
+         u"Staples need the finisher, which is not installed.", {false, false, true, true, true, true, true}},
+        {"punch kit", u"Punch Kit", u"Punch\t", u"On", kPunch, u"Holes need the punch kit, which is not installed.",
+         {false, false, true}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.unit);
+        ASSERT_TRUE(prefsheet::InstallSamplePrinter());
+        ASSERT_TRUE(stopicons::SetInstalled(row.option, row.field == kPunch ? u"Installed" : u"Finisher"));
+        prefsheet::Result made = prefsheet::OpenPrintingPreferences([&](HWND sheet) {
+            if (row.field == kPunch) {
+                HWND fin = prefsheet::ShowPage(sheet, u"Finishing");
+                ASSERT_NE(fin, nullptr);
+                Click(fin, IDC_PUNCH);
+                ASSERT_TRUE(PdTestPickComboText(GetDlgItem(fin, IDC_HOLEPUNCH), (LPCWSTR)u"2 Holes (Left)"));
+                PdTestPump();
+            }
+            OnPerPageDialog(sheet, [&](HWND pps) {
+                AddEntry(pps, u"2");
+                PickItem(pps, u"Print Type\t");
+                PickValue(pps, u"1-sided");
+                PickItem(pps, row.item);
+                EXPECT_TRUE(PickValue(pps, row.value));
+                Click(pps, IDOK);
+            });
+            PdTestSheetPressButton(sheet, IDOK);
+        });
+        ASSERT_EQ(made.rc, IDOK);
+        std::string job = PrintedJob(made.devmode);
+        std::vector<std::string> e = PerPageEntry(job, "2");
+        ASSERT_FALSE(e.empty()) << PerPageLines(job);
+        EXPECT_NE(e[row.field], "OFF") << "with the unit, the entry prints its own: " << PerPageLines(job);
+
+        ASSERT_TRUE(stopicons::SetInstalled(row.option, u"Not Installed"));
+        // The document's settings as the application keeps them: the entry
+        // takes the rule's change as the preferences open, without a word.
+        std::u16string shown, kept;
+        std::vector<bool> marks;
+        DWORD atOpen = 0;
+        PdMessageBoxReset();
+        prefsheet::Result r = prefsheet::OpenPrintingPreferences(
+            [&](HWND sheet) {
+                OnPerPageDialog(sheet, [&](HWND pps) {
+                    ClickFirstEntry(pps);
+                    shown = PickItem(pps, row.item);
+                    HWND values = GetDlgItem(pps, IDC_PERPAGESETTINGCHANGE_COMBO);
+                    marks = WarnedRows(values);
+                    EXPECT_TRUE(PdTestCaptureWindow(pps, (std::string(PERPAGE_PICTURE_DIR "/entry without the ") +
+                                                          row.unit + ".png")
+                                                             .c_str()));
+                    atOpen = PdGetMessageBoxCount();
+                    PdMessageBoxReset();
+                    EXPECT_FALSE(PickValue(pps, row.value)) << "the list took a position the printer cannot make";
+                    kept = PickItem(pps, row.item);
+                    Click(pps, IDOK);
+                });
+                PdTestSheetPressButton(sheet, IDOK);
+            },
+            &made.devmode);
+        ASSERT_EQ(r.rc, IDOK);
+        EXPECT_EQ(Narrow(shown), Narrow(row.item + std::u16string(u"Off")));
+        EXPECT_EQ(Narrow(kept), Narrow(shown));
+        EXPECT_EQ(marks, row.marks);
+        EXPECT_EQ(atOpen, 0u) << "the preferences opened with a box";
+        ASSERT_GE(PdGetMessageBoxCount(), 1u) << "the refusal says nothing";
+        EXPECT_NE(BoxText(0).find(row.reason), std::u16string::npos) << Narrow(BoxText(0));
+        EXPECT_EQ(BoxType(0) & MB_ICONMASK, (UINT)MB_ICONWARNING);
+        job = PrintedJob(r.devmode);
+        e = PerPageEntry(job, "2");
+        ASSERT_FALSE(e.empty()) << PerPageLines(job);
+        EXPECT_EQ(e[row.field], "OFF") << "the job prints the entry as it shows: " << PerPageLines(job);
     }
 }
 
