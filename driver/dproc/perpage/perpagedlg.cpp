@@ -17,6 +17,7 @@
 #include "model/uimodel.h"
 #include "userreg/perpagelist.h"
 #include "devmode/sheetrules.h"
+#include "devmode/installed.h"
 #include "pageframe/hints.h"
 #include "pageframe/preview.h"
 #include "ui/pagehelp.h"
@@ -736,22 +737,13 @@ void FillItems(HWND hDlg, BOOL keep)
     st.filling = FALSE;
 }
 
-// Whether the printer has the tray: a tray with an installable option of
-// its own ("Op" and the tray's keyword, as "OpInTray3") only while the
-// printer's installed options (the Configure page's) do not say it is not
-// installed, as the bins the printer reports.
+// Whether the printer has the tray: the installed-options rule the job
+// keeps to, over the printer's installed options (the Configure page's).
 BOOL TrayInstalled(const PAGECTX *pCtx, LONG nTrayId)
 {
     const PDMODEL *m = &PdModule()->Model;
-    for (const TRAYKEYINFO *t = m->TrayKeyInfo; t->szKeyword[0]; t++) {
-        if (t->nTrayId != nTrayId)
-            continue;
-        CHAR option[2 + sizeof t->szKeyword + 1] = "Op", choice[33] = {};
-        PdCopyText(option + 2, sizeof option - 2, t->szKeyword, sizeof t->szKeyword);
-        return !GetDevOptionChoiceKey(m, GetPageDevOption(pCtx), option, choice, sizeof choice) ||
-               !PdNameEqualNI(choice, "Dis", 3);
-    }
-    return TRUE;
+    const DEVOPTION *pdo = GetPageDevOption(pCtx);
+    return IsTrayInstalled(m->pDevOptionTable, pdo ? pdo : &m->DefaultDevOption, nTrayId);
 }
 
 void FillValues(HWND hDlg)
