@@ -476,7 +476,7 @@ TEST_F(Sprinst, APerPageListTakesOnlyPageListsTheDialogTakes)
         {"0", "8", "ISPerPage1.szPageNumber: the page list \"0\" is not valid"},
         {"2,,4", "8", "ISPerPage1.szPageNumber: the page list \"2,,4\" is not valid"},
         {"10000", "8", "ISPerPage1.szPageNumber: the page list \"10000\" is not valid: a page above 9999"},
-        {"2-5", "4", "ISPerPageNum: pages 4 are named twice"},
+        {"2-5", "4", "ISPerPageNum: more than one entry of the list names page 4; a page may stand in one entry only"},
         {"2,4-6", "8-9", nullptr},
     };
     for (const Case &c : cases) {

@@ -167,6 +167,10 @@ DWORD ReadSettingDoc(SETTINGDOC *file, const SETTINGDOC *base, SETTINGBUNDLE *b,
         MeaningFault(file, fault, pCheck);
         return done(SPRINST_ERR_READFILE);
     }
+    // The per-page page texts stand in the form the dialog writes: the text
+    // kept is written with them.
+    static const BYTE all[RESTORE_FLAGS] = {1, 1, 1, 1, 1, 1, 1, 1};
+    if (ppDoc && !ExchangeInterSheetSections(SETTING_DIR_WRITE, doc, b, all)) return done(SPRINST_ERR_MEMORY);
     return done(SPRINST_OK);
 }
 
@@ -573,7 +577,7 @@ DWORD CheckPresetFileLines(LPCWSTR pszPath, SETTINGDOC **ppDoc, LPSTR pszWhy, DW
     return PresetLines(loaded, doc, &c, ppDoc, pszWhy, cbWhy);
 }
 
-DWORD CheckPresetRecord(const OEMDEV *pRecord, const SETTINGBUNDLE *pBundle, const SETTINGDOC *pLines,
+DWORD CheckPresetRecord(const OEMDEV *pRecord, SETTINGBUNDLE *pBundle, const SETTINGDOC *pLines,
                         LPCSTR pszWhat, LPSTR pszWhy, DWORD cbWhy)
 {
     if (pszWhy && cbWhy) pszWhy[0] = 0;

@@ -56,5 +56,5 @@ DWORD CheckPresetFileLines(LPCWSTR pszPath, SETTINGDOC **ppDoc, LPSTR pszWhy, DW
  * ..." for a key of pLines (the text or file the favourite came from), or,
  * for a key the text lacks, "line N (the last): the <pszWhat> has no KEY,
  * so it reads as ...". */
-DWORD CheckPresetRecord(const OEMDEV *pRecord, const SETTINGBUNDLE *pBundle, const SETTINGDOC *pLines,
+DWORD CheckPresetRecord(const OEMDEV *pRecord, SETTINGBUNDLE *pBundle, const SETTINGDOC *pLines,
                         LPCSTR pszWhat, LPSTR pszWhy, DWORD cbWhy);
