@@ -410,16 +410,20 @@ TEST_F(PrintSettings, ADevModeThePrinterWouldRefuseIsRefusedWithItsReason)
         size_t at;  // the field in the private record
         SHORT value;
         const char *said;
+        size_t width = 2;
     } const cases[] = {
         {offsetof(OEMDEV, nResoV), 7, "nResoV: 600 x 7 dpi is no resolution of this printer (600 x 600"},
         {offsetof(OEMDEV, sizPaper), 1,
          "sizPaper.cx: a paper 1 tenths of a millimetre wide leaves nothing to print inside the printer's margins"},
+        // A choice the Font Setting dialog does not offer.
+        {offsetof(OEMDEV, nFontDownLoad), 0, "nFontDownLoad: 0 is not a choice of this setting (1 Outline, 2 Bitmap)",
+         1},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.said);
         std::string bad = good;
         OEMDEV *o = &((OEMDEVMODE *)&bad[0])->oem;
-        memcpy((BYTE *)o + c.at, &c.value, sizeof c.value);
+        memcpy((BYTE *)o + c.at, &c.value, c.width);
         SetOEMDevChecksum(o);
         Spit(Path("bad.dm"), bad);
         unlink(Path("job.prn").c_str());

@@ -76,7 +76,6 @@ const CodeRule kCodeRules[] = {
     {"bScaleAuto", {0, 1, -1}, "0 manual, 1 automatic"},
     {"nColorMode", {0, 1, 2, -1}, "0 full colour, 1 greyscale, 2 two colours"},
     {"nOverlay", {0, 2, 3, 4, 5, -1}, "0 none, 2 all pages, 3 first page, 4 even pages, 5 odd pages"},
-    {"nFontDownLoad", {0, 1, 2, 3, -1}, "0 automatic, 1 outline, 2 bitmap, 3 native TrueType"},
     {"nTTFont", {0, 1, -1}, "0 substitute printer fonts, 1 never substitute"},
     {"nPrintPosition", {0, 1, 2, -1}, "0 top edge, 1 centre, 2 back edge"},
     {"nFrontCoverMode", {1, 2, 3, 4, 5, -1},
@@ -233,10 +232,11 @@ bool SheetListHas(const OPTLIST &l, long long v, std::string *choices)
 }
 
 // A field that names an option of one of the description's finishing or
-// quality lists, checked while its switch is on (the job reads it then).
+// quality lists, checked while its switch is on (the job reads it then), or
+// always when the sheet shows the choice while the switch is off.
 struct FeatureListRule {
     const char *key;
-    const char *onKey; // null: always read
+    const char *onKey; // null: always read or shown
     const void *rows;
     const char *what;
     bool noneToo; // the cover trays' "no tray" code stands beside the rows
@@ -310,6 +310,28 @@ BOOL CheckChoices(const OEMDEV *p, const FEATURESET *pfs, SETTINGFAULT *f)
         if (!SheetListHas(l, v, &choices) && !choices.empty())
             return Fault(f, r.key, "%s: %lld is not a choice of this setting (%s)", r.key, v, choices.c_str());
     }
+    // The download methods the Font Setting dialog offers.
+    DWORD cbRow = 0;
+    const BYTE *download = FindIndexedOptList(ui, "FontDownload", &cbRow);
+    if (download && FieldValue(p, "nFontDownLoad", &v)) {
+        std::string choices;
+        bool found = false;
+        int k = 0;
+        for (const BYTE *row = download; row[offsetof(OPTIONITEM, szKeyword)]; row += cbRow, k++) {
+            if (!IsOfferedFontDownloadRow(row, k)) continue;
+            OPTIONITEM head;
+            memcpy(&head, row, sizeof head);
+            found = found || head.nId == v;
+            WCHAR name[48];
+            GetRowName(row, name);
+            choices += (choices.empty() ? "" : ", ") + std::to_string(head.nId);
+            if (name[0]) choices += " ";
+            for (int c = 0; c < 48 && name[c]; c++) choices += name[c] < 0x80 ? (char)name[c] : '?';
+        }
+        if (!found && !choices.empty())
+            return Fault(f, "nFontDownLoad", "nFontDownLoad: %lld is not a choice of this setting (%s)", v,
+                         choices.c_str());
+    }
     for (const ColourRule &r : kColourRules) {
         if (!ui || !FieldValue(p, r.key, &v)) continue;
         // The lists' rows once each by id; the rows of registered profiles
@@ -358,7 +380,8 @@ BOOL CheckChoices(const OEMDEV *p, const FEATURESET *pfs, SETTINGFAULT *f)
         {"nFoldingMode", "bFolding", pfs->pFolding, "fold"},
         {"nLayoutMode", "bLayout", pfs->pCombination, "combination"},
         {"nOHPMode", "bOHP", pfs->pOHPInterleave, "interleave choice"},
-        {"nSmoothing", "bSmoothing", pfs->pSmoothingOp, "smoothing choice"},
+        // The Quality page shows the smoothing choice while smoothing is off.
+        {"nSmoothing", nullptr, pfs->pSmoothingOp, "smoothing choice"},
         {"nThinning", "bThinning", pfs->pThinningOp, "thinning choice"},
         {"nFrontCoverTray", "bFrontCover", pfs->pFCoverTray, "cover tray", true},
         {"nBackCoverTray", "bBackCover", pfs->pBCoverTray, "cover tray", true},
