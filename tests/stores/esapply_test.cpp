@@ -16,6 +16,7 @@
 #include "stores/wmstore.h"
 #include "model/helpers.h"
 #include "userreg/perpagelist.h"
+#include "stores/perpagelist.h"
 #include "pdmodule.h"
 #include "res/pdresid.h"
 #include "settings/esdlg.h"
@@ -630,6 +631,92 @@ TEST_F(PresetApply, AStoredFavouriteThePrinterWouldRefuseIsNotOfferedAndIsNamed)
     memcpy(o->szEasySetName, u"Crisp personal", 28);
     SetOEMDevChecksum(o);
     EXPECT_EQ(ShownFavourite(doc, u"Basic"), u"Untitled");
+    ClosePrinter(h);
+}
+
+// A stored favourite that brings its per-page lists is held to what the
+// Per Page Setting dialog and the dialogs it opens take, as a settings
+// file is: one whose tab paper has 20 tabs is not offered, and the box
+// names the setting as its dialog does; one whose page text the dialog
+// would turn round ("5-3") is offered, and once chosen the sheet stores the
+// list in the form the dialog writes, which the job carries.
+TEST_F(PresetApply, AStoredFavouritesPerPageListIsHeldToItsDialogs)
+{
+    ASSERT_TRUE(prefsheet::InstallSamplePrinter());
+    ASSERT_TRUE(prefsheet::InitialiseSamplePrinter());
+    HANDLE h = prefsheet::OpenSamplePrinter();
+    ASSERT_NE(h, nullptr);
+    EASYSETHEADER hdr;
+    const W good = StoredStandardColour(h, &hdr);
+    hdr.byRestore[RESTORE_PERPAGE] = 1;
+    auto withList = [&](const W &pages, const W &tabs) {
+        W t = WithKey(good, u"CoverMFP.bUsePerPageSet", u"1") + u"\r\n[InterSheet1]\r\nInterSheetListName=\"Tabs\"\r\n"
+              u"ISPerPageNum=1\r\n";
+        const std::pair<const char16_t *, W> rows[] = {
+            {u"szPageNumber", u"\"" + pages + u"\""}, {u"nPrintType", u"1"}, {u"nPaperSource", u"32767"},
+            {u"nStaple", u"255"}, {u"nHolePunch", u"255"}, {u"fgStapleEnd", u"0"}, {u"fgUseTabPaper", u"1"},
+            {u"TabText.szText", u"\"Chapter A\""}, {u"TabText.nTabPos", u"0"}, {u"TabText.nOrient", u"0"},
+            {u"TabText.nPositionV", u"1"}, {u"TabText.nPositionH", u"1"}, {u"TabText.szFontName", u"\"Arial\""},
+            {u"TabText.nStyle", u"0"}, {u"TabText.dwSize", u"12"}, {u"TabText.nRealTabPos", u"1"}, {u"nIndex", u"1"}};
+        for (const auto &r : rows)
+            t += u"ISPerPage1." + W(r.first) + u"=" + r.second + u"\r\n";
+        const std::pair<const char16_t *, W> tab[] = {
+            {u"nPaperSize", u"1"}, {u"sizPaper.cx", u"2222"}, {u"sizPaper.cy", u"2794"}, {u"ofsHorzTab", u"2159"},
+            {u"nNumberOfTab", tabs}, {u"nSpaceAbove", u"15"}, {u"nSpaceBelow", u"15"}, {u"nGap", u"5"},
+            {u"nTextPosition", u"0"}};
+        for (const auto &r : tab)
+            t += u"TabPaper." + W(r.first) + u"=" + r.second + u"\r\n";
+        return t;
+    };
+    EASYSETLIST mine = {};
+    ASSERT_TRUE(AppendEasySet(&mine, NamedPreset(hdr, u"Twenty tabs", withList(u"2", u"20")), TRUE));
+    ASSERT_TRUE(AppendEasySet(&mine, NamedPreset(hdr, u"Reversed", withList(u"5-3", u"5")), TRUE));
+    ASSERT_TRUE(SavePersonalEasySets(&mine, Vendor(), Printer(), Driver()));
+    ClearEasySetList(&mine);
+    PdMessageBoxReset();
+    static std::vector<W> s_pickBoxes;
+    s_pickBoxes.clear();
+    prefsheet::Result r = OpenPreferences([](HWND sheet) {
+        HWND page = prefsheet::ShowPage(sheet, u"Basic");
+        ASSERT_NE(page, nullptr);
+        const DWORD before = PdGetMessageBoxCount();
+        PdTestPickComboText(GetDlgItem(page, IDC_EASYSETLIST), (LPCWSTR)u"Reversed");
+        for (DWORD i = before; i < PdGetMessageBoxCount(); i++) {
+            PDMESSAGEBOXLOG b;
+            if (PdGetMessageBox(i, &b))
+                s_pickBoxes.push_back(W((const char16_t *)b.pText));
+        }
+        PdTestSheetPressButton(sheet, IDOK);
+    });
+    ASSERT_EQ(r.rc, IDOK);
+    ASSERT_GE(PdGetMessageBoxCount(), 1u);
+    PDMESSAGEBOXLOG b;
+    ASSERT_TRUE(PdGetMessageBox(0, &b));
+    const std::string said = Narrow((const char16_t *)b.pText);
+    EXPECT_NE(said.find("\"Twenty tabs\" (personal): it was saved with a value of \"Number of Tabs\" in per-page list "
+                        "1 that this printer does not offer: 20 tabs is not a number of tabs the Index Paper Setting "
+                        "dialog offers (2, 3, 4"),
+              std::string::npos)
+        << said;
+    EXPECT_EQ(said.find("Reversed"), std::string::npos) << said;
+    EXPECT_TRUE(s_pickBoxes.empty()) << Narrow(s_pickBoxes[0]);
+    PERPAGELIST *stored = GetRegInterSheetList(Vendor(), Printer(), Driver(), 1);
+    ASSERT_NE(stored, nullptr);
+    ASSERT_EQ(stored->nCount, 1u);
+    EXPECT_EQ(W((const char16_t *)PerPageEntryAt(stored, 0)->szPageNumber), u"3-5");
+    FreePerPageList(stored);
+    std::string why;
+    const std::string job = prefsheet::PrintJob(r.devmode, u"tabs", [](HDC hdc) {
+        for (int i = 0; i < 6; i++) {
+            StartPage(hdc);
+            EndPage(hdc);
+        }
+    }, &why);
+    ASSERT_FALSE(job.empty()) << why;
+    const size_t at = job.find("PERPAGE=");
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_EQ(job.substr(at, job.find_first_of("\"\r\n", at) - at),
+              "PERPAGE=1,PRINT,LEFT,OFF,AUTO,PLAIN,NOSETTING,NOSETTING,OFF,TAB5,OFF,OFF,CONT,3-5");
     ClosePrinter(h);
 }
 

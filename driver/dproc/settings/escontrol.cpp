@@ -66,8 +66,29 @@ std::u16string SettingDisplayName(const char *key)
     for (const auto &a : kShownAs)
         if (!strcmp(key, a.key))
             key = a.field;
+    // The fields of a per-page list ("TabPaper.nGap", "ISPerPage2.TabText.dwSize")
+    // by the keywords of the Per Page Setting dialog and the dialogs it opens.
+    static const struct {
+        const char *field, *keyword;
+    } kPerPage[] = {
+        {"TabPaper.nPaperSize", "TabPaperPaperSize"}, {"TabPaper.nNumberOfTab", "TabPaperNumofTab"},
+        {"TabPaper.nSpaceAbove", "TabPaperSpaceAbove"}, {"TabPaper.nSpaceBelow", "TabPaperSpaceBelow"},
+        {"TabPaper.nGap", "TabPaperGap"}, {"TabPaper.nTextPosition", "TabPaperTextPosition"},
+        {"TabText.dwSize", "TabTextFontSize"}, {"TabText.nOrient", "TabTextOrientation"},
+        {"TabText.nPositionV", "TabTextPositionV"}, {"TabText.nPositionH", "TabTextPositionH"},
+        {"TabText.nStyle", "TabTextFontStyle"}, {"nPrintType", "PerPageListPrintType"},
+        {"nStaple", "PerPageListStaple"}, {"nHolePunch", "PerPageListHolePunch"},
+        {"fgStapleEnd", "PerPageListStapleEnd"}, {"fgUseTabPaper", "PerPageListTabPaper"},
+        {"szPageNumber", "PPView_PageNumber"}, {"ISPerPageNum", "PPView_PageNumber"},
+    };
     const char *keyword = NULL;
+    const char *field = !strncmp(key, "ISPerPage", 9) && strchr(key, '.') ? strchr(key, '.') + 1 : key;
+    for (const auto &f : kPerPage)
+        if (!strcmp(field, f.field))
+            keyword = f.keyword;
     for (const CTRLBINDING *t : {g_CtrlBindings, g_CtrlCondBindings}) {
+        if (keyword)
+            break;
         const int n = t == g_CtrlBindings ? g_nCtrlBindings : g_nCtrlCondBindings;
         for (int i = 0; i < n && !keyword; i++)
             if (t[i].pszField && !strcmp(t[i].pszField, key))
@@ -451,6 +472,8 @@ std::u16string DescribeStoredEasySetFault(const PRESETFAULT *pFault, LPCSTR pszW
     const char *key = pFault->Fault.szKey;
     std::u16string name = SettingDisplayName(key);
     name = name.empty() ? Widen(key) : u"\"" + name + u"\"";
+    if (!strncmp(pFault->Fault.szSection, "InterSheet", 10))
+        name += u" in per-page list " + Widen(pFault->Fault.szSection + 10);
     if (bShort)
         return (pFault->bMissing ? u"It was saved without the setting " + name
                                  : u"It was saved with a value of " + name + u" that this printer does not offer") +
