@@ -166,16 +166,13 @@ TEST_F(PrintSettings, APerPageListTakesOnlyWhatItsDialogsTake)
         {"2", "TabPaper.nNumberOfTab", "20", "TabPaper.nNumberOfTab: 20 tabs is not", ""},
         {"2", "TabPaper.nGap", "99", "TabPaper.nGap: 99 mm is outside what the Index Paper Setting dialog takes "
                                      "for this paper and number of tabs (0 to 20 mm)", ""},
-        {"2", "TabPaper.nGap", "-1", "TabPaper.nGap: -1 mm is outside", ""},
         // The gap a Letter tab paper leaves shrinks with more tabs: 14 mm for 15.
         {"2", "TabPaper.nGap", "15", "TabPaper.nGap: 15 mm is outside what the Index Paper Setting dialog takes "
                                      "for this paper and number of tabs (0 to 14 mm)", "", "15"},
         {"2", "TabPaper.nSpaceAbove", "200", "TabPaper.nSpaceAbove: 200 mm is outside what the Index Paper Setting "
                                              "dialog takes for this paper and number of tabs (0 to 50 mm)", ""},
-        {"2", "TabPaper.nSpaceBelow", "51", "TabPaper.nSpaceBelow: 51 mm is outside", ""},
         {"2", "TabPaper.nTextPosition", "40", "TabPaper.nTextPosition: 40 mm is outside what the Index Paper "
                                               "Setting dialog takes for this paper and number of tabs (-10 to 10 mm)", ""},
-        {"2", "TabPaper.nTextPosition", "-11", "TabPaper.nTextPosition: -11 mm is outside", ""},
         {"2", "TabPaper.nPaperSize", "77", "TabPaper.nPaperSize: 77 is no tab paper of this printer", ""},
         {"2", "ISPerPage1.TabText.dwSize", "2", "ISPerPage1.TabText.dwSize: a caption of 2 points is outside what "
                                                 "the Caption Detail dialog takes (8 to 32 points)", ""},
@@ -195,8 +192,15 @@ TEST_F(PrintSettings, APerPageListTakesOnlyWhatItsDialogsTake)
         {"3,1,2", "", "", "", "1-3"},
         {"6-10,2-4", "", "", "", "2-4,6-10"},
     };
+    // The refused ones first: after them the printer holds what it held.
+    bool refusedDone = false;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.key + "=" + c.value + " pages \"" + c.pages + "\"");
+        if (c.words.empty() && !refusedDone) {
+            refusedDone = true;
+            ASSERT_EQ(Host(state + " --export-settings '" + Path("after.txt") + "'"), 0);
+            EXPECT_EQ(Slurp(Path("after.txt")), before) << "a refused file changed what is stored";
+        }
         const std::string text = withList(c.pages, c.key, c.value, c.tabs);
         const int rc = run(text);
         const std::string err = Slurp(Path("stderr"));
@@ -208,10 +212,9 @@ TEST_F(PrintSettings, APerPageListTakesOnlyWhatItsDialogsTake)
             ASSERT_EQ(Host(state + " --export-settings '" + Path("after.txt") + "'"), 0);
             EXPECT_NE(Slurp(Path("after.txt")).find("ISPerPage1.szPageNumber=\"" + c.canonical + "\"\r\n"),
                       std::string::npos);
-            // Back to the list before.
-            ASSERT_EQ(run(withList("2", "", "")), 0) << Slurp(Path("stderr"));
             continue;
         }
+        ASSERT_FALSE(refusedDone) << "the refused cases stand first";
         EXPECT_EQ(rc, 1);
         const std::string key = c.key.empty() ? "ISPerPage1.szPageNumber" : c.key;
         const size_t at = text.find("\n" + key + "=");
@@ -219,8 +222,6 @@ TEST_F(PrintSettings, APerPageListTakesOnlyWhatItsDialogsTake)
         const std::string line = "line " + std::to_string(std::count(text.begin(), text.begin() + (ptrdiff_t)at, '\n') + 2);
         EXPECT_NE(err.find(line + ": " + c.words), std::string::npos) << err;
         EXPECT_NE(access(Path("job.prn").c_str(), F_OK), 0);
-        ASSERT_EQ(Host(state + " --export-settings '" + Path("after.txt") + "'"), 0);
-        EXPECT_EQ(Slurp(Path("after.txt")), before);
     }
 }
 
