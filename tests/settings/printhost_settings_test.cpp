@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -102,6 +103,126 @@ TEST_F(PrintSettings, AnExportWithoutSomeKeysIsTakenAndKeepsThePrintersValues)
         << Slurp(Path("stderr"));
     EXPECT_EQ(Slurp(Path("stderr")), "");
     EXPECT_EQ(Slurp(Path("again.txt")), exported);
+}
+
+// A per-page list from a settings file is held to what the Per Page Setting
+// dialog and the dialogs it opens take (the number of tabs, the spaces, the
+// gap the paper leaves, the text position, the caption's size, position and
+// lists, an entry's pages and choices): each value they refuse is refused
+// with its line, the run exits 1 and nothing is printed or stored; a page
+// text the dialog turns round or joins is taken in the form the dialog
+// writes, which the stored list and the job carry.  The list is used by the
+// document, entry "2" on tab paper with the caption "Chapter A".
+TEST_F(PrintSettings, APerPageListTakesOnlyWhatItsDialogsTake)
+{
+    const std::string state = " --state '" + Path("state") + "'";
+    const std::string none = "[InterSheet1]\r\nInterSheetListName=\"List 1\"\r\nISPerPageNum=0\r\n";
+    ASSERT_NE(exported.find(none), std::string::npos);
+    // The list's one entry, with a key of the file given another value.
+    auto withList = [&](const std::string &pages, const std::string &key, const std::string &value,
+                        const std::string &tabs = "") {
+        std::string entry = "ISPerPageNum=1\r\n";
+        const std::pair<const char *, std::string> rows[] = {
+            {"szPageNumber", "\"" + pages + "\""}, {"nPrintType", "1"}, {"nPaperSource", "32767"},
+            {"nStaple", "255"}, {"nHolePunch", "255"}, {"fgStapleEnd", "0"}, {"fgUseTabPaper", "1"},
+            {"TabText.szText", "\"Chapter A\""}, {"TabText.nTabPos", "0"}, {"TabText.nOrient", "0"},
+            {"TabText.nPositionV", "1"}, {"TabText.nPositionH", "1"}, {"TabText.szFontName", "\"Arial\""},
+            {"TabText.nStyle", "0"}, {"TabText.dwSize", "12"}, {"TabText.nRealTabPos", "1"}, {"nIndex", "1"}};
+        for (const auto &r : rows)
+            entry += std::string("ISPerPage1.") + r.first + "=" + r.second + "\r\n";
+        std::string t = exported;
+        t.replace(t.find(none), none.size(), "[InterSheet1]\r\nInterSheetListName=\"List 1\"\r\n" + entry);
+        t = Edited(t, {{"CoverMFP.bUsePerPageSet", "1"}});
+        if (!tabs.empty()) t = Edited(t, {{"TabPaper.nNumberOfTab", tabs}});
+        return key.empty() ? t : Edited(t, {{key, value}});
+    };
+    auto perPage = [](const std::string &job) {
+        const size_t at = job.find("PERPAGE=");
+        return at == std::string::npos ? std::string() : job.substr(at, job.find_first_of("\"\r\n", at) - at);
+    };
+    auto run = [&](const std::string &text) {
+        Spit(Path("list.txt"), text);
+        unlink(Path("job.prn").c_str());
+        return Host(state + " --settings '" + Path("list.txt") + "' -o '" + Path("job.prn") + "' '" +
+                    Path("doc.txt") + "'");
+    };
+    // The list as the dialogs make it prints its tab sheet with the caption.
+    ASSERT_EQ(run(withList("2", "", "")), 0) << Slurp(Path("stderr"));
+    std::string job = Slurp(Path("job.prn"));
+    EXPECT_EQ(perPage(job), "PERPAGE=1,PRINT,LEFT,OFF,AUTO,PLAIN,NOSETTING,NOSETTING,OFF,TAB5,OFF,OFF,CONT,2");
+    EXPECT_NE(job.find("Chapter A"), std::string::npos);
+    ASSERT_EQ(Host(state + " --export-settings '" + Path("before.txt") + "'"), 0) << Slurp(Path("stderr"));
+    const std::string before = Slurp(Path("before.txt"));
+
+    struct Case {
+        std::string pages, key, value;
+        std::string words; // the message after "line N: "; empty: taken
+        std::string canonical; // the pages the stored list and the job carry
+        std::string tabs = ""; // another number of tabs
+    } const cases[] = {
+        {"2", "TabPaper.nNumberOfTab", "0", "TabPaper.nNumberOfTab: 0 tabs is not a number of tabs the Index Paper "
+                                           "Setting dialog offers (2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15)", ""},
+        {"2", "TabPaper.nNumberOfTab", "1", "TabPaper.nNumberOfTab: 1 tabs is not", ""},
+        {"2", "TabPaper.nNumberOfTab", "20", "TabPaper.nNumberOfTab: 20 tabs is not", ""},
+        {"2", "TabPaper.nGap", "99", "TabPaper.nGap: 99 mm is outside what the Index Paper Setting dialog takes "
+                                     "for this paper and number of tabs (0 to 20 mm)", ""},
+        // The gap a Letter tab paper leaves shrinks with more tabs: 14 mm for 15.
+        {"2", "TabPaper.nGap", "15", "TabPaper.nGap: 15 mm is outside what the Index Paper Setting dialog takes "
+                                     "for this paper and number of tabs (0 to 14 mm)", "", "15"},
+        {"2", "TabPaper.nSpaceAbove", "200", "TabPaper.nSpaceAbove: 200 mm is outside what the Index Paper Setting "
+                                             "dialog takes for this paper and number of tabs (0 to 50 mm)", ""},
+        {"2", "TabPaper.nTextPosition", "40", "TabPaper.nTextPosition: 40 mm is outside what the Index Paper "
+                                              "Setting dialog takes for this paper and number of tabs (-10 to 10 mm)", ""},
+        {"2", "TabPaper.nPaperSize", "77", "TabPaper.nPaperSize: 77 is no tab paper of this printer", ""},
+        {"2", "ISPerPage1.TabText.dwSize", "2", "ISPerPage1.TabText.dwSize: a caption of 2 points is outside what "
+                                                "the Caption Detail dialog takes (8 to 32 points)", ""},
+        {"2", "ISPerPage1.TabText.dwSize", "99", "ISPerPage1.TabText.dwSize: a caption of 99 points is outside", ""},
+        {"2", "ISPerPage1.TabText.nTabPos", "6", "ISPerPage1.TabText.nTabPos: tab position 6 is not one of this tab "
+                                                 "paper's (0 the next tab, 1 to 5)", ""},
+        {"2", "ISPerPage1.TabText.nOrient", "7", "ISPerPage1.TabText.nOrient: 7 is no caption direction of the "
+                                                 "Caption Detail dialog", ""},
+        {"2", "ISPerPage1.TabText.nStyle", "4", "ISPerPage1.TabText.nStyle: 4 is no caption style", ""},
+        {"2", "ISPerPage1.nHolePunch", "3", "ISPerPage1.nHolePunch: 3 is no punch choice of the Per Page Setting "
+                                            "dialog", ""},
+        {"2", "ISPerPage1.nPrintType", "9", "ISPerPage1.nPrintType: 9 is no print type of this printer's per-page "
+                                            "list", ""},
+        {"", "", "", "ISPerPage1.szPageNumber: the entry names no pages: give its page numbers, as 2,4 or 3-5", ""},
+        {"2", "TabPaper.nGap", "14", "", "2", "15"},
+        {"5-3", "", "", "", "3-5"},
+        {"3,1,2", "", "", "", "1-3"},
+        {"6-10,2-4", "", "", "", "2-4,6-10"},
+    };
+    // The refused ones first: after them the printer holds what it held.
+    bool refusedDone = false;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.key + "=" + c.value + " pages \"" + c.pages + "\"");
+        if (c.words.empty() && !refusedDone) {
+            refusedDone = true;
+            ASSERT_EQ(Host(state + " --export-settings '" + Path("after.txt") + "'"), 0);
+            EXPECT_EQ(Slurp(Path("after.txt")), before) << "a refused file changed what is stored";
+        }
+        const std::string text = withList(c.pages, c.key, c.value, c.tabs);
+        const int rc = run(text);
+        const std::string err = Slurp(Path("stderr"));
+        if (c.words.empty()) {
+            ASSERT_EQ(rc, 0) << err;
+            EXPECT_EQ(perPage(Slurp(Path("job.prn"))),
+                      "PERPAGE=1,PRINT,LEFT,OFF,AUTO,PLAIN,NOSETTING,NOSETTING,OFF,TAB" +
+                          std::string(c.tabs.empty() ? "5" : c.tabs) + ",OFF,OFF,CONT," + c.canonical);
+            ASSERT_EQ(Host(state + " --export-settings '" + Path("after.txt") + "'"), 0);
+            EXPECT_NE(Slurp(Path("after.txt")).find("ISPerPage1.szPageNumber=\"" + c.canonical + "\"\r\n"),
+                      std::string::npos);
+            continue;
+        }
+        ASSERT_FALSE(refusedDone) << "the refused cases stand first";
+        EXPECT_EQ(rc, 1);
+        const std::string key = c.key.empty() ? "ISPerPage1.szPageNumber" : c.key;
+        const size_t at = text.find("\n" + key + "=");
+        ASSERT_NE(at, std::string::npos);
+        const std::string line = "line " + std::to_string(std::count(text.begin(), text.begin() + (ptrdiff_t)at, '\n') + 2);
+        EXPECT_NE(err.find(line + ": " + c.words), std::string::npos) << err;
+        EXPECT_NE(access(Path("job.prn").c_str(), F_OK), 0);
+    }
 }
 
 TEST_F(PrintSettings, FourUpColourWithAWatermark)
@@ -290,16 +411,20 @@ TEST_F(PrintSettings, ADevModeThePrinterWouldRefuseIsRefusedWithItsReason)
         size_t at;  // the field in the private record
         SHORT value;
         const char *said;
+        size_t width = 2;
     } const cases[] = {
         {offsetof(OEMDEV, nResoV), 7, "nResoV: 600 x 7 dpi is no resolution of this printer (600 x 600"},
         {offsetof(OEMDEV, sizPaper), 1,
          "sizPaper.cx: a paper 1 tenths of a millimetre wide leaves nothing to print inside the printer's margins"},
+        // A choice the Font Setting dialog does not offer.
+        {offsetof(OEMDEV, nFontDownLoad), 0, "nFontDownLoad: 0 is not a choice of this setting (1 Outline, 2 Bitmap)",
+         1},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.said);
         std::string bad = good;
         OEMDEV *o = &((OEMDEVMODE *)&bad[0])->oem;
-        memcpy((BYTE *)o + c.at, &c.value, sizeof c.value);
+        memcpy((BYTE *)o + c.at, &c.value, c.width);
         SetOEMDevChecksum(o);
         Spit(Path("bad.dm"), bad);
         unlink(Path("job.prn").c_str());

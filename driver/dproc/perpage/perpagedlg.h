@@ -9,6 +9,7 @@
 #include "ui/pagectx.h"
 #include "devmode/perpage.h"
 #include "feature/featureset.h"
+#include "stores/perpagelist.h"
 #include <commctrl.h>
 
 /* The dialog procedure; its initialisation parameter is the page context. */
@@ -48,7 +49,7 @@ PERPAGELIST *GetPublishedPerPageList(PAGECTX *pCtx);
 PERPAGEENTRY *GetCurrentPerPageEntry(PAGECTX *pCtx);
 
 /* The largest gap between two tabs (mm) for the published list's paper and
- * number of tabs. */
+ * number of tabs (TabPaperMaxGap). */
 LONG GetTabPaperMaxGap(PAGECTX *pCtx);
 /* The up-down step of the tab-paper and caption dialogs: the buddy edit
  * gets position + delta within the up-down's range (its change handler
@@ -88,8 +89,6 @@ void DrawPerPageTab(HDC hdc, const RECT *prc, const TABTEXT *pText, const TABPAP
 /* The rows of the tab-position list after its "continue" row: one row
  * "n/N" (id n) for each of the list's tabs, at most 15, then the end row. */
 void BuildPerPageTabPositionRows(LONG nNumberOfTab);
-/* The "TabPaperPaperSize" row of an option id, or null. */
-const TABPAPERITEM *FindTabPaperSize(LONG nPaperSize);
 
 /* Opens the dialog from a page (the Cover Page's button): the lists of the
  * sheet that are not loaded yet are loaded first, the current row is 0.

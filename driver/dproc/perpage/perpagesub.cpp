@@ -81,11 +81,7 @@ LONG GetTabPaperMaxGap(PAGECTX *pCtx)
         return 20;
     TABPAPER t;
     memcpy(&t, l->TabPaper, sizeof t);
-    if (t.nNumberOfTab < 10 || t.nNumberOfTab > 15)
-        return 20;
-    // Letter loses one millimetre more: its tabs run along a shorter side.
-    LONG gap = 20 - (t.nNumberOfTab - 9);
-    return t.nPaperSize == 1 ? gap : (t.nNumberOfTab == 10 ? 20 : gap + 1);
+    return TabPaperMaxGap(&t);
 }
 
 BOOL TakePerPageSpinFlag(HWND hDlg)
@@ -131,15 +127,6 @@ BOOL HandleUpDownDeltaPos(HWND hDlg, PAGECTX *, const NMUPDOWN *pNm)
     SendMessageW(ud, UDM_SETPOS32, 0, (LPARAM)pos);
     SetWindowTextW(buddy, text);
     return TRUE;
-}
-
-const TABPAPERITEM *FindTabPaperSize(LONG nPaperSize)
-{
-    const FEATURESET *fs = PdModule()->Model.pFeatureSet;
-    for (const TABPAPERITEM *r = fs ? fs->pTabPaperPaperSize : nullptr; r && r->szKeyword[0]; r++)
-        if (r->nId == nPaperSize)
-            return r;
-    return nullptr;
 }
 
 LONG PerPageTextValue(LPCWSTR pszText)

@@ -317,9 +317,6 @@ void ClearHeldEasySets(EASYSETLIST *pList)
         return;
     FreeEasySetChain(pList->pHeld);
     pList->pHeld = NULL;
-    if (pList->pszHeldNote)
-        LocalFree(pList->pszHeldNote);
-    pList->pszHeldNote = NULL;
 }
 
 BOOL IsEasySetNameTaken(const EASYSETLIST *pList, LPCWSTR pszName, BOOL bPersonal)

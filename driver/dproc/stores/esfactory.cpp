@@ -322,9 +322,9 @@ EASYSETPRESET *FactoryPresetFromDoc(LPCWSTR pszPath, SETTINGDOC *doc, EASYSETHEA
     static const BYTE kAll[RESTORE_FLAGS] = {1, 1, 1, 1, 1, 1, 1, 1};
     ExchangeOEMDEVSection(SETTING_DIR_READ, doc, FALSE, rec.get(), kAll);
     // The one check every favourite passes, on the record the preset file
-    // makes (every key it lacks reads as the reader reads it).
+    // makes.
     char why[400];
-    if (CheckPresetRecord(rec.get(), NULL, doc, "file", why, sizeof why) != 0) {
+    if (CheckPresetRecord(rec.get(), NULL, kAll, doc, "file", why, sizeof why) != 0) {
         ReportSkippedPreset(pszPath, 0, why);
         return NULL;
     }

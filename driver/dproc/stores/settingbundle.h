@@ -120,6 +120,10 @@ typedef struct tagOEMDEVKEY {
 const OEMDEVKEY *GetOEMDevKeyTable(DWORD *pnRows);
 
 BOOL ExchangeOEMDEVSection(int nDir, SETTINGDOC *pDoc, BOOL bOutputMethod, OEMDEV *pOemDev, const BYTE *pbyRestore);
+/* The first [OEMDEV] key that ExchangeOEMDEVSection reads under these
+ * restore flags and the document does not hold (its writer writes every
+ * one); null when it holds them all. */
+const char *FindMissingOEMDevKey(const SETTINGDOC *pDoc, BOOL bOutputMethod, const BYTE *pbyRestore);
 
 /* ---- the other sections ------------------------------------------------------ */
 BOOL ExchangeDriverInfoSection(int nDir, SETTINGDOC *pDoc, EASYSETHEADER *pHeader);
