@@ -201,15 +201,16 @@ TEST_F(OverlayPage, TheChosenWatermarkReadsWhetherTheListIsOnOrOff)
 
 // On a model of the first-generation copy-protect dialog a new printer's
 // Copy Protect Detail shows the stamp its jobs print: the favourite the
-// printer starts on holds "INVALID COPY", and the dialog lists it; OK
-// untouched keeps it.
-TEST(FirstGenerationCopyProtect, TheDialogShowsTheStampTheJobPrints)
+// printer starts on holds "INVALID COPY", and the dialog lists it; another
+// stamp chosen, Restore Defaults gives back that same stamp (the defaults
+// and a new printer agree); OK keeps it.
+TEST(FirstGenerationCopyProtect, TheDialogShowsTheStampTheJobPrintsAndDefaultGivesItBack)
 {
     ASSERT_FALSE(modelcatalogue::Install(modelcatalogue::Named("first-generation PJL")).empty());
     std::string err;
     ASSERT_TRUE(prefsheet::InitialiseSamplePrinter(&err)) << err;
-    static std::u16string s_shown;
-    s_shown = u"(not opened)";
+    static std::u16string s_shown, s_chosen, s_restored;
+    s_shown = s_chosen = s_restored = u"(not opened)";
     prefsheet::Result r = prefsheet::OpenPrintingPreferences([](HWND sheet) {
         HWND page = prefsheet::ShowPage(sheet, kTitle);
         ASSERT_NE(page, nullptr);
@@ -217,12 +218,21 @@ TEST(FirstGenerationCopyProtect, TheDialogShowsTheStampTheJobPrints)
         PdTestOnNextDialog(
             [](HWND d, void *) {
                 HWND text = GetDlgItem(d, IDC_CPE_STRINGCOMBO);
-                const LRESULT at = SendMessageW(text, CB_GETCURSEL, 0, 0);
-                WCHAR t[64] = {};
-                if (at >= 0)
-                    SendMessageW(text, CB_GETLBTEXT, (WPARAM)at, (LPARAM)t);
-                s_shown = (const char16_t *)t;
+                auto shown = [&] {
+                    const LRESULT at = SendMessageW(text, CB_GETCURSEL, 0, 0);
+                    WCHAR t[64] = {};
+                    if (at >= 0)
+                        SendMessageW(text, CB_GETLBTEXT, (WPARAM)at, (LPARAM)t);
+                    return std::u16string((const char16_t *)t);
+                };
+                s_shown = shown();
                 PdTestCaptureWindow(d, PAGES_PICTURE_DIR "/copyprotect_type3.png");
+                PdTestPickComboText(text, (LPCWSTR)u"COPY");
+                PdTestPump();
+                s_chosen = shown();
+                PdTestClickControl(GetDlgItem(d, IDC_DEFAULT));
+                PdTestPump();
+                s_restored = shown();
                 PdTestClickControl(GetDlgItem(d, IDOK));
             },
             nullptr);
@@ -231,6 +241,8 @@ TEST(FirstGenerationCopyProtect, TheDialogShowsTheStampTheJobPrints)
     });
     ASSERT_TRUE(r.scriptRan);
     EXPECT_EQ(s_shown, u"INVALID COPY");
+    EXPECT_EQ(s_chosen, u"COPY");
+    EXPECT_EQ(s_restored, u"INVALID COPY") << "Restore Defaults gives another stamp than a new printer's";
     ASSERT_GE(r.devmode.size(), kOemAt + sizeof(OEMDEV));
     EXPECT_EQ(Oem(r.devmode)->nStampType, 0);
     EXPECT_EQ(Oem(r.devmode)->nFixedStamp, 1);
