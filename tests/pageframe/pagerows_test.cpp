@@ -677,7 +677,7 @@ void LenShowRange(HWND hDlg, const PAGECTRL *c, const void *pRecord)
 {
     const LONG unit = LenUnit(pRecord, c), mx = unit ? InchOf(kLenMax) - 1 : kLenMax;
     SendDlgItemMessageW(hDlg, c->pLength->nSpinId, UDM_SETRANGE, 0, MAKELPARAM((WORD)mx, 0));
-    SetDlgItemTextW(hDlg, c->pLength->nRangeId, unit ? u"inch[0.000...0.117]" : u"mm[0.0...30.0]");
+    SetDlgItemTextW(hDlg, c->pLength->nRangeId, unit ? u"inch [0.000...0.117]" : u"mm [0.0...30.0]");
 }
 void LenShow(HWND hDlg, const PAGECTRL *c, const void *pRecord)
 {
@@ -829,7 +829,7 @@ TEST_F(LengthRowTest, ALengthIsTakenAsTypedShownInANewUnitAndPutBackWithItsTwinB
     o->nBindingUp_Inch = 500;
     INT_PTR r = RunDialog(*sheet, [&](HWND h) {
         EXPECT_EQ(Text(h, IDC_UNIT_FRONT_SIDE), u"12.7");
-        EXPECT_EQ(Text(h, IDC_FRONT_MARGIN), u"mm[0.0...30.0]");
+        EXPECT_EQ(Text(h, IDC_FRONT_MARGIN), u"mm [0.0...30.0]");
         // Taken as it is typed, with its twin; a text that is no number
         // of the range is not ("3" was, "31" is not).
         Type(h, IDC_UNIT_FRONT_SIDE, u"12.5");
@@ -849,7 +849,7 @@ TEST_F(LengthRowTest, ALengthIsTakenAsTypedShownInANewUnitAndPutBackWithItsTwinB
         PdTestClickControl(GetDlgItem(h, IDC_INCH));
         EXPECT_EQ(o->byBindingUnit, 1);
         EXPECT_EQ(Text(h, IDC_UNIT_FRONT_SIDE), u"0.496");
-        EXPECT_EQ(Text(h, IDC_FRONT_MARGIN), u"inch[0.000...0.117]");
+        EXPECT_EQ(Text(h, IDC_FRONT_MARGIN), u"inch [0.000...0.117]");
         EXPECT_EQ(IsDlgButtonChecked(h, IDC_INCH), (UINT)BST_CHECKED);
         EXPECT_EQ(o->nBindingUp, 126);
         EXPECT_EQ(o->nBindingUp_Inch, 496) << "the twin of the length kept";

@@ -95,12 +95,16 @@ void ShowMarginRange(HWND hDlg, const PAGECTRL *c, const void *pRecord)
     size_t a = PdTextLen(lo, 32), b = PdTextLen(hi, 32);
     SendDlgItemMessageW(hDlg, c->nCtrlId, EM_LIMITTEXT, (WPARAM)(a > b ? a : b), 0);
     SendDlgItemMessageW(hDlg, c->pLength->nSpinId, UDM_SETRANGE, 0, MAKELPARAM((WORD)(SHORT)mx, (WORD)(SHORT)mn));
+    WCHAR loLabel[32] = {}, hiLabel[32] = {};
     if (unit) {
         LONG rmin = mn % 100, rmax = mx % 100;
-        wsprintfW(label, WSTR("inch [%d.%02d...%d.%02d]"), (int)(mn / 100), (int)(rmin < 0 ? -rmin : rmin),
-                  (int)(mx / 100), (int)(rmax < 0 ? -rmax : rmax));
-    } else
-        wsprintfW(label, WSTR("mm [%d...%d]"), (int)mn, (int)mx);
+        wsprintfW(loLabel, WSTR("%d.%02d"), (int)(mn / 100), (int)(rmin < 0 ? -rmin : rmin));
+        wsprintfW(hiLabel, WSTR("%d.%02d"), (int)(mx / 100), (int)(rmax < 0 ? -rmax : rmax));
+    } else {
+        wsprintfW(loLabel, WSTR("%d"), (int)mn);
+        wsprintfW(hiLabel, WSTR("%d"), (int)mx);
+    }
+    FormatRangeText(label, 260, unit ? WSTR("inch") : WSTR("mm"), loLabel, hiLabel);
     SetDlgItemTextW(hDlg, c->pLength->nRangeId, label);
 }
 

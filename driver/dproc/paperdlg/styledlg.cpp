@@ -394,9 +394,9 @@ BOOL DrawItem(HWND hDlg, PAGECTX *pCtx, const DRAWITEMSTRUCT *pdis)
         DrawNupComboItem(hDlg, pdis);
         return TRUE;
     case IDC_PREVIEW:
-        // The view the sheet's tabs show: the printer while they show it,
-        // else the paper with the pages laid out.
-        DrawPreviewPane(IDD_STYLESETTING, hDlg, pdis->hDC, &pdis->rcItem, pCtx);
+        // The paper with the pages laid out, whatever view the sheet's tabs
+        // show: the picture is there to show the layout this dialog sets.
+        DrawPaperView(pdis->hDC, &pdis->rcItem, pCtx);
         return TRUE;
     case IDC_PAGE_ORDER:
     case IDC_BORDER_KIND:

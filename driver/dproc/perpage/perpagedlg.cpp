@@ -593,11 +593,17 @@ void DrawPreview(HWND hDlg, const DRAWITEMSTRUCT *d)
         SIZE pic = {};
         const UINT image = st.entry.nPrintType == 0 ? 1015 : 1019;
         blit(image, 0, 0, 0, &pic);
-        const int x = (w - pic.cx) / 2, y = (h - pic.cy - 8) / 2 + 24;
+        // The sheet below the caption lines, kept inside the pane; the tab
+        // stands beside it as tall as the sheet's picture, whatever size
+        // the image module gives that picture, so that the whole tab and
+        // its caption are in view.
+        const int kTabGap = 12, kTabWidth = 81;
+        const int x = (w - pic.cx) / 2, y = std::max(0, std::min<int>((h - pic.cy - 8) / 2 + 24, h - pic.cy - 4));
         blit(1016, x, y, SRCAND, nullptr);
         blit(image, x, y, SRCINVERT, nullptr);
         const TABPAPERITEM *paper = FindTabPaperSize(tab.nPaperSize);
-        RECT tabRc = {x + 105, y + 3, x + 186, y + 160};
+        const int tabLeft = std::min<int>(x + pic.cx + kTabGap, w - 4 - kTabWidth);
+        RECT tabRc = {tabLeft, y, tabLeft + kTabWidth, y + pic.cy};
         if (paper)
             DrawPerPageTab(mem, &tabRc, &st.entry.TabText, &tab, paper->nValue[1]);
     } else if (oem) {
@@ -708,8 +714,10 @@ void FillItems(HWND hDlg, BOOL keep)
     SendMessageW(lb, LB_RESETCONTENT, 0, 0);
     const PDUIMODEL *ui = PdModule()->pUi;
     static const LONG kOrder[] = {1, 6, 2, 3, 4, 5};
+    // A document row has no entry: its (disabled) box lists no settings
+    // rather than a default entry's, which the row does not print.
     for (LONG kind : kOrder) {
-        if (!KindShown(kind) || !ui)
+        if (!KindShown(kind) || !ui || !EntryRow(st))
             continue;
         PERPAGEENTRY shown = ShownEntry(st);
         const OPTIONITEM *o = FindRow(kind, GetField(&shown, kind));
@@ -754,7 +762,7 @@ void FillValues(HWND hDlg)
     SendMessageW(cb, CB_RESETCONTENT, 0, 0);
     ValueRows r = RowsOf(st.kind);
     LONG cur = GetField(&ShownEntry(st), st.kind);
-    for (DWORD i = 0; const OPTIONITEM *o = RowAt(r, i); i++) {
+    for (DWORD i = 0; const OPTIONITEM *o = EntryRow(st) ? RowAt(r, i) : nullptr; i++) {
         // The Paper Tray list offers only the trays the printer has.
         if (st.kind == 2 && !TrayInstalled(st.ctx, o->nId))
             continue;

@@ -124,7 +124,7 @@ void SetRanges(HWND hDlg, PAGECTX *pCtx)
         wsprintfW(hi_t, WSTR("%d"), (int)hi);
         size_t a = PdTextLen(lo_t, 16), b = PdTextLen(hi_t, 16);
         SendDlgItemMessageW(hDlg, f.nEdit, EM_LIMITTEXT, (WPARAM)(a > b ? a : b), 0);
-        wsprintfW(range, WSTR("mm [%d...%d]"), (int)f.limit.nMin, (int)hi);
+        FormatRangeText(range, 48, WSTR("mm"), lo_t, hi_t);
         SetDlgItemTextW(hDlg, f.nRange, range);
         SendDlgItemMessageW(hDlg, f.nSpin, UDM_SETRANGE32, (WPARAM)f.limit.nMin, (LPARAM)hi);
     }

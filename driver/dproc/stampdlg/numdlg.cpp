@@ -119,8 +119,10 @@ void Init(HWND hDlg, PAGECTX *pCtx)
     // The label's row is a format with the two limits; a row that is not
     // such a format shows as it stands; without a row (or with an empty
     // one) the limits are shown in the template's form.
-    WCHAR plain[64];
-    wsprintfW(plain, WSTR("[%d...%d]"), (int)lo, (int)hi);
+    WCHAR plain[64], loText[16], hiText[16];
+    wsprintfW(loText, WSTR("%d"), (int)lo);
+    wsprintfW(hiText, WSTR("%d"), (int)hi);
+    FormatRangeText(plain, 64, NULL, loText, hiText);
     SetDlgItemTextW(hDlg, IDC_NUMBERING_START_RANGE, plain);
     PDUIMODEL *pUi = Ui();
     const CTRLTEXTTABLE *t = pUi ? pUi->pCtrlText[CTRLTEXT_NUMBERINGEDIT] : NULL;
