@@ -941,6 +941,105 @@ TEST_F(LengthRowTest, HelpWritesTheReportOfEachRowOnceAndTheDialogsButtons)
     PdRegistryReset();
 }
 
+// ---- a dialog the engine runs opened from another ------------------------------------
+
+// The parent on the Binding Margin template: its unit and, under the
+// picture's button, the child; the child on the same template: the mode
+// with its Default.  The orientation's public twin goes with the unit, so
+// Cancel is seen to put the public DEVMODE back too.
+HMODULE g_nestedRes = nullptr;
+std::function<void(HWND)> *g_childScript = nullptr;
+INT_PTR CALLBACK ChildProc(HWND h, UINT m, WPARAM w, LPARAM l);
+INT_PTR OpenChild(HWND hPage, PAGECTX *pCtx)
+{
+    PdTestOnNextDialog([](HWND dlg, void *) { (*g_childScript)(dlg); }, nullptr);
+    return DialogBoxParamW(g_nestedRes, MAKEINTRESOURCEW(IDD_BINDINGMARGINSETTING), hPage, ChildProc, (LPARAM)pCtx);
+}
+const PAGECTRL kParentRows[] = {
+    {.nCtrlId = IDC_MM, .nKind = PAGECTL_RADIO, ROWFIELD(byBindingUnit), .nCapability = -1, .nValue = 0,
+     DMFIELD(dmOrientation)},
+    {.nCtrlId = IDC_INCH, .nKind = PAGECTL_RADIO, ROWFIELD(byBindingUnit), .nCapability = -1, .nValue = 1,
+     DMFIELD(dmOrientation)},
+    {.nCtrlId = IDC_BINDING_PICTURE, .nKind = PAGECTL_OPENER, .nCapability = -1, .pfnOpen = OpenChild},
+    {},
+};
+const PAGECTRL kChildRows[] = {
+    {.nCtrlId = IDC_PARALLEL, .nKind = PAGECTL_RADIO, ROWFIELD(nBindingMode), .nCapability = -1, .nValue = 0},
+    {.nCtrlId = IDC_STRETCH, .nKind = PAGECTL_RADIO, ROWFIELD(nBindingMode), .nCapability = -1, .nValue = 1},
+    {},
+};
+const PAGEDEF kParentDialog = {
+    .nTemplateId = IDD_BINDINGMARGINSETTING, .nKind = PAGEKIND_DIALOG, .nTextTable = -1, .pCtrls = kParentRows,
+};
+const PAGEDEF kChildDialog = {
+    .nTemplateId = IDD_BINDINGMARGINSETTING, .nKind = PAGEKIND_DIALOG, .nTextTable = -1, .pCtrls = kChildRows,
+};
+INT_PTR CALLBACK ParentProc(HWND h, UINT m, WPARAM w, LPARAM l)
+{
+    return RunPageProc(&kParentDialog, h, m, w, l);
+}
+INT_PTR CALLBACK ChildProc(HWND h, UINT m, WPARAM w, LPARAM l)
+{
+    return RunPageProc(&kChildDialog, h, m, w, l);
+}
+
+// The parent's Cancel gives back the record and the public DEVMODE it
+// opened with whatever the child did; its OK keeps its own change and the
+// child's when the child ended with OK.
+TEST_F(LengthRowTest, ADialogsCancelGivesBackWhatItOpenedWithAfterADialogItOpened)
+{
+    g_nestedRes = dlgRes_;
+    enum Child { kOk, kCancel, kDefaultCancel };
+    for (const Child child : {kOk, kCancel, kDefaultCancel})
+        for (const bool parentOk : {true, false}) {
+            SCOPED_TRACE(std::string(child == kOk ? "child OK" : child == kCancel ? "child Cancel" : "child Default, Cancel") +
+                         (parentOk ? ", parent OK" : ", parent Cancel"));
+            auto sheet = NewSheet(false);
+            OEMDEV *o = sheet->Oem();
+            const OEMDEV *d = GetDefaultOEMDev(&sheet->ctx);
+            ASSERT_NE(d, nullptr);
+            o->byBindingUnit = 0;
+            o->nBindingMode = d->nBindingMode;
+            DEVMODEW &dm = sheet->image->dm.dmPublic;
+            dm.dmOrientation = 0;
+            const OEMDEV atOpen = *o;
+            const DEVMODEW dmAtOpen = dm;
+            std::function<void(HWND)> childScript = [&](HWND h) {
+                PdTestClickControl(GetDlgItem(h, d->nBindingMode ? IDC_PARALLEL : IDC_STRETCH));
+                EXPECT_NE(o->nBindingMode, d->nBindingMode);
+                if (child == kDefaultCancel) {
+                    PdTestClickControl(GetDlgItem(h, IDC_DEFAULT));
+                    EXPECT_EQ(o->nBindingMode, d->nBindingMode);
+                }
+                PdTestClickControl(GetDlgItem(h, child == kOk ? IDOK : IDCANCEL));
+            };
+            g_childScript = &childScript;
+            static std::function<void(HWND)> *pending;
+            std::function<void(HWND)> parentScript = [&](HWND h) {
+                PdTestClickControl(GetDlgItem(h, IDC_INCH));
+                EXPECT_EQ(o->byBindingUnit, 1);
+                EXPECT_EQ(dm.dmOrientation, 1);
+                PdTestClickControl(GetDlgItem(h, IDC_BINDING_PICTURE));
+                PdTestPump();
+                EXPECT_EQ(o->byBindingUnit, 1) << "the parent's change stands while it is open";
+                PdTestClickControl(GetDlgItem(h, parentOk ? IDOK : IDCANCEL));
+            };
+            pending = &parentScript;
+            PdTestOnNextDialog([](HWND h, void *) { (*pending)(h); }, nullptr);
+            const INT_PTR r =
+                DialogBoxParamW(dlgRes_, MAKEINTRESOURCEW(IDD_BINDINGMARGINSETTING), NULL, ParentProc, (LPARAM)&sheet->ctx);
+            EXPECT_EQ(r, parentOk ? 1 : 2);
+            if (!parentOk) {
+                EXPECT_EQ(memcmp(o, &atOpen, sizeof atOpen), 0) << "the record the parent opened with";
+                EXPECT_EQ(memcmp(&dm, &dmAtOpen, sizeof dm), 0) << "the public DEVMODE the parent opened with";
+                continue;
+            }
+            EXPECT_EQ(o->byBindingUnit, 1);
+            EXPECT_EQ(dm.dmOrientation, 1);
+            EXPECT_EQ(o->nBindingMode != d->nBindingMode, child == kOk);
+        }
+}
+
 #undef DMFIELD
 #undef ROWFIELD
 

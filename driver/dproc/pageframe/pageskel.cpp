@@ -9,6 +9,7 @@
 #include "pageframe/hints.h"
 #include "pageframe/editrule.h"
 #include "ui/dlgstate.h"
+#include "ui/dlgrecord.h"
 #include "constraints/constrcheck.h"
 #include "model/pagesync.h"
 #include "model/helpers.h"
@@ -681,12 +682,10 @@ void InitCommon(HWND hDlg, const PAGEDEF *pDef, PAGECTX *pCtx)
     PageInst *inst = InstOf(hDlg);
     if (inst)
         *inst = PageInst();
-    if (pDef->nKind == PAGEKIND_DIALOG) {
-        // Cancel puts back what the dialog opened with.
-        OEMDEV *pOem = GetPageOEMDev(pCtx), *pSaved = GetPageSavedOEMDev(pCtx);
-        if (pOem && pSaved)
-            memcpy(pSaved, pOem, sizeof *pSaved);
-    }
+    // Cancel puts back what the dialog opened with: its own copy, on its
+    // window, so a dialog it opens keeps another.
+    if (pDef->nKind == PAGEKIND_DIALOG)
+        KeepDialogOpeningRecord(hDlg, pCtx);
     PDUIMODEL *pUi = Ui();
     if (pUi) {
         ReplaceDlgDispStringCmnItem(hDlg, pUi->pCtrlText[CTRLTEXT_COMMON]);
@@ -906,9 +905,7 @@ INT_PTR OnCommand(HWND hDlg, const PAGEDEF *pDef, WPARAM wParam)
     case IDCANCEL: {
         if (PageInst *inst = GetDlgState<PageInst>(hDlg))
             inst->closing = true;
-        OEMDEV *pOem = GetPageOEMDev(pCtx), *pSaved = GetPageSavedOEMDev(pCtx);
-        if (pOem && pSaved)
-            memcpy(pOem, pSaved, sizeof *pOem);
+        PutBackDialogOpeningRecord(hDlg, pCtx);
         EndDialog(hDlg, 2);
         return TRUE;
     }

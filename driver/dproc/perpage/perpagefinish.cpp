@@ -4,7 +4,7 @@
 // the live private record.  Both are one engine driven by a table.
 #include "perpage/perpagedlg.h"
 #include "pageframe/pageskel.h"
-#include "ui/dlgstate.h"
+#include "ui/dlgrecord.h"
 #include "pageframe/dispstr.h"
 #include "pageframe/hints.h"
 #include "pageframe/cliptest.h"
@@ -39,13 +39,6 @@ const OPTROW288 *Rows(const FINISHDLG &d)
     const FEATURESET *fs = Features();
     return fs ? (d.bStaple ? fs->pStaple : fs->pHolePunch) : nullptr;
 }
-
-// The dialog's own copy of the private record for its Cancel, on its
-// window; the sheet's saved copy belongs to the Per Page Setting dialog
-// underneath.
-struct OwnCopy {
-    OEMDEV own;
-};
 
 void SelectValue(HWND hDlg, const FINISHDLG &d, const OEMDEV *pOem)
 {
@@ -87,9 +80,9 @@ void Init(HWND hDlg, const FINISHDLG &d, PAGECTX *pCtx)
     Recheck(hDlg, d, pCtx);
     HWND cb = GetDlgItem(hDlg, (int)d.nListId);
     if (pOem) {
+        // The position put in step with the model is what Cancel keeps.
         Adjust(d, pCtx);
-        if (OwnCopy *c = NewDlgState<OwnCopy>(hDlg))
-            memcpy(&c->own, pOem, sizeof c->own);
+        KeepDialogOpeningRecord(hDlg, pCtx);
     }
     if (!IsDocSheetEditable(pCtx))
         for (LONG id : {d.nLabelId, d.nListId, (LONG)IDC_DEFAULT})
@@ -232,18 +225,6 @@ const FINISHDLG kStaple = {IDD_STAPLESETTING, IDC_STAPLE_LABEL, IDC_STAPLE_POS, 
 INT_PTR Run(const FINISHDLG &d, HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
     switch (uMsg) {
-    case WM_INITDIALOG: {
-        // The framework copies the live record into the sheet's saved copy
-        // for a dialog's Cancel; that copy is the Per Page Setting dialog's.
-        OEMDEV *pSaved = GetPageSavedOEMDev((PAGECTX *)lParam);
-        OEMDEV keep;
-        if (pSaved)
-            memcpy(&keep, pSaved, sizeof keep);
-        INT_PTR r = RunPageProc(d.pDef, hDlg, uMsg, wParam, lParam);
-        if (pSaved)
-            memcpy(pSaved, &keep, sizeof keep);
-        return r;
-    }
     case WM_MEASUREITEM: {
         MEASUREITEMSTRUCT *m = (MEASUREITEMSTRUCT *)lParam;
         if ((LONG)m->CtlID == d.nListId) {
@@ -252,15 +233,6 @@ INT_PTR Run(const FINISHDLG &d, HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lPar
         }
         break;
     }
-    case WM_COMMAND:
-        if (wParam == IDCANCEL && GetStoredPageCtx(hDlg)) {
-            OEMDEV *pOem = GetPageOEMDev(GetStoredPageCtx(hDlg));
-            if (const OwnCopy *c = GetDlgState<OwnCopy>(hDlg); pOem && c)
-                memcpy(pOem, &c->own, sizeof c->own);
-            EndDialog(hDlg, IDCANCEL);
-            return TRUE;
-        }
-        break;
     default:
         break;
     }
