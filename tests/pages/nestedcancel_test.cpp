@@ -2,15 +2,18 @@
 // printer's printing preferences as a person works them: each pair of a
 // dialog and a dialog it opens, the parent changed first, the child closed
 // with OK, with Cancel, or with Default and then Cancel, and the parent
-// closed with OK or Cancel; the sheet's OK then hands back the settings.
-// The parent's Cancel gives back the record the parent opened with,
+// closed with OK or Cancel, one case after the other in one session of the
+// preferences.  The sheet's live record as the parent opened and as it
+// closed: the parent's Cancel gives back the record it opened with,
 // whatever the child did; the parent's OK keeps its own change, and the
-// child's only when the child ended with OK.
+// child's only when the child ended with OK.  The sheet's OK then hands
+// back the record the dialogs left, and its Cancel hands back nothing.
 #include "prefsheet.h"
 #include "modelcatalogue.h"
 #include "pdplat/testapi_controls.h"
 #include "pdplat/testapi_user.h"
 #include "devmode/oemdev.h"
+#include "ui/pagectx.h"
 #include "res/pdresid.h"
 
 #include <gtest/gtest.h>
@@ -77,14 +80,38 @@ bool ClickInto(HWND w, int button, std::function<void(HWND)> script)
     return f.ran;
 }
 
-// In the Per Page Setting dialog: the second list chosen, and on it an
-// entry for page 2 on tab paper with a caption.
-void SecondListWithACaptionedTab(HWND pps)
+// Picks the first of two texts a list offers, or the second when the list
+// shows the first: a change every time.
+void PickOther(HWND w, int id, const char16_t *a, const char16_t *b)
 {
-    PickIndex(pps, IDC_PERPAGELISTNAME_COMBO, 1);
+    HWND cb = GetDlgItem(w, id);
+    const LRESULT cur = SendMessageW(cb, CB_GETCURSEL, 0, 0);
+    WCHAR now[128] = {};
+    if (cur >= 0 && SendMessageW(cb, CB_GETLBTEXTLEN, (WPARAM)cur, 0) < 128)
+        SendMessageW(cb, CB_GETLBTEXT, (WPARAM)cur, (LPARAM)now);
+    Pick(w, id, std::u16string((const char16_t *)now) == a ? b : a);
+}
+void PickOtherIndex(HWND w, int id)
+{
+    const LRESULT cur = SendDlgItemMessageW(w, id, CB_GETCURSEL, 0, 0);
+    PickIndex(w, id, cur == 0 ? 1 : 0);
+}
+void RetypeOther(HWND w, int id, const char16_t *a, const char16_t *b)
+{
+    WCHAR now[64] = {};
+    GetDlgItemTextW(w, id, now, 64);
+    Retype(w, id, std::u16string((const char16_t *)now) == a ? b : a);
+}
+
+// In the Per Page Setting dialog: the other list chosen, and on it an
+// entry for a page of its own on tab paper with a caption.
+void OtherListWithACaptionedTab(HWND pps)
+{
+    static int s_page = 1;
+    PickOtherIndex(pps, IDC_PERPAGELISTNAME_COMBO);
     Click(pps, IDC_LIST_ADD);
     Click(pps, IDC_PAGE_NUMBERS);
-    PdTestType((LPCWSTR)u"2");
+    PdTestType((LPCWSTR)std::to_string(++s_page).c_str());
     PdTestPump();
     HWND items = GetDlgItem(pps, IDC_PERPAGEADDEDIT_LIST);
     int tab = -1;
@@ -119,31 +146,17 @@ HWND ChildOf(HWND dlg, LONG tmpl)
     return nullptr;
 }
 
-#define FIELDOF(f) prefsheet::RecordField{#f, offsetof(OEMDEV, f), sizeof(((OEMDEV *)0)->f)}
-
-// The private-record fields whose bytes differ between two DEVMODEs, by
-// the named field that holds them.
-std::set<std::string> Changed(const std::vector<BYTE> &a, const std::vector<BYTE> &b,
-                              const std::vector<prefsheet::RecordField> &fields)
+// The live private record of the sheet a page belongs to.
+OEMDEV Live(HWND page)
 {
-    std::set<std::string> out;
-    for (const std::string &part : prefsheet::ChangedDevModeParts(a, b, {})) {
-        std::string name = part;
-        if (part.rfind("other@", 0) == 0) {
-            const size_t o = std::stoul(part.substr(6));
-            for (const prefsheet::RecordField &f : fields)
-                if (o >= f.at && o < f.at + f.size)
-                    name = f.name;
-        }
-        out.insert(name);
-    }
-    return out;
+    const OEMDEV *o = GetPageOEMDev((const PAGECTX *)GetWindowLongPtrW(page, DWLP_USER));
+    return o ? *o : OEMDEV();
 }
 
-// A dialog and a dialog it opens.
+// A dialog and a dialog it opens; each change is a change whatever the
+// dialog shows (it picks another value than the one shown).
 struct Pair {
     const char *name;
-    const char *model;            // the catalogue's model, or a model of the test's own below; null: the sample
     const char16_t *page;         // the sheet's page with the parent's button
     int box;                      // a box on that page ticked first; 0 none
     int parentButton;
@@ -153,10 +166,10 @@ struct Pair {
     std::function<void(HWND)> childChange;
     bool childDefault;            // the child has a Default button
     std::set<std::string> parentFields, childFields;
+    // Done in the parent, which is then OK'd, before the cases (the box
+    // that enables the child's button); null: nothing.
+    std::function<void(HWND)> prepare = nullptr;
 };
-
-// The sample with the Per Page Setting dialog's Index Paper Setting.
-const char kTabPaperModel[] = "tab paper setting";
 
 enum class Child { Ok, Cancel, DefaultCancel };
 const char *Name(Child c)
@@ -168,152 +181,147 @@ class NestedCancel : public ::testing::Test {
 protected:
     void TearDown() override { PdSpoolReset(); }
 
-    // The sample printer on the pair's model, with a form registered
-    // through Manage... where the parent lists forms; the settings the
-    // sheet hands back when nothing is changed.
-    void Install(const Pair &p)
+    // Each case of the pair in one session of the printing preferences
+    // (opened from `in` when given): the record as the parent opens, and
+    // after the parent closes; then the sheet's OK hands back the record as
+    // the last case left it.
+    void RunPair(const Pair &p, const std::vector<BYTE> *in = nullptr)
     {
-        if (p.model && std::string(p.model) == kTabPaperModel)
-            ASSERT_FALSE(modelvariant::Install("model-tab-paper-setting", [](std::string &line, std::ostream &after) {
-                             modelcatalogue::AddFeatures(line, after, "PPS_TabPaperSetting = Enable\n");
-                         }).empty());
-        else if (p.model)
-            ASSERT_FALSE(modelcatalogue::Install(modelcatalogue::Named(p.model)).empty());
-        else
-            ASSERT_TRUE(prefsheet::InstallSamplePrinter());
-        ASSERT_TRUE(prefsheet::InitialiseSamplePrinter());
-        bool forms = p.parentButton == IDC_OVERLAY_INFORMATION;
+        SCOPED_TRACE(p.name);
+        OEMDEV last = {};
         prefsheet::Result r = prefsheet::OpenPrintingPreferences([&](HWND sheet) {
             HWND page = prefsheet::ShowPage(sheet, p.page);
             ASSERT_NE(page, nullptr);
-            if (forms) {
-                EXPECT_TRUE(ClickInto(page, IDC_OVERLAY_INFORMATION, [](HWND info) {
-                    EXPECT_TRUE(ClickInto(info, IDC_MANAGE_FORM_FILE, [](HWND mgr) {
-                        Click(mgr, IDC_NEW);
-                        Retype(mgr, IDC_EDIT_FILE_NAME, u"LETTER");
-                        Retype(mgr, IDC_OVERLAY_FORM_NAME, u"LETTER");
-                        Click(mgr, IDOK);
-                    }));
-                    ASSERT_GT(SendDlgItemMessageW(info, IDC_OVERLAY_LIST, LB_GETCOUNT, 0, 0), 0);
-                    PdTestPickListIndex(GetDlgItem(info, IDC_OVERLAY_LIST), 0);
-                    PdTestPump();
-                    Click(info, IDOK);
+            if (p.box && IsDlgButtonChecked(page, p.box) != BST_CHECKED)
+                Click(page, p.box);
+            if (p.prepare) {
+                EXPECT_TRUE(ClickInto(page, p.parentButton, [&](HWND parent) {
+                    HWND host = p.hostTemplate ? ChildOf(parent, p.hostTemplate) : parent;
+                    ASSERT_NE(host, nullptr);
+                    p.prepare(host);
+                    Click(parent, IDOK);
                 }));
             }
+            for (const Child child : {Child::Ok, Child::Cancel, Child::DefaultCancel}) {
+                if (child == Child::DefaultCancel && !p.childDefault)
+                    continue;
+                for (const bool parentOk : {true, false}) {
+                    SCOPED_TRACE(std::string(Name(child)) + (parentOk ? ", parent OK" : ", parent Cancel"));
+                    const OEMDEV before = Live(page);
+                    bool childOpened = false;
+                    const bool opened = ClickInto(page, p.parentButton, [&](HWND parent) {
+                        HWND host = p.hostTemplate ? ChildOf(parent, p.hostTemplate) : parent;
+                        ASSERT_NE(host, nullptr);
+                        p.parentChange(host);
+                        childOpened = ClickInto(host, p.childButton, [&](HWND dlg) {
+                            if (p.childChange)
+                                p.childChange(dlg);
+                            if (child == Child::DefaultCancel)
+                                Click(dlg, IDC_DEFAULT);
+                            Click(dlg, child == Child::Ok ? IDOK : IDCANCEL);
+                        });
+                        Click(parent, parentOk ? IDOK : IDCANCEL);
+                    });
+                    EXPECT_TRUE(opened && childOpened);
+                    std::set<std::string> want;
+                    if (parentOk) {
+                        want = p.parentFields;
+                        if (child == Child::Ok)
+                            want.insert(p.childFields.begin(), p.childFields.end());
+                    }
+                    EXPECT_EQ(prefsheet::ChangedOemFields(before, Live(page)), want);
+                }
+            }
+            last = Live(page);
             PdTestSheetPressButton(sheet, IDOK);
-        });
+        }, in);
         ASSERT_EQ(r.rc, IDOK);
-        base_ = r.devmode;
+        std::set<std::string> handed =
+            prefsheet::ChangedOemFields(last, *(const OEMDEV *)(r.devmode.data() + offsetof(OEMDEVMODE, oem)));
+        handed.erase("dwCheckSum");
+        EXPECT_EQ(handed, std::set<std::string>()) << "the sheet hands back the record the dialogs left";
     }
-
-    // The preferences from the base settings, the parent opened from its
-    // page (its box ticked first) and worked by the script; the sheet's OK.
-    prefsheet::Result InParent(const Pair &p, std::function<void(HWND parent)> script)
-    {
-        bool opened = false;
-        prefsheet::Result r = prefsheet::OpenPrintingPreferences(
-            [&](HWND sheet) {
-                HWND page = prefsheet::ShowPage(sheet, p.page);
-                ASSERT_NE(page, nullptr);
-                if (p.box && IsDlgButtonChecked(page, p.box) != BST_CHECKED)
-                    Click(page, p.box);
-                opened = ClickInto(page, p.parentButton, script);
-                PdTestSheetPressButton(sheet, IDOK);
-            },
-            &base_);
-        EXPECT_TRUE(opened) << p.name << ": the parent did not open";
-        EXPECT_EQ(r.rc, IDOK);
-        return r;
-    }
-
-    HWND Host(const Pair &p, HWND parent) { return p.hostTemplate ? ChildOf(parent, p.hostTemplate) : parent; }
-
-    std::vector<BYTE> base_;
-};
-
-const std::vector<prefsheet::RecordField> kFields = {
-    FIELDOF(nOverlay),    FIELDOF(CoverMFP),         FIELDOF(nStapleMode),   FIELDOF(nPunchNum),
-    FIELDOF(DateTimePageNo), FIELDOF(DPE_DateTime), FIELDOF(CP_DateTime),  FIELDOF(bTimeDate),
-    FIELDOF(bDistributionNumber), FIELDOF(dwStartNumber), FIELDOF(bDigit),
 };
 
 TEST_F(NestedCancel, TheParentsCancelGivesBackItsRecordAndItsOkKeepsWhatTheChildKept)
 {
-    const Pair pairs[] = {
-        {"Overlay Information > Manage...", "device forms", u"Watermark/Overlay", 0, IDC_OVERLAY_INFORMATION, 0,
-         [](HWND h) { Pick(h, IDC_PAGES, u"Even Pages"); }, IDC_MANAGE_FORM_FILE, nullptr, false, {"nOverlay"}, {}},
-        {"Per Page Setting > Staple Setting", "fully equipped finishing", u"Cover Page", IDC_PER_PAGE_SETTING,
-         IDC_SET_LIST_EDIT, 0, [](HWND h) { PickIndex(h, IDC_PERPAGELISTNAME_COMBO, 1); }, IDC_PPS_STAPLESETTING,
-         [](HWND h) { Pick(h, IDC_STAPLE_POS, u"2 Staples (Left)"); }, true, {"CoverMFP"}, {"nStapleMode"}},
-        {"Per Page Setting > Punch Setting", "fully equipped finishing", u"Cover Page", IDC_PER_PAGE_SETTING,
-         IDC_SET_LIST_EDIT, 0, [](HWND h) { PickIndex(h, IDC_PERPAGELISTNAME_COMBO, 1); }, IDC_PPS_PUNCHSETTING,
-         [](HWND h) { Pick(h, IDC_HOLEPUNCH, u"2 Holes (Left)"); }, true, {"CoverMFP"}, {"nPunchNum"}},
-        {"Per Page Setting > List Name", nullptr, u"Cover Page", IDC_PER_PAGE_SETTING, IDC_SET_LIST_EDIT, 0,
-         [](HWND h) { PickIndex(h, IDC_PERPAGELISTNAME_COMBO, 1); }, IDC_EDIT_NAME,
-         [](HWND h) { Retype(h, IDC_THE_LIST_NAME, u"Chapters"); }, true, {"CoverMFP"}, {}},
-        {"Per Page Setting > Caption Detail", kTabPaperModel, u"Cover Page", IDC_PER_PAGE_SETTING, IDC_SET_LIST_EDIT, 0,
-         SecondListWithACaptionedTab, IDC_CAPTION_DETAIL,
-         [](HWND h) { PickIndex(h, IDC_CAPTION_TEXT_HORIZONTAL_POSITION, 1); }, true, {"CoverMFP"}, {}},
-        {"Per Page Setting > Index Paper Setting", kTabPaperModel, u"Cover Page", IDC_PER_PAGE_SETTING, IDC_SET_LIST_EDIT, 0,
-         [](HWND h) { PickIndex(h, IDC_PERPAGELISTNAME_COMBO, 1); }, IDC_PPS_TABPAPERSETTING,
-         [](HWND h) { PickIndex(h, IDC_NUMBER_OF_TABS, 2); }, true, {"CoverMFP"}, {}},
-        {"Date / Time / Page Edit > Date / Time Format", nullptr, u"Watermark/Overlay", IDC_DATE_TIME,
-         IDC_DATE_TIME_SETTING, 0, [](HWND h) { PickIndex(h, IDC_DPE_DATETIMEPAGETOPRINT, 1); },
-         IDC_DPE_DATETIMEEDIT, [](HWND h) { PickIndex(h, IDC_DATE_FORMAT, 2); }, true, {"DateTimePageNo"},
-         {"DPE_DateTime"}},
-        {"Copy Protect > Share Number", nullptr, u"Watermark/Overlay", IDC_COPY_PROTECT, IDC_COPY_PROTECT_SETTING,
-         IDD_COPYPROTECTTEXTPAGE, [](HWND h) { Click(h, IDC_CPE_DISTRIBUTIONNUMBER); },
-         IDC_CPE_DISTRIBUTIONNUMEDIT, [](HWND h) { Retype(h, IDC_START_NUMBER, u"4321"); }, true,
-         {"bDistributionNumber"}, {"dwStartNumber"}},
-        {"Copy Protect > Date / Time Format", nullptr, u"Watermark/Overlay", IDC_COPY_PROTECT,
-         IDC_COPY_PROTECT_SETTING, IDD_COPYPROTECTTEXTPAGE, [](HWND h) { Click(h, IDC_CPE_DATETIME); },
-         IDC_CPE_DATETIMEEDIT, [](HWND h) { PickIndex(h, IDC_DATE_FORMAT, 2); }, true, {"bTimeDate"},
-         {"CP_DateTime"}},
+    const auto perPage = [](const char *name, int button, std::function<void(HWND)> change,
+                            std::set<std::string> fields) {
+        return Pair{name,   u"Cover Page", IDC_PER_PAGE_SETTING, IDC_SET_LIST_EDIT,
+                    0,      [](HWND h) { PickOtherIndex(h, IDC_PERPAGELISTNAME_COMBO); },
+                    button, change,        true,                 {"CoverMFP"},
+                    fields};
     };
-    for (const Pair &p : pairs) {
-        SCOPED_TRACE(p.name);
-        Install(p);
-        if (HasFatalFailure())
-            return;
-        // The record the parent opens with, as the sheet hands it back.
-        const prefsheet::Result opened = InParent(p, [](HWND parent) { Click(parent, IDCANCEL); });
-        for (const Child child : {Child::Ok, Child::Cancel, Child::DefaultCancel}) {
-            if (child == Child::DefaultCancel && !p.childDefault)
-                continue;
-            for (const bool parentOk : {true, false}) {
-                SCOPED_TRACE(std::string(Name(child)) + (parentOk ? ", parent OK" : ", parent Cancel"));
-                bool childOpened = false;
-                const prefsheet::Result r = InParent(p, [&](HWND parent) {
-                    HWND host = Host(p, parent);
-                    ASSERT_NE(host, nullptr);
-                    p.parentChange(host);
-                    childOpened = ClickInto(host, p.childButton, [&](HWND dlg) {
-                        if (p.childChange)
-                            p.childChange(dlg);
-                        if (child == Child::DefaultCancel)
-                            Click(dlg, IDC_DEFAULT);
-                        Click(dlg, child == Child::Ok ? IDOK : IDCANCEL);
-                    });
-                    Click(parent, parentOk ? IDOK : IDCANCEL);
-                });
-                EXPECT_TRUE(childOpened);
-                std::set<std::string> want;
-                if (parentOk) {
-                    want = p.parentFields;
-                    if (child == Child::Ok)
-                        want.insert(p.childFields.begin(), p.childFields.end());
-                }
-                EXPECT_EQ(Changed(opened.devmode, r.devmode, kFields), want);
-            }
-        }
-    }
+    // Overlay Information lists forms: one registered through Manage...
+    // first, on the model that keeps them in the printer.
+    ASSERT_FALSE(modelcatalogue::Install(modelcatalogue::Named("device forms")).empty());
+    ASSERT_TRUE(prefsheet::InitialiseSamplePrinter());
+    prefsheet::Result forms = prefsheet::OpenPrintingPreferences([](HWND sheet) {
+        HWND page = prefsheet::ShowPage(sheet, u"Watermark/Overlay");
+        ASSERT_NE(page, nullptr);
+        EXPECT_TRUE(ClickInto(page, IDC_OVERLAY_INFORMATION, [](HWND info) {
+            EXPECT_TRUE(ClickInto(info, IDC_MANAGE_FORM_FILE, [](HWND mgr) {
+                Click(mgr, IDC_NEW);
+                Retype(mgr, IDC_EDIT_FILE_NAME, u"LETTER");
+                Retype(mgr, IDC_OVERLAY_FORM_NAME, u"LETTER");
+                Click(mgr, IDOK);
+            }));
+            ASSERT_GT(SendDlgItemMessageW(info, IDC_OVERLAY_LIST, LB_GETCOUNT, 0, 0), 0);
+            PdTestPickListIndex(GetDlgItem(info, IDC_OVERLAY_LIST), 0);
+            PdTestPump();
+            Click(info, IDOK);
+        }));
+        PdTestSheetPressButton(sheet, IDOK);
+    });
+    ASSERT_EQ(forms.rc, IDOK);
+    RunPair({"Overlay Information > Manage...", u"Watermark/Overlay", 0, IDC_OVERLAY_INFORMATION, 0,
+             [](HWND h) { PickOther(h, IDC_PAGES, u"Even Pages", u"Odd Pages"); }, IDC_MANAGE_FORM_FILE, nullptr,
+             false, {"nOverlay"}, {}},
+            &forms.devmode);
+    // The per-page finishing dialogs on the model that offers them.
+    ASSERT_FALSE(modelcatalogue::Install(modelcatalogue::Named("fully equipped finishing")).empty());
+    ASSERT_TRUE(prefsheet::InitialiseSamplePrinter());
+    RunPair(perPage("Per Page Setting > Staple Setting", IDC_PPS_STAPLESETTING,
+                    [](HWND h) { PickOther(h, IDC_STAPLE_POS, u"2 Staples (Left)", u"1 Staple (Top Left)"); },
+                    {"nStapleMode"}));
+    RunPair(perPage("Per Page Setting > Punch Setting", IDC_PPS_PUNCHSETTING,
+                    [](HWND h) { PickOther(h, IDC_HOLEPUNCH, u"2 Holes (Left)", u"4 Holes (Left)"); },
+                    {"nPunchNum"}));
+    // The per-page list and tab dialogs on a model with Index Paper Setting.
+    ASSERT_FALSE(modelvariant::Install("model-tab-paper-setting", [](std::string &line, std::ostream &after) {
+                     modelcatalogue::AddFeatures(line, after, "PPS_TabPaperSetting = Enable\n");
+                 }).empty());
+    ASSERT_TRUE(prefsheet::InitialiseSamplePrinter());
+    RunPair(perPage("Per Page Setting > List Name", IDC_EDIT_NAME,
+                    [](HWND h) { RetypeOther(h, IDC_THE_LIST_NAME, u"Chapters", u"Parts"); }, {}));
+    RunPair(perPage("Per Page Setting > Index Paper Setting", IDC_PPS_TABPAPERSETTING,
+                    [](HWND h) { PickOtherIndex(h, IDC_NUMBER_OF_TABS); }, {}));
+    Pair caption = perPage("Per Page Setting > Caption Detail", IDC_CAPTION_DETAIL,
+                           [](HWND h) { PickOtherIndex(h, IDC_CAPTION_TEXT_HORIZONTAL_POSITION); }, {});
+    caption.parentChange = OtherListWithACaptionedTab;
+    RunPair(caption);
+    // The stamps' dialogs on the sample.
+    ASSERT_TRUE(prefsheet::InstallSamplePrinter());
+    ASSERT_TRUE(prefsheet::InitialiseSamplePrinter());
+    RunPair({"Date / Time / Page Edit > Date / Time Format", u"Watermark/Overlay", IDC_DATE_TIME,
+             IDC_DATE_TIME_SETTING, 0, [](HWND h) { PickOtherIndex(h, IDC_DPE_DATETIMEPAGETOPRINT); },
+             IDC_DPE_DATETIMEEDIT, [](HWND h) { PickOtherIndex(h, IDC_DATE_FORMAT); }, true, {"DateTimePageNo"},
+             {"DPE_DateTime"}});
+    RunPair({"Copy Protect > Share Number", u"Watermark/Overlay", IDC_COPY_PROTECT, IDC_COPY_PROTECT_SETTING,
+             IDD_COPYPROTECTTEXTPAGE, [](HWND h) { Click(h, IDC_CPE_SERIALNUMBER); }, IDC_CPE_DISTRIBUTIONNUMEDIT,
+             [](HWND h) { RetypeOther(h, IDC_START_NUMBER, u"4321", u"1234"); }, true, {"bSerialNo"},
+             {"dwStartNumber"}, [](HWND h) { Click(h, IDC_CPE_DISTRIBUTIONNUMBER); }});
+    RunPair({"Copy Protect > Date / Time Format", u"Watermark/Overlay", IDC_COPY_PROTECT, IDC_COPY_PROTECT_SETTING,
+             IDD_COPYPROTECTTEXTPAGE, [](HWND h) { Click(h, IDC_CPE_JOBNUMBER); }, IDC_CPE_DATETIMEEDIT,
+             [](HWND h) { PickOtherIndex(h, IDC_DATE_FORMAT); }, true, {"bJobNumber"}, {"CP_DateTime"},
+             [](HWND h) { Click(h, IDC_CPE_DATETIME); }});
 }
 
 // The sheet's own Cancel after both dialogs ended with OK hands nothing
 // back: the caller's DEVMODE is left as it was.
 TEST_F(NestedCancel, TheSheetsCancelAfterBothOksHandsNothingBack)
 {
-    ASSERT_FALSE(modelcatalogue::Install(modelcatalogue::Named("fully equipped finishing")).empty());
+    ASSERT_TRUE(prefsheet::InstallSamplePrinter());
     ASSERT_TRUE(prefsheet::InitialiseSamplePrinter());
     const prefsheet::Result before = prefsheet::OpenPrintingPreferences([](HWND sheet) {
         prefsheet::ShowPage(sheet, u"Cover Page");
@@ -329,8 +337,8 @@ TEST_F(NestedCancel, TheSheetsCancelAfterBothOksHandsNothingBack)
             Click(page, IDC_PER_PAGE_SETTING);
             EXPECT_TRUE(ClickInto(page, IDC_SET_LIST_EDIT, [](HWND pps) {
                 PickIndex(pps, IDC_PERPAGELISTNAME_COMBO, 1);
-                EXPECT_TRUE(ClickInto(pps, IDC_PPS_STAPLESETTING, [](HWND dlg) {
-                    Pick(dlg, IDC_STAPLE_POS, u"2 Staples (Left)");
+                EXPECT_TRUE(ClickInto(pps, IDC_EDIT_NAME, [](HWND dlg) {
+                    Retype(dlg, IDC_THE_LIST_NAME, u"Chapters");
                     Click(dlg, IDOK);
                 }));
                 Click(pps, IDOK);
@@ -342,7 +350,5 @@ TEST_F(NestedCancel, TheSheetsCancelAfterBothOksHandsNothingBack)
     EXPECT_EQ(in, given) << "the caller's DEVMODE";
     EXPECT_EQ(r.devmode, std::vector<BYTE>(r.devmode.size(), 0)) << "nothing written back";
 }
-
-#undef FIELDOF
 
 } // namespace nestedcancel_test

@@ -200,8 +200,8 @@ void Init(HWND hDlg, PAGECTX *pCtx)
     OEMDEV *o = GetPageOEMDev(pCtx);
     if (!o)
         return;
-    // One-sided printing has no back margin of its own; the saved copy was
-    // taken before, so Cancel undoes this.
+    // One-sided printing has no back margin of its own; the record Cancel
+    // puts back was kept before, so Cancel undoes this.
     if (o->nDuplex == 1) {
         o->bBindingSame = 1;
         CopyFrontToBack(o);
