@@ -278,8 +278,13 @@ TEST_F(NestedCancel, TheParentsCancelGivesBackItsRecordAndItsOkKeepsWhatTheChild
              [](HWND h) { PickOther(h, IDC_PAGES, u"Even Pages", u"Odd Pages"); }, IDC_MANAGE_FORM_FILE, nullptr,
              false, {"nOverlay"}, {}},
             &forms.devmode);
-    // The per-page finishing dialogs on the model that offers them.
-    ASSERT_FALSE(modelcatalogue::Install(modelcatalogue::Named("fully equipped finishing")).empty());
+    // Every dialog the Per Page Setting dialog opens, on the model that
+    // offers the finishing dialogs, with Index Paper Setting too.
+    const modelcatalogue::Model &finishing = modelcatalogue::Named("fully equipped finishing");
+    ASSERT_FALSE(modelvariant::Install("model-every-per-page-dialog", [&](std::string &line, std::ostream &after) {
+                     finishing.edit(line, after);
+                     modelcatalogue::AddFeatures(line, after, "PPS_TabPaperSetting = Enable\n");
+                 }).empty());
     ASSERT_TRUE(prefsheet::InitialiseSamplePrinter());
     RunPair(perPage("Per Page Setting > Staple Setting", IDC_PPS_STAPLESETTING,
                     [](HWND h) { PickOther(h, IDC_STAPLE_POS, u"2 Staples (Left)", u"1 Staple (Top Left)"); },
@@ -287,11 +292,6 @@ TEST_F(NestedCancel, TheParentsCancelGivesBackItsRecordAndItsOkKeepsWhatTheChild
     RunPair(perPage("Per Page Setting > Punch Setting", IDC_PPS_PUNCHSETTING,
                     [](HWND h) { PickOther(h, IDC_HOLEPUNCH, u"2 Holes (Left)", u"4 Holes (Left)"); },
                     {"nPunchNum"}));
-    // The per-page list and tab dialogs on a model with Index Paper Setting.
-    ASSERT_FALSE(modelvariant::Install("model-tab-paper-setting", [](std::string &line, std::ostream &after) {
-                     modelcatalogue::AddFeatures(line, after, "PPS_TabPaperSetting = Enable\n");
-                 }).empty());
-    ASSERT_TRUE(prefsheet::InitialiseSamplePrinter());
     RunPair(perPage("Per Page Setting > List Name", IDC_EDIT_NAME,
                     [](HWND h) { RetypeOther(h, IDC_THE_LIST_NAME, u"Chapters", u"Parts"); }, {}));
     RunPair(perPage("Per Page Setting > Index Paper Setting", IDC_PPS_TABPAPERSETTING,
