@@ -14,6 +14,7 @@
 #include "pageframe/hints.h"
 #include "pageframe/pageskel.h"
 #include "ui/dlgstate.h"
+#include "ui/dlgrecord.h"
 #include "pdmodule.h"
 #include "pdtext.h"
 #include "res/pdresid.h"
@@ -522,7 +523,8 @@ void OnDlManager(HWND hDlg)
 // page is told to refresh.
 void OnCancelAfterChange(HWND hDlg, PAGECTX *pCtx)
 {
-    OEMDEV *pOem = GetPageOEMDev(pCtx), *pSaved = GetPageSavedOEMDev(pCtx);
+    OEMDEV *pOem = GetPageOEMDev(pCtx);
+    const OEMDEV *pSaved = GetDialogOpeningRecord(hDlg);
     if (pOem && pSaved) {
         OEMDEV now = *pOem;
         memcpy(pOem, pSaved, sizeof *pOem);

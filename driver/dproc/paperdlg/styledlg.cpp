@@ -13,6 +13,7 @@
 #include "devmode/sheetrules.h"
 #include "feature/featureset.h"
 #include "ui/pagehelp.h"
+#include "ui/dlgrecord.h"
 #include "drawitem.h"
 #include "res/pdresid.h"
 #include "pdmodule.h"
@@ -233,10 +234,7 @@ void Init(HWND hDlg, PAGECTX *pCtx)
     if (!o)
         return;
     AdjustNupLayout(o);
-    OEMDEV *saved = GetPageSavedOEMDev(pCtx);
-    if (saved)
-        memcpy(saved, o, sizeof *saved);
-    (void)hDlg;
+    KeepDialogOpeningRecord(hDlg, pCtx);
 }
 
 // A preview painted while the rules ask shows what was there before.

@@ -7,6 +7,7 @@
 #include "paperdlg/shiftfield.h"
 #include "pageframe/pageskel.h"
 #include "ui/dlgstate.h"
+#include "ui/dlgrecord.h"
 #include "pageframe/dispstr.h"
 #include "pageframe/hints.h"
 #include "pageframe/cliptest.h"
@@ -474,7 +475,7 @@ BOOL Ok(HWND hDlg, PAGECTX *pCtx)
 {
     const BOOL out = Output(hDlg);
     OEMDEV *o = GetPageOEMDev(pCtx);
-    const OEMDEV *saved = GetPageSavedOEMDev(pCtx);
+    const OEMDEV *saved = GetDialogOpeningRecord(hDlg);
     if (!o)
         return TRUE;
     // Only the checked size leaves the dialog.

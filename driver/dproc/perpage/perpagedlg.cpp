@@ -7,6 +7,7 @@
 #include "stores/settingmeaning.h"
 #include "pageframe/pageskel.h"
 #include "ui/dlgstate.h"
+#include "ui/dlgrecord.h"
 #include "pageframe/dispstr.h"
 #include "drawitem.h"
 #include "pageframe/cliptest.h"
@@ -1464,11 +1465,9 @@ void PerPageInit(HWND hDlg, PAGECTX *pCtx)
     CheckAndMark(hDlg, 0);
     DispHintControl(hDlg, pCtx, IDD_PERPAGESETTING);
     ApplyEnableRules(hDlg);
-    // What Cancel puts back: the private record, the list rows' conflict
-    // marks and the check's slots of the entries.
-    if (OEMDEV *saved = GetPageSavedOEMDev(pCtx))
-        if (oem)
-            memcpy(saved, oem, sizeof *saved);
+    // What Cancel puts back: the private record as the dialog set it up,
+    // the list rows' conflict marks and the check's slots of the entries.
+    KeepDialogOpeningRecord(hDlg, pCtx);
     ListMarks(st, TRUE);
     SavePerPageSlots(st.check, &st.slots);
     struct {

@@ -36,9 +36,9 @@ INT_PTR CALLBACK TabPaperSettingsDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LP
 INT_PTR CALLBACK TabTextDetailsDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam);
 
 /* The procedure of a dialog that the Per Page Setting dialog opens: the
- * page framework's, except that the sheet's saved copy of the private
- * record stays the Per Page Setting dialog's (its Cancel restores from it)
- * and Cancel runs pfnCancel (null: nothing) and ends the dialog with 2. */
+ * page framework's, with the per-page family's step of an up-down, and
+ * Cancel running pfnCancel (null: nothing; the entry or list the dialog
+ * edits put back) before the framework's Cancel. */
 INT_PTR RunPerPageSubDlg(const struct tagPAGEDEF *pDef, HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam,
                          void (*pfnCancel)(HWND hDlg, PAGECTX *pCtx));
 

@@ -17,6 +17,7 @@
 #include "pdtext.h"
 #include "system/prnquery.h"
 #include "ui/dlgstate.h"
+#include "ui/dlgrecord.h"
 #include "res/pdresid.h"
 #include "res/pdimgid.h"
 
@@ -651,9 +652,7 @@ void InitEditEasySetDlg(HWND hDlg, PAGECTX *pCtx)
 {
     EditState &es = *GetDlgState<EditState>(hDlg);
     SetWindowLongPtrW(hDlg, DWLP_USER, (LONG_PTR)pCtx);
-    OEMDEV *live = GetPageOEMDev(pCtx), *saved = GetPageSavedOEMDev(pCtx);
-    if (live && saved)
-        memcpy(saved, live, sizeof(OEMDEV));
+    KeepDialogOpeningRecord(hDlg, pCtx);
     PDUIMODEL *ui = Ui();
     if (ui) {
         ReplaceDlgDispStringCmnItem(hDlg, ui->pCtrlText[CTRLTEXT_COMMON]);
@@ -1015,10 +1014,7 @@ INT_PTR CALLBACK EditEasySetDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM 
         ShowDrvHelp((HWND)wParam, HELP_CONTEXTMENU, (ULONG_PTR)kEditHelp);
         return TRUE;
     case WM_DESTROY: {
-        PAGECTX *pCtx = Ctx(hDlg);
-        OEMDEV *live = GetPageOEMDev(pCtx), *saved = GetPageSavedOEMDev(pCtx);
-        if (live && saved)
-            memcpy(live, saved, sizeof(OEMDEV));
+        PutBackDialogOpeningRecord(hDlg, Ctx(hDlg));
         if (pes)
             *pes = EditState();
         FreeEasySetLabels();
