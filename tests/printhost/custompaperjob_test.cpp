@@ -1,5 +1,6 @@
 // A custom paper changed after a document chose it: resized, deleted, or
-// deleted and another added, which takes the code the first one freed.  The
+// deleted and another added, which takes the code the first one freed; and
+// deleted while it was the sheet the document printed on.  The
 // printer's custom papers are changed on its properties' Settings page
 // (Custom Paper...) and the document's paper is chosen on the Basic page, as
 // a person does it with printprefs; the document is printed by printhost
@@ -26,32 +27,39 @@ namespace custompaperjob {
 const char *const kAddPhoto = "page \"Settings\"; click \"Custom Paper...\"; click \"Add\"; click \"Millimetres\"; "
                               "type \"Name\" \"Photo\"; type \"Width\" \"150\"; type \"Length\" \"200\"; ok";
 
+const char *const kDeletePhoto = "page \"Settings\"; click \"Custom Paper...\"; "
+                                 "select \"Custom Paper List\" \"Photo\t(150.0 x 200.0mm)\"; click \"Delete\"; "
+                                 "answer yes; ok";
+
 struct Change {
     const char *name;
+    // The list of the Basic page Photo is chosen in.
+    const char *list;
     // Scripts of the printer properties, run in order.
     std::vector<const char *> scripts;
-    // What the Basic page shows as the original size, and what the job
-    // says: its paper word, its width and length in mils ("(none)": no such
-    // line) and the page's MediaSize.
+    // What that list shows then, and what the job says: its paper word,
+    // its width and length in mils ("(none)": no such line) and the page's
+    // MediaSize.
     const char *shown, *paper, *width, *length;
     int mediaSize;
 };
 
 const Change kChanges[] = {
     {"Resized",
+     "Original Size",
      {"page \"Settings\"; click \"Custom Paper...\"; select \"Custom Paper List\" \"Photo\t(150.0 x 200.0mm)\"; "
       "type \"Width\" \"180\"; ok"},
      "Photo", "CUSTOM", "7087", "7874", 50},
-    {"Deleted",
-     {"page \"Settings\"; click \"Custom Paper...\"; select \"Custom Paper List\" \"Photo\t(150.0 x 200.0mm)\"; "
-      "click \"Delete\"; answer yes; ok"},
-     "Letter", "LETTER", "(none)", "(none)", 0},
+    {"Deleted", "Original Size", {kDeletePhoto}, "Letter", "LETTER", "(none)", "(none)", 0},
     {"DeletedAndAnotherAdded",
-     {"page \"Settings\"; click \"Custom Paper...\"; select \"Custom Paper List\" \"Photo\t(150.0 x 200.0mm)\"; "
-      "click \"Delete\"; answer yes; ok",
+     "Original Size",
+     {kDeletePhoto,
       "page \"Settings\"; click \"Custom Paper...\"; click \"Add\"; click \"Millimetres\"; type \"Name\" \"Card\"; "
       "type \"Width\" \"100\"; type \"Length\" \"300\"; ok"},
      "Card", "CUSTOM", "3937", "11811", 50},
+    // Photo as the sheet a Letter document prints on.
+    {"DeletedAsTheOutputSize", "Output Paper Size", {kDeletePhoto}, "Same as Original Size", "LETTER", "(none)",
+     "(none)", 0},
 };
 
 // What a job says of its paper.
@@ -96,15 +104,15 @@ protected:
     }
     void Properties(const char *script) { Prefs(std::string("--printer-properties -e '") + script + "'"); }
 
-    // The original size the Basic page shows for the settings (args as
-    // printprefs takes them; the document sheet stores nothing), its answer
-    // for them written to `answer`.
-    std::string Shown(const std::string &args, const std::string &answer)
+    // What a list of the Basic page shows for the settings (args as
+    // printprefs takes them; the document sheet stores nothing), the sheet's
+    // answer for them written to `answer`.
+    std::string Shown(const char *list, const std::string &args, const std::string &answer)
     {
         Outcome o = Run(PRINTPREFS_PATH, "--png-dir '" + Path("") + "' --document --list -o '" + Path(answer) + "' " +
                                              args + " -e 'page \"Basic\"'");
         EXPECT_EQ(o.rc, 0) << o.err;
-        const std::string key = "combo \"Original Size\" = \"";
+        const std::string key = std::string("combo \"") + list + "\" = \"";
         const size_t at = o.out.find(key);
         if (at == std::string::npos)
             return "(no paper shown)";
@@ -151,13 +159,14 @@ void CustomPaperJob::Check(const Change &c)
     // document's settings (the printer's export without its custom papers,
     // which the file would otherwise put back) all hold it.
     ASSERT_NO_FATAL_FAILURE(Properties(kAddPhoto));
-    ASSERT_NO_FATAL_FAILURE(
-        Prefs("-o '" + Path("photo.dm") + "' -e 'page \"Basic\"; select \"Original Size\" \"Photo\"'"));
+    ASSERT_NO_FATAL_FAILURE(Prefs("-o '" + Path("photo.dm") + "' -e 'page \"Basic\"; select \"" + c.list +
+                                  "\" \"Photo\"'"));
     ASSERT_EQ(Run(PRINTHOST_PATH, "--export-settings '" + Path("printer.txt") + "'").rc, 0);
     std::string settings = Slurp(Path("printer.txt"));
     const size_t papers = settings.find("[CustomPaper]");
     ASSERT_NE(papers, std::string::npos);
-    ASSERT_NE(settings.find("\nnPaperSize=512\r\n"), std::string::npos);
+    const std::string field = std::string(c.list) == "Original Size" ? "nPaperSize" : "nOutPaperSize";
+    ASSERT_NE(settings.find("\n" + field + "=512\r\n"), std::string::npos) << field;
     Spit(Path("photo.txt"), settings.substr(0, papers));
     const Paper photo{"CUSTOM", "5906", "7874", 50};
     ASSERT_EQ(Print(""), photo);
@@ -177,7 +186,7 @@ void CustomPaperJob::Check(const Change &c)
     for (const Way &w : ways) {
         SCOPED_TRACE(w.what);
         const Paper job = Print(w.print);
-        EXPECT_EQ(Shown(w.prefs, "answer.dm"), c.shown);
+        EXPECT_EQ(Shown(c.list, w.prefs, "answer.dm"), c.shown);
         EXPECT_EQ(job, expected);
         EXPECT_EQ(job, Print("--devmode '" + Path("answer.dm") + "'")) << "the job of the sheet's answer";
     }
@@ -190,3 +199,4 @@ using custompaperjob::CustomPaperJob;
 TEST_F(CustomPaperJob, Resized) { Check(custompaperjob::kChanges[0]); }
 TEST_F(CustomPaperJob, Deleted) { Check(custompaperjob::kChanges[1]); }
 TEST_F(CustomPaperJob, DeletedAndAnotherAdded) { Check(custompaperjob::kChanges[2]); }
+TEST_F(CustomPaperJob, DeletedAsTheOutputSize) { Check(custompaperjob::kChanges[3]); }
