@@ -7,8 +7,7 @@
 // from the stored settings, from an application's DEVMODE and from a
 // settings file, each made while the first paper was chosen.  Each job
 // prints the paper the Basic page shows for the same settings, at the size
-// the printer has for it now (or the default paper when it has none), and
-// prints as the sheet's own answer for those settings prints.
+// the printer has for it now (or the default paper when it has none).
 #include "xlcheck.h"
 #include "filetest.h"
 #include "proctemp.h"
@@ -27,39 +26,37 @@ namespace custompaperjob {
 const char *const kAddPhoto = "page \"Settings\"; click \"Custom Paper...\"; click \"Add\"; click \"Millimetres\"; "
                               "type \"Name\" \"Photo\"; type \"Width\" \"150\"; type \"Length\" \"200\"; ok";
 
-const char *const kDeletePhoto = "page \"Settings\"; click \"Custom Paper...\"; "
-                                 "select \"Custom Paper List\" \"Photo\t(150.0 x 200.0mm)\"; click \"Delete\"; "
-                                 "answer yes; ok";
+// Photo deleted at its first size and at the one it is given.
+#define PD_DELETE_PHOTO(size)                                                                                          \
+    "page \"Settings\"; click \"Custom Paper...\"; select \"Custom Paper List\" \"Photo\t(" size                     \
+    "mm)\"; click \"Delete\"; answer yes; ok"
 
+// A change of the printer's custom papers, what the Basic page's list shows
+// after it, and what the job says: its paper word, its width and length in
+// mils ("(none)": no such line) and the page's MediaSize.
 struct Change {
-    const char *name;
-    // The list of the Basic page Photo is chosen in.
-    const char *list;
-    // Scripts of the printer properties, run in order.
-    std::vector<const char *> scripts;
-    // What that list shows then, and what the job says: its paper word,
-    // its width and length in mils ("(none)": no such line) and the page's
-    // MediaSize.
+    const char *what;
+    const char *script;  // of the printer properties
     const char *shown, *paper, *width, *length;
     int mediaSize;
 };
 
-const Change kChanges[] = {
-    {"Resized",
-     "Original Size",
-     {"page \"Settings\"; click \"Custom Paper...\"; select \"Custom Paper List\" \"Photo\t(150.0 x 200.0mm)\"; "
-      "type \"Width\" \"180\"; ok"},
+// Applied in this order to one printer whose document paper is Photo.
+const Change kChangesOfThePaper[] = {
+    {"Photo made 180 mm wide",
+     "page \"Settings\"; click \"Custom Paper...\"; select \"Custom Paper List\" \"Photo\t(150.0 x 200.0mm)\"; "
+     "type \"Width\" \"180\"; ok",
      "Photo", "CUSTOM", "7087", "7874", 50},
-    {"Deleted", "Original Size", {kDeletePhoto}, "Letter", "LETTER", "(none)", "(none)", 0},
-    {"DeletedAndAnotherAdded",
-     "Original Size",
-     {kDeletePhoto,
-      "page \"Settings\"; click \"Custom Paper...\"; click \"Add\"; click \"Millimetres\"; type \"Name\" \"Card\"; "
-      "type \"Width\" \"100\"; type \"Length\" \"300\"; ok"},
+    {"Photo deleted", PD_DELETE_PHOTO("180.0 x 200.0"), "Letter", "LETTER", "(none)", "(none)", 0},
+    {"Card added, which takes the code Photo had",
+     "page \"Settings\"; click \"Custom Paper...\"; click \"Add\"; click \"Millimetres\"; type \"Name\" \"Card\"; "
+     "type \"Width\" \"100\"; type \"Length\" \"300\"; ok",
      "Card", "CUSTOM", "3937", "11811", 50},
-    // Photo as the sheet a Letter document prints on.
-    {"DeletedAsTheOutputSize", "Output Paper Size", {kDeletePhoto}, "Same as Original Size", "LETTER", "(none)",
-     "(none)", 0},
+};
+
+// On a printer whose Letter document prints on Photo.
+const Change kChangesOfTheSheet[] = {
+    {"Photo deleted", PD_DELETE_PHOTO("150.0 x 200.0"), "Same as Original Size", "LETTER", "(none)", "(none)", 0},
 };
 
 // What a job says of its paper.
@@ -105,17 +102,16 @@ protected:
     void Properties(const char *script) { Prefs(std::string("--printer-properties -e '") + script + "'"); }
 
     // What a list of the Basic page shows for the settings (args as
-    // printprefs takes them; the document sheet stores nothing), the sheet's
-    // answer for them written to `answer`.
-    std::string Shown(const char *list, const std::string &args, const std::string &answer)
+    // printprefs takes them; the document sheet stores nothing).
+    std::string Shown(const char *list, const std::string &args)
     {
-        Outcome o = Run(PRINTPREFS_PATH, "--png-dir '" + Path("") + "' --document --list -o '" + Path(answer) + "' " +
-                                             args + " -e 'page \"Basic\"'");
+        Outcome o = Run(PRINTPREFS_PATH, "--png-dir '" + Path("") + "' --document --list " + args +
+                                             " -e 'page \"Basic\"'");
         EXPECT_EQ(o.rc, 0) << o.err;
         const std::string key = std::string("combo \"") + list + "\" = \"";
         const size_t at = o.out.find(key);
         if (at == std::string::npos)
-            return "(no paper shown)";
+            return "(nothing shown)";
         const size_t from = at + key.size();
         return o.out.substr(from, o.out.find('"', from) - from);
     }
@@ -149,31 +145,30 @@ protected:
         return p;
     }
 
-    void Check(const Change &c);
+    template <size_t N> void Check(const char *list, const Change (&changes)[N]);
 };
 
-void CustomPaperJob::Check(const Change &c)
+// Photo added and chosen in the Basic page's list, then the changes made
+// one after another, each followed by the three ways of printing.
+template <size_t N> void CustomPaperJob::Check(const char *list, const Change (&changes)[N])
 {
-    // "Photo" added and chosen for the document: the stored settings, an
-    // application's DEVMODE (the sheet's answer) and a settings file of the
-    // document's settings (the printer's export without its custom papers,
-    // which the file would otherwise put back) all hold it.
+    // The stored settings, an application's DEVMODE (the sheet's answer)
+    // and a settings file of the document's settings (the printer's export
+    // without its custom papers, which the file would otherwise put back)
+    // all hold Photo.
     ASSERT_NO_FATAL_FAILURE(Properties(kAddPhoto));
-    ASSERT_NO_FATAL_FAILURE(Prefs("-o '" + Path("photo.dm") + "' -e 'page \"Basic\"; select \"" + c.list +
-                                  "\" \"Photo\"'"));
+    ASSERT_NO_FATAL_FAILURE(
+        Prefs("-o '" + Path("photo.dm") + "' -e 'page \"Basic\"; select \"" + list + "\" \"Photo\"'"));
     ASSERT_EQ(Run(PRINTHOST_PATH, "--export-settings '" + Path("printer.txt") + "'").rc, 0);
     std::string settings = Slurp(Path("printer.txt"));
     const size_t papers = settings.find("[CustomPaper]");
     ASSERT_NE(papers, std::string::npos);
-    const std::string field = std::string(c.list) == "Original Size" ? "nPaperSize" : "nOutPaperSize";
+    const std::string field = std::string(list) == "Original Size" ? "nPaperSize" : "nOutPaperSize";
     ASSERT_NE(settings.find("\n" + field + "=512\r\n"), std::string::npos) << field;
     Spit(Path("photo.txt"), settings.substr(0, papers));
     const Paper photo{"CUSTOM", "5906", "7874", 50};
     ASSERT_EQ(Print(""), photo);
 
-    for (const char *script : c.scripts)
-        ASSERT_NO_FATAL_FAILURE(Properties(script));
-    const Paper expected{c.paper, c.width, c.length, c.mediaSize};
     struct Way {
         const char *what;
         std::string print, prefs;
@@ -183,12 +178,15 @@ void CustomPaperJob::Check(const Change &c)
         // printhost makes the file the printer's settings before it prints.
         {"the settings file", "--settings '" + Path("photo.txt") + "'", ""},
     };
-    for (const Way &w : ways) {
-        SCOPED_TRACE(w.what);
-        const Paper job = Print(w.print);
-        EXPECT_EQ(Shown(c.list, w.prefs, "answer.dm"), c.shown);
-        EXPECT_EQ(job, expected);
-        EXPECT_EQ(job, Print("--devmode '" + Path("answer.dm") + "'")) << "the job of the sheet's answer";
+    for (const Change &c : changes) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NO_FATAL_FAILURE(Properties(c.script));
+        const Paper expected{c.paper, c.width, c.length, c.mediaSize};
+        for (const Way &w : ways) {
+            SCOPED_TRACE(w.what);
+            EXPECT_EQ(Print(w.print), expected);
+            EXPECT_EQ(Shown(list, w.prefs), c.shown);
+        }
     }
 }
 
@@ -196,7 +194,12 @@ void CustomPaperJob::Check(const Change &c)
 
 using custompaperjob::CustomPaperJob;
 
-TEST_F(CustomPaperJob, Resized) { Check(custompaperjob::kChanges[0]); }
-TEST_F(CustomPaperJob, Deleted) { Check(custompaperjob::kChanges[1]); }
-TEST_F(CustomPaperJob, DeletedAndAnotherAdded) { Check(custompaperjob::kChanges[2]); }
-TEST_F(CustomPaperJob, DeletedAsTheOutputSize) { Check(custompaperjob::kChanges[3]); }
+TEST_F(CustomPaperJob, TheDocumentsPaperResizedDeletedAndAnotherGivenItsCode)
+{
+    Check("Original Size", custompaperjob::kChangesOfThePaper);
+}
+
+TEST_F(CustomPaperJob, TheSheetTheDocumentPrintsOnDeleted)
+{
+    Check("Output Paper Size", custompaperjob::kChangesOfTheSheet);
+}

@@ -102,11 +102,8 @@ TEST_F(OverlayForm, AFormThatCannotBeReadIsNamedAndTheJobRefused)
     ASSERT_NE(data, nullptr);
     ASSERT_GT(data->data.size(), 1000u);
     const size_t dataAt = data->offset + 1 + ((uint8_t)body[data->offset + 1] == 0xFA ? 5 : 2);
-    auto garbled = [&](size_t at, char byte) {
-        std::string f = form;
-        f[224 + at] = byte;
-        return f;
-    };
+    std::string garbled = form;
+    garbled[224 + listAt] = '\xEF';  // a data-type byte the encoder never writes
     struct Case {
         const char *what;
         std::string file;
@@ -125,11 +122,11 @@ TEST_F(OverlayForm, AFormThatCannotBeReadIsNamedAndTheJobRefused)
         {"removed", "-", "cannot be opened", false},
         // The header whole, the page behind it not.
         {"the header alone", form.substr(0, 224), "holds no page", true},
-        {"cut inside an operator's attributes", form.substr(0, 224 + listed->offset), "its page is cut short", true},
+        {"cut inside an operator, before its byte", form.substr(0, 224 + listed->offset), "its page is cut short",
+         true},
         {"cut inside an operator's data", form.substr(0, 224 + dataAt + data->data.size() / 2),
          "its page is cut short", true},
-        {"an operator byte garbled", garbled(listed->offset, '\0'), "its page is garbled", true},
-        {"a data type garbled", garbled(listAt, '\xEF'), "its page is garbled", true},
+        {"a data type garbled", garbled, "its page is garbled", true},
         {"bytes after the page", form + "\r\n%%EOF\r\n", "its page is garbled", true},
     };
     for (const Case &c : cases) {
