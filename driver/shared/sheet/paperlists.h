@@ -67,8 +67,8 @@ const PAPERLISTITEM *FindListedPaper(const PAPERLISTITEM *pList, LONG nCount, LO
  * when the list has rows but none with that id (a custom paper or form
  * gone), the record takes the id of the default record pDefault and that
  * id's row.  A custom paper or form as the paper gives its size now to
- * sizServerPaper.  The row, or null when neither id is listed (the record
- * then keeps its id). */
+ * sizServerPaper.  The row, or null when neither id is listed (nor the
+ * list has rows). */
 const PAPERLISTITEM *ResolveListedPaper(OEMDEV *pOem, const OEMDEV *pDefault, const PAPERLISTITEM *pList,
                                         LONG nCount, BOOL bOutput);
 
