@@ -19,6 +19,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <functional>
 #include <set>
 #include <string>
 #include <sys/resource.h>
@@ -625,5 +626,69 @@ TEST_P(StateWrites, TheStateIsWholeOrTheRunSaysWhy)
 
 INSTANTIATE_TEST_SUITE_P(StateFolder, StateWrites, ::testing::Range(0, 6),
                          [](const ::testing::TestParamInfo<int> &info) { return kFailureNames[info.param]; });
+
+// ---- a state file that cannot be written ----
+
+// state.db read-only (mode 444 for its user; as root, the run another
+// user's): a run that changes nothing goes on and exits 0, saying nothing
+// of a journal; a run that must store fails, naming the file (not the
+// folder) and what to do; nothing is changed or left beside it.
+class ReadOnlyState : public StateWrites {};
+
+TEST_F(ReadOnlyState, RunsThatChangeNothingGoOnAndARunThatStoresNamesTheFile)
+{
+    const std::string base = Base(), state = Copy(base, Path("rostate")), out = Path("ro-out");
+    const std::string db = state + "/state.db", bytes = Slurp(db);
+    ASSERT_EQ(0, mkdir(out.c_str(), 0777));
+    ASSERT_EQ(0, chmod(out.c_str(), 0777));
+    // What an export of the state writes while the file can be written.
+    Outcome w = RunCommand(Quote(PRINTHOST_PATH) + " -q --state " + Quote(Copy(base, Path("rw"))) +
+                               " --export-settings " + Quote(out + "/writable.txt"),
+                           Path("run.out"), Path("run.err"));
+    ASSERT_EQ(0, w.rc) << w.err;
+    std::function<std::string(const std::string &)> person = [](const std::string &cmd) { return cmd; };
+    if (geteuid() == 0) {
+        if (std::system("setpriv --reuid=65534 --regid=65534 --clear-groups true >/dev/null 2>&1") != 0)
+            GTEST_SKIP() << "setpriv cannot run a command as another user here (root writes any file)";
+        ASSERT_EQ(0, std::system(("chown -R 65534:65534 " + Quote(state)).c_str()));
+        chmod(dir.c_str(), 0755);
+        person = [](const std::string &cmd) {
+            return "env TMPDIR=/tmp setpriv --reuid=65534 --regid=65534 --clear-groups " + cmd;
+        };
+    }
+    ASSERT_EQ(0, chmod(db.c_str(), 0444));
+    mkdir(Path("ro-pngs").c_str(), 0777);
+    chmod(Path("ro-pngs").c_str(), 0777);
+    const std::string prefs =
+        Quote(PRINTPREFS_PATH) + " --state " + Quote(state) + " --png-dir " + Quote(Path("ro-pngs")) + " ";
+    struct Case {
+        const char *what;
+        std::string cmd;
+        int rc;  // 1: the run must store
+    } const cases[] = {
+        {"an export", Quote(PRINTHOST_PATH) + " -q --state " + Quote(state) + " --export-settings " +
+                          Quote(out + "/export.txt"),
+         0},
+        {"a look at the preferences, cancelled", prefs + "-e 'page \"Basic\"; list; cancel'", 3},
+        {"a favourite saved", prefs + SaveFavourite("NEW FAV", 6), 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Outcome r = RunCommand(person(c.cmd), Path("run.out"), Path("run.err"));
+        EXPECT_EQ(std::string::npos, r.err.find("journal")) << r.err;
+        EXPECT_EQ(c.rc, r.rc) << r.err;
+        if (c.rc != 1) {
+            EXPECT_EQ(std::string::npos, r.err.find("state.db")) << r.err;
+        } else {
+            EXPECT_NE(std::string::npos, r.err.find(db + " is read-only for this user (mode 0444): make it writable "
+                                                         "(chmod u+w " + db + ")"))
+                << r.err;
+        }
+        EXPECT_TRUE(bytes == Slurp(db)) << "state.db was changed";
+        EXPECT_EQ(std::set<std::string>({"lock", "state.db"}), Listing(state)) << "left beside state.db";
+    }
+    EXPECT_TRUE(Slurp(out + "/export.txt") == Slurp(out + "/writable.txt")) << "the export is not whole";
+    chmod(db.c_str(), 0644);
+}
 
 }  // namespace
