@@ -861,8 +861,8 @@ bool NotBefore(const struct timespec &a, const struct timespec &b)
 }
 
 // Prints the file dialogs closed since the last report: where the file
-// chosen is.  A file chosen to be saved that the action did not write is
-// an error.
+// chosen is.  A plain file chosen to be saved that the action did not
+// write is an error.
 void ReportFileDialogs(const Action &a, const struct timespec &started)
 {
     for (DWORD n = PdTestGetFileDialogCount(); g_run->fileDialogsSeen < n; ++g_run->fileDialogsSeen) {
@@ -881,9 +881,11 @@ void ReportFileDialogs(const Action &a, const struct timespec &started)
                                 : host.empty() ? "" : " (" + host + ")";
         std::printf("file dialog %s: %s %s%s\n", title.c_str(), d.bSave ? "saves as" : "opens", path.c_str(),
                     where.c_str());
+        // A FIFO or a device keeps no time of its last write: the bytes
+        // written into it are not seen here.
         struct stat st;
         if (d.bSave && g_run->error.empty() &&
-            (host.empty() || stat(host.c_str(), &st) != 0 || !NotBefore(st.st_mtim, started)))
+            (host.empty() || stat(host.c_str(), &st) != 0 || (S_ISREG(st.st_mode) && !NotBefore(st.st_mtim, started))))
             g_run->error = "line " + std::to_string(a.line) + ": " + path + (host.empty() ? "" : " (" + host + ")") +
                            ", chosen in " + title + ", was not written" +
                            (PdGetMessageBoxCount() > g_run->boxesSeen ? " (the message box says why)" : "");

@@ -1,6 +1,7 @@
 // The settings text document: parse, load, save, serialise, get and put.
 #include "pdbase.h"
 #include "stores/settingdoc.h"
+#include "base/pdfile.h"
 #include <stddef.h>
 #include <string.h>
 #include <new>
@@ -480,25 +481,6 @@ BOOL SaveSettingDoc(const SETTINGDOC *pDoc, const WCHAR *pszPath)
     if (!hText) return FALSE;
     const WCHAR *w = (const WCHAR *)hText;
     int cch = (int)(cb / sizeof(WCHAR));
-    // The file is written beside its place and renamed when whole, so that
-    // a failed write leaves no part of a file behind.
-    WCHAR temp[MAX_PATH + 8];
-    size_t n = 0;
-    while (pszPath[n] && n < MAX_PATH) n++;
-    if (n >= MAX_PATH) {
-        GlobalFree(hText);
-        SetLastError(ERROR_FILENAME_EXCED_RANGE);
-        return FALSE;
-    }
-    memcpy(temp, pszPath, n * sizeof(WCHAR));
-    memcpy(temp + n, u".part", 6 * sizeof(WCHAR));
-    HANDLE h = CreateFileW(temp, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) {
-        DWORD err = GetLastError();
-        GlobalFree(hText);
-        SetLastError(err);
-        return FALSE;
-    }
     BOOL ok = FALSE;
     char *u = nullptr;
     int cbU = cch ? WideCharToMultiByte(CP_UTF8, 0, w, cch, nullptr, 0, nullptr, nullptr) : 0;
@@ -506,33 +488,15 @@ BOOL SaveSettingDoc(const SETTINGDOC *pDoc, const WCHAR *pszPath)
     if (cbU > 0 && (u = (char *)LocalAlloc(LPTR, (SIZE_T)cbU + 3)) != nullptr &&
         WideCharToMultiByte(CP_UTF8, 0, w, cch, u + 3, cbU, nullptr, nullptr) == cbU) {
         u[0] = (char)0xEF, u[1] = (char)0xBB, u[2] = (char)0xBF;
-        DWORD total = (DWORD)cbU + 3, done = 0;
-        ok = TRUE;
-        while (done < total) {
-            DWORD n = 0;
-            if (!WriteFile(h, u + done, total - done, &n, nullptr) || !n) {
-                if (!n && GetLastError() == NO_ERROR) SetLastError(ERROR_WRITE_FAULT);
-                ok = FALSE;
-                break;
-            }
-            done += n;
-        }
+        // Whole in its place, as the person's other files are written (see
+        // pdfile.h): the earlier file's mode and links kept, a link followed,
+        // a device written into.
+        ok = PdWriteWholeFile(pszPath, u, (DWORD)cbU + 3);
     }
     DWORD err = GetLastError();
     if (u) LocalFree(u);
-    if (!CloseHandle(h) && ok) {
-        ok = FALSE;
-        err = GetLastError();
-    }
     GlobalFree(hText);
-    if (ok && !MoveFileExW(temp, pszPath, MOVEFILE_REPLACE_EXISTING)) {
-        ok = FALSE;
-        err = GetLastError();
-    }
-    if (!ok) {
-        DeleteFileW(temp);
-        SetLastError(err);
-    }
+    SetLastError(err);
     return ok;
 }
 

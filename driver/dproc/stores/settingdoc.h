@@ -66,7 +66,8 @@ SETTINGDOC *LoadSettingDoc(const WCHAR *pszPath);
 /* A new GlobalAlloc block with the document as UTF-16 text (no terminator);
  * its size in bytes in *pcb. */
 HGLOBAL SerializeSettingDoc(const SETTINGDOC *pDoc, DWORD *pcb);
-/* Writes the document as UTF-8 with a byte-order mark, replacing the file. */
+/* Writes the document as UTF-8 with a byte-order mark, whole in the file's
+ * place as the driver writes a person's files (base/pdfile.h). */
 BOOL SaveSettingDoc(const SETTINGDOC *pDoc, const WCHAR *pszPath);
 void FreeSettingDoc(SETTINGDOC *pDoc);
 
