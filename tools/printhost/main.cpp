@@ -3,6 +3,7 @@
 // writes the spooler job's bytes to a file.  Its printer is the sample
 // model, installed in the platform's spooler with the driver modules and
 // description files of the build (or of --driver-dir); see README.md.
+#include "infile.h"
 #include "outfile.h"
 #include "printhost.h"
 #include "sampleprinter.h"
@@ -208,6 +209,9 @@ struct Options {
     bool resetPrinter = false;
     std::string devmodeFile;
     std::string settingsFile, exportSettingsFile;
+    // The bytes of the settings file or the DEVMODE file, read once before
+    // the state folder is taken.
+    std::string settingsBytes, devmodeBytes;
     std::string formFile;
     std::u16string formName;
     bool formNameGiven = false;
@@ -391,6 +395,21 @@ int ParseOptions(int argc, char **argv, Options &o)
 
 // ---- the inputs ----
 
+// The settings file or DEVMODE file read into memory, once: what is checked
+// and taken are these bytes, whatever the file is (a pipe, a FIFO) or
+// becomes meanwhile.
+int ReadSettingsInputs(Options &o)
+{
+    std::string why;
+    if (!o.settingsFile.empty()) {
+        if (!infile::ReadOnce(o.settingsFile, o.settingsBytes, why))
+            return Error(o.settingsFile + ": " + why);
+    }
+    if (!o.devmodeFile.empty() && !infile::ReadOnce(o.devmodeFile, o.devmodeBytes, why))
+        return Error(o.devmodeFile + ": " + why);
+    return 0;
+}
+
 struct Input {
     enum Kind { Text, Picture, PageScript } kind = Text;
     std::string path;
@@ -484,11 +503,7 @@ bool MakeDevMode(const Options &o, HANDLE printer, std::vector<BYTE> &dm, std::s
 {
     dm.clear();
     if (!o.devmodeFile.empty()) {
-        std::string bytes;
-        if (!ReadFile(o.devmodeFile, bytes, err)) {
-            err = o.devmodeFile + ": " + err;
-            return false;
-        }
+        const std::string &bytes = o.devmodeBytes;
         const DEVMODEW *d = (const DEVMODEW *)bytes.data();
         if (bytes.size() < offsetof(DEVMODEW, dmICMMethod) || d->dmSize < offsetof(DEVMODEW, dmICMMethod) ||
             d->dmSize > sizeof(DEVMODEW) || (size_t)d->dmSize + d->dmDriverExtra != bytes.size()) {
@@ -630,7 +645,7 @@ struct Reporter : PageSink {
 bool StoreSettingsFile(const Options &o, std::string &err, std::string &warning)
 {
     PdStateBeginBatch();
-    bool ok = ImportSettingsFile(o.printer, o.settingsFile, err, warning);
+    bool ok = ImportSettingsFile(o.printer, o.settingsFile, o.settingsBytes, err, warning);
     PdStateEndBatch();
     return ok;
 }
@@ -1127,6 +1142,10 @@ int Run(int argc, char **argv)
     int rc = ParseOptions(argc, argv, o);
     if (rc)
         return rc < 0 ? 0 : rc;
+    // The settings the run takes are read whole first, once (a FIFO waits
+    // for its writer here, holding no state folder).
+    if ((rc = ReadSettingsInputs(o)) != 0)
+        return rc;
     KeptModule ui{nullptr};
     if ((rc = SetUpPrinter(o, ui)) != 0)
         return rc;

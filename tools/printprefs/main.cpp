@@ -15,6 +15,7 @@
 #include "pdplat/testapi.h"
 #include "pdplat/testapi_comdlg.h"
 #include "pdplat/testapi_controls.h"
+#include "infile.h"
 #include "outfile.h"
 #include "sampleprinter.h"
 #include "settingsfile.h"
@@ -1363,6 +1364,14 @@ int Main(int argc, char **argv)
         if (stat(o.pngDir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
             return Error("--png-dir " + o.pngDir + ": no such folder");
     }
+    // The DEVMODE given is read whole first, once (a FIFO waits for its
+    // writer here, holding no state folder).
+    std::string devmodeBytes;
+    if (!o.devmode.empty()) {
+        std::string why;
+        if (!infile::ReadOnce(o.devmode, devmodeBytes, why))
+            return Error(o.devmode + ": " + why);
+    }
 
     // An interruption removes a file being written as well.
     if (!sampleprinter::OpenState(sampleprinter::StateDir(o.stateDir), err, false, outfile::RemoveTemp))
@@ -1390,9 +1399,8 @@ int Main(int argc, char **argv)
 
     std::vector<BYTE> in;
     if (!o.devmode.empty()) {
-        std::string bytes, why;
-        if (!ReadAll(o.devmode, bytes, why, 65536))
-            return Error(o.devmode + ": " + why);
+        const std::string &bytes = devmodeBytes;
+        std::string why;
         const DEVMODEW *d = (const DEVMODEW *)bytes.data();
         if (bytes.size() < sizeof(DEVMODEW) || (size_t)d->dmSize + d->dmDriverExtra != bytes.size())
             return Error(o.devmode + ": not a DEVMODE record (its sizes do not match the file)");

@@ -50,6 +50,8 @@ DWORD CheckSettingFileAt(LPCWSTR pszPath, LPSTR pszMsg, DWORD cbMsg);
  * N: ..." or a fault of the whole text in pszWhy. */
 DWORD CheckPresetTextLines(const WCHAR *pText, DWORD cch, SETTINGDOC **ppDoc, LPSTR pszWhy, DWORD cbWhy);
 DWORD CheckPresetFileLines(LPCWSTR pszPath, SETTINGDOC **ppDoc, LPSTR pszWhy, DWORD cbWhy);
+/* The same of a favourite file's bytes, read once (ReadSettingFileBytes). */
+DWORD CheckPresetBytesLines(const BYTE *pBytes, DWORD cbBytes, SETTINGDOC **ppDoc, LPSTR pszWhy, DWORD cbWhy);
 /* The one check of a favourite's settings, run on the record (and lists,
  * pBundle, may be null) that applying it makes: every field by its meaning
  * as a printer DC takes it.  0, or 7 with the reason in pszWhy: "line N:
