@@ -11,10 +11,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -298,6 +301,140 @@ TEST_F(PrintSettings, BadFilesAreRefusedByTheirLineAndNothingIsPrinted)
     Spit(Path("other.txt"), Edited(exported, {{"model", "\"Another Driver\""}}));
     EXPECT_EQ(Host("--settings '" + Path("other.txt") + "' -o '" + Path("job.prn") + "' '" + Path("doc.txt") + "'"), 1);
     EXPECT_NE(Slurp(Path("stderr")).find("the driver refused the settings"), std::string::npos) << Slurp(Path("stderr"));
+}
+
+// A settings file or a DEVMODE is read once, whatever gives it: a pipe (a
+// shell's process substitution, standard input) or a FIFO gives the
+// settings the same bytes in a regular file give; a folder is called a
+// folder; a FIFO whose bytes have not come yet holds no state folder while
+// the run waits for them.
+TEST_F(PrintSettings, SettingsAndDevModesAreReadOnceFromAPipeAsFromAFile)
+{
+    const std::string host = std::string("'") + PRINTHOST_PATH + "' -q ";
+    Spit(Path("b.txt"), Edited(exported, {{"nCopies", "3"}, {"nOrientation", "2"}, {"nDuplex", "2"}}));
+    ASSERT_EQ(Host("--settings '" + Path("b.txt") + "' --export-settings '" + Path("file.txt") + "'"), 0)
+        << Slurp(Path("stderr"));
+    const std::string fromFile = Slurp(Path("file.txt"));
+    ASSERT_NE(fromFile, exported);
+    struct Case {
+        const char *what, *cmd;
+    } const pipes[] = {
+        {"process substitution", "bash -c \"$HOST--settings <(cat '$B') --export-settings '$OUT'\""},
+        {"standard input", "cat '$B' | $HOST--settings /dev/stdin --export-settings '$OUT'"},
+    };
+    for (const Case &c : pipes) {
+        SCOPED_TRACE(c.what);
+        std::string cmd = c.cmd;
+        for (auto [from, to] : {std::pair<std::string, std::string>{"$HOST", host}, {"$B", Path("b.txt")},
+                                {"$OUT", Path("pipe.txt")}})
+            for (size_t at; (at = cmd.find(from)) != std::string::npos;) cmd.replace(at, from.size(), to);
+        unlink(Path("pipe.txt").c_str());
+        EXPECT_EQ(Run(cmd + " 2>'" + Path("stderr") + "'"), 0) << Slurp(Path("stderr"));
+        EXPECT_TRUE(Slurp(Path("pipe.txt")) == fromFile) << "the piped file's import exports differently";
+    }
+    // A folder named as the file.
+    ASSERT_EQ(mkdir(Path("folder").c_str(), 0700), 0);
+    EXPECT_EQ(Host("--settings '" + Path("folder") + "' --export-settings '" + Path("x.txt") + "'"), 1);
+    EXPECT_EQ(Slurp(Path("stderr")), "printhost: " + Path("folder") + ": is a folder\n");
+    EXPECT_EQ(Host("-o '" + Path("job.prn") + "' --devmode '" + Path("folder") + "' '" + Path("doc.txt") + "'"), 1);
+    EXPECT_EQ(Slurp(Path("stderr")), "printhost: " + Path("folder") + ": is a folder\n");
+
+    // A DEVMODE on standard input prints as its file does, and opens the
+    // printing preferences.
+    const std::string prefs = std::string("'") + PRINTPREFS_PATH + "' --png-dir '" + dir + "'";
+    ASSERT_EQ(Run(prefs + " -e 'page \"Basic\"; type \"Copies\" \"2\"' -o '" + Path("good.dm") + "' >/dev/null 2>'" +
+                  Path("stderr") + "'"),
+              0)
+        << Slurp(Path("stderr"));
+    const std::string viaFile = Print("--devmode '" + Path("good.dm") + "'");
+    EXPECT_EQ(Run("cat '" + Path("good.dm") + "' | " + host + "--devmode /dev/stdin -o '" + Path("piped.prn") + "' '" +
+                  Path("doc.txt") + "' 2>'" + Path("stderr") + "'"),
+              0)
+        << Slurp(Path("stderr"));
+    EXPECT_TRUE(WithoutJobId(Slurp(Path("piped.prn"))) == WithoutJobId(viaFile)) << "the piped DEVMODE prints differently";
+    EXPECT_EQ(Run("cat '" + Path("good.dm") + "' | " + prefs + " --devmode /dev/stdin -e 'page \"Basic\"' -o '" +
+                  Path("again.dm") + "' >/dev/null 2>'" + Path("stderr") + "'"),
+              0)
+        << Slurp(Path("stderr"));
+    EXPECT_TRUE(Slurp(Path("again.dm")) == Slurp(Path("good.dm"))) << "the sheet opened on the piped DEVMODE gives another";
+
+    // A FIFO whose bytes have not come: the run waits for them before it
+    // takes the state folder, so a second run on the folder goes on; then
+    // the bytes come and the first run takes them.  Each run is bounded by
+    // a timeout.
+    const std::string state = Path("state"), fifo = Path("settings.fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    ASSERT_EQ(Host("--state '" + state + "' --export-settings '" + Path("first.txt") + "'"), 0);
+    pid_t first = fork();
+    if (first == 0) {
+        execl("/bin/sh", "sh", "-c",
+              ("exec timeout 20 " + host + "--state '" + state + "' --settings '" + fifo + "' --export-settings '" +
+               Path("fifo.txt") + "' 2>'" + Path("first.err") + "'")
+                  .c_str(),
+              (char *)nullptr);
+        _exit(127);
+    }
+    ASSERT_GT(first, 0);
+    // The writer opens its end once the first run has opened the FIFO to
+    // read it, and writes nothing yet.
+    int fd = -1;
+    for (int tries = 0; tries < 2000 && fd < 0; ++tries) {
+        fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0 && errno == ENXIO)
+            usleep(10000);
+        else if (fd < 0)
+            break;
+    }
+    EXPECT_GE(fd, 0) << "the first run does not read the FIFO";
+    EXPECT_EQ(Run("PD_STATE_WAIT=2 timeout 20 " + host + "--state '" + state + "' --export-settings '" +
+                  Path("second.txt") + "' 2>'" + Path("stderr") + "'"),
+              0)
+        << "a run waiting for its FIFO's bytes holds the state folder: " << Slurp(Path("stderr"));
+    if (fd >= 0) {
+        const std::string bytes = Slurp(Path("b.txt"));
+        fcntl(fd, F_SETFL, 0);
+        EXPECT_EQ(write(fd, bytes.data(), bytes.size()), (ssize_t)bytes.size());
+        close(fd);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(first, &status, 0), first);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << " " << Slurp(Path("first.err"));
+    EXPECT_TRUE(Slurp(Path("fifo.txt")) == fromFile) << "the FIFO's import exports differently";
+}
+
+// A favourite imported through Edit Favourites is read once too: from a
+// FIFO whose writer gives its bytes once (a second read would wait for a
+// writer that never comes), it is taken as from its file.
+TEST_F(PrintSettings, AFavouriteImportedFromAFifoIsReadOnce)
+{
+    const std::string prefs = "timeout 20 '" + std::string(PRINTPREFS_PATH) + "' --state '" + Path("state") +
+                              "' --png-dir '" + dir + "'";
+    ASSERT_EQ(Run(prefs + " -e 'page \"Basic\"; click \"Edit...\"; select 1907 \"2-sided\"; click \"Export...\"; "
+                          "type \"File name\" \"" + Path("two.zsf") + "\"; click \"Save\"; ok' >/dev/null 2>'" +
+                  Path("stderr") + "'"),
+              0)
+        << Slurp(Path("stderr"));
+    const std::string fifo = Path("piped.zsf"), bytes = Slurp(Path("two.zsf"));
+    ASSERT_GT(bytes.size(), 1000u);
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::thread writer([&] {
+        int fd = open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+        if (fd >= 0) {
+            EXPECT_EQ(write(fd, bytes.data(), bytes.size()), (ssize_t)bytes.size());
+            close(fd);
+        }
+    });
+    EXPECT_EQ(Run(prefs + " -e 'page \"Basic\"; click \"Edit...\"; click \"Import...\"; type \"File name\" \"" +
+                  fifo + "\"; type 1901 \"Piped copy\"; click \"Open\"; ok' >/dev/null 2>'" + Path("stderr") + "'"),
+              0)
+        << Slurp(Path("stderr"));
+    // The writer ends whether its bytes were read or not.
+    int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    writer.join();
+    if (reader >= 0) close(reader);
+    ASSERT_EQ(Run(prefs + " --list -e 'page \"Basic\"' >'" + Path("list.txt") + "' 2>'" + Path("stderr") + "'"), 0)
+        << Slurp(Path("stderr"));
+    EXPECT_NE(Slurp(Path("list.txt")).find("\"Piped copy\""), std::string::npos) << Slurp(Path("list.txt"));
 }
 
 // An export that cannot be written whole (here: the files of the run may

@@ -15,6 +15,7 @@
 #include "pdplat/testapi.h"
 #include "pdplat/testapi_comdlg.h"
 #include "pdplat/testapi_controls.h"
+#include "infile.h"
 #include "outfile.h"
 #include "sampleprinter.h"
 #include "settingsfile.h"
@@ -865,8 +866,8 @@ bool NotBefore(const struct timespec &a, const struct timespec &b)
 }
 
 // Prints the file dialogs closed since the last report: where the file
-// chosen is.  A file chosen to be saved that the action did not write is
-// an error.
+// chosen is.  A plain file chosen to be saved that the action did not
+// write is an error.
 void ReportFileDialogs(const Action &a, const struct timespec &started)
 {
     for (DWORD n = PdTestGetFileDialogCount(); g_run->fileDialogsSeen < n; ++g_run->fileDialogsSeen) {
@@ -885,9 +886,11 @@ void ReportFileDialogs(const Action &a, const struct timespec &started)
                                 : host.empty() ? "" : " (" + host + ")";
         std::printf("file dialog %s: %s %s%s\n", title.c_str(), d.bSave ? "saves as" : "opens", path.c_str(),
                     where.c_str());
+        // A FIFO or a device keeps no time of its last write: the bytes
+        // written into it are not seen here.
         struct stat st;
         if (d.bSave && g_run->error.empty() &&
-            (host.empty() || stat(host.c_str(), &st) != 0 || !NotBefore(st.st_mtim, started)))
+            (host.empty() || stat(host.c_str(), &st) != 0 || (S_ISREG(st.st_mode) && !NotBefore(st.st_mtim, started))))
             g_run->error = "line " + std::to_string(a.line) + ": " + path + (host.empty() ? "" : " (" + host + ")") +
                            ", chosen in " + title + ", was not written" +
                            (PdGetMessageBoxCount() > g_run->boxesSeen ? " (the message box says why)" : "");
@@ -1416,6 +1419,14 @@ int Main(int argc, char **argv)
         if (stat(o.pngDir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
             return Error("--png-dir " + o.pngDir + ": no such folder");
     }
+    // The DEVMODE given is read whole first, once (a FIFO waits for its
+    // writer here, holding no state folder).
+    std::string devmodeBytes;
+    if (!o.devmode.empty()) {
+        std::string why;
+        if (!infile::ReadOnce(o.devmode, devmodeBytes, why))
+            return Error(o.devmode + ": " + why);
+    }
 
     // An interruption removes a file being written as well.
     if (!sampleprinter::OpenState(sampleprinter::StateDir(o.stateDir), err, false, outfile::RemoveTemp))
@@ -1443,9 +1454,8 @@ int Main(int argc, char **argv)
 
     std::vector<BYTE> in;
     if (!o.devmode.empty()) {
-        std::string bytes, why;
-        if (!ReadAll(o.devmode, bytes, why, 65536))
-            return Error(o.devmode + ": " + why);
+        const std::string &bytes = devmodeBytes;
+        std::string why;
         const DEVMODEW *d = (const DEVMODEW *)bytes.data();
         if (bytes.size() < sizeof(DEVMODEW) || (size_t)d->dmSize + d->dmDriverExtra != bytes.size())
             return Error(o.devmode + ": not a DEVMODE record (its sizes do not match the file)");

@@ -459,8 +459,13 @@ void OnEasySetImport(HWND hDlg)
         return;
     EASYSETFILEREQ req;
     FillReq(hDlg, &req, TRUE);
-    if (!g_pfnEasySetFileDialog(&req))
+    if (!g_pfnEasySetFileDialog(&req)) {
+        FreeEasySetPreset(req.pImported);
         return;
+    }
+    // The preset the dialog checked, read once from its file (a dialog that
+    // made none leaves the file to be read here).
+    EASYSETPRESET *p = req.pImported ? req.pImported : ImportEasySetFile(req.szPath, req.szName, req.szComment);
     // An import may not take a name a favourite of the list has (shared or
     // personal, offered or held back): two entries of one name cannot be
     // told apart.  The file dialog refuses it first; this holds whatever it did.
@@ -470,10 +475,10 @@ void OnEasySetImport(HWND hDlg)
         taken = o && !memcmp(o->Header.szName, req.szName, sizeof(WCHAR) * 31);
     }
     if (taken) {
+        FreeEasySetPreset(p);
         Warn(hDlg, 31);
         return;
     }
-    EASYSETPRESET *p = ImportEasySetFile(req.szPath, req.szName, req.szComment);
     EASYSETLISTITEM *it = NULL;
     if (p) {
         p->bPersonal = TRUE;

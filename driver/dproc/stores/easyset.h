@@ -113,6 +113,10 @@ BOOL SaveEasySetOrder(const EASYSETLIST *pList, LPCWSTR pszVendor, LPCWSTR pszPr
 BOOL ReadEasySetFileHeader(LPCWSTR pszPath, EASYSETHEADER *pHeader);
 EASYSETPRESET *BuildEasySetFromDoc(SETTINGDOC *pDoc);
 EASYSETPRESET *ImportEasySetFile(LPCWSTR pszPath, LPCWSTR pszName, LPCWSTR pszComment);
+/* The same of a preset file's bytes read once (ReadSettingFileBytes): its
+ * check and its import read the same bytes. */
+BOOL ReadEasySetBytesHeader(const BYTE *pBytes, DWORD cbBytes, EASYSETHEADER *pHeader);
+EASYSETPRESET *ImportEasySetBytes(const BYTE *pBytes, DWORD cbBytes, LPCWSTR pszName, LPCWSTR pszComment);
 /* The Default preset from printer data "DefaultEasySet"; null without one. */
 EASYSETPRESET *LoadDefaultEasySet(HANDLE hPrinter);
 

@@ -577,6 +577,15 @@ DWORD CheckPresetFileLines(LPCWSTR pszPath, SETTINGDOC **ppDoc, LPSTR pszWhy, DW
     return PresetLines(loaded, doc, &c, ppDoc, pszWhy, cbWhy);
 }
 
+DWORD CheckPresetBytesLines(const BYTE *pBytes, DWORD cbBytes, SETTINGDOC **ppDoc, LPSTR pszWhy, DWORD cbWhy)
+{
+    if (ppDoc) *ppDoc = nullptr;
+    SETTINGCHECK c = {};
+    SETTINGDOC *doc = nullptr;
+    BOOL loaded = LoadSettingBytesChecked(pBytes, cbBytes, &doc, &c);
+    return PresetLines(loaded, doc, &c, ppDoc, pszWhy, cbWhy);
+}
+
 DWORD CheckPresetRecord(const OEMDEV *pRecord, SETTINGBUNDLE *pBundle, const BYTE *pbyRestore,
                         const SETTINGDOC *pLines, LPCSTR pszWhat, LPSTR pszWhy, DWORD cbWhy, PRESETFAULT *pFault)
 {

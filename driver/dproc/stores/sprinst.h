@@ -59,6 +59,8 @@ typedef struct tagPRESETFAULT {
     DWORD nLine;
     BOOL bMissing;
 } PRESETFAULT;
+/* The same of a favourite file's bytes, read once (ReadSettingFileBytes). */
+DWORD CheckPresetBytesLines(const BYTE *pBytes, DWORD cbBytes, SETTINGDOC **ppDoc, LPSTR pszWhy, DWORD cbWhy);
 /* The one check of a favourite's settings, run on the record (and lists,
  * pBundle, may be null) that applying it makes: its text (pLines, the text
  * or file the favourite came from) holds every [OEMDEV] key that applying
