@@ -5,6 +5,7 @@
 #include "ddtables.h"
 #include "pdmodule.h"
 #include "ui/dlgstate.h"
+#include "ui/dlgrecord.h"
 #include "iface/pduiproc_iface.h"
 #include <stddef.h>
 #include <string.h>
@@ -691,10 +692,7 @@ INT_PTR InitDialog(const Member &m, HWND hDlg, LPARAM lParam)
         if (st.pfnDispHint)
             st.pfnDispHint(hDlg, (struct _PAGECTX *)ctx, st.nHintId);
     }
-    OEMDEV *live = GetPageOEMDev(ctx);
-    OEMDEV *saved = GetPageSavedOEMDev(ctx);
-    if (live && saved && live != saved)
-        memcpy(saved, live, sizeof(OEMDEV));
+    KeepDialogOpeningRecord(hDlg, ctx);
     Engine e(m, hDlg);
     e.FillAll();
     e.SelectAll();
@@ -743,10 +741,7 @@ INT_PTR MemberProc(const Member &m, HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM 
             EndDialog(hDlg, 1);
             return 0;
         case IDCANCEL: {
-            OEMDEV *live = e.Oem();
-            OEMDEV *saved = GetPageSavedOEMDev(e.Ctx());
-            if (live && saved && live != saved)
-                memcpy(live, saved, sizeof(OEMDEV));
+            PutBackDialogOpeningRecord(hDlg, e.Ctx());
             handled();
             EndDialog(hDlg, 2);
             return 0;
@@ -851,6 +846,7 @@ INT_PTR MemberProc(const Member &m, HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM 
     case WM_NCDESTROY:
         // The page module sees it too and frees the rest of the window's state.
         DeleteDlgState<OpenState>(hDlg);
+        ForgetDialogOpeningRecord(hDlg);
         return 0;
     default:
         return 0;

@@ -1019,6 +1019,10 @@ TEST_F(MarkDialogTest, ShareNumberSampleFollowsTheNumberAndTheDigits)
         EXPECT_EQ(Text(hDlg, IDC_START_NUMBER), u"123");
         EXPECT_EQ(Text(hDlg, IDC_SAMPLE), u"00000123");
         EXPECT_EQ(IsDlgButtonChecked(hDlg, IDC_FIXED_EIGHT_DIGITS), (UINT)BST_CHECKED);
+        // The two choices say what they do: eight digits always, or as
+        // many as the number needs.
+        EXPECT_EQ(Text(hDlg, IDC_FIXED_EIGHT_DIGITS), u"Fixed at 8 Digits");
+        EXPECT_EQ(Text(hDlg, IDC_AS_MANY_DIGITS_AS_NEEDED), u"As Many Digits as Needed");
         EXPECT_TRUE(PdTestCaptureWindow(hDlg, COPYPROT_PICTURE_DIR "/dlg183.png"));
         PdTestClickControl(GetDlgItem(hDlg, IDC_AS_MANY_DIGITS_AS_NEEDED));
         EXPECT_EQ(Text(hDlg, IDC_SAMPLE), u"123");

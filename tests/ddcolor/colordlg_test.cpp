@@ -284,7 +284,6 @@ TEST_F(ColourDialog, OpensWithTheDescriptionsTextsTheConstraintIconsAndTheStored
 {
     Outcome o = Run(IDD_COLORSETTING, [&](HWND h) {
         EXPECT_EQ(Text(h), u"Colour Settings");
-        EXPECT_EQ(Bytes(GetPageSavedOEMDev(Ctx()), sizeof(OEMDEV)), Bytes(Oem(), sizeof(OEMDEV)));
         const std::u16string tip = TipOf(h, IDC_DOWNLOAD_MANAGER_ICON);
         EXPECT_NE(tip.find(u"download manager is not installed"), std::u16string::npos)
             << std::string(tip.begin(), tip.end());
@@ -567,13 +566,16 @@ TEST_F(ColourDialog, AChangeTheRulesRefuseIsTakenBack)
     }
 }
 
+// Cancel puts back the record the dialog opened with, which it keeps on
+// its own window: the sheet's saved copy is the sheet's and stays as it was.
 TEST_F(ColourDialog, CancelPutsBackTheRecordByteForByte)
 {
-    std::vector<BYTE> before, after;
+    std::vector<BYTE> before, after, sheetCopy, sheetCopyAfter;
     Outcome o = Run(
         IDD_COLORSETTING,
         [&](HWND h) {
-            before = Bytes(GetPageSavedOEMDev(Ctx()), sizeof(OEMDEV));
+            before = Bytes(Oem(), sizeof(OEMDEV));
+            sheetCopy = Bytes(GetPageSavedOEMDev(Ctx()), sizeof(OEMDEV));
             Pick(h, IDC_IMAGE_COLOR_MATCHING, 0);
             Pick(h, IDC_SIMULATION_PROFILE, ComboCount(h, IDC_SIMULATION_PROFILE) - 1);
             Pick(h, IDC_TEXT_HALFTONE, 1);
@@ -581,10 +583,12 @@ TEST_F(ColourDialog, CancelPutsBackTheRecordByteForByte)
             EXPECT_NE(Bytes(Oem(), sizeof(OEMDEV)), before);
             Click(h, IDCANCEL);
             after = Bytes(Oem(), sizeof(OEMDEV));
+            sheetCopyAfter = Bytes(GetPageSavedOEMDev(Ctx()), sizeof(OEMDEV));
         },
         [](PAGECTX *ctx) { SetProfiles(ctx, 1, {Profile(u"s", u"S")}); });
     EXPECT_EQ(o.answer, 2);
     EXPECT_EQ(after, before);
+    EXPECT_EQ(sheetCopyAfter, sheetCopy);
 }
 
 TEST_F(ColourDialog, AChoiceMadeInTheDialogReachesTheSheetsDevmode)

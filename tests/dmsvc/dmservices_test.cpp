@@ -5,7 +5,7 @@
 #include "model/dmservices.h"
 #include "model/paperindex.h"
 #include "model/devcaps.h"
-#include "model/paperlists.h"
+#include "sheet/paperlists.h"
 #include "userreg/credstore.h"
 #include "devmode/sheetrules.h"
 #include "feature/feature.h"

@@ -5,7 +5,7 @@
 #include "pdbase.h"
 #include "model/pagesync.h"
 #include "pageframe/hostops.h"
-#include "model/paperlists.h"
+#include "sheet/paperlists.h"
 #include "model/helpers.h"
 #include "pageframe/uihelpers.h"
 #include "devmode/sheetrules.h"

@@ -33,6 +33,21 @@ inline std::vector<uint8_t> FormFile(uint16_t version, uint16_t size, size_t cbH
     return f;
 }
 
+// A page body of n bytes the renderer takes: operators as its encoder
+// writes them (an attribute and its operator, five bytes each), the rest
+// one-byte operators.
+inline std::vector<uint8_t> PageBody(size_t n)
+{
+    static const uint8_t kSetROP[5] = {0xC0, 0xCC, 0xF8, 0x2C, 0x7B};   // ROP3 204, SetROP
+    std::vector<uint8_t> b;
+    b.reserve(n);
+    while (n - b.size() >= sizeof kSetROP)
+        b.insert(b.end(), kSetROP, kSetROP + sizeof kSetROP);
+    while (b.size() < n)
+        b.push_back(b.size() % 2 ? 0x60 : 0x61);   // PushGS, PopGS
+    return b;
+}
+
 // Form files every module's reader takes or refuses alike: where the page
 // begins (96 or 224), 0 for a file no reader takes.  A header's size word
 // must be its version's: with another one, where the page begins is not

@@ -4,8 +4,9 @@
 // as its overlay takes it.  The reader may not read outside the file or
 // take a header size beyond what its buffer holds; the header it takes and
 // the body it loads are the file's bytes.  The job either carries the body
-// as its overlay stream, or, for a file whose header is refused, is
-// refused with the form's file named in its status.
+// as its overlay stream, or, for a file whose header is refused or whose
+// page the body check (read here from the file's bytes in one piece) does
+// not find whole, is refused with the form's file named in its status.
 #include "pdbase.h"
 #include "control/overlay.h"
 #include "control/jobseq.h"
@@ -128,6 +129,16 @@ bool PrintWithTheForm(std::vector<uint8_t> &spooled, DWORD &jobId)
     return finished;
 }
 
+// The page behind the header read through from memory in one piece.
+DWORD ReadMemory(void *pContext, DWORD dwOffset, void *pv, DWORD cb)
+{
+    const std::vector<uint8_t> &b = *(const std::vector<uint8_t> *)pContext;
+    DWORD n = dwOffset >= b.size() ? 0 : (DWORD)std::min<size_t>(cb, b.size() - dwOffset);
+    if (n)
+        memcpy(pv, b.data() + dwOffset, n);
+    return n;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -163,7 +174,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     std::vector<uint8_t> spooled;
     DWORD jobId = 0;
     const bool printed = PrintWithTheForm(spooled, jobId);
-    if (printed != taken)
+    bool whole = false;
+    if (taken) {
+        const std::vector<uint8_t> page(data + cbHeader, data + size);
+        whole = XlCheckPageBody(ReadMemory, (void *)&page, (DWORD)page.size(), nullptr) == XLBODY_WHOLE;
+    }
+    if (printed != whole)
         __builtin_trap();
     if (printed) {
         // The body goes into the job as it is, in the overlay stream.
@@ -189,4 +205,11 @@ extern "C" void PdFuzzSeeds(std::vector<std::vector<uint8_t>> *seeds)
     formseeds::AddHeaderSeeds(seeds);
     seeds->push_back(formseeds::FormFile(2, FORMFILE_HEADER_V2, FORMFILE_HEADER_V2, FORMFILE_PIECE));
     seeds->push_back(formseeds::FormFile(1, FORMFILE_HEADER_V1, FORMFILE_HEADER_V1, FORMFILE_PIECE + 40));
+    // Pages the renderer takes, of one read piece and of more than one.
+    for (size_t n : {size_t(40), size_t(FORMFILE_PIECE + 3)}) {
+        std::vector<uint8_t> f = formseeds::FormFile(2, FORMFILE_HEADER_V2, FORMFILE_HEADER_V2, 0);
+        const std::vector<uint8_t> page = formseeds::PageBody(n);
+        f.insert(f.end(), page.begin(), page.end());
+        seeds->push_back(f);
+    }
 }

@@ -190,7 +190,7 @@ protected:
 
 TEST_F(JobFormTest, ListPositionNamesTheRegistryValue)
 {
-    Bytes body = Pattern(300, 9);
+    Bytes body = formseeds::PageBody(300);
     Put(u"C:\\Forms\\one.zfo", Form("ZFO1", 2, 224, 224, body));
     Register(u"Sample Vendor", u"Form1", u"C:\\Forms\\one.zfo");
     MemStore s;
@@ -236,6 +236,45 @@ TEST_F(JobFormTest, ListPositionNamesTheRegistryValue)
     EXPECT_EQ(std::u16string((const char16_t *)text), u"The overlay form C:\\Forms\\one.zfo cannot");
 }
 
+// A whole header with a page behind it that is not whole: no form for the
+// job, and the fault says what is wrong with the page (where it is garbled,
+// as an offset in the file).
+TEST_F(JobFormTest, APageNotWholeIsNamedWithWhatIsWrong)
+{
+    Register(u"Sample Vendor", u"Form1", u"C:\\Forms\\one.zfo");
+    const Bytes page = formseeds::PageBody(20);   // four SetROP operators
+    Bytes garbled = page;
+    garbled[10] = 0x00;
+    struct Case {
+        const char *what;
+        Bytes body;
+        XLBODYCHECK check;
+        const char16_t *why;
+    } const cases[] = {
+        {"no page", {}, XLBODY_EMPTY, u"its file holds no page (it ends with its header)."},
+        {"cut inside an operator", Bytes(page.begin(), page.begin() + 13), XLBODY_CUT,
+         u"its file is damaged (its page is cut short)."},
+        {"an operator made a byte of nothing", garbled, XLBODY_GARBLED,
+         u"its file is damaged (its page is garbled at byte 234)."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes form = Form("ZFO1", 2, 224, 224, c.body);
+        memcpy(&form[16], "Letterhead", 11);
+        Put(u"C:\\Forms\\one.zfo", form);
+        MemStore s;
+        XLFORMFAULT fault;
+        EXPECT_FALSE(LoadJobOverlayForm(pdev, &s, &fault));
+        EXPECT_EQ(fault.eCheck, FORMHEAD_OK);
+        EXPECT_EQ(fault.eBody, c.check);
+        WCHAR text[600];
+        FormFaultText(&fault, text, 600);
+        EXPECT_EQ(std::u16string((const char16_t *)text),
+                  u"The overlay form \"Letterhead\" (C:\\Forms\\one.zfo) cannot be printed: " + std::u16string(c.why) +
+                      u" The document was not printed: make the form again, or choose another on the Overlay page.");
+    }
+}
+
 // A client-side-rendering queue reads the form under the printer its
 // provider names on the server.
 TEST_F(JobFormTest, AClientSideRenderingQueueReadsItsServerPrintersForm)
@@ -249,7 +288,7 @@ TEST_F(JobFormTest, AClientSideRenderingQueueReadsItsServerPrintersForm)
     ASSERT_EQ(RegSetValueExW(k, WSTR("Printer Driver"), 0, REG_SZ, (const BYTE *)real, sizeof real), ERROR_SUCCESS);
     RegCloseKey(k);
     ASSERT_TRUE(PdAddPrinter(u"\\\\Srv\\Office", u"USB001", u"PD Driver", TRUE));
-    Bytes body = Pattern(40, 7);
+    Bytes body = formseeds::PageBody(40);
     Put(u"C:\\Forms\\srv.zfo", Form("ZFO1", 2, 224, 224, body));
     Register(u"Sample Vendor", u"Form1", u"C:\\Forms\\srv.zfo", u"Srv\\Office");
     // The queue's PDEV, as the client side renders for it.
@@ -264,7 +303,7 @@ TEST_F(JobFormTest, AClientSideRenderingQueueReadsItsServerPrintersForm)
 
 TEST_F(JobFormTest, KeyFollowsTheDescriptionsVendor)
 {
-    Put(u"C:\\Forms\\one.zfo", Form("ZFO1", 1, 96, 96, Pattern(4, 4)));
+    Put(u"C:\\Forms\\one.zfo", Form("ZFO1", 1, 96, 96, formseeds::PageBody(4)));
     Register(u"Other Vendor", u"Form1", u"C:\\Forms\\one.zfo");
     MemStore s;
     EXPECT_FALSE(LoadJobOverlayForm(pdev, &s)) << "a form under another vendor's key is not the job's";
@@ -352,7 +391,7 @@ TEST_F(FormWriteTest, FailedCopyLeavesNoForm)
 // on the first side after the cover.
 TEST_F(JobFormTest, TheOverlayStreamRunsOnTheSidesOfItsRule)
 {
-    Put(u"C:\\Forms\\one.zfo", Form("ZFO1", 1, 96, 96, Bytes()));
+    Put(u"C:\\Forms\\one.zfo", Form("ZFO1", 1, 96, 96, formseeds::PageBody(5)));
     Register(u"Sample Vendor", u"Form1", u"C:\\Forms\\one.zfo");
     // A model whose front cover the driver prints.
     job.Close();

@@ -27,6 +27,8 @@ the driver's sources:
   goes to the icon of its subject's control, which must have one; a
   forbidden option's tip goes to the option in its subject's list, which
   must be a list.
+- A rule that greys a control says why: a rule with "disable" gives a
+  stop icon too, whose tip shows beside the greyed control.
 
 usage: check_msgrows.py SOURCE_ROOT [--messages F] [--rules F] [--table F]
                         [--values F] [--controls F]
@@ -70,9 +72,10 @@ def read_messages(path):
 
 
 def read_rules(path):
-    """The rows the rules name, and each rule's kind, subject and stop-icon
-    rows with its line."""
-    named, icons = set(), []
+    """The rows the rules name, each rule's kind, subject and stop-icon rows
+    with its line, and the lines of the rules that grey a control without a
+    stop icon."""
+    named, icons, silent = set(), [], []
     for i, line in enumerate(lines_of(path), 1):
         if line.lstrip().startswith(";"):
             continue
@@ -82,7 +85,10 @@ def read_rules(path):
         if m:
             for n in re.findall(r"\bstopicon\((\d+)\)", line):
                 icons.append((i, m.group(1), m.group(2), int(n)))
-    return named, icons
+            actions = line.split(" do ", 1)[1] if " do " in line else ""
+            if re.search(r"\bdisable\b", actions) and not re.search(r"\bstopicon\(", actions):
+                silent.append((i, m.group(2)))
+    return named, icons, silent
 
 
 def read_table(path):
@@ -573,11 +579,13 @@ def main(argv):
     controls = a.controls or os.path.join(root, "driver/dproc/constraints/constrdefs.cpp")
     sample = read_messages(messages)
     table, errors = read_table(table_path)
-    by_rule, icons = read_rules(rules)
+    by_rule, icons, silent = read_rules(rules)
     by_code = read_code(root)
     rule_errors, by_values = check_edit_rules(read_edit_rules(values), sample, values)
     errors += rule_errors
     errors += check_stop_icons(icons, read_controls(controls), rules)
+    for line, subject in silent:
+        errors.append("%s:%d: the rule greys %s and gives no stop icon, so nothing says why" % (rules, line, subject))
     name = lambda k: "%s %d" % k
     for k in sorted(by_rule - set(table)):
         errors.append("%s: named by the rule file, not in the row table" % name(k))

@@ -72,6 +72,12 @@ class RowCheck(unittest.TestCase):
         rc, out = self.run_check()
         self.assertEqual(rc, 0, out)
 
+    def test_a_rule_that_greys_a_control_without_a_stop_icon(self):
+        self.edit("data/pduicore.zpds", "do disable, stopicon(470)", "do disable")
+        rc, out = self.run_check()
+        self.assertEqual(rc, 1)
+        self.assertRegex(out, r"pduicore.zpds:\d+: the rule greys HolePunch and gives no stop icon")
+
     def test_a_rule_tip_on_a_control_without_an_icon(self):
         self.edit("driver/dproc/constraints/constrdefs.cpp", '"Nup", "", IDC_STYLE_SETTING_ICON,', '"Nup", "", 0,')
         rc, out = self.run_check()

@@ -15,6 +15,8 @@
 #include <prsht.h>
 #include <algorithm>
 #include <functional>
+#include <fstream>
+#include <map>
 
 namespace pagerows {
 
@@ -242,7 +244,8 @@ protected:
         return s;
     }
     // A sheet of one page on the sheet record; the script gets the page.
-    void RunSheet(TestSheet &sheet, DLGPROC proc, std::function<void(HWND)> script, LONG tpl = IDD_BASICSPAGE)
+    void RunSheet(TestSheet &sheet, DLGPROC proc, std::function<void(HWND)> script, LONG tpl = IDD_BASICSPAGE,
+                  DWORD pageFlags = 0)
     {
         // The page in the system's GUI font, as the printer-interface
         // module's sheet shows it.
@@ -251,7 +254,7 @@ protected:
         ASSERT_EQ(PdCopyTemplateGuiFont(dlgRes_, tpl, tmpl.data(), (DWORD)tmpl.size()), tmpl.size());
         PROPSHEETPAGEW page = {};
         page.dwSize = sizeof page;
-        page.dwFlags = PSP_USETITLE | PSP_DLGINDIRECT;
+        page.dwFlags = PSP_USETITLE | PSP_DLGINDIRECT | pageFlags;
         page.hInstance = dlgRes_;
         page.pResource = (LPCDLGTEMPLATEW)tmpl.data();
         page.pszTitle = u"Rows";
@@ -677,7 +680,7 @@ void LenShowRange(HWND hDlg, const PAGECTRL *c, const void *pRecord)
 {
     const LONG unit = LenUnit(pRecord, c), mx = unit ? InchOf(kLenMax) - 1 : kLenMax;
     SendDlgItemMessageW(hDlg, c->pLength->nSpinId, UDM_SETRANGE, 0, MAKELPARAM((WORD)mx, 0));
-    SetDlgItemTextW(hDlg, c->pLength->nRangeId, unit ? u"inch[0.000...0.117]" : u"mm[0.0...30.0]");
+    SetDlgItemTextW(hDlg, c->pLength->nRangeId, unit ? u"inch [0.000...0.117]" : u"mm [0.0...30.0]");
 }
 void LenShow(HWND hDlg, const PAGECTRL *c, const void *pRecord)
 {
@@ -829,7 +832,7 @@ TEST_F(LengthRowTest, ALengthIsTakenAsTypedShownInANewUnitAndPutBackWithItsTwinB
     o->nBindingUp_Inch = 500;
     INT_PTR r = RunDialog(*sheet, [&](HWND h) {
         EXPECT_EQ(Text(h, IDC_UNIT_FRONT_SIDE), u"12.7");
-        EXPECT_EQ(Text(h, IDC_FRONT_MARGIN), u"mm[0.0...30.0]");
+        EXPECT_EQ(Text(h, IDC_FRONT_MARGIN), u"mm [0.0...30.0]");
         // Taken as it is typed, with its twin; a text that is no number
         // of the range is not ("3" was, "31" is not).
         Type(h, IDC_UNIT_FRONT_SIDE, u"12.5");
@@ -849,7 +852,7 @@ TEST_F(LengthRowTest, ALengthIsTakenAsTypedShownInANewUnitAndPutBackWithItsTwinB
         PdTestClickControl(GetDlgItem(h, IDC_INCH));
         EXPECT_EQ(o->byBindingUnit, 1);
         EXPECT_EQ(Text(h, IDC_UNIT_FRONT_SIDE), u"0.496");
-        EXPECT_EQ(Text(h, IDC_FRONT_MARGIN), u"inch[0.000...0.117]");
+        EXPECT_EQ(Text(h, IDC_FRONT_MARGIN), u"inch [0.000...0.117]");
         EXPECT_EQ(IsDlgButtonChecked(h, IDC_INCH), (UINT)BST_CHECKED);
         EXPECT_EQ(o->nBindingUp, 126);
         EXPECT_EQ(o->nBindingUp_Inch, 496) << "the twin of the length kept";
@@ -939,6 +942,646 @@ TEST_F(LengthRowTest, HelpWritesTheReportOfEachRowOnceAndTheDialogsButtons)
     ClosePrinter(hp);
     PdSpoolReset();
     PdRegistryReset();
+}
+
+// ---- a dialog the engine runs opened from another ------------------------------------
+
+// The parent on the Binding Margin template: its unit and, under the
+// picture's button, the child; the child on the same template: the mode
+// with its Default.  The orientation's public twin goes with the unit, so
+// Cancel is seen to put the public DEVMODE back too.
+HMODULE g_nestedRes = nullptr;
+std::function<void(HWND)> *g_childScript = nullptr;
+INT_PTR CALLBACK ChildProc(HWND h, UINT m, WPARAM w, LPARAM l);
+INT_PTR OpenChild(HWND hPage, PAGECTX *pCtx)
+{
+    PdTestOnNextDialog([](HWND dlg, void *) { (*g_childScript)(dlg); }, nullptr);
+    return DialogBoxParamW(g_nestedRes, MAKEINTRESOURCEW(IDD_BINDINGMARGINSETTING), hPage, ChildProc, (LPARAM)pCtx);
+}
+const PAGECTRL kParentRows[] = {
+    {.nCtrlId = IDC_MM, .nKind = PAGECTL_RADIO, ROWFIELD(byBindingUnit), .nCapability = -1, .nValue = 0,
+     DMFIELD(dmOrientation)},
+    {.nCtrlId = IDC_INCH, .nKind = PAGECTL_RADIO, ROWFIELD(byBindingUnit), .nCapability = -1, .nValue = 1,
+     DMFIELD(dmOrientation)},
+    {.nCtrlId = IDC_BINDING_PICTURE, .nKind = PAGECTL_OPENER, .nCapability = -1, .pfnOpen = OpenChild},
+    {},
+};
+const PAGECTRL kChildRows[] = {
+    {.nCtrlId = IDC_PARALLEL, .nKind = PAGECTL_RADIO, ROWFIELD(nBindingMode), .nCapability = -1, .nValue = 0},
+    {.nCtrlId = IDC_STRETCH, .nKind = PAGECTL_RADIO, ROWFIELD(nBindingMode), .nCapability = -1, .nValue = 1},
+    {},
+};
+const PAGEDEF kParentDialog = {
+    .nTemplateId = IDD_BINDINGMARGINSETTING, .nKind = PAGEKIND_DIALOG, .nTextTable = -1, .pCtrls = kParentRows,
+};
+const PAGEDEF kChildDialog = {
+    .nTemplateId = IDD_BINDINGMARGINSETTING, .nKind = PAGEKIND_DIALOG, .nTextTable = -1, .pCtrls = kChildRows,
+};
+INT_PTR CALLBACK ParentProc(HWND h, UINT m, WPARAM w, LPARAM l)
+{
+    return RunPageProc(&kParentDialog, h, m, w, l);
+}
+INT_PTR CALLBACK ChildProc(HWND h, UINT m, WPARAM w, LPARAM l)
+{
+    return RunPageProc(&kChildDialog, h, m, w, l);
+}
+
+// The parent's Cancel gives back the record and the public DEVMODE it
+// opened with whatever the child did; its OK keeps its own change and the
+// child's when the child ended with OK.
+TEST_F(LengthRowTest, ADialogsCancelGivesBackWhatItOpenedWithAfterADialogItOpened)
+{
+    g_nestedRes = dlgRes_;
+    enum Child { kOk, kCancel, kDefaultCancel };
+    for (const Child child : {kOk, kCancel, kDefaultCancel})
+        for (const bool parentOk : {true, false}) {
+            SCOPED_TRACE(std::string(child == kOk ? "child OK" : child == kCancel ? "child Cancel" : "child Default, Cancel") +
+                         (parentOk ? ", parent OK" : ", parent Cancel"));
+            auto sheet = NewSheet(false);
+            OEMDEV *o = sheet->Oem();
+            const OEMDEV *d = GetDefaultOEMDev(&sheet->ctx);
+            ASSERT_NE(d, nullptr);
+            o->byBindingUnit = 0;
+            o->nBindingMode = d->nBindingMode;
+            DEVMODEW &dm = sheet->image->dm.dmPublic;
+            dm.dmOrientation = 0;
+            const OEMDEV atOpen = *o;
+            const DEVMODEW dmAtOpen = dm;
+            std::function<void(HWND)> childScript = [&](HWND h) {
+                PdTestClickControl(GetDlgItem(h, d->nBindingMode ? IDC_PARALLEL : IDC_STRETCH));
+                EXPECT_NE(o->nBindingMode, d->nBindingMode);
+                if (child == kDefaultCancel) {
+                    PdTestClickControl(GetDlgItem(h, IDC_DEFAULT));
+                    EXPECT_EQ(o->nBindingMode, d->nBindingMode);
+                }
+                PdTestClickControl(GetDlgItem(h, child == kOk ? IDOK : IDCANCEL));
+            };
+            g_childScript = &childScript;
+            static std::function<void(HWND)> *pending;
+            std::function<void(HWND)> parentScript = [&](HWND h) {
+                PdTestClickControl(GetDlgItem(h, IDC_INCH));
+                EXPECT_EQ(o->byBindingUnit, 1);
+                EXPECT_EQ(dm.dmOrientation, 1);
+                PdTestClickControl(GetDlgItem(h, IDC_BINDING_PICTURE));
+                PdTestPump();
+                EXPECT_EQ(o->byBindingUnit, 1) << "the parent's change stands while it is open";
+                PdTestClickControl(GetDlgItem(h, parentOk ? IDOK : IDCANCEL));
+            };
+            pending = &parentScript;
+            PdTestOnNextDialog([](HWND h, void *) { (*pending)(h); }, nullptr);
+            const INT_PTR r =
+                DialogBoxParamW(dlgRes_, MAKEINTRESOURCEW(IDD_BINDINGMARGINSETTING), NULL, ParentProc, (LPARAM)&sheet->ctx);
+            EXPECT_EQ(r, parentOk ? 1 : 2);
+            if (!parentOk) {
+                EXPECT_EQ(memcmp(o, &atOpen, sizeof atOpen), 0) << "the record the parent opened with";
+                EXPECT_EQ(memcmp(&dm, &dmAtOpen, sizeof dm), 0) << "the public DEVMODE the parent opened with";
+                continue;
+            }
+            EXPECT_EQ(o->byBindingUnit, 1);
+            EXPECT_EQ(dm.dmOrientation, 1);
+            EXPECT_EQ(o->nBindingMode != d->nBindingMode, child == kOk);
+        }
+}
+
+// ---- the engine's order, held against the recipe's table ------------------------------
+
+// What each step saw when it ran: the field of the rows that record
+// (the orientation on the page, the binding mode on the dialog), the public
+// twin they share, and how often the sheet was told so far in the action.
+struct Seen {
+    std::string step;
+    LONG field, twin;
+    UINT told;
+};
+struct Recorder {
+    bool on = false;
+    bool dialog = false;
+    TestSheet *sheet = nullptr;
+    UINT toldAtStart = 0, toldSeen = 0;
+    std::vector<Seen> seen;
+    // Each message of the table as it came, and where its steps start.
+    std::vector<std::pair<std::string, size_t>> marks;
+};
+Recorder g_rec;
+
+void Rec(const char *step)
+{
+    if (!g_rec.on || !g_rec.sheet)
+        return;
+    const OEMDEV *o = g_rec.sheet->Oem();
+    const LONG field = g_rec.dialog ? o->nBindingMode : o->nOrientation;
+    const LONG twin = g_rec.sheet->image->dm.dmPublic.dmOrientation;
+    const UINT told = PdTestSheetGetChangedCount();
+    if (told > g_rec.toldSeen) {
+        g_rec.seen.push_back({"PSM_CHANGED", field, twin, told - g_rec.toldAtStart});
+        g_rec.toldSeen = told;
+    }
+    // A step run for each item (each owner-drawn item measured, each
+    // combo filled, each icon place of a pass) counts once.
+    const std::string name = step ? step : "";
+    const bool perItem = name == "pfnMeasureItem" || name == "pfnRows" || name == "CheckPageConstraints";
+    if (step && !(perItem && !g_rec.seen.empty() && g_rec.seen.back().step == name))
+        g_rec.seen.push_back({name, field, twin, told - g_rec.toldAtStart});
+}
+void Mark(const char *message)
+{
+    if (!g_rec.on)
+        return;
+    Rec(nullptr);
+    // The same message again at once (a measure for each item) is one.
+    if (g_rec.marks.empty() || g_rec.marks.back().first != message)
+        g_rec.marks.push_back({message, g_rec.seen.size()});
+}
+
+// Every hook of a PAGEDEF, of a row and of a length's form, each noting
+// itself; none changes anything.
+void RecInit(HWND, PAGECTX *) { Rec("pfnInit"); }
+void RecRefresh(HWND, PAGECTX *) { Rec("pfnRefresh"); }
+BOOL RecCommand(HWND, PAGECTX *, WPARAM w)
+{
+    if (HIWORD(w) == BN_CLICKED && (LOWORD(w) == IDC_DEFAULT || LOWORD(w) == IDOK || LOWORD(w) == IDCANCEL ||
+                                    LOWORD(w) == IDC_HELPBUTTON))
+        Rec("pfnCommand");
+    return FALSE;
+}
+BOOL RecKillActive(HWND, PAGECTX *, LONG *)
+{
+    Rec("pfnKillActive");
+    return TRUE;
+}
+void RecApply(HWND, PAGECTX *) { Rec("pfnApply"); }
+BOOL RecOk(HWND, PAGECTX *)
+{
+    Rec("pfnOk");
+    return TRUE;
+}
+void RecClipTest(HWND, DWORD) { Rec("pfnClipTest"); }
+// A built-in icon rule: the rules' pass asks it for each icon place of the
+// dialog that no rule before it claims (on the Binding Margin template, the
+// back margin's stop icon; the Basics page's places are its own rules'), so
+// it witnesses the pass on the dialog.
+BOOL RecRules(HWND hDlg, CONSTRCALL *, STOPICONINFO *)
+{
+    if (g_rec.sheet && GetStoredPageCtx(hDlg) == &g_rec.sheet->ctx)
+        Rec("CheckPageConstraints");
+    return FALSE;
+}
+void RecEnter(HWND, PAGECTX *) { Rec("pfnEnter"); }
+void RecFill(HWND, PAGECTX *) { Rec("pfnFill"); }
+void RecSetActive(HWND, PAGECTX *) { Rec("pfnSetActive"); }
+void RecLeave(HWND, PAGECTX *) { Rec("pfnLeave"); }
+BOOL RecMeasureItem(HWND, MEASUREITEMSTRUCT *)
+{
+    Rec("pfnMeasureItem");
+    return FALSE;
+}
+BOOL RecDefaultFields(OEMDEV *, const OEMDEV *)
+{
+    Rec("pfnDefaultFields");
+    return FALSE;
+}
+void RecBeforeSet(HWND, PAGECTX *) { Rec("pfnBeforeSet"); }
+void RecAfterSet(OEMDEV *) { Rec("pfnAfterSet"); }
+void RecCopiesAfterSet(OEMDEV *p)
+{
+    Rec("pfnAfterSet");
+    CopiesInch(p);
+}
+void RecAfterRules(HWND, PAGECTX *) { Rec("pfnAfterRules"); }
+BOOL RecAfterChange(HWND, PAGECTX *)
+{
+    Rec("pfnAfterChange");
+    return TRUE;
+}
+const BYTE *RecRows(HWND h, const PAGECTX *c, DWORD *pcb)
+{
+    Rec("pfnRows");
+    return MethodRows(h, c, pcb);
+}
+void RecShowRange(HWND h, const PAGECTRL *c, const void *r)
+{
+    Rec("pfnShowRange");
+    LenShowRange(h, c, r);
+}
+void RecShow(HWND h, const PAGECTRL *c, const void *r)
+{
+    Rec("pfnShow");
+    LenShow(h, c, r);
+}
+BOOL RecStore(HWND h, const PAGECTRL *c, void *r, BOOL clamp)
+{
+    Rec("pfnStore");
+    return LenStore(h, c, r, clamp);
+}
+void RecWarn(HWND h, const PAGECTRL *c, const void *r)
+{
+    Rec("pfnWarn");
+    LenWarn(h, c, r);
+}
+const PAGELENGTHFORM kRecForm = {EN_CHANGE, FALSE, RecShowRange, RecShow, RecStore, LenFilter, LenSpinText, RecWarn};
+const PAGELENGTH kRecLength = {.wUnitOffset = (WORD)offsetof(OEMDEV, byBindingUnit),
+                               .wInchOffset = (WORD)offsetof(OEMDEV, nBindingUp_Inch), .cbInch = 2,
+                               .nSpinId = IDC_FRONT_SIDE_SPIN, .nRangeId = IDC_FRONT_MARGIN, .pForm = &kRecForm};
+
+#define RECHOOKS .pfnAfterSet = RecAfterSet, .pfnAfterChange = RecAfterChange, .pfnBeforeSet = RecBeforeSet, \
+                 .pfnAfterRules = RecAfterRules
+const PAGECTRL kRecPageRows[] = {
+    {.nCtrlId = IDC_ORIENTATION, .nKind = PAGECTL_RADIO, ROWFIELD(nOrientation), .nCapability = -1, .nValue = 1,
+     RECHOOKS, DMFIELD(dmOrientation)},
+    {.nCtrlId = IDC_LANDSCAPE, .nKind = PAGECTL_RADIO, ROWFIELD(nOrientation), .nCapability = -1, .nValue = 2,
+     RECHOOKS, DMFIELD(dmOrientation)},
+    {.nCtrlId = IDC_OUTPUTMETHOD, .nKind = PAGECTL_COMBO, ROWFIELD(nOutputMethod), .pfnRows = RecRows,
+     .nCapability = -1},
+    {.nCtrlId = IDC_COPIES, .nKind = PAGECTL_EDIT, ROWFIELD(nCopies), .nCapability = -1, .nMin = 1, .nMax = 999,
+     .pfnAfterSet = RecCopiesAfterSet, DMFIELD(dmCopies)},
+    {},
+};
+const PAGECTRL kRecDialogRows[] = {
+    {.nCtrlId = IDC_PARALLEL, .nKind = PAGECTL_RADIO, ROWFIELD(nBindingMode), .nCapability = -1, .nValue = 0,
+     RECHOOKS, DMFIELD(dmOrientation)},
+    {.nCtrlId = IDC_STRETCH, .nKind = PAGECTL_RADIO, ROWFIELD(nBindingMode), .nCapability = -1, .nValue = 1,
+     RECHOOKS, DMFIELD(dmOrientation)},
+    {.nCtrlId = IDC_UNIT_FRONT_SIDE, .nKind = PAGECTL_EDIT, ROWFIELD(nBindingUp), .nCapability = -1,
+     .nUnit = PAGEUNIT_FROM_FIELD, .pfnAfterSet = MarginInch, .pLength = &kRecLength},
+    {.nCtrlId = IDC_MM, .nKind = PAGECTL_RADIO, ROWFIELD(byBindingUnit), .nCapability = -1, .nValue = 0},
+    {.nCtrlId = IDC_INCH, .nKind = PAGECTL_RADIO, ROWFIELD(byBindingUnit), .nCapability = -1, .nValue = 1},
+    {},
+};
+#undef RECHOOKS
+#define RECDEF                                                                                                      \
+    .pszClipName = u"Order", .pfnInit = RecInit, .pfnRefresh = RecRefresh,                                           \
+    .pfnCommand = RecCommand, .pfnKillActive = RecKillActive, .pfnApply = RecApply, .pfnOk = RecOk,                  \
+    .pfnClipTest = RecClipTest, .pfnConstrIcons = RecRules, .pfnEnter = RecEnter, .pfnFill = RecFill,                \
+    .pfnSetActive = RecSetActive, .pfnLeave = RecLeave, .pfnMeasureItem = RecMeasureItem,                           \
+    .pfnDefaultFields = RecDefaultFields
+const PAGEDEF kRecPage = {.nTemplateId = IDD_BASICSPAGE, .nKind = PAGEKIND_DOCUMENT, .nTextTable = -1,
+                          .dwHelpContext = 2290, .pCtrls = kRecPageRows, RECDEF};
+const PAGEDEF kRecDialog = {.nTemplateId = IDD_BINDINGMARGINSETTING, .nKind = PAGEKIND_DIALOG, .nTextTable = -1,
+                            .dwHelpContext = 2290, .pCtrls = kRecDialogRows, RECDEF};
+#undef RECDEF
+
+// The messages of the table, marked as they reach the engine.
+void MarkMessage(const PAGEDEF *pDef, UINT m, WPARAM w, LPARAM l)
+{
+    if (m == WM_MEASUREITEM)
+        Mark("WM_MEASUREITEM");
+    else if (m == WM_INITDIALOG)
+        Mark("WM_INITDIALOG");
+    else if (m == WM_NOTIFY && l) {
+        switch (((const NMHDR *)l)->code) {
+        case PSN_SETACTIVE: Mark("PSN_SETACTIVE"); break;
+        case PSN_KILLACTIVE: Mark("PSN_KILLACTIVE"); break;
+        case PSN_APPLY: Mark("PSN_APPLY"); break;
+        case PSN_HELP: Mark("Help"); break;
+        default: break;
+        }
+    } else if (m == WM_COMMAND) {
+        const LONG id = LOWORD(w);
+        const UINT code = HIWORD(w);
+        const PAGECTRL *c = FindPageCtrl(pDef, id);
+        if (c && (((c->nKind == PAGECTL_RADIO || c->nKind == PAGECTL_CHECK) && code == BN_CLICKED) ||
+                  (c->nKind == PAGECTL_COMBO && code == CBN_SELENDOK) ||
+                  (c->nKind == PAGECTL_EDIT && !c->pLength && code == EN_KILLFOCUS)))
+            Mark("HandlePageCtrlChange");
+        else if (code == BN_CLICKED && id == IDC_DEFAULT)
+            Mark("IDC_DEFAULT");
+        else if (code == BN_CLICKED && id == IDOK && pDef->nKind == PAGEKIND_DIALOG)
+            Mark("IDOK");
+        else if (code == BN_CLICKED && id == IDCANCEL && pDef->nKind == PAGEKIND_DIALOG)
+            Mark("IDCANCEL");
+        else if (code == BN_CLICKED && id == IDC_HELPBUTTON)
+            Mark("Help");
+    }
+}
+INT_PTR CALLBACK RecPageProc(HWND h, UINT m, WPARAM w, LPARAM l)
+{
+    MarkMessage(&kRecPage, m, w, l);
+    return RunPageProc(&kRecPage, h, m, w, l);
+}
+INT_PTR CALLBACK RecDialogProc(HWND h, UINT m, WPARAM w, LPARAM l)
+{
+    MarkMessage(&kRecDialog, m, w, l);
+    return RunPageProc(&kRecDialog, h, m, w, l);
+}
+
+// The steps of each message of the recipe's table: the names in code font
+// that the recorder can see, in the table's order.
+std::map<std::string, std::vector<std::string>> RecipeOrder()
+{
+    std::ifstream in(std::string(PD_SOURCE_DIR) + "/docs/adding-a-dialog.md");
+    std::map<std::string, std::vector<std::string>> out;
+    bool inSection = false;
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("## ", 0) == 0)
+            inSection = line == "## The engine's order";
+        if (!inSection || line.rfind("| ", 0) != 0)
+            continue;
+        const size_t bar = line.find(" | ", 2);
+        if (bar == std::string::npos)
+            continue;
+        auto codes = [](const std::string &text) {
+            std::vector<std::string> words;
+            for (size_t at = text.find('`'); at != std::string::npos; at = text.find('`', at + 1)) {
+                const size_t end = text.find('`', at + 1);
+                if (end == std::string::npos)
+                    break;
+                words.push_back(text.substr(at + 1, end - at - 1));
+                at = end;
+            }
+            return words;
+        };
+        const std::vector<std::string> head = codes(line.substr(0, bar));
+        std::string key = head.empty() ? "" : head[0];
+        if (line.rfind("| Help", 0) == 0)
+            key = "Help";
+        for (const std::string &w : codes(line.substr(bar + 3)))
+            if (w.rfind("pfn", 0) == 0 || w == "CheckPageConstraints" || w == "PSM_CHANGED")
+                out[key].push_back(w);
+    }
+    return out;
+}
+
+// Whether the steps come in the table's order: each is found in the
+// message's row after the one before it.
+bool InRecipeOrder(const std::vector<std::string> &steps, const std::vector<std::string> &recipe)
+{
+    size_t at = 0;
+    for (const std::string &s : steps) {
+        while (at < recipe.size() && recipe[at] != s)
+            at++;
+        if (at == recipe.size())
+            return false;
+        at++;
+    }
+    return true;
+}
+
+// A step written as it is expected: its name, or its name and what it saw
+// ("pfnAfterRules 2 2 0": field 2, twin 2, the sheet not told yet).
+std::string Shown(const Seen &s, bool full)
+{
+    return full ? s.step + " " + std::to_string(s.field) + " " + std::to_string(s.twin) + " " + std::to_string(s.told)
+                : s.step;
+}
+
+class EngineOrder : public LengthRowTest {
+protected:
+    void SetUp() override
+    {
+        LengthRowTest::SetUp();
+        RegisterPageConstrIcons(&kRecPage);
+        recipe_ = RecipeOrder();
+        ASSERT_FALSE(recipe_.empty()) << "no table in docs/adding-a-dialog.md";
+    }
+    void TearDown() override
+    {
+        g_rec = Recorder();
+        LengthRowTest::TearDown();
+    }
+    void Start(TestSheet &sheet, bool dialog)
+    {
+        g_rec = Recorder();
+        g_rec.sheet = &sheet;
+        g_rec.dialog = dialog;
+        g_rec.toldAtStart = g_rec.toldSeen = PdTestSheetGetChangedCount();
+        g_rec.on = true;
+    }
+    void Stop()
+    {
+        Rec(nullptr);
+        g_rec.on = false;
+    }
+    // Each message recorded against its expected steps (a step with what
+    // it saw where the expectation gives it) and against the table.
+    void Expect(const std::vector<std::pair<std::string, std::vector<std::string>>> &want)
+    {
+        std::vector<std::pair<std::string, std::vector<Seen>>> got;
+        for (size_t i = 0; i < g_rec.marks.size(); i++) {
+            const size_t from = g_rec.marks[i].second,
+                         to = i + 1 < g_rec.marks.size() ? g_rec.marks[i + 1].second : g_rec.seen.size();
+            // A message that ran no step (an edit losing the focus as the
+            // window goes) is left out.
+            if (from == to)
+                continue;
+            got.push_back({g_rec.marks[i].first, std::vector<Seen>(g_rec.seen.begin() + (long)from,
+                                                                   g_rec.seen.begin() + (long)to)});
+        }
+        std::string all;
+        for (const auto &m : got) {
+            all += m.first + ":";
+            for (const Seen &s : m.second)
+                all += " [" + Shown(s, true) + "]";
+            all += "\n";
+        }
+        ASSERT_EQ(got.size(), want.size()) << all;
+        for (size_t i = 0; i < want.size(); i++) {
+            SCOPED_TRACE(want[i].first);
+            EXPECT_EQ(got[i].first, want[i].first) << all;
+            std::vector<std::string> steps, shown;
+            for (size_t k = 0; k < got[i].second.size(); k++) {
+                steps.push_back(got[i].second[k].step);
+                const bool full = k < want[i].second.size() && want[i].second[k].find(' ') != std::string::npos;
+                shown.push_back(Shown(got[i].second[k], full));
+            }
+            EXPECT_EQ(shown, want[i].second) << all;
+            const auto row = recipe_.find(want[i].first);
+            ASSERT_NE(row, recipe_.end()) << "the table has no row " << want[i].first;
+            EXPECT_TRUE(InRecipeOrder(steps, row->second)) << "not in the table's order: " << all;
+        }
+    }
+    // The recording dialog over the sheet's context; the script closes it.
+    INT_PTR RunRecDialog(TestSheet &sheet, std::function<void(HWND)> script)
+    {
+        static std::function<void(HWND)> *pending;
+        pending = &script;
+        ran_ = false;
+        PdTestOnNextDialog(
+            [](HWND hDlg, void *self) {
+                ((EngineOrder *)self)->ran_ = true;
+                (*pending)(hDlg);
+            },
+            this);
+        INT_PTR r = DialogBoxParamW(dlgRes_, MAKEINTRESOURCEW(IDD_BINDINGMARGINSETTING), NULL, RecDialogProc,
+                                    (LPARAM)&sheet.ctx);
+        EXPECT_TRUE(ran_);
+        return r;
+    }
+    std::map<std::string, std::vector<std::string>> recipe_;
+};
+
+// On a document page: opening, a change the rules keep and one they
+// refuse, Default, a number typed and the sheet's OK (the page left and
+// applied), and Help with the text-fit keys.
+TEST_F(EngineOrder, APagesHooksRunInTheTablesOrderAndSeeTheFieldItsTwinAndTheSheet)
+{
+    // Opened; then Landscape kept.
+    auto sheet = NewSheet(false);
+    Start(*sheet, false);
+    RunSheet(*sheet, RecPageProc, [&](HWND h) {
+        Expect({{"WM_MEASUREITEM", {"pfnMeasureItem"}},
+                {"WM_INITDIALOG", {"pfnInit", "pfnRows", "pfnFill", "pfnRefresh"}},
+                {"PSN_SETACTIVE", {"pfnEnter", "pfnRows", "pfnFill", "pfnRefresh", "pfnSetActive"}}});
+        Start(*sheet, false);
+        PdTestClickControl(GetDlgItem(h, IDC_LANDSCAPE));
+        Stop();
+        Expect({{"HandlePageCtrlChange",
+                 {"pfnBeforeSet 1 1 0", "pfnAfterSet 2 2 0", "pfnAfterRules 2 2 0", "pfnAfterSet 2 2 0",
+                  "pfnAfterChange 2 2 0", "PSM_CHANGED 2 2 1", "pfnRefresh 2 2 1"}}});
+        // Default: the field back before the rules, the sheet told after
+        // the window's own work.
+        Start(*sheet, false);
+        PdTestClickControl(GetDlgItem(h, IDC_DEFAULT));
+        Stop();
+        const LONG d = GetDefaultOEMDev(&sheet->ctx)->nOrientation;
+        const std::string dd = std::to_string(d) + " " + std::to_string(d);
+        Expect({{"IDC_DEFAULT",
+                 {"pfnCommand", "pfnAfterSet " + std::to_string(d) + " 2 0", "pfnAfterSet", "pfnDefaultFields",
+                  "pfnAfterChange " + dd + " 0", "PSM_CHANGED " + dd + " 1", "pfnRefresh " + dd + " 1"}}});
+    });
+    // Refused: the window's own work after the rules sees the field and
+    // its twin back; nothing changed, so no after-change and no PSM_CHANGED.
+    PdMessageBoxReset();
+    PdQueueMessageBoxAnswer(IDNO);
+    auto booklet = NewSheet(true);
+    RunSheet(*booklet, RecPageProc, [&](HWND h) {
+        Start(*booklet, false);
+        PdTestClickControl(GetDlgItem(h, IDC_LANDSCAPE));
+        Stop();
+        Expect({{"HandlePageCtrlChange",
+                 {"pfnBeforeSet 1 1 0", "pfnAfterSet 2 2 0", "pfnAfterRules 1 1 0", "pfnRefresh 1 1 0"}}});
+    });
+    EXPECT_EQ(PdGetMessageBoxCount(), 1u) << "the rule's question";
+}
+
+// A number typed into the page's edit and the sheet's OK with the Enter key
+// (the focus still in the edit): the page left takes the number through
+// the change sequence, its after-set step with it, then the sheet applies.
+TEST_F(EngineOrder, LeavingThePageTakesATypedNumberThroughTheChangeAndThenApplies)
+{
+    auto sheet = NewSheet(false);
+    RunSheet(*sheet, RecPageProc, [&](HWND h) {
+        PdTestClickControl(GetDlgItem(h, IDC_COPIES));
+        PdTestKey(VK_END, 0);
+        PdTestKey(VK_BACK, 0);
+        PdTestType(u"7");
+        PdTestPump();
+        Start(*sheet, false);
+        PdTestKey(VK_RETURN, 0);
+        PdTestPump();
+        Stop();
+        Expect({{"PSN_KILLACTIVE",
+                 {"pfnLeave", "pfnAfterSet", "pfnAfterSet", "PSM_CHANGED", "pfnRefresh", "pfnKillActive"}},
+                {"PSN_APPLY", {"pfnApply"}}});
+        EXPECT_EQ(sheet->Oem()->nCopies, 7);
+        EXPECT_EQ(sheet->Oem()->sizInUserDefPaperIN.cx, InchOf(7)) << "the after-set step ran";
+    });
+}
+
+// Help with the text-fit keys held, on the page (the sheet's Help) and on
+// the dialog (its button, which its command sees first).
+TEST_F(EngineOrder, HelpMeasuresTheRowsThenThePagesOwnLines)
+{
+    PdRegistryReset();
+    PdSpoolReset();
+    ASSERT_TRUE(PdAddPrinter(u"Fit", u"USB001", u"PD Driver", TRUE));
+    PRINTER_DEFAULTSW pd = {NULL, NULL, PRINTER_ALL_ACCESS};
+    HANDLE hp = NULL;
+    ASSERT_TRUE(OpenPrinterW((LPWSTR)u"Fit", &hp, &pd));
+    DWORD mode = 1;
+    ASSERT_EQ(SetPrinterDataW(hp, (LPWSTR)u"ClipTest", REG_DWORD, (LPBYTE)&mode, 4), (DWORD)ERROR_SUCCESS);
+    auto sheet = NewSheet(false);
+    sheet->Sheet()->hPrinter = hp;
+    auto keys = [](BYTE state) {
+        for (UINT vk : {VK_LSHIFT, VK_LCONTROL, VK_LMENU})
+            PdTestSetKeyState(vk, state);
+    };
+    RunSheet(
+        *sheet, RecPageProc,
+        [&](HWND h) {
+            Start(*sheet, false);
+            keys(0x80);
+            PdTestSheetPressButton(GetParent(h), IDHELP);
+            keys(0);
+            Stop();
+            Expect({{"Help", {"pfnClipTest"}}});
+        },
+        IDD_BASICSPAGE, PSP_HASHELP);
+    RunRecDialog(*sheet, [&](HWND h) {
+        Start(*sheet, true);
+        keys(0x80);
+        PdTestClickControl(GetDlgItem(h, IDC_HELPBUTTON));
+        keys(0);
+        Stop();
+        Expect({{"Help", {"pfnCommand", "pfnClipTest"}}});
+        PdTestClickControl(GetDlgItem(h, IDCANCEL));
+    });
+    ClosePrinter(hp);
+    PdSpoolReset();
+    PdRegistryReset();
+}
+
+// On a dialog: opening, a change, Default, OK with a length that holds no
+// number of its range (its warning, the dialog's own OK not run) and then
+// with one, and Cancel.
+TEST_F(EngineOrder, ADialogsHooksRunInTheTablesOrder)
+{
+    auto sheet = NewSheet(false);
+    OEMDEV *o = sheet->Oem();
+    const OEMDEV *d = GetDefaultOEMDev(&sheet->ctx);
+    ASSERT_NE(d, nullptr);
+    o->byBindingUnit = 0;
+    o->nBindingUp = 50;
+    o->nBindingMode = d->nBindingMode;
+    sheet->image->dm.dmPublic.dmOrientation = (SHORT)d->nBindingMode;
+    const LONG other = d->nBindingMode ? 0 : 1, def = d->nBindingMode;
+    const std::string od = std::to_string(other) + " " + std::to_string(def), oo = std::to_string(other) + " " +
+                                                                                     std::to_string(other),
+                      dd = std::to_string(def) + " " + std::to_string(def);
+    Start(*sheet, true);
+    INT_PTR r = RunRecDialog(*sheet, [&](HWND h) {
+        Stop();
+        Expect({{"WM_INITDIALOG", {"CheckPageConstraints", "pfnInit", "pfnShowRange", "pfnShow", "pfnStore",
+                                   "pfnFill", "pfnRefresh"}}});
+        Start(*sheet, true);
+        PdTestClickControl(GetDlgItem(h, other ? IDC_STRETCH : IDC_PARALLEL));
+        Stop();
+        Expect({{"HandlePageCtrlChange",
+                 {"pfnBeforeSet " + dd + " 0", "pfnAfterSet " + oo + " 0", "CheckPageConstraints " + oo + " 0",
+                  "pfnAfterRules " + oo + " 0", "pfnAfterSet " + oo + " 0", "pfnAfterChange " + oo + " 0",
+                  "pfnRefresh " + oo + " 0"}}});
+        Start(*sheet, true);
+        PdTestClickControl(GetDlgItem(h, IDC_DEFAULT));
+        Stop();
+        Expect({{"IDC_DEFAULT",
+                 {"pfnCommand", "pfnAfterSet " + std::to_string(def) + " " + std::to_string(other) + " 0",
+                  "pfnDefaultFields", "CheckPageConstraints " + dd + " 0", "pfnShowRange", "pfnShow", "pfnStore",
+                  "pfnAfterChange " + dd + " 0", "pfnRefresh " + dd + " 0"}}});
+        Type(h, IDC_UNIT_FRONT_SIDE, u"x");
+        Start(*sheet, true);
+        PdTestClickControl(GetDlgItem(h, IDOK));
+        Stop();
+        Expect({{"IDOK", {"pfnCommand", "pfnStore", "pfnWarn"}}});
+        EXPECT_TRUE(IsWindow(h)) << "the dialog stays";
+        Type(h, IDC_UNIT_FRONT_SIDE, d->byBindingUnit ? u"0.100" : u"2.5");
+        Start(*sheet, true);
+        PdTestClickControl(GetDlgItem(h, IDOK));
+        Stop();
+        Expect({{"IDOK", {"pfnCommand", "pfnStore", "pfnOk"}}});
+    });
+    EXPECT_EQ(r, 1);
+    EXPECT_EQ(o->nBindingUp, 25);
+    // Cancel: the dialog's command, then the record it opened with.
+    r = RunRecDialog(*sheet, [&](HWND h) {
+        PdTestClickControl(GetDlgItem(h, other ? IDC_STRETCH : IDC_PARALLEL));
+        ASSERT_EQ(o->nBindingMode, other);
+        Start(*sheet, true);
+        PdTestClickControl(GetDlgItem(h, IDCANCEL));
+        Stop();
+        Expect({{"IDCANCEL", {"pfnCommand " + oo + " 0"}}});
+    });
+    EXPECT_EQ(r, 2);
+    EXPECT_EQ(o->nBindingMode, def);
+    EXPECT_EQ(sheet->image->dm.dmPublic.dmOrientation, def) << "the public twin put back with it";
 }
 
 #undef DMFIELD

@@ -205,30 +205,67 @@ TEST_F(ConfigurePage, ShowsOptionsAndTrays)
     EXPECT_EQ(mediaDialogs, 1u);
 }
 
+// The trays the media list shows, by their first cells.
+std::vector<std::u16string> ListedTrays(HWND page)
+{
+    std::vector<std::u16string> out;
+    HWND list = GetDlgItem(page, IDC_TRAY_LIST);
+    for (int i = 0, n = (int)SendMessageW(list, LVM_GETITEMCOUNT, 0, 0); i < n; i++) {
+        WCHAR t[64] = {};
+        LVITEMW it = {};
+        it.pszText = t;
+        it.cchTextMax = 64;
+        SendMessageW(list, LVM_GETITEMTEXTW, (WPARAM)i, (LPARAM)&it);
+        out.push_back((const char16_t *)t);
+    }
+    return out;
+}
+
 // A tray fitted brings the trays above it; a tray removed takes the trays
-// below it.  The choices reach the printer's device block with OK.
+// below it, and the media list shows only the trays the printer has, at
+// once.  The choices reach the printer's device block with OK, and the
+// page opens again on a media list of those trays.
 TEST_F(ConfigurePage, TrayOptionsFollowEachOther)
 {
+    const std::vector<std::u16string> all = {u"Tray 1", u"Tray 2", u"Tray 3", u"Tray 4", u"Bypass Tray"},
+                                      two = {u"Tray 1", u"Tray 2", u"Bypass Tray"};
     std::u16string tray4AfterRemoving3, tray3AfterFitting4;
+    std::vector<std::u16string> atFirst, afterRemoving3, afterFitting4, reopened;
     prefsheet::Result r = prefsheet::OpenPrinterProperties([&](HWND sheet) {
         HWND page = prefsheet::ShowPage(sheet, u"Configure");
         ASSERT_NE(page, nullptr);
+        atFirst = ListedTrays(page);
         HWND combo = GetDlgItem(page, IDC_SETTING_COMBO);
         ASSERT_GE(PickOption(page, u"Tray 3"), 0);
         PdTestPickComboIndex(combo, 0);  // Not Installed
         tray4AfterRemoving3 = LineOf(page, u"Tray 4");
+        afterRemoving3 = ListedTrays(page);
+        EXPECT_TRUE(PdTestCaptureWindow(page, PAGES_PICTURE_DIR "/configure_trays_removed.png"));
         ASSERT_GE(PickOption(page, u"Tray 4"), 0);
         PdTestPickComboIndex(combo, 1);  // Installed
         tray3AfterFitting4 = LineOf(page, u"Tray 3");
+        afterFitting4 = ListedTrays(page);
+        PdTestPickComboIndex(combo, 0);  // Tray 4 Not Installed: Tray 3 stays
         PdTestSheetPressButton(sheet, IDOK);
     });
     EXPECT_EQ(r.rc, 1);
     EXPECT_EQ(tray4AfterRemoving3, u"Tray 4\tNot Installed");
     EXPECT_EQ(tray3AfterFitting4, u"Tray 3\tInstalled");
+    EXPECT_EQ(atFirst, all);
+    EXPECT_EQ(afterRemoving3, two) << "the media list offers trays the printer does not have";
+    EXPECT_EQ(afterFitting4, all);
+    prefsheet::Result again = prefsheet::OpenPrinterProperties([&](HWND sheet) {
+        HWND page = prefsheet::ShowPage(sheet, u"Configure");
+        ASSERT_NE(page, nullptr);
+        reopened = ListedTrays(page);
+        PdTestSheetPressButton(sheet, IDCANCEL);
+    });
+    EXPECT_EQ(again.rc, 1);
+    EXPECT_EQ(reopened, std::vector<std::u16string>({u"Tray 1", u"Tray 2", u"Tray 3", u"Bypass Tray"}));
     DEVOPTION d = {};
     ASSERT_TRUE(StoredDevOption(&d));
     EXPECT_EQ(d.nOptionValue[1], 1);  // OpInTray3: EnaOpInTray3
-    EXPECT_EQ(d.nOptionValue[2], 1);  // OpInTray4: EnaOpInTray4
+    EXPECT_EQ(d.nOptionValue[2], 0);  // OpInTray4: DisOpInTray4
 }
 
 // The key typed into the page is stored enciphered only, and the page shows

@@ -3,7 +3,8 @@
 // preferences as a person does: the list offers the trays the printer has
 // (the model's trays and inserters that the Configure page does not set
 // Not Installed) and the perfect binder's own tray, and a cover tray the
-// printer no longer has is not taken again.
+// printer no longer has is named when OK is pressed and not taken again;
+// the other lists of trays ask the same rule.
 #include "prefsheet.h"
 #include "modelvariant.h"
 #include "pdplat/testapi_controls.h"
@@ -231,9 +232,9 @@ TEST_F(CoverTrays, TheListOffersTheTraysThePrinterHas)
 
 // A document whose cover comes from Tray 4, printed after the Configure
 // page set Tray 3 (and with it Tray 4) Not Installed: the dialog shows no
-// cover tray and its OK waits on the list until one is chosen; the tray
-// chosen then is the one printed.
-TEST_F(CoverTrays, ACoverTrayNoLongerInstalledIsNotTakenAgain)
+// cover tray, and its OK says which tray is gone and waits on the list
+// until one is chosen; the tray chosen then is the one printed.
+TEST_F(CoverTrays, ACoverTrayNoLongerInstalledIsNamedAndNotTakenAgain)
 {
     Install("uninstalled");
     prefsheet::Result tray4 = InBindingDialog([](HWND dlg) {
@@ -246,14 +247,23 @@ TEST_F(CoverTrays, ACoverTrayNoLongerInstalledIsNotTakenAgain)
     EXPECT_EQ(JobValue(PrintedJob(tray4.devmode), "PBCOVERTRAY").substr(0, 6), "TRAY4,");
 
     SetInstalled(u"Tray 3", u"Not Installed");
-    static std::u16string s_shown;
+    static std::u16string s_shown, s_box, s_caption;
     static bool s_waited;
+    static DWORD s_boxes;
     static HWND s_focus, s_list;
     prefsheet::Result r = InBindingDialog(
         [](HWND dlg) {
             s_shown = ComboShows(dlg, IDC_COVER_TRAY);
             s_list = GetDlgItem(dlg, IDC_COVER_TRAY);
+            PdMessageBoxReset();
             Click(dlg, IDOK);
+            s_boxes = PdGetMessageBoxCount();
+            EXPECT_TRUE(PdTestCaptureMessageBox(0, PAGES_PICTURE_DIR "/dlg2308-missing-cover-tray-box.png"));
+            PDMESSAGEBOXLOG box = {};
+            if (PdGetMessageBox(0, &box)) {
+                s_box = box.pText ? (const char16_t *)box.pText : u"";
+                s_caption = box.pCaption ? (const char16_t *)box.pCaption : u"";
+            }
             s_waited = IsWindow(dlg) && IsWindowVisible(dlg);
             s_focus = GetFocus();
             EXPECT_TRUE(PdTestCaptureWindow(dlg, PAGES_PICTURE_DIR "/dlg2308-no-cover-tray.png"));
@@ -271,8 +281,74 @@ TEST_F(CoverTrays, ACoverTrayNoLongerInstalledIsNotTakenAgain)
     ASSERT_EQ(r.rc, IDOK);
     EXPECT_EQ(Narrow(s_shown), "") << "the list shows a tray the printer lacks";
     EXPECT_TRUE(s_waited) << "OK took the missing tray";
+    EXPECT_EQ(s_boxes, 1u) << "OK waits without a word";
+    EXPECT_EQ(Narrow(s_box), "The cover tray Tray 4 is not installed. Choose a cover tray the printer has.");
+    EXPECT_EQ(Narrow(s_caption), "Warning");
     EXPECT_EQ(s_focus, s_list);
     EXPECT_EQ(JobValue(PrintedJob(r.devmode), "PBCOVERTRAY").substr(0, 6), "TRAY2,");
+}
+
+// One rule tells whether the printer has a tray, the one the job keeps to
+// (a tray whose own option's choice begins "EnaOp"): on a description
+// whose Tray 3 option ships a third fitting, a paper feeder that rule does
+// not count as Tray 3, the Perfect Binding Setting's cover trays, the Per
+// Page Setting's Paper Tray list and the Configure page's media list all
+// leave Tray 3 out, and keep Tray 4, whose option says it is installed.
+TEST_F(CoverTrays, EveryListAsksTheTrayRuleTheJobKeepsTo)
+{
+    Install("third-fitting", [](std::string &line, std::ostream &after) {
+        if (line == "*EnaOpInTray3 = \"Installed\"") {
+            line = "EnaOpInTray3 = \"Installed\"";
+            after << "*OpInTray3Feeder = \"Paper Feeder\"\n";
+        }
+    });
+    EXPECT_EQ(Narrow(OfferedCoverTrays()),
+              Narrow(Join({{u"Tray 1", u"Tray 2", u"Tray 4"}, kInserters, {u"Perfect Binder Tray"}})));
+    static Texts s_perPage;
+    s_perPage.clear();
+    prefsheet::Result r = prefsheet::OpenPrintingPreferences([](HWND sheet) {
+        HWND cover = prefsheet::ShowPage(sheet, u"Cover Page");
+        ASSERT_NE(cover, nullptr);
+        Click(cover, IDC_PER_PAGE_SETTING);
+        PdTestOnNextDialog(
+            [](HWND pps, void *) {
+                PdTestClickControl(GetDlgItem(pps, IDC_LIST_ADD));
+                PdTestPump();
+                HWND items = GetDlgItem(pps, IDC_PERPAGEADDEDIT_LIST);
+                for (int i = 0, n = (int)SendMessageW(items, LB_GETCOUNT, 0, 0); i < n; i++) {
+                    WCHAR t[128] = {};
+                    SendMessageW(items, LB_GETTEXT, (WPARAM)i, (LPARAM)t);
+                    if (std::u16string((const char16_t *)t).rfind(u"Paper Tray\t", 0) == 0) {
+                        PdTestPickListIndex(items, i);
+                        PdTestPump();
+                    }
+                }
+                s_perPage = ComboTexts(pps, IDC_PERPAGESETTINGCHANGE_COMBO);
+                PdTestClickControl(GetDlgItem(pps, IDCANCEL));
+            },
+            nullptr);
+        Click(cover, IDC_SET_LIST_EDIT);
+        PdTestSheetPressButton(sheet, IDCANCEL);
+    });
+    EXPECT_TRUE(r.scriptRan);
+    EXPECT_EQ(Narrow(s_perPage), "Same as Body, Tray 1, Tray 2, Tray 4, Bypass Tray");
+    Texts media;
+    prefsheet::Result p = prefsheet::OpenPrinterProperties([&](HWND sheet) {
+        HWND page = prefsheet::ShowPage(sheet, u"Configure");
+        ASSERT_NE(page, nullptr);
+        HWND list = GetDlgItem(page, IDC_TRAY_LIST);
+        for (int i = 0, n = (int)SendMessageW(list, LVM_GETITEMCOUNT, 0, 0); i < n; i++) {
+            WCHAR t[64] = {};
+            LVITEMW it = {};
+            it.pszText = t;
+            it.cchTextMax = 64;
+            SendMessageW(list, LVM_GETITEMTEXTW, (WPARAM)i, (LPARAM)&it);
+            media.push_back((const char16_t *)t);
+        }
+        PdTestSheetPressButton(sheet, IDCANCEL);
+    });
+    EXPECT_TRUE(p.scriptRan);
+    EXPECT_EQ(Narrow(media), "Tray 1, Tray 2, Tray 4, Bypass Tray");
 }
 
 }  // namespace coverbind_test

@@ -213,4 +213,95 @@ TEST_F(DialogRules, AForbiddenChoiceInTheControlsOwnDialogIsWarnedOfAndTakenBack
     }
 }
 
+// A rule's disable holds where the page or dialog enables the control
+// itself after the check: a printer whose rules disable the Basic page's
+// Auto Tray Settings button, the Font Setting dialog's printer font list
+// and the watermark dialog's name field while a booklet is chosen.  With
+// the booklet chosen on the Layout page each stays greyed where it lives,
+// also after the person works the window (a face chosen, another
+// watermark); without it each is usable.
+class DisablingRules : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir_ = modelvariant::Install("disabling-rules", [](std::string &, std::ostream &) {},
+                                     "rule depend   subject=PaperSettingAuto if DoubleSides == Booklet do disable\n"
+                                     "rule depend   subject=PrinterFont if DoubleSides == Booklet do disable\n"
+                                     "rule depend   subject=WM_Name if DoubleSides == Booklet do disable\n");
+        ASSERT_FALSE(dir_.empty());
+        std::string why;
+        ASSERT_TRUE(prefsheet::InitialiseSamplePrinter(&why)) << why;
+    }
+    void TearDown() override
+    {
+        PdSpoolReset();
+        PdSetDriverDir(PD_BIN_DIR);
+    }
+    std::filesystem::path dir_;
+};
+
+TEST_F(DisablingRules, ARulesDisableHoldsWhereTheWindowEnablesTheControlItself)
+{
+    struct Seen {
+        bool autoTray = true, font = true, fontAfter = true, name = true, nameAfter = true;
+    };
+    static Seen *s_seen;
+    for (const bool booklet : {false, true}) {
+        SCOPED_TRACE(booklet ? "booklet" : "1-sided");
+        Seen seen;
+        s_seen = &seen;
+        prefsheet::Result r = prefsheet::OpenPrintingPreferences([&](HWND sheet) {
+            HWND layout = prefsheet::ShowPage(sheet, u"Layout");
+            ASSERT_NE(layout, nullptr);
+            if (booklet) {
+                ASSERT_TRUE(PdTestPickComboText(GetDlgItem(layout, IDC_DUPLEX), (LPCWSTR)u"Booklet"));
+                PdTestPump();
+            }
+            HWND basic = prefsheet::ShowPage(sheet, u"Basic");
+            ASSERT_NE(basic, nullptr);
+            ASSERT_TRUE(IsWindowVisible(GetDlgItem(basic, IDC_MEDIATYPEDETAIL)));
+            seen.autoTray = IsWindowEnabled(GetDlgItem(basic, IDC_MEDIATYPEDETAIL));
+            HWND quality = prefsheet::ShowPage(sheet, u"Quality");
+            ASSERT_NE(quality, nullptr);
+            PdTestOnNextDialog(
+                [](HWND dlg, void *) {
+                    s_seen->font = IsWindowEnabled(GetDlgItem(dlg, IDC_PRNFONT));
+                    // Another face of the table chosen: the dialog's own
+                    // rule runs again.
+                    HWND faces = GetDlgItem(dlg, IDC_TTFONT_LIST);
+                    if (SendMessageW(faces, LB_GETCOUNT, 0, 0) > 1)
+                        PdTestPickListIndex(faces, 1);
+                    PdTestPump();
+                    s_seen->fontAfter = IsWindowEnabled(GetDlgItem(dlg, IDC_PRNFONT));
+                    PdTestClickControl(GetDlgItem(dlg, IDCANCEL));
+                },
+                nullptr);
+            Click(quality, IDC_FONTSETTING_BUTTON);
+            HWND overlay = prefsheet::ShowPage(sheet, u"Watermark/Overlay");
+            ASSERT_NE(overlay, nullptr);
+            if (!Checked(overlay, IDC_WATERMARK))
+                Click(overlay, IDC_WATERMARK);
+            PdTestOnNextDialog(
+                [](HWND dlg, void *) {
+                    s_seen->name = IsWindowEnabled(GetDlgItem(dlg, IDC_WMKTITLE));
+                    HWND order = GetDlgItem(dlg, IDC_DISPLAY_ORDER);
+                    if (SendMessageW(order, LB_GETCOUNT, 0, 0) > 1)
+                        PdTestPickListIndex(order, 1);
+                    PdTestPump();
+                    s_seen->nameAfter = IsWindowEnabled(GetDlgItem(dlg, IDC_WMKTITLE));
+                    PdTestClickControl(GetDlgItem(dlg, IDCANCEL));
+                },
+                nullptr);
+            Click(overlay, IDC_EDIT_NEWADD);
+            PdTestSheetPressButton(sheet, IDCANCEL);
+        });
+        EXPECT_TRUE(r.scriptRan);
+        EXPECT_EQ(seen.autoTray, !booklet) << "Auto Tray Settings...";
+        EXPECT_EQ(seen.font, !booklet) << "the printer font list";
+        EXPECT_EQ(seen.fontAfter, !booklet) << "the printer font list, another face chosen";
+        EXPECT_EQ(seen.name, !booklet) << "the watermark name";
+        EXPECT_EQ(seen.nameAfter, !booklet) << "the watermark name, another watermark chosen";
+    }
+}
+
 }  // namespace dialogrules_test

@@ -6,6 +6,7 @@
 #include "panepicture.h"
 #include "prefsheet.h"
 #include "modelvariant.h"
+#include "stopicons.h"
 
 #include "devmode/oemdev.h"
 #include "feature/featureset.h"
@@ -34,6 +35,14 @@ const char16_t *const kTitle = u"Finishing";
 const OEMDEV &Oem(const std::vector<BYTE> &dm)
 {
     return ((const OEMDEVMODE *)dm.data())->oem;
+}
+
+std::string Narrow(const std::u16string &s)
+{
+    std::string out;
+    for (char16_t c : s)
+        out += c < 128 ? (char)c : '?';
+    return out;
 }
 
 bool Visible(HWND page, int id)
@@ -198,7 +207,7 @@ TEST_F(FinishPage, CancelLeavesTheSettingsAndOkWritesOnlyWhatChanged)
         Click(page, IDC_STAPLE);
         ASSERT_TRUE(PdTestPickComboText(GetDlgItem(page, IDC_STAPLE_POS), (LPCWSTR)u"1 Staple (Top Left)"));
         PdTestPump();
-        Click(page, IDC_PUNCH);
+        Click(page, IDC_FOLD);
         ASSERT_TRUE(PdTestPickComboText(GetDlgItem(page, IDC_OUTPUTTRAY), (LPCWSTR)u"Finisher Tray 2"));
         PdTestPump();
     };
@@ -224,38 +233,93 @@ TEST_F(FinishPage, CancelLeavesTheSettingsAndOkWritesOnlyWhatChanged)
     const OEMDEV &o = Oem(ok.devmode);
     EXPECT_EQ(o.bStaple, 1);
     EXPECT_EQ(o.nStapleMode, 3);
-    EXPECT_EQ(o.bPunch, 1);
+    EXPECT_EQ(o.bFolding, 1);
     EXPECT_EQ(o.nOutBin, 259);
     // 257 -> 259 changes the tray's low byte only.
-    const std::vector<size_t> expected = {offsetof(OEMDEV, bStaple), offsetof(OEMDEV, nStapleMode),
-                                          offsetof(OEMDEV, bPunch), offsetof(OEMDEV, nOutBin)};
+    std::vector<size_t> expected = {offsetof(OEMDEV, bStaple), offsetof(OEMDEV, nStapleMode),
+                                    offsetof(OEMDEV, bFolding), offsetof(OEMDEV, nOutBin)};
+    std::sort(expected.begin(), expected.end());
     EXPECT_EQ(Differences(before, ok.devmode), expected);
 }
 
-// Without the punch kit the rules disable the punch position list: ticking
-// Punch, and coming back to the page, leave it disabled (a choice there
-// would only go back to Off); the staple list still follows its check box.
-TEST_F(FinishPage, WithoutThePunchKitThePunchListStaysDisabledWhenPunchIsTicked)
+// A unit the printer lacks takes no tick: without the punch kit (the sample
+// as it ships) and without the finisher (set Not Installed on the Configure
+// page), the box of what the unit does and its list are greyed, the stop
+// icon beside them says which unit is missing, a tick stored before (a
+// document's settings) is cleared as the page shows, and the job prints
+// the box as the page shows it: off.  The other unit's box still takes its
+// tick and opens its list.
+TEST_F(FinishPage, AUnitThePrinterLacksTakesNoTickAndSaysWhy)
 {
-    prefsheet::Result r = prefsheet::OpenPrintingPreferences([&](HWND sheet) {
-        HWND page = prefsheet::ShowPage(sheet, kTitle);
-        ASSERT_NE(page, nullptr);
-        EXPECT_FALSE(Enabled(page, IDC_HOLEPUNCH));
-        Click(page, IDC_PUNCH);
-        EXPECT_EQ(IsDlgButtonChecked(page, IDC_PUNCH), BST_CHECKED);
-        EXPECT_FALSE(Enabled(page, IDC_HOLEPUNCH)) << "ticking Punch enabled the list the rules disable";
-        Click(page, IDC_STAPLE);
-        EXPECT_TRUE(Enabled(page, IDC_STAPLE_POS));
-        EXPECT_FALSE(Enabled(page, IDC_HOLEPUNCH));
-        ASSERT_NE(prefsheet::ShowPage(sheet, u"Other"), nullptr);
-        page = prefsheet::ShowPage(sheet, kTitle);
-        ASSERT_NE(page, nullptr);
-        EXPECT_FALSE(Enabled(page, IDC_HOLEPUNCH)) << "coming back to the page enabled it";
-        EXPECT_TRUE(Enabled(page, IDC_STAPLE_POS));
-        PdTestSheetPressButton(sheet, IDOK);
-    });
-    ASSERT_EQ(r.rc, IDOK);
-    EXPECT_EQ(Oem(r.devmode).bPunch, 1);
+    struct Row {
+        const char *unit;
+        const char16_t *option;  // the Configure page's line to set Not Installed; null: as shipped
+        int box, list, icon;
+        const char16_t *reason;
+        const char *word;
+        int otherBox, otherList;
+    } const rows[] = {
+        {"punch kit", nullptr, IDC_PUNCH, IDC_HOLEPUNCH, IDC_HOLEPUNCH_ICON, u"The punch kit is not installed.",
+         "PUNCH", IDC_STAPLE, IDC_STAPLE_POS},
+        {"finisher", u"Finisher", IDC_STAPLE, IDC_STAPLE_POS, IDC_STAPLE_ICON, u"The finisher is not installed.",
+         "STAPLE", IDC_FOLD, IDC_FOLDING},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.unit);
+        ASSERT_TRUE(prefsheet::InstallSamplePrinter());
+        if (row.option) {
+            ASSERT_TRUE(stopicons::SetInstalled(row.option, u"Not Installed"));
+        }
+        // A document stapled and punched at the top left.
+        std::vector<BYTE> in = UntouchedSettings();
+        OEMDEV &o = ((OEMDEVMODE *)in.data())->oem;
+        o.bStaple = 1;
+        o.nStapleMode = 3;
+        o.bPunch = 1;
+        o.nPunchNum = 4;
+        in = WithChecksum(in);
+        bool boxTicked = true, boxUsable = true, listUsable = true, otherOpens = false;
+        std::u16string tip;
+        prefsheet::Result r = prefsheet::OpenPrintingPreferences(
+            [&](HWND sheet) {
+                HWND page = prefsheet::ShowPage(sheet, kTitle);
+                ASSERT_NE(page, nullptr);
+                boxTicked = IsDlgButtonChecked(page, row.box) == BST_CHECKED;
+                PdTestClickControl(GetDlgItem(page, row.box));
+                PdTestPump();
+                boxTicked = boxTicked || IsDlgButtonChecked(page, row.box) == BST_CHECKED;
+                boxUsable = Enabled(page, row.box);
+                listUsable = Enabled(page, row.list);
+                tip = stopicons::IconTip(page, row.icon);
+                if (IsDlgButtonChecked(page, row.otherBox) != BST_CHECKED)
+                    Click(page, row.otherBox);
+                otherOpens = Enabled(page, row.otherList);
+                EXPECT_TRUE(PdTestCaptureWindow(sheet, (std::string(PAGES_PICTURE_DIR "/finish-without-") +
+                                                        (row.option ? "finisher" : "punch-kit") + ".png")
+                                                           .c_str()));
+                PdTestSheetPressButton(sheet, IDOK);
+            },
+            &in);
+        ASSERT_EQ(r.rc, IDOK);
+        EXPECT_FALSE(boxTicked) << "the box shows a tick the printer cannot carry out";
+        EXPECT_FALSE(boxUsable) << "the box takes a tick";
+        EXPECT_FALSE(listUsable);
+        EXPECT_NE(tip.find(row.reason), std::u16string::npos) << "the icon beside the box says: " << Narrow(tip);
+        EXPECT_TRUE(otherOpens) << "the other unit's box";
+        EXPECT_EQ(row.box == IDC_PUNCH ? Oem(r.devmode).bPunch : Oem(r.devmode).bStaple, 0);
+        std::string err;
+        const std::string job = prefsheet::PrintJob(
+            r.devmode, u"finishing",
+            [](HDC hdc) {
+                StartPage(hdc);
+                TextOutW(hdc, 400, 500, (LPCWSTR)u"page", 4);
+                EndPage(hdc);
+            },
+            &err);
+        ASSERT_EQ(err, "");
+        EXPECT_NE(job.find(std::string("@PJL SET ") + row.word + "=OFF\r\n"), std::string::npos)
+            << "the job prints the box as the page shows it";
+    }
 }
 
 // A stored choice that names no row of its list does not hold the user on

@@ -623,6 +623,54 @@ TEST(LayoutJob, FourUpAndBookletReachTheJob)
     EXPECT_EQ(Sh("rm -rf '" + dir + "'"), 0);
 }
 
+// A refused change walked through the real sheet to its OK: 4 in 1 chosen,
+// then Booklet, which the rules refuse over pages per sheet; the box is
+// answered No and the script says it expects the refusal, so it goes on to
+// OK.  The stored settings keep 4 in 1 and no booklet, and so does the job
+// printed with them (printprefs and printhost on one state folder, as a
+// person uses them).
+TEST(LayoutJob, ARefusedBookletLeavesFourUpInTheStoredSettingsAndTheJob)
+{
+    char dirTemplate[] = "/tmp/layout_test.XXXXXX";
+    ASSERT_NE(mkdtemp(dirTemplate), nullptr);
+    const std::string dir = dirTemplate;
+    const std::string src = __FILE__;
+    const std::string sample = src.substr(0, src.rfind("/tests/")) + "/tools/printhost/samples/sample.page";
+    const std::string prefs = std::string("'") + PRINTPREFS_PATH + "' --state '" + dir + "/state' --png-dir '" + dir +
+                              "' -o '" + dir + "/prefs.dm' -e 'page \"Layout\"; check 1779; select 1025 \"4 in 1\"; "
+                              "select 1286 \"Booklet\"; answer no; refused' >'" + dir + "/out' 2>&1";
+    ASSERT_EQ(Sh(prefs), 0) << Slurp(dir + "/out");
+    const std::string out = Slurp(dir + "/out");
+    // The box was shown and answered, and the refusal said with what the
+    // list shows instead.
+    EXPECT_NE(out.find("\" -> no\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("line 4: control 1286 did not take the entry \"Booklet\", as line 6 expects; it shows \""),
+              std::string::npos)
+        << out;
+    const std::string dm = Slurp(dir + "/prefs.dm");
+    ASSERT_GE(dm.size(), sizeof(OEMDEVMODE));
+    const OEMDEVMODE *saved = (const OEMDEVMODE *)dm.data();
+    EXPECT_EQ(saved->oem.bNup, 1);
+    EXPECT_EQ(saved->oem.nNup, 2);
+    EXPECT_NE(saved->oem.nDuplex, 3) << "the booklet that was refused";
+
+    // The job printed with the stored settings: the sample's two pages on
+    // one side of one sheet, 4 in 1, no booklet.
+    const std::string print = std::string("'") + PRINTHOST_PATH + "' -q --state '" + dir + "/state' -o '" + dir +
+                              "/job.prn' '" + sample + "' >'" + dir + "/pout' 2>&1";
+    ASSERT_EQ(Sh(print), 0) << Slurp(dir + "/pout");
+    const std::string job = Slurp(dir + "/job.prn");
+    xlcheck::Result r = xlcheck::CheckJob((const uint8_t *)job.data(), job.size());
+    EXPECT_TRUE(r.errors.empty()) << (r.errors.empty() ? "" : r.errors.front());
+    EXPECT_EQ(r.pages, 1);
+    std::string pjl;
+    for (const std::string &line : r.pjl)
+        pjl += line + "\n";
+    EXPECT_NE(pjl.find("NUP=4"), std::string::npos) << pjl;
+    EXPECT_EQ(pjl.find("BOOKLET"), std::string::npos) << pjl;
+    EXPECT_EQ(Sh("rm -rf '" + dir + "'"), 0);
+}
+
 // The binding list's texts, in order.
 std::vector<std::u16string> Rows(HWND page, int id)
 {

@@ -120,6 +120,10 @@ TEST(LayoutCheck, EachRuleFindsItsFault)
         {"check box", true, "\"Front Cover from Inserter\" text is cut"},
         {"side by side", false, nullptr},
         {"side by side", true, "control 100 \"Copies\" overlaps control 101"},
+        // A label whose field starts where it ends: its text a pixel short
+        // of the field, or clear of it.
+        {"label against its field", false, nullptr},
+        {"label against its field", true, "control 100 \"Copies\" runs up against control 101 at its right"},
         {"button in a frame", false, nullptr},
         {"button in a frame", true, "control 101 \"Import...\" cannot be clicked"},
         {"group box", false, nullptr},
@@ -198,6 +202,25 @@ TEST(LayoutCheck, EachRuleFindsItsFault)
         } else if (what == "side by side") {
             Child(dlg, u"Static", u"Copies", SS_LEFT, 100, {7, 9, c.bad ? 52 : 47, 17});
             Child(dlg, u"Edit", u"1", WS_BORDER, 101, {50, 7, 80, 19});
+        } else if (what == "label against its field") {
+            HWND label = Child(dlg, u"Static", u"Copies", SS_LEFT, 100, {7, 9, 60, 17});
+            HWND edit = Child(dlg, u"Edit", u"1", WS_BORDER, 101, {60, 7, 90, 19});
+            // In pixels: the label as wide as its text and one pixel more
+            // (bad) or ten (good), the field from the label's right edge.
+            HDC dc = GetDC(dlg);
+            HGDIOBJ old = SelectObject(dc, (HFONT)SendMessageW(dlg, WM_GETFONT, 0, 0));
+            SIZE e = {};
+            GetTextExtentPoint32W(dc, (LPCWSTR)u"Copies", 6, &e);
+            SelectObject(dc, old);
+            ReleaseDC(dlg, dc);
+            RECT lr = {}, er = {};
+            GetWindowRect(label, &lr);
+            GetWindowRect(edit, &er);
+            MapWindowPoints(nullptr, dlg, (POINT *)&lr, 2);
+            MapWindowPoints(nullptr, dlg, (POINT *)&er, 2);
+            const int w = e.cx + (c.bad ? 1 : 10);
+            MoveWindow(label, lr.left, lr.top, w, lr.bottom - lr.top, FALSE);
+            MoveWindow(edit, lr.left + w, er.top, er.right - er.left, er.bottom - er.top, FALSE);
         } else if (what == "group box") {
             Child(dlg, u"Button", u"Print", BS_GROUPBOX, 100, {7, 7, 100, 40});
             Child(dlg, u"Static", u"Copies", SS_LEFT, 101, {13, 20, c.bad ? 120 : 60, 28});

@@ -201,15 +201,16 @@ TEST_F(OverlayPage, TheChosenWatermarkReadsWhetherTheListIsOnOrOff)
 
 // On a model of the first-generation copy-protect dialog a new printer's
 // Copy Protect Detail shows the stamp its jobs print: the favourite the
-// printer starts on holds "INVALID COPY", and the dialog lists it; OK
-// untouched keeps it.
-TEST(FirstGenerationCopyProtect, TheDialogShowsTheStampTheJobPrints)
+// printer starts on holds "INVALID COPY", and the dialog lists it; another
+// stamp chosen, Restore Defaults gives back that same stamp (the defaults
+// and a new printer agree); OK keeps it.
+TEST(FirstGenerationCopyProtect, TheDialogShowsTheStampTheJobPrintsAndDefaultGivesItBack)
 {
     ASSERT_FALSE(modelcatalogue::Install(modelcatalogue::Named("first-generation PJL")).empty());
     std::string err;
     ASSERT_TRUE(prefsheet::InitialiseSamplePrinter(&err)) << err;
-    static std::u16string s_shown;
-    s_shown = u"(not opened)";
+    static std::u16string s_shown, s_chosen, s_restored;
+    s_shown = s_chosen = s_restored = u"(not opened)";
     prefsheet::Result r = prefsheet::OpenPrintingPreferences([](HWND sheet) {
         HWND page = prefsheet::ShowPage(sheet, kTitle);
         ASSERT_NE(page, nullptr);
@@ -217,12 +218,21 @@ TEST(FirstGenerationCopyProtect, TheDialogShowsTheStampTheJobPrints)
         PdTestOnNextDialog(
             [](HWND d, void *) {
                 HWND text = GetDlgItem(d, IDC_CPE_STRINGCOMBO);
-                const LRESULT at = SendMessageW(text, CB_GETCURSEL, 0, 0);
-                WCHAR t[64] = {};
-                if (at >= 0)
-                    SendMessageW(text, CB_GETLBTEXT, (WPARAM)at, (LPARAM)t);
-                s_shown = (const char16_t *)t;
+                auto shown = [&] {
+                    const LRESULT at = SendMessageW(text, CB_GETCURSEL, 0, 0);
+                    WCHAR t[64] = {};
+                    if (at >= 0)
+                        SendMessageW(text, CB_GETLBTEXT, (WPARAM)at, (LPARAM)t);
+                    return std::u16string((const char16_t *)t);
+                };
+                s_shown = shown();
                 PdTestCaptureWindow(d, PAGES_PICTURE_DIR "/copyprotect_type3.png");
+                PdTestPickComboText(text, (LPCWSTR)u"COPY");
+                PdTestPump();
+                s_chosen = shown();
+                PdTestClickControl(GetDlgItem(d, IDC_DEFAULT));
+                PdTestPump();
+                s_restored = shown();
                 PdTestClickControl(GetDlgItem(d, IDOK));
             },
             nullptr);
@@ -231,6 +241,8 @@ TEST(FirstGenerationCopyProtect, TheDialogShowsTheStampTheJobPrints)
     });
     ASSERT_TRUE(r.scriptRan);
     EXPECT_EQ(s_shown, u"INVALID COPY");
+    EXPECT_EQ(s_chosen, u"COPY");
+    EXPECT_EQ(s_restored, u"INVALID COPY") << "Restore Defaults gives another stamp than a new printer's";
     ASSERT_GE(r.devmode.size(), kOemAt + sizeof(OEMDEV));
     EXPECT_EQ(Oem(r.devmode)->nStampType, 0);
     EXPECT_EQ(Oem(r.devmode)->nFixedStamp, 1);
@@ -570,36 +582,47 @@ void NameTheForm(HWND dlg, void *)
     PdTestPump();
 }
 
+// A one-page job printed with the settings: a frame and a word.
+std::string PrintLetterJob(const std::vector<BYTE> &dm)
+{
+    std::string err;
+    const std::string job = prefsheet::PrintJob(
+        dm, u"form job",
+        [](HDC hdc) {
+            StartPage(hdc);
+            Rectangle(hdc, 300, 300, 1500, 900);
+            TextOutW(hdc, 400, 500, (LPCWSTR)u"LETTERHEAD", 10);
+            EndPage(hdc);
+        },
+        &err);
+    EXPECT_EQ(err, "");
+    return job;
+}
+
+// The form C:\Forms\letter.zfo ("Letterhead") made as a person makes it:
+// "Create New Overlay" chosen on the page, then a job printed, whose form
+// file dialog is answered.
+void CreateLetterForm(const std::function<prefsheet::Result(std::function<void(HWND, HWND)>)> &run)
+{
+    ASSERT_TRUE(CreateDirectoryW((LPCWSTR)u"C:\\Forms", nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
+    prefsheet::Result create = run([](HWND sheet, HWND page) {
+        Click(page, IDC_CREATE_NEW_OVERLAY);
+        PdTestSheetPressButton(sheet, IDOK);
+    });
+    ASSERT_EQ(create.rc, IDOK);
+    ASSERT_EQ(Oem(create.devmode)->bCreateForm, 1);
+    PdTestOnNextDialog(NameTheForm, nullptr);
+    PrintLetterJob(create.devmode);
+}
+
 // A form made by printing to it: the job that creates the form asks for
 // its file and name, the Overlay page and its Overlay Information dialog
 // then list it, and a later job with the overlay chosen there carries the
 // form's page as a stream run on the page.
 TEST_F(OverlayPage, AFormPrintedIntoAFileIsListedAndPrintedAsAnOverlay)
 {
-    ASSERT_TRUE(CreateDirectoryW((LPCWSTR)u"C:\\Forms", nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
-    // "Create New Overlay" chosen on the page.
-    prefsheet::Result create = Run([](HWND sheet, HWND page) {
-        Click(page, IDC_CREATE_NEW_OVERLAY);
-        PdTestSheetPressButton(sheet, IDOK);
-    });
-    ASSERT_EQ(create.rc, IDOK);
-    ASSERT_EQ(Oem(create.devmode)->bCreateForm, 1);
-    auto print = [](const std::vector<BYTE> &dm) {
-        std::string err;
-        const std::string job = prefsheet::PrintJob(
-            dm, u"form job",
-            [](HDC hdc) {
-                StartPage(hdc);
-                Rectangle(hdc, 300, 300, 1500, 900);
-                TextOutW(hdc, 400, 500, (LPCWSTR)u"LETTERHEAD", 10);
-                EndPage(hdc);
-            },
-            &err);
-        EXPECT_EQ(err, "");
-        return job;
-    };
-    PdTestOnNextDialog(NameTheForm, nullptr);
-    print(create.devmode);
+    CreateLetterForm([&](std::function<void(HWND, HWND)> f) { return Run(f); });
+    auto print = PrintLetterJob;
     // The Overlay page lists the new form; Overlay Information shows it and
     // the overlay is chosen.
     static std::u16string listed, inDialog;
@@ -639,6 +662,53 @@ TEST_F(OverlayPage, AFormPrintedIntoAFileIsListedAndPrintedAsAnOverlay)
     }
     EXPECT_EQ(begins, 1u) << r.listing;
     EXPECT_EQ(runs, 1u);
+}
+
+// A chosen form whose file is gone (deleted, or on a share that is away)
+// keeps its place in the list, and the sheet says why nothing can be
+// printed with it before a job is refused: the page's hint area, and the
+// first line of Overlay Information's details, whose form name and paper
+// stay blank.
+TEST_F(OverlayPage, AChosenFormWhoseFileIsGoneSaysWhyBeforePrinting)
+{
+    CreateLetterForm([&](std::function<void(HWND, HWND)> f) { return Run(f); });
+    prefsheet::Result chosen = Run([](HWND sheet, HWND page) {
+        Click(page, IDC_OVERLAY);
+        PdTestSheetPressButton(sheet, IDOK);
+    });
+    ASSERT_EQ(chosen.rc, IDOK);
+    ASSERT_EQ(Oem(chosen.devmode)->bOverlay, 1);
+    ASSERT_TRUE(DeleteFileW((LPCWSTR)u"C:\\Forms\\letter.zfo"));
+    static std::u16string hint, listed, info;
+    hint = listed = info = u"(not read)";
+    prefsheet::Result r = prefsheet::OpenPrintingPreferences(
+        [](HWND sheet) {
+            HWND page = prefsheet::ShowPage(sheet, kTitle);
+            ASSERT_NE(page, nullptr);
+            hint = uifx::Text(GetDlgItem(page, IDC_HINTTEXT));
+            WCHAR t[200] = {};
+            SendDlgItemMessageW(page, IDC_OVERLAY_LIST, LB_GETTEXT, 0, (LPARAM)t);
+            listed = (const char16_t *)t;
+            PdTestOnNextDialog(
+                [](HWND dlg, void *) {
+                    info = uifx::Text(GetDlgItem(dlg, IDC_INFORMATION));
+                    PdTestCaptureWindow(dlg, PAGES_PICTURE_DIR "/overlay-information-form-gone.png");
+                    PdTestClickControl(GetDlgItem(dlg, IDCANCEL));
+                },
+                nullptr);
+            Click(page, IDC_OVERLAY_INFORMATION);
+            PdTestCaptureWindow(sheet, PAGES_PICTURE_DIR "/overlay-form-gone.png");
+            PdTestSheetPressButton(sheet, IDCANCEL);
+        },
+        &chosen.devmode);
+    ASSERT_TRUE(r.scriptRan);
+    const std::u16string why =
+        u"The file of the chosen overlay form cannot be opened, so nothing can be printed with it: make the form again, "
+        u"or choose another.";
+    EXPECT_NE(listed.find(u"letter.zfo"), std::u16string::npos) << "the entry keeps its place";
+    EXPECT_NE(hint.find(why), std::u16string::npos) << layoutcheck::Utf8(hint);
+    EXPECT_EQ(info.rfind(why + u"\r\n", 0), 0u) << layoutcheck::Utf8(info);
+    EXPECT_NE(info.find(u"letter.zfo"), std::u16string::npos) << "the file's name still shown";
 }
 
 // A printer that missed its installation event, opened first through its

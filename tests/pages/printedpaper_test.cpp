@@ -1,16 +1,20 @@
 // What the renderer prints for choices whose job once differed from what
 // the sheet showed: the density of monochrome printing over the whole range
 // the Color Adjustment dialog offers, the double-size output sheet the
-// preview shows, and a size typed in the Custom Size dialog.  Each choice is
-// made on the sample printer's printing preferences as a person makes it,
-// OK is pressed, a one-page document is printed through the build's modules
-// with the DEVMODE the sheet answered, and the job is read back.
+// preview shows, a size typed in the Custom Size dialog, and a spooler form
+// changed after a document chose it.  Each choice is made on the sample
+// printer's printing preferences as a person makes it, OK is pressed, a
+// one-page document is printed through the build's modules with the DEVMODE
+// the sheet answered, and the job is read back.
 #include "prefsheet.h"
 #include "pdplat/testapi_controls.h"
+#include "pdplat/testapi_psheet.h"
 #include "pdplat/testapi_spool.h"
 #include "pdplat/testapi_user.h"
 #include "devmode/oemdev.h"
 #include "res/pdresid.h"
+#include "xlesc.h"
+#include "xlpdev.h"
 #include "xlcheck.h"
 #include "wintext.h"
 
@@ -233,6 +237,133 @@ TEST_F(PrintedPaper, ACustomSizePrintsAtItsOwnSize)
     EXPECT_EQ(h.mediaSize, 50);
     EXPECT_EQ(h.scaleX, 1.0);
     EXPECT_EQ(h.scaleY, 1.0);
+}
+
+// ---- a spooler form changed under a document ------------------------------------------
+
+// The settings name a spooler form by its place in the spooler's list, and
+// the list changes after a document chose one.  With "Use Print Server
+// Properties Form" ticked on the printer's Settings page, the document
+// chooses the form "Memo" on Basic; then Memo is made larger, a form before
+// it is deleted (the next form, "Ticket", takes Memo's place), or Memo and
+// the forms after it are deleted (no form has its place).  The document is
+// printed with the settings the printing preferences stored and with the
+// DEVMODE the sheet answered: the job's paper is the one Basic shows for the
+// same settings, at the size the spooler has for it now, and the job and the
+// renderer's public paper fields are those of the sheet's own answer.
+TEST_F(PrintedPaper, AChangedSpoolerFormPrintsThePaperBasicShows)
+{
+    struct Form {
+        const char16_t *name;
+        LONG cx, cy;  // 0.001 mm
+    };
+    const Form kForms[] = {{u"Slip", 100000, 150000}, {u"Memo", 120000, 180000}, {u"Ticket", 110000, 220000}};
+    struct Case {
+        const char *what;
+        std::function<void(HANDLE printer)> change;
+        const char16_t *shown;
+        const char *paper, *width, *length;  // the job's words (mils); "" for none
+    } const cases[] = {
+        {"Memo made larger",
+         [](HANDLE h) {
+             FORM_INFO_1W f = {FORM_USER, (LPWSTR)u"Memo", {130000, 190000}, {0, 0, 130000, 190000}};
+             ASSERT_TRUE(SetFormW(h, (LPWSTR)u"Memo", 1, (BYTE *)&f));
+         },
+         u"Memo", "CUSTOM", "5118", "7480"},
+        {"a form before Memo deleted",
+         [](HANDLE h) { ASSERT_TRUE(DeleteFormW(h, (LPWSTR)u"Slip")); }, u"Ticket", "CUSTOM", "4331", "8661"},
+        {"Memo and the forms after it deleted",
+         [](HANDLE h) {
+             ASSERT_TRUE(DeleteFormW(h, (LPWSTR)u"Memo"));
+             ASSERT_TRUE(DeleteFormW(h, (LPWSTR)u"Ticket"));
+         },
+         u"Letter", "LETTER", "", ""},
+    };
+    // The job's paper words, its page's media size, and the renderer's
+    // public paper fields.
+    struct Printed {
+        std::vector<std::string> words;
+        int mediaSize = -1;
+        short dmPaperSize = 0, dmPaperWidth = 0, dmPaperLength = 0;
+    };
+    auto print = [](const std::vector<BYTE> &dm) {
+        Printed p;
+        std::string err;
+        const std::string job = prefsheet::PrintJob(
+            dm, u"form",
+            [&](HDC hdc) {
+                std::vector<BYTE> pdev(XLPDEV_SIZE);
+                ASSERT_GT(ExtEscape(hdc, (int)XLESC_GETPDEV, 0, nullptr, (int)pdev.size(), (LPSTR)pdev.data()), 0);
+                const DEVMODEW &pub = ((const XLPDEV *)pdev.data())->dmImage.dm.dmPublic;
+                p.dmPaperSize = pub.dmPaperSize;
+                p.dmPaperWidth = pub.dmPaperWidth;
+                p.dmPaperLength = pub.dmPaperLength;
+                StartPage(hdc);
+                TextOutW(hdc, 400, 500, (LPCWSTR)u"form", 4);
+                EndPage(hdc);
+            },
+            &err);
+        EXPECT_EQ(err, "");
+        for (const char *w : {"@PJL SET PAPER=", "@PJL SET PAPERWIDTH=", "@PJL SET PAPERLENGTH="})
+            for (const std::string &l : Lines(job, w))
+                p.words.push_back(l);
+        p.mediaSize = FirstPage(job).mediaSize;
+        return p;
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(prefsheet::InstallSamplePrinter());
+        HANDLE h = prefsheet::OpenSamplePrinter();
+        ASSERT_NE(h, nullptr);
+        for (const Form &f : kForms) {
+            FORM_INFO_1W info = {FORM_USER, (LPWSTR)f.name, {f.cx, f.cy}, {0, 0, f.cx, f.cy}};
+            ASSERT_TRUE(AddFormW(h, 1, (BYTE *)&info));
+        }
+        prefsheet::Result props = prefsheet::OpenPrinterProperties([](HWND sheet) {
+            HWND page = prefsheet::ShowPage(sheet, u"Settings");
+            ASSERT_NE(page, nullptr);
+            ASSERT_TRUE(PdTestClickControl(GetDlgItem(page, IDC_USE_PRINT_SERVER_PROPERTIES_FORM)));
+            PdTestPump();
+            PdTestSheetPressButton(sheet, IDOK);
+        });
+        ASSERT_TRUE(props.scriptRan);
+        // Memo chosen, and stored as the printing preferences store it.
+        std::vector<BYTE> memo = OnBasic([](HWND page) { Pick(page, IDC_PAPERSIZE, u"Memo"); });
+        ASSERT_EQ(((const OEMDEVMODE *)memo.data())->oem.sizServerPaper.cx, 1200);
+        PRINTER_INFO_9W stored = {(DEVMODEW *)memo.data()};
+        ASSERT_TRUE(SetPrinterW(h, 9, (BYTE *)&stored, 0));
+        ASSERT_NO_FATAL_FAILURE(c.change(h));
+        ClosePrinter(h);
+
+        std::vector<std::string> expected = {std::string("@PJL SET PAPER=") + c.paper};
+        if (c.width[0]) {
+            expected.push_back(std::string("@PJL SET PAPERWIDTH=") + c.width);
+            expected.push_back(std::string("@PJL SET PAPERLENGTH=") + c.length);
+        }
+        for (bool fromDevMode : {false, true}) {
+            SCOPED_TRACE(fromDevMode ? "the sheet's DEVMODE" : "the stored settings");
+            const std::vector<BYTE> settings = fromDevMode ? memo : std::vector<BYTE>();
+            std::u16string shown;
+            prefsheet::Result answer = prefsheet::OpenPrintingPreferences(
+                [&](HWND sheet) {
+                    HWND page = prefsheet::ShowPage(sheet, u"Basic");
+                    ASSERT_NE(page, nullptr);
+                    shown = Text(GetDlgItem(page, IDC_PAPERSIZE));
+                    PdTestSheetPressButton(sheet, IDOK);
+                },
+                fromDevMode ? &memo : nullptr);
+            ASSERT_EQ(answer.rc, IDOK);
+            EXPECT_EQ(shown, c.shown);
+            const Printed job = print(settings), sheets = print(answer.devmode);
+            EXPECT_EQ(job.words, expected);
+            EXPECT_EQ(job.words, sheets.words);
+            EXPECT_EQ(job.mediaSize, sheets.mediaSize);
+            const DEVMODEW &a = ((const OEMDEVMODE *)answer.devmode.data())->dmPublic;
+            EXPECT_EQ(job.dmPaperSize, a.dmPaperSize);
+            EXPECT_EQ(job.dmPaperWidth, a.dmPaperWidth);
+            EXPECT_EQ(job.dmPaperLength, a.dmPaperLength);
+        }
+    }
 }
 
 }  // namespace printedpaper_test

@@ -44,7 +44,7 @@ TEST_F(PaperDialogTest, TabShiftInMillimetresStoresBothMembersAndRefusesOutOfRan
     INT_PTR r = RunDialog(*sheet, OpenTABImageShiftDlg, [&](HWND h) {
         EXPECT_EQ(Caption(h), RowText(CTRLTEXT_TABIMAGESHIFT, "Dlg_TABImageShift"));
         EXPECT_EQ(Text(h, IDC_SHIFT_LABEL), RowText(CTRLTEXT_TABIMAGESHIFT, "TABImageShiftValue"));
-        EXPECT_EQ(Text(h, kTabRange), u"mm[10.0...15.0]");
+        EXPECT_EQ(Text(h, kTabRange), u"mm [10.0...15.0]");
         // The description's label and range show whole, clear of the field.
         layoutcheck::Counts counts;
         for (const std::string &f : layoutcheck::Check(h, "tab shift", true, nullptr, &counts))
@@ -101,7 +101,7 @@ TEST_F(PaperDialogTest, TabShiftInInchesAndTheUpDownKeepToTheRange)
     o->nTabImageShift = 127;
     o->nTabImageShift_Inch = 500;
     INT_PTR r = RunDialog(*sheet, OpenTABImageShiftDlg, [&](HWND h) {
-        EXPECT_EQ(Text(h, kTabRange), u"inch[0.394...0.590]");
+        EXPECT_EQ(Text(h, kTabRange), u"inch [0.394...0.590]");
         EXPECT_EQ(Text(h, kTabEdit), u"0.500");
         EXPECT_EQ(SendDlgItemMessageW(h, kTabEdit, EM_GETLIMITTEXT, 0, 0), 5);
         TypeInto(h, kTabEdit, u"0.58");
@@ -155,7 +155,7 @@ TEST_F(PaperDialogTest, TabShiftCancelRestoresAndDefaultTakesTheDefaults)
         EXPECT_EQ(o->nTabImageShift, d.nTabImageShift);
         EXPECT_EQ(o->nTabImageShift_Inch, ShiftMMToInch(d.nTabImageShift));
         EXPECT_EQ(GetFocus(), GetDlgItem(h, IDC_DEFAULT));
-        EXPECT_EQ(Text(h, kTabRange), unit ? u"inch[0.394...0.590]" : u"mm[10.0...15.0]");
+        EXPECT_EQ(Text(h, kTabRange), unit ? u"inch [0.394...0.590]" : u"mm [10.0...15.0]");
         TypeInto(h, kTabEdit, unit ? u"0.45" : u"11.1");
         PdTestClickControl(GetDlgItem(h, IDCANCEL));
     });
@@ -347,7 +347,7 @@ TEST_F(ImageShiftTest, BackSideFollowsTheFrontSideOnlyWithAuto)
     const std::vector<BYTE> before = Bytes(o, sizeof(OEMDEV));
     INT_PTR r = RunDialog(*sheet, OpenImgShiftDlg, [&](HWND h) {
         EXPECT_EQ(Caption(h), RowText(CTRLTEXT_IMGSHIFTMFP, "Dlg_SetImgShiftMFP"));
-        EXPECT_EQ(Text(h, IDC_FRONT_HORIZONTAL_AMOUNT), u"mm[0.0...250.0]");
+        EXPECT_EQ(Text(h, IDC_FRONT_HORIZONTAL_AMOUNT), u"mm [0.0...250.0]");
         EXPECT_EQ(IsDlgButtonChecked(h, IDC_BACK_SIDE_AUTO_SETTING), (UINT)BST_CHECKED);
         EXPECT_FALSE(Enabled(h, IDC_BACK_SIDE_EDIT)) << "the back side is derived";
         // Front left 5.0 mm: the back side gets 5.0 mm to the right.
@@ -430,14 +430,14 @@ TEST_F(ImageShiftTest, UnitChangeConvertsAndClampsAndOkChecksEveryField)
     o->ImgShiftFronSide.nX = 2500;
     o->ImgShiftFronSide.nX_Inch = 9843;
     INT_PTR r = RunDialog(*sheet, OpenImgShiftDlg, [&](HWND h) {
-        EXPECT_EQ(Text(h, IDC_FRONT_HORIZONTAL_AMOUNT), u"mm[0.0...250.0]");
+        EXPECT_EQ(Text(h, IDC_FRONT_HORIZONTAL_AMOUNT), u"mm [0.0...250.0]");
         EXPECT_EQ(Text(h, IDC_FRONT_SIDE_EDIT), u"250.0");
         // A value below the range is pulled to the bound by a unit change.
         TypeInto(h, IDC_FRONT_HORIZONTAL_AMOUNT_EDIT, u"-1.5");
         EXPECT_EQ(o->ImgShiftFronSide.nY, 0) << "not stored while typing";
         PdTestClickControl(GetDlgItem(h, IDC_INCH));
         EXPECT_EQ(o->byImageShiftUnit, 1);
-        EXPECT_EQ(Text(h, IDC_FRONT_HORIZONTAL_AMOUNT), u"inch[0.000...9.842]");
+        EXPECT_EQ(Text(h, IDC_FRONT_HORIZONTAL_AMOUNT), u"inch [0.000...9.842]");
         EXPECT_EQ(Text(h, IDC_FRONT_SIDE_EDIT), u"9.842");
         EXPECT_EQ(o->ImgShiftFronSide.nX_Inch, 9842);
         EXPECT_EQ(o->ImgShiftFronSide.nX, 2500);
@@ -501,7 +501,7 @@ TEST_F(PaperDialogTest, PerfectBindingSpineWidthFollowsTheCoverMode)
     INT_PTR r = RunDialog(*sheet, OpenPerfectBindingDlg, [&](HWND h) {
         EXPECT_EQ(Caption(h), RowText(CTRLTEXT_PERFECTBINDING, "Dlg_PerfectBinding"));
         EXPECT_EQ(ComboSel(h, IDC_COVER_PRINT_MODE), ComboIndexOfId(h, IDC_COVER_PRINT_MODE, 1));
-        EXPECT_EQ(Text(h, IDC_SPINE_SHIFT_RANGE), u"mm[1.0...30.0]");
+        EXPECT_EQ(Text(h, IDC_SPINE_SHIFT_RANGE), u"mm [1.0...30.0]");
         for (int id : {IDC_BACK_COVER_SETTING_LABEL, IDC_SPINE_WIDTH_LABEL, IDC_SPINE_WIDTH_SHIFT_FIELD, IDC_SPINE_WIDTH_SHIFT_FIELD_SPIN, IDC_SPINE_SHIFT_RANGE})
             EXPECT_FALSE(Enabled(h, id)) << id;
         int print2 = ComboIndexOfId(h, IDC_COVER_PRINT_MODE, 3);
@@ -540,7 +540,7 @@ TEST_F(PaperDialogTest, PerfectBindingInInchesAndCancel)
     o->nPBSpineWidth_Inch = 394;
     const std::vector<BYTE> before = Bytes(o, sizeof(OEMDEV));
     RunDialog(*sheet, OpenPerfectBindingDlg, [&](HWND h) {
-        EXPECT_EQ(Text(h, IDC_SPINE_SHIFT_RANGE), u"inch[0.040...1.181]");
+        EXPECT_EQ(Text(h, IDC_SPINE_SHIFT_RANGE), u"inch [0.040...1.181]");
         EXPECT_EQ(Text(h, IDC_SPINE_WIDTH_SHIFT_FIELD), u"0.394");
         TypeInto(h, IDC_SPINE_WIDTH_SHIFT_FIELD, u"1");
         EXPECT_EQ(o->nPBSpineWidth_Inch, 1000);

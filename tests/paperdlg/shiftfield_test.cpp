@@ -59,9 +59,9 @@ TEST(ShiftFieldNumbers, LabelsAndTypedTexts)
         LONG mn, mx;
         const char16_t *text;
     } labels[] = {
-        {0, 0, 2500, u"mm[0.0...250.0]"},       {1, 0, 9842, u"inch[0.000...9.842]"},
-        {0, -5, 5, u"mm[-0.5...0.5]"},          {1, -3937, 3937, u"inch[-3.937...3.937]"},
-        {0, 100, 150, u"mm[10.0...15.0]"},      {1, 394, 590, u"inch[0.394...0.590]"},
+        {0, 0, 2500, u"mm [0.0...250.0]"},       {1, 0, 9842, u"inch [0.000...9.842]"},
+        {0, -5, 5, u"mm [-0.5...0.5]"},          {1, -3937, 3937, u"inch [-3.937...3.937]"},
+        {0, 100, 150, u"mm [10.0...15.0]"},      {1, 394, 590, u"inch [0.394...0.590]"},
     };
     for (const Label &l : labels) {
         WCHAR out[260] = {};
@@ -72,7 +72,7 @@ TEST(ShiftFieldNumbers, LabelsAndTypedTexts)
     WCHAR small[6];
     memset(small, 0x55, sizeof small);
     FormatShiftRangeLabel(0, 0, 2500, small, 5);
-    EXPECT_EQ(std::u16string(small), u"mm[0");
+    EXPECT_EQ(std::u16string(small), u"mm [");
 
     struct Typed {
         BYTE unit;

@@ -213,9 +213,10 @@ TEST_F(PerPageDialogTest, OpensOnTheDocumentsListInDocumentRowMode)
             PdTestSetKeyState(vk, 0);
         EXPECT_EQ(PdGetShellCallCount(), helpCalls);
         const std::u16string report = PdGetDebugOutput();
+        // A document row has no entry: the entry's lists are empty, and
+        // reported once an entry is current (below).
         for (const char16_t *line : {u"Per Page Settings - Edit List Dialog", u"PerPageListName Combo -- \"",
-                                     u"PerPageSettingChange Combo", u"PerPageTabPosition Combo -- \"",
-                                     u"PerPageAddEdit List"})
+                                     u"PerPageTabPosition Combo -- \""})
             EXPECT_NE(report.find(line), std::u16string::npos) << testing::PrintToString(std::u16string(line));
         EXPECT_TRUE(PdTestCaptureWindow(hDlg, PERPAGE_PICTURE_DIR "/perpage_open.png"));
         {
@@ -255,6 +256,18 @@ TEST_F(PerPageDialogTest, OpensOnTheDocumentsListInDocumentRowMode)
             GetDlgItemTextW(hDlg, l.id, t, 100);
             EXPECT_EQ(std::u16string((const char16_t *)t), l.text) << l.id;
         }
+        // With an entry current, the report names its setting lists too.
+        PdTestClickControl(GetDlgItem(hDlg, IDC_LIST_ADD));
+        PdTestPump();
+        for (UINT vk : {VK_LSHIFT, VK_LCONTROL, VK_LMENU})
+            PdTestSetKeyState(vk, 0x80);
+        PdTestClickControl(GetDlgItem(hDlg, IDHELP));
+        PdTestPump();
+        for (UINT vk : {VK_LSHIFT, VK_LCONTROL, VK_LMENU})
+            PdTestSetKeyState(vk, 0);
+        const std::u16string entryReport = PdGetDebugOutput();
+        for (const char16_t *line : {u"PerPageSettingChange Combo", u"PerPageAddEdit List"})
+            EXPECT_NE(entryReport.find(line), std::u16string::npos) << testing::PrintToString(std::u16string(line));
         PdTestClickControl(GetDlgItem(hDlg, IDCANCEL));
     });
     sheet_->Sheet()->hPrinter = NULL;

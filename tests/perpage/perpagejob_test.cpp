@@ -3,9 +3,12 @@
 // the Per Page Setting dialog), printed through the real modules and read
 // back from the job: the document's rules over the entries, the trays the
 // Paper Tray list offers, and the tab positions of a list of many tabs.
+#include "panepixels.h"
 #include "prefsheet.h"
 #include "modelcatalogue.h"
 #include "modelvariant.h"
+#include "stopicons.h"
+#include "pdplat/testapi_gdi.h"
 #include "pdplat/testapi_controls.h"
 #include "pdplat/testapi_spool.h"
 #include "pdplat/testapi_user.h"
@@ -17,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <functional>
 #include <set>
 #include <sstream>
@@ -177,7 +181,7 @@ std::string PrintedJob(const std::vector<BYTE> &dm)
 // The fields of the job's per-page entry for the pages given (empty when
 // the job has none): index, sheet, binding, sides, tray, media, weight,
 // colour, punched, tab, staple, punch, stapling, pages.
-enum { kTray = 4, kTab = 9, kStaple = 10, kPages = 13 };
+enum { kTray = 4, kTab = 9, kStaple = 10, kPunch = 11, kPages = 13 };
 std::vector<std::string> PerPageEntry(const std::string &job, const std::string &pages)
 {
     const std::string head = "@PJL SET PERPAGE=";
@@ -210,6 +214,65 @@ protected:
         PdSetDriverDir(PD_BIN_DIR);
     }
 };
+
+// The Start row of a 2-sided document stands for the document, not for an
+// entry: the Entry box, greyed, shows no entry's settings (no "Print Type:
+// Blank Sheet" beside a row that prints 2-sided); an entry row shows its
+// own, and the Start row clicked again empties the box again.
+TEST_F(PerPageJob, TheStartRowsEntryBoxShowsNoEntrysSettings)
+{
+    struct Box {
+        int items = -1;
+        std::u16string value;
+        bool enabled = true;
+    };
+    auto boxOf = [](HWND pps) {
+        Box b;
+        b.items = (int)SendDlgItemMessageW(pps, IDC_PERPAGEADDEDIT_LIST, LB_GETCOUNT, 0, 0);
+        b.value = ComboShows(GetDlgItem(pps, IDC_PERPAGESETTINGCHANGE_COMBO));
+        b.enabled = IsWindowEnabled(GetDlgItem(pps, IDC_PERPAGEADDEDIT_LIST)) ||
+                    IsWindowEnabled(GetDlgItem(pps, IDC_PERPAGESETTINGCHANGE_COMBO));
+        return b;
+    };
+    auto clickRow = [](HWND pps, int row) {
+        HWND lv = GetDlgItem(pps, IDC_PERPAGE_LIST);
+        RECT rc = {};
+        rc.left = LVIR_BOUNDS;
+        SendMessageW(lv, LVM_GETITEMRECT, (WPARAM)row, (LPARAM)&rc);
+        PdTestClick(lv, rc.left + 30, (rc.top + rc.bottom) / 2);
+        PdTestPump();
+    };
+    Box atStart, atEntry, backAtStart;
+    prefsheet::Result r = prefsheet::OpenPrintingPreferences([&](HWND sheet) {
+        HWND layout = prefsheet::ShowPage(sheet, u"Layout");
+        ASSERT_NE(layout, nullptr);
+        ASSERT_TRUE(PdTestPickComboText(GetDlgItem(layout, IDC_DUPLEX), (LPCWSTR)u"2-sided"));
+        PdTestPump();
+        OnPerPageDialog(sheet, [&](HWND pps) {
+            AddEntry(pps, u"3");
+            PickItem(pps, u"Print Type\t");
+            EXPECT_TRUE(PickValue(pps, u"1-sided"));
+            clickRow(pps, 0);
+            atStart = boxOf(pps);
+            clickRow(pps, 1);
+            atEntry = boxOf(pps);
+            clickRow(pps, 0);
+            backAtStart = boxOf(pps);
+            EXPECT_TRUE(PdTestCaptureWindow(pps, PERPAGE_PICTURE_DIR "/start-row.png"));
+            Click(pps, IDCANCEL);
+        });
+        PdTestSheetPressButton(sheet, IDCANCEL);
+    });
+    ASSERT_TRUE(r.scriptRan);
+    EXPECT_EQ(atStart.items, 0) << "the Start row lists an entry's settings";
+    EXPECT_EQ(Narrow(atStart.value), "");
+    EXPECT_FALSE(atStart.enabled);
+    EXPECT_GT(atEntry.items, 0);
+    EXPECT_EQ(Narrow(atEntry.value), "1-sided");
+    EXPECT_TRUE(atEntry.enabled);
+    EXPECT_EQ(backAtStart.items, 0);
+    EXPECT_EQ(Narrow(backAtStart.value), "");
+}
 
 // ---- the document's rules over the entries ------------------------------------------
 
@@ -501,6 +564,139 @@ TEST_F(PerPageJob, ThePaperTrayListOffersOnlyTheTraysThePrinterHas)
     }
 }
 
+// Whether each row of a combo box's dropped list shows the warning icon (its
+// yellow) before its text: the list dropped as a person drops it, painted
+// into a memory DC and read there, then closed.
+std::vector<bool> WarnedRows(HWND cb)
+{
+    std::vector<bool> out;
+    PdTestClickControl(cb);
+    PdTestPump();
+    COMBOBOXINFO ci = {};
+    ci.cbSize = sizeof ci;
+    SendMessageW(cb, CB_GETCOMBOBOXINFO, 0, (LPARAM)&ci);
+    HWND list = ci.hwndList;
+    if (list && IsWindowVisible(list)) {
+        RECT rc = {};
+        GetClientRect(list, &rc);
+        HDC screen = GetDC(list);
+        HDC dc = CreateCompatibleDC(screen);
+        HBITMAP bmp = CreateCompatibleBitmap(screen, rc.right, rc.bottom);
+        HGDIOBJ old = SelectObject(dc, bmp);
+        SendMessageW(list, WM_PRINTCLIENT, (WPARAM)dc, PRF_CLIENT);
+        for (int i = 0, n = (int)SendMessageW(cb, CB_GETCOUNT, 0, 0); i < n; i++) {
+            RECT row = {};
+            SendMessageW(list, LB_GETITEMRECT, (WPARAM)i, (LPARAM)&row);
+            int yellow = 0;
+            for (int y = row.top; y < row.bottom; y++)
+                for (int x = row.left; x < row.left + 20 && x < row.right; x++) {
+                    const COLORREF px = PdGdiGetPixel(dc, x, y);
+                    yellow += GetRValue(px) > 200 && GetGValue(px) > 150 && GetBValue(px) < 100;
+                }
+            out.push_back(yellow > 0);
+        }
+        SelectObject(dc, old);
+        DeleteObject(bmp);
+        DeleteDC(dc);
+        ReleaseDC(list, screen);
+    }
+    PdTestKey(VK_ESCAPE, 0);
+    PdTestPump();
+    return out;
+}
+
+// An entry's own staple needs the finisher and its own holes the punch
+// kit.  An entry for page 2 made while the unit is installed prints its
+// staple (or, with Hole Punch ticked on the Finishing page, the document's
+// holes).  Once the unit is set Not Installed on the Configure page, the
+// entry shows Off when the preferences open, and the job prints it off as
+// it shows; the entry's value list marks each position the unit makes with
+// the warning icon, and a position chosen there is refused with the reason
+// and not kept.
+TEST_F(PerPageJob, AnEntrysOwnStapleAndHolesNeedTheirUnit)
+{
+    struct Row {
+        const char *unit;
+        const char16_t *option;  // its line on the Configure page
+        const char16_t *item, *value;
+        size_t field;
+        const char16_t *reason;
+        std::vector<bool> marks;  // of the value list's rows without the unit
+    } const rows[] = {
+        {"finisher", u"Finisher", u"Staple\t", u"1 Staple (Top Left)", kStaple,
+         u"Staples need the finisher, which is not installed.", {false, false, true, true, true, true, true}},
+        {"punch kit", u"Punch Kit", u"Punch\t", u"On", kPunch, u"Holes need the punch kit, which is not installed.",
+         {false, false, true}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.unit);
+        ASSERT_TRUE(prefsheet::InstallSamplePrinter());
+        ASSERT_TRUE(stopicons::SetInstalled(row.option, row.field == kPunch ? u"Installed" : u"Finisher"));
+        prefsheet::Result made = prefsheet::OpenPrintingPreferences([&](HWND sheet) {
+            if (row.field == kPunch) {
+                HWND fin = prefsheet::ShowPage(sheet, u"Finishing");
+                ASSERT_NE(fin, nullptr);
+                Click(fin, IDC_PUNCH);
+                ASSERT_TRUE(PdTestPickComboText(GetDlgItem(fin, IDC_HOLEPUNCH), (LPCWSTR)u"2 Holes (Left)"));
+                PdTestPump();
+            }
+            OnPerPageDialog(sheet, [&](HWND pps) {
+                AddEntry(pps, u"2");
+                PickItem(pps, u"Print Type\t");
+                PickValue(pps, u"1-sided");
+                PickItem(pps, row.item);
+                EXPECT_TRUE(PickValue(pps, row.value));
+                Click(pps, IDOK);
+            });
+            PdTestSheetPressButton(sheet, IDOK);
+        });
+        ASSERT_EQ(made.rc, IDOK);
+        std::string job = PrintedJob(made.devmode);
+        std::vector<std::string> e = PerPageEntry(job, "2");
+        ASSERT_FALSE(e.empty()) << PerPageLines(job);
+        EXPECT_NE(e[row.field], "OFF") << "with the unit, the entry prints its own: " << PerPageLines(job);
+
+        ASSERT_TRUE(stopicons::SetInstalled(row.option, u"Not Installed"));
+        // The document's settings as the application keeps them: the entry
+        // takes the rule's change as the preferences open, without a word.
+        std::u16string shown, kept;
+        std::vector<bool> marks;
+        DWORD atOpen = 0;
+        PdMessageBoxReset();
+        prefsheet::Result r = prefsheet::OpenPrintingPreferences(
+            [&](HWND sheet) {
+                OnPerPageDialog(sheet, [&](HWND pps) {
+                    ClickFirstEntry(pps);
+                    shown = PickItem(pps, row.item);
+                    HWND values = GetDlgItem(pps, IDC_PERPAGESETTINGCHANGE_COMBO);
+                    marks = WarnedRows(values);
+                    EXPECT_TRUE(PdTestCaptureWindow(pps, (std::string(PERPAGE_PICTURE_DIR "/entry without the ") +
+                                                          row.unit + ".png")
+                                                             .c_str()));
+                    atOpen = PdGetMessageBoxCount();
+                    PdMessageBoxReset();
+                    EXPECT_FALSE(PickValue(pps, row.value)) << "the list took a position the printer cannot make";
+                    kept = PickItem(pps, row.item);
+                    Click(pps, IDOK);
+                });
+                PdTestSheetPressButton(sheet, IDOK);
+            },
+            &made.devmode);
+        ASSERT_EQ(r.rc, IDOK);
+        EXPECT_EQ(Narrow(shown), Narrow(row.item + std::u16string(u"Off")));
+        EXPECT_EQ(Narrow(kept), Narrow(shown));
+        EXPECT_EQ(marks, row.marks);
+        EXPECT_EQ(atOpen, 0u) << "the preferences opened with a box";
+        ASSERT_GE(PdGetMessageBoxCount(), 1u) << "the refusal says nothing";
+        EXPECT_NE(BoxText(0).find(row.reason), std::u16string::npos) << Narrow(BoxText(0));
+        EXPECT_EQ(BoxType(0) & MB_ICONMASK, (UINT)MB_ICONWARNING);
+        job = PrintedJob(r.devmode);
+        e = PerPageEntry(job, "2");
+        ASSERT_FALSE(e.empty()) << PerPageLines(job);
+        EXPECT_EQ(e[row.field], "OFF") << "the job prints the entry as it shows: " << PerPageLines(job);
+    }
+}
+
 // ---- a list of many tabs ---------------------------------------------------------------
 
 class TabPositionJob : public PerPageJob {
@@ -659,6 +855,94 @@ TEST_F(TabPositionJob, AListOfFifteenTabsNamesAndPrintsEveryPosition)
     EXPECT_GT(step, 50) << "tab 2 below tab 1";
     EXPECT_NEAR((double)(c[2].y - c[0].y), 11.0 * (double)step, 11.0) << c[0].y << ", " << c[1].y << ", " << c[2].y;
     EXPECT_EQ(c[0].x, c[2].x) << "one strip";
+}
+
+// The preview of a tab-paper entry shows the tab whole beside the sheet:
+// the tab's outline (its light yellow face, the yellow edges of its strip,
+// the black edge of the tab) and the caption in it lie inside the pane,
+// clear of its frame, for a list of 5 and of 15 tabs, on its first and
+// last tab, with the caption at 12 and at 32 points; the strip's bottom
+// edge is in view.
+TEST_F(TabPositionJob, ATabEntrysPreviewShowsTheWholeTabInsideThePane)
+{
+    const struct {
+        const char16_t *tabs, *position, *points;
+    } cases[] = {
+        {u"5", u"1/5", u"12"},   {u"5", u"5/5", u"12"},   {u"5", u"1/5", u"32"},
+        {u"15", u"1/15", u"12"}, {u"15", u"15/15", u"32"},
+    };
+    int drawn = 0;
+    prefsheet::Result r = prefsheet::OpenPrintingPreferences([&](HWND sheet) {
+        OnPerPageDialog(sheet, [&](HWND pps) {
+            AddEntry(pps, u"2");
+            PickItem(pps, u"Print Type\t");
+            EXPECT_TRUE(PickValue(pps, u"1-sided"));
+            PickItem(pps, u"Tab Paper\t");
+            EXPECT_TRUE(PickValue(pps, u"On"));
+            Click(pps, IDC_CAPTION);
+            PdTestType((LPCWSTR)u"Chapter A");
+            PdTestPump();
+            for (const auto &c : cases) {
+                const std::string what = Narrow(c.position) + ", " + Narrow(c.points) + " points";
+                SCOPED_TRACE(what);
+                EXPECT_TRUE(ClickInto(pps, IDC_PPS_TABPAPERSETTING, [&](HWND tab) {
+                    EXPECT_TRUE(PdTestPickComboText(GetDlgItem(tab, IDC_NUMBER_OF_TABS), (LPCWSTR)c.tabs));
+                    PdTestPump();
+                    Click(tab, IDOK);
+                }));
+                EXPECT_TRUE(PdTestPickComboText(GetDlgItem(pps, IDC_PPS_TABPOSITION), (LPCWSTR)c.position));
+                PdTestPump();
+                EXPECT_TRUE(ClickInto(pps, IDC_CAPTION_DETAIL, [&](HWND cap) {
+                    Click(cap, IDC_FONT_SIZE);
+                    SendMessageW(GetDlgItem(cap, IDC_FONT_SIZE), EM_SETSEL, 0, -1);
+                    PdTestType((LPCWSTR)c.points);
+                    PdTestPump();
+                    Click(cap, IDOK);
+                }));
+                const panepixels::Picture p = panepixels::DrawPane(pps);
+                ++drawn;
+                std::string name;
+                for (char ch : what)
+                    name += std::isalnum((unsigned char)ch) ? ch : '-';
+                panepixels::WritePng(p, PERPAGE_PICTURE_DIR "/tab-preview-" + name + ".png");
+                // The tab: its face and the yellow edges of its strip.
+                const uint32_t face = 0xFFFF80, edge = 0xFFFF00;
+                RECT tab = {0, 0, 0, 0}, strip = {0, 0, 0, 0};
+                for (const panepixels::Part &part : panepixels::Parts(
+                         p.w, p.h, [&](int x, int y) { return p.At(x, y) == face || p.At(x, y) == edge; }))
+                    if (part.area > 50)
+                        UnionRect(&tab, &tab, &part.box);
+                for (const panepixels::Part &part : panepixels::Patches(p, edge))
+                    UnionRect(&strip, &strip, &part.box);
+                ASSERT_FALSE(IsRectEmpty(&tab)) << "no tab in the preview";
+                // Its black edge: the dark pixels along the face.
+                RECT ink = tab;
+                for (int y = std::max<LONG>(0, tab.top - 1); y < std::min<LONG>(p.h, tab.bottom + 1); y++)
+                    for (int x = std::max<LONG>(0, tab.left - 1); x < std::min<LONG>(p.w, tab.right + 1); x++)
+                        if (p.Luma(x, y) < 60) {
+                            RECT dot = {x, y, x + 1, y + 1};
+                            UnionRect(&ink, &ink, &dot);
+                        }
+                EXPECT_GE(ink.left, 3);
+                EXPECT_GE(ink.top, 3);
+                EXPECT_LE(ink.right, p.w - 3) << "the tab runs past the pane's right edge";
+                EXPECT_LE(ink.bottom, p.h - 3) << "the tab runs past the pane's bottom";
+                // The strip's bottom edge is drawn: the lowest yellow row of
+                // the strip is the tab's lowest row.
+                EXPECT_GE(strip.bottom, tab.bottom) << "the strip's bottom edge is not in view";
+                // The caption: dark pixels inside the face.
+                long caption = 0;
+                for (int y = tab.top + 2; y < tab.bottom - 2; y++)
+                    for (int x = tab.left + 2; x < tab.right - 2; x++)
+                        caption += p.Luma(x, y) < 60 && (p.At(x - 2, y) == face || p.At(x + 2, y) == face);
+                EXPECT_GT(caption, 10) << "no caption in the tab";
+            }
+            Click(pps, IDCANCEL);
+        });
+        PdTestSheetPressButton(sheet, IDCANCEL);
+    });
+    ASSERT_TRUE(r.scriptRan);
+    EXPECT_EQ(drawn, 5);
 }
 
 } // namespace perpagejob_test

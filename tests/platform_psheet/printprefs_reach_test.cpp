@@ -366,6 +366,36 @@ TEST(PrintPrefsReach, ARefusedChoiceShowsItsBoxOnce)
     EXPECT_TRUE(Has(r.out, "line 5: control Screen did not take the entry \"High Resolution\"")) << r.out;
 }
 
+// A refusal is expected only where the script says so: `refused` after a
+// choice the product refused goes on (the next test walks one to the
+// sheet's OK and the job), after a choice the product took it fails the
+// run, and on its own (after no choice) too; a refused choice without it
+// stays an error (above).
+TEST(PrintPrefsReach, ARefusalIsExpectedOnlyWhereTheScriptSaysSo)
+{
+    struct Case {
+        const char *name, *script;
+        int status;
+        const char *says;
+    } cases[] = {
+        {"refused as expected",
+         "page \"Layout\"; check 1779; select 1025 \"4 in 1\"; select 1286 \"Booklet\"; answer no; refused; list", 0,
+         "line 4: control 1286 did not take the entry \"Booklet\", as line 6 expects; it shows \""},
+        {"taken, though expected refused", "page \"Layout\"; select 1286 \"Booklet\"; refused", 1,
+         "line 2: the entry \"Booklet\" of control 1286 was taken, but line 3 expects it refused"},
+        {"a box checked, though expected refused", "page \"Basic\"; check \"Collate\"; uncheck \"Collate\"; refused", 1,
+         "line 3: the uncheck of control Collate was taken, but line 4 expects it refused"},
+        {"after no choice", "page \"Layout\"; refused", 1,
+         "line 2: refused follows no check, uncheck or select (nor its answers or the dialog it opened)"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Result r = Prefs(std::string("-e '") + c.script + "'");
+        EXPECT_EQ(c.status, r.status) << r.out;
+        EXPECT_TRUE(Has(r.out, c.says)) << r.out;
+    }
+}
+
 // ok on a dialog whose OK is greyed out fails the run, as a person cannot
 // press it (Edit Favourites while a favourite's name is empty); picture
 // saves the dialog as it is now, the name typed in it.

@@ -31,7 +31,9 @@ namespace panepictures_test {
 using panepixels::DrawPane;
 using panepixels::Part;
 using panepixels::Parts;
+using panepixels::PageNumbers;
 using panepixels::Picture;
+using panepixels::ReadPageNumber;
 using panepixels::SheetBox;
 
 std::string Box(const RECT &r)
@@ -147,57 +149,6 @@ POINT PlaceOnSheet(const RECT &mark, const RECT &sheet)
     const int cx = (mark.left + mark.right) / 2, cy = (mark.top + mark.bottom) / 2;
     return {(cx - sheet.left) * 100 / std::max<LONG>(1, sheet.right - sheet.left),
             (cy - sheet.top) * 100 / std::max<LONG>(1, sheet.bottom - sheet.top)};
-}
-
-// The page numbers a person makes out on the sheet: each the dark strokes
-// of a number (a digit or two, drawn smaller with the sheet) inside a
-// label's frame: the smallest box round the strokes, a few pixels larger
-// at most, whose four sides are ink all along and whose inside is a fifth
-// white at least.  Strokes that run on into a mark drawn over the label (a
-// turn arc) are longer than a number's and are not read as one; the
-// captions' outlined text round the sheet is left out.
-std::vector<RECT> PageNumbers(const Picture &p)
-{
-    const RECT sheet = SheetBox(p);
-    auto dark = [&](int x, int y) { return p.Luma(x, y) < 70; };
-    auto ink = [&](int x, int y) { return x >= 0 && y >= 0 && x < p.w && y < p.h && p.Luma(x, y) < 240; };
-    auto framed = [&](const RECT &r) {
-        for (int x = r.left; x < r.right; x++)
-            if (!ink(x, r.top) || !ink(x, r.bottom - 1))
-                return false;
-        for (int y = r.top; y < r.bottom; y++)
-            if (!ink(r.left, y) || !ink(r.right - 1, y))
-                return false;
-        int light = 0;
-        for (int y = r.top + 1; y < r.bottom - 1; y++)
-            for (int x = r.left + 1; x < r.right - 1; x++)
-                light += p.Luma(x, y) > 200;
-        return light * 5 >= (r.right - r.left - 2) * (r.bottom - r.top - 2);
-    };
-    std::vector<RECT> out;
-    for (const Part &strokes : Parts(p.w, p.h, dark, true)) {
-        const RECT &g = strokes.box;
-        if (g.right - g.left > 20 || g.bottom - g.top > 16 || g.bottom - g.top < 4)
-            continue;
-        RECT best = {0, 0, 0, 0};
-        long bestArea = 0;
-        for (int l = g.left - 4; l <= g.left; l++)
-            for (int r = g.right; r <= g.right + 4; r++)
-                for (int t = g.top - 4; t <= g.top; t++)
-                    for (int b = g.bottom; b <= g.bottom + 4; b++) {
-                        const RECT c = {l, t, r, b};
-                        const long area = (long)(r - l) * (b - t);
-                        if (r - l < 7 || r - l > 22 || b - t < 9 || b - t > 18 || (bestArea && area >= bestArea) ||
-                            !framed(c))
-                            continue;
-                        best = c;
-                        bestArea = area;
-                    }
-        RECT on;
-        if (bestArea && IntersectRect(&on, &best, &sheet) && EqualRect(&on, &best))
-            out.push_back(best);
-    }
-    return out;
 }
 
 // The number of lines of a colour that run across the sheet, down (columns)
@@ -405,16 +356,20 @@ TEST(PanePictures, ABookletShowsBothPagesOfItsSpread)
         bool landscape;
         const char16_t *opening;  // the Booklet Setting dialog's, or none
         const char16_t *binding;  // Layout's Binding Edge, or none
+        const char *reads;        // the numbers, left then right on a lying sheet, top then bottom on an upright one
     } cases[] = {
-        {&kSample, false, nullptr, nullptr},
-        {&kSample, false, u"Right Opening", nullptr},
-        {&kSample, true, nullptr, nullptr},
-        {&kSample, true, u"Bottom Opening", nullptr},
-        {&kPrinterBooklet, false, nullptr, nullptr},
-        {&kPrinterBooklet, false, nullptr, u"Right Binding"},
-        {&kPrinterBooklet, true, nullptr, nullptr},
-        {&kPrinterBooklet, true, nullptr, u"Top Binding"},
+        {&kSample, false, nullptr, nullptr, "1 2"},
+        {&kSample, false, u"Right Opening", nullptr, "2 1"},
+        {&kSample, true, nullptr, nullptr, "1 2"},
+        {&kSample, true, u"Bottom Opening", nullptr, "2 1"},
+        {&kPrinterBooklet, false, nullptr, nullptr, "1 2"},
+        {&kPrinterBooklet, false, nullptr, u"Right Binding", "2 1"},
+        {&kPrinterBooklet, true, nullptr, nullptr, "1 2"},
+        {&kPrinterBooklet, true, nullptr, u"Top Binding", "1 2"},
     };
+    PdSetDriverDir(PD_BIN_DIR);
+    HMODULE img = LoadLibraryW(u"PDIMGRES.DLL");
+    ASSERT_NE(img, nullptr);
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.model->name) + (c.landscape ? ", landscape" : ", portrait") +
                      (c.opening ? ", " + Narrow(c.opening) : "") + (c.binding ? ", " + Narrow(c.binding) : ""));
@@ -457,7 +412,14 @@ TEST(PanePictures, ABookletShowsBothPagesOfItsSpread)
         const bool apart = lying ? std::min(a.right, b.right) <= mid && std::max(a.left, b.left) >= mid
                                  : std::min(a.bottom, b.bottom) <= mid && std::max(a.top, b.top) >= mid;
         EXPECT_TRUE(apart) << "page numbers" << found << " on the sheet " << Box(sheet);
+        // Numbered on in the order the spread reads, so that a person sees
+        // which half comes first.
+        const bool aFirst = lying ? a.left < b.left : a.top < b.top;
+        const RECT &first = aFirst ? a : b, &second = aFirst ? b : a;
+        EXPECT_EQ(std::to_string(ReadPageNumber(pane, first, img)) + " " + std::to_string(ReadPageNumber(pane, second, img)),
+                  c.reads);
     }
+    FreeLibrary(img);
 }
 
 // A 2-sided sheet's turn mark runs along the edge the page turns over and

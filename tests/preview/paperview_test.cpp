@@ -4,7 +4,7 @@
 #include "previewfx.h"
 #include "pdplat/testapi_gdi.h"
 #include "pdplat/testapi.h"
-#include "model/paperlists.h"
+#include "sheet/paperlists.h"
 #include "auth/devhf.h"
 
 #include <algorithm>

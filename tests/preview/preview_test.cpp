@@ -424,8 +424,9 @@ TEST_F(PreviewTest, CombinationAndBookletLabels)
         {"4-up combination mode 2", 2, 1, 4, 1, 2, 1, {4, 3, 2, 1, 1, 2, 3, 4}, {1, 1, 1, 1, 0, 0, 0, 0}, true},
         {"16-up combination mode 0", 5, 1, 4, 1, 0, 1, {1, 4, 13, 16, 17, 20, 29, 32}, {0, 0, 0, 0, 0, 0, 0, 0},
          true},
-        {"booklet 2-up order 3 landscape", 1, 1, 3, 0, 0, 3, {2, 1, 2, 1}, {0, 0, 0, 0}, false},
-        {"booklet 2-up order 3 portrait", 1, 0, 3, 0, 0, 3, {2, 1, 2, 1}, {0, 0, 0, 0}, false},
+        // A booklet's spread numbers on from the half it reads first.
+        {"booklet 2-up order 3 landscape", 1, 1, 3, 0, 0, 3, {2, 1, 4, 3}, {0, 0, 0, 0}, false},
+        {"booklet 2-up order 3 portrait", 1, 0, 3, 0, 0, 3, {2, 1, 4, 3}, {0, 0, 0, 0}, false},
         {"6-up order 2: none", 3, 1, 2, 0, 0, 1, {}, {}, false},
     };
     for (const Case &c : cases) {

@@ -33,10 +33,11 @@ std::string Word(unsigned v) { return std::string(1, (char)(v & 0xFF)) + (char)(
 
 // The form "Letterhead" made by printing and chosen on the Overlay page (as
 // a person does it with the tools), then its file damaged as a disk or a
-// copy damages it: each job is refused with exit 1, the message names the
-// form (by its name while the file's start holds it, always by its file)
-// and says the document was not printed; no job file is left.  The form
-// whole prints under the page.
+// copy damages it, in its header or in the page behind it: each job is
+// refused with exit 1, the message names the form (by its name while the
+// file's start holds it, always by its file) and says why and that the
+// document was not printed; no job file is left.  The form whole, and the
+// same page behind a version-1 header, print under the page.
 TEST_F(OverlayForm, AFormThatCannotBeReadIsNamedAndTheJobRefused)
 {
     const std::string state = " --state '" + Path("state") + "'";
@@ -71,6 +72,38 @@ TEST_F(OverlayForm, AFormThatCannotBeReadIsNamedAndTheJobRefused)
     }
 
     const std::string body = form.substr(224);
+    // A version-1 form of the same page: its 96-byte header alone.
+    Spit(Path("letter.zfo"), "ZFO1" + Word(1) + Word(96) + form.substr(8, 88) + body);
+    ASSERT_EQ(Run(print), 0) << Slurp(Path("err"));
+    {
+        const std::string job = Slurp(Path("job.prn"));
+        xlcheck::Result r = xlcheck::CheckJob((const uint8_t *)job.data(), job.size());
+        ASSERT_TRUE(r.errors.empty()) << r.errors.front();
+        EXPECT_EQ(Count(r, "ExecStream"), 1u);
+    }
+
+    // The page's operators as the checker reads them: where to cut it or
+    // garble it.
+    const xlcheck::Result page = xlcheck::CheckStream((const uint8_t *)body.data(), body.size());
+    ASSERT_TRUE(page.errors.empty()) << page.errors.front();
+    ASSERT_GT(page.ops.size(), 10u);
+    // An operator with attributes after the first third of the page, and
+    // the one with the most data (the picture's).
+    const xlcheck::Op *listed = nullptr, *data = nullptr;
+    size_t listAt = 0;  // where the list of `listed` begins: the end of the operator before it
+    for (size_t i = 1; i < page.ops.size(); i++) {
+        const xlcheck::Op &op = page.ops[i], &before = page.ops[i - 1];
+        if (!listed && op.offset > body.size() / 3 && !op.attrs.empty() && !before.hasData)
+            listed = &op, listAt = before.offset + 1;
+        if (op.hasData && (!data || op.data.size() > data->data.size()))
+            data = &op;
+    }
+    ASSERT_NE(listed, nullptr);
+    ASSERT_NE(data, nullptr);
+    ASSERT_GT(data->data.size(), 1000u);
+    const size_t dataAt = data->offset + 1 + ((uint8_t)body[data->offset + 1] == 0xFA ? 5 : 2);
+    std::string garbled = form;
+    garbled[224 + listAt] = '\xEF';  // a data-type byte the encoder never writes
     struct Case {
         const char *what;
         std::string file;
@@ -87,6 +120,14 @@ TEST_F(OverlayForm, AFormThatCannotBeReadIsNamedAndTheJobRefused)
         {"empty", "", "no overlay form", false},
         {"another file", "%PDF-1.4\n" + body, "no overlay form", false},
         {"removed", "-", "cannot be opened", false},
+        // The header whole, the page behind it not.
+        {"the header alone", form.substr(0, 224), "holds no page", true},
+        {"cut inside an operator, before its byte", form.substr(0, 224 + listed->offset), "its page is cut short",
+         true},
+        {"cut inside an operator's data", form.substr(0, 224 + dataAt + data->data.size() / 2),
+         "its page is cut short", true},
+        {"a data type garbled", garbled, "its page is garbled", true},
+        {"bytes after the page", form + "\r\n%%EOF\r\n", "its page is garbled", true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);

@@ -677,6 +677,38 @@ TEST_F(PrintJob, PreferencesLastBetweenRuns)
     EXPECT_EQ(Check().pages, 8);
 }
 
+// A new printer's stored settings are the ones its sheet would store: the
+// settings printhost exports before any sheet has been opened equal, line
+// for line, those it exports after an untouched OK of the printing
+// preferences (the watermark the record names among them: the list's
+// entry, its key and its background as the list holds them).
+TEST_F(PrintJob, ANewPrintersSettingsAreTheOnesItsSheetStores)
+{
+    const std::string state = " --state '" + Path("state") + "'";
+    auto exported = [&](const char *name) {
+        EXPECT_EQ(Run(std::string("'") + PRINTHOST_PATH + "'" + state + " --export-settings '" + Path(name) +
+                      "' 2>'" + Path("err") + "'"),
+                  0)
+            << Slurp(Path("err"));
+        return Slurp(Path(name));
+    };
+    const std::string first = exported("first.txt");
+    ASSERT_EQ(Run(std::string("'") + PRINTPREFS_PATH + "'" + state + " --png-dir '" + dir + "' >/dev/null 2>'" +
+                  Path("err") + "'"),
+              0)
+        << Slurp(Path("err"));
+    const std::string stored = exported("stored.txt");
+    ASSERT_NE(first.find("WmkInfo.szKey="), std::string::npos) << first;
+    std::istringstream a(first), b(stored);
+    std::string la, lb;
+    int line = 0;
+    while (std::getline(a, la) && std::getline(b, lb)) {
+        ++line;
+        EXPECT_EQ(la, lb) << "line " << line;
+    }
+    EXPECT_EQ(first.size(), stored.size());
+}
+
 // A person's session, choosing by the labels shown: booklet printing, a
 // watermark of their own added in the watermark dialog, and the whole saved
 // as a favourite; printhost then prints a booklet with that watermark with

@@ -1,9 +1,13 @@
-// Every file a run of printhost or printprefs writes, met as a person's
-// disk and folders meet it: a full disk (a file-size limit with SIGXFSZ
-// ignored, a full tmpfs), a read-only folder, a FIFO with a reader, a
-// symbolic link and the null device.  The bytes reach the reader, the
-// link's target or are discarded, and the node stays what it was; or the
-// run exits non-zero naming the file and why, and the earlier file is as it
+// Every file a run of printhost or printprefs writes (the driver's own
+// export of a favourite among them), met as a person's disk, folders and
+// files meet it: a full disk (a file-size limit with SIGXFSZ ignored, a
+// full tmpfs), a read-only folder, a FIFO with a reader, a symbolic link,
+// the null device, an earlier file the person made private (mode 600, and
+// as root another user's), one with a second name (a hard link), and one
+// the person may write in a folder they may not.  The bytes reach the
+// reader, the link's target, every name of the file, or are discarded; the
+// node stays what it was and the file keeps its mode and owner; or the run
+// exits non-zero naming the file and why, and the earlier file is as it
 // was, with nothing left beside it.  The state folder's own writes (every
 // change and the fold of its journal at the end of a run) meet the same:
 // after every run that exits 0, state.db alone is whole and holds the run's
@@ -19,6 +23,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <functional>
 #include <set>
 #include <string>
 #include <sys/resource.h>
@@ -130,7 +135,7 @@ private:
 
 // ---- the files a run writes ----
 
-enum WriterId { kJob, kExport, kForm, kDevMode, kPng };
+enum WriterId { kJob, kExport, kForm, kDevMode, kPng, kFavourite };
 
 struct Writer {
     WriterId id;
@@ -145,19 +150,27 @@ const Writer kWriters[] = {
     {kForm, "overlay form file", "letter.zfo", true},
     {kDevMode, "DEVMODE", "prefs.dm", false},
     {kPng, "PNG", "01-basic.png", false},
+    {kFavourite, "favourite export", "fav.zsf", false},
 };
 
-enum Failure { kSizeLimit, kFullDisk, kReadOnly, kFifo, kLink, kNullDevice };
-const char *const kFailureNames[] = {"SizeLimit", "FullDisk", "ReadOnlyFolder", "FifoWithReader", "SymbolicLink",
-                                     "NullDevice"};
+enum Failure { kSizeLimit, kFullDisk, kReadOnly, kFifo, kLink, kNullDevice, kPrivate, kHardLink, kClosedFolder };
+const char *const kFailureNames[] = {"SizeLimit",    "FullDisk",    "ReadOnlyFolder",
+                                     "FifoWithReader", "SymbolicLink", "NullDevice",
+                                     "PrivateFile",  "HardLink",    "WritableFileInAClosedFolder"};
+const int kFailures = sizeof kFailureNames / sizeof *kFailureNames;
+
+// The user the closed-folder case runs as when the test runs as root.
+const uid_t kOtherUser = 65534;
 
 class Files : public TempDirTest {
 protected:
     static std::string Host() { return Quote(PRINTHOST_PATH) + " -q --state :memory: "; }
     static std::string Prefs() { return Quote(PRINTPREFS_PATH) + " --state :memory: "; }
 
-    // The settings of a new printer with Create... ticked on the Overlay
-    // page: a run with them makes an overlay form.
+    // A settings file of a new printer that ticks Create... on the Overlay
+    // page: the export's header and that one key (what it does not name
+    // keeps the printer's value), so that it stays small beside the form a
+    // run with it makes (printhost hands a copy of it to the driver).
     std::string CreateFormSettings()
     {
         std::string file = Path("create.txt");
@@ -165,11 +178,10 @@ protected:
             Outcome r = RunShell(Host() + "--export-settings " + Quote(file), Path("o"), Path("e"));
             EXPECT_EQ(0, r.rc) << r.err;
             std::string text = Slurp(file);
-            size_t at = text.find("\r\nbCreateForm=0\r\n");
-            EXPECT_NE(std::string::npos, at);
-            if (at != std::string::npos)
-                text.replace(at, 17, "\r\nbCreateForm=1\r\n");
-            Spit(file, text);
+            size_t end = text.find("\r\n\r\n");
+            EXPECT_NE(std::string::npos, end);
+            EXPECT_NE(std::string::npos, text.find("\r\nbCreateForm=0\r\n"));
+            Spit(file, text.substr(0, end + 4) + "[OEMDEV]\r\nbCreateForm=1\r\n");
         }
         return file;
     }
@@ -181,7 +193,7 @@ protected:
         struct stat st;
         if (stat(node.c_str(), &st) == 0)
             return node;
-        if (geteuid() == 0 && mknod(node.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0) {
+        if (geteuid() == 0 && mknod(node.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0 && chmod(node.c_str(), 0666) == 0) {
             int fd = open(node.c_str(), O_WRONLY | O_CLOEXEC);
             if (fd >= 0) {
                 close(fd);
@@ -212,8 +224,33 @@ protected:
             std::string folder = target.substr(0, target.rfind('/'));
             return Prefs() + "--png-dir " + Quote(folder);
         }
+        case kFavourite: {
+            // Edit Favourites' Export of a favourite, Yes when asked whether
+            // to replace what is there.
+            struct stat st;
+            const bool there = lstat(target.c_str(), &st) == 0;
+            return Prefs() + "--png-dir " + Quote(pngs) +
+                   " -e 'page \"Basic\"; click \"Edit...\"; select 1907 \"2-sided\"; click \"Export...\"; type "
+                   "\"File name\" \"" +
+                   target + "\"; click \"Save\";" + (there ? " answer yes;" : "") + " ok'";
+        }
         }
         return "";
+    }
+    // The command run by another user, as root (the folder and the file
+    // keep root's): the user-id of kOtherUser; empty when it cannot be
+    // done here.
+    std::string AsOtherUser(const std::string &cmd)
+    {
+        static const bool can =
+            std::system("setpriv --reuid=65534 --regid=65534 --clear-groups true >/dev/null 2>&1") == 0;
+        if (!can)
+            return std::string();
+        // The other user reaches the test's folders and writes the
+        // pictures' one (the first picture goes to the node in it).
+        chmod(dir.c_str(), 0755);
+        chmod(Path("pngs").c_str(), 0777);
+        return "env TMPDIR=/tmp setpriv --reuid=65534 --regid=65534 --clear-groups " + cmd;
     }
     // What the writer writes into a plain file of a plain folder.
     std::string Reference(const Writer &w)
@@ -266,15 +303,29 @@ TEST_P(WriteFailures, BytesReachTheirPlaceOrTheRunSaysWhy)
     case kFullDisk:
     case kReadOnly: {
         // The run fails, names the file and why; the earlier file stays.
-        const char *why = f == kSizeLimit ? "the file-size limit" : f == kFullDisk ? "the disk is full"
-                                                                                   : "cannot be written";
+        // The favourite's export says why in the driver's box, which
+        // printprefs shows; it names the file it did not write.
+        const char *why = w.id == kFavourite ? "was not written"
+                          : f == kSizeLimit  ? "the file-size limit"
+                          : f == kFullDisk   ? "the disk is full"
+                                             : "cannot be written";
+        if (w.id == kFavourite && f == kSizeLimit)
+            GTEST_SKIP() << "printprefs writes the pictures of the dialogs the export passes through under the "
+                            "same limit, and they are larger: the limit meets them first (the full disk is the "
+                            "export's own case)";
         Outcome r;
         std::string after;
         std::set<std::string> names;
+        // There before the command is made: it answers the question
+        // whether to replace it.
+        Spit(target, kEarlier);
         if (f == kSizeLimit || (f == kReadOnly && geteuid() != 0)) {
-            Spit(target, kEarlier);
-            if (f == kReadOnly)
+            // Neither the folder nor the file can be written (a file the
+            // person may write is the case of a closed folder, below).
+            if (f == kReadOnly) {
                 chmod(folder.c_str(), 0555);
+                chmod(target.c_str(), 0444);
+            }
             r = RunCommand(Command(w, target), Path("run.out"), Path("run.err"), f == kSizeLimit ? 8192 : 0);
             chmod(folder.c_str(), 0755);
             after = Slurp(target);
@@ -360,9 +411,11 @@ TEST_P(WriteFailures, BytesReachTheirPlaceOrTheRunSaysWhy)
         const std::string null = NullDevice();
         struct stat before;
         ASSERT_EQ(0, stat(null.c_str(), &before));
-        // A PNG's name is its window's: its file is a link to the device.
+        // A PNG's name is its window's, a favourite's file has its
+        // extension: the file is a link to the device.
         std::string path = target;
-        if (w.id == kPng)
+        const bool linked = w.id == kPng || w.id == kFavourite;
+        if (linked)
             ASSERT_EQ(0, symlink(null.c_str(), target.c_str()));
         else
             path = null;
@@ -372,7 +425,7 @@ TEST_P(WriteFailures, BytesReachTheirPlaceOrTheRunSaysWhy)
         EXPECT_TRUE(S_ISCHR(after.st_mode)) << null << " was replaced";
         EXPECT_EQ(before.st_rdev, after.st_rdev);
         EXPECT_EQ(before.st_ino, after.st_ino) << null << " was replaced";
-        if (w.id == kPng) {
+        if (linked) {
             struct stat st;
             EXPECT_TRUE(lstat(target.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) << "the link was replaced";
         }
@@ -385,12 +438,81 @@ TEST_P(WriteFailures, BytesReachTheirPlaceOrTheRunSaysWhy)
         EXPECT_EQ(std::set<std::string>{}, Beside(w, Listing(folder)));
         break;
     }
+    case kPrivate: {
+        // A file the person made private keeps its mode (and, as root,
+        // its owner and group: another user's file written for them).
+        Spit(target, kEarlier);
+        ASSERT_EQ(0, chmod(target.c_str(), 0600));
+        if (geteuid() == 0) {
+            ASSERT_EQ(0, chown(target.c_str(), kOtherUser, kOtherUser));
+        }
+        struct stat before, after;
+        ASSERT_EQ(0, stat(target.c_str(), &before));
+        const std::string reference = Reference(w);
+        Outcome r = RunCommand(Command(w, target), Path("run.out"), Path("run.err"));
+        EXPECT_EQ(0, r.rc) << r.err;
+        EXPECT_TRUE(SameOutput(w, reference, Slurp(target))) << Slurp(target).size() << " bytes";
+        ASSERT_EQ(0, stat(target.c_str(), &after));
+        EXPECT_EQ(0600u, after.st_mode & 07777) << "the mode was not kept";
+        EXPECT_EQ(before.st_uid, after.st_uid) << "the owner was not kept";
+        EXPECT_EQ(before.st_gid, after.st_gid) << "the group was not kept";
+        EXPECT_EQ(std::set<std::string>{}, Beside(w, Listing(folder)));
+        break;
+    }
+    case kHardLink: {
+        // A file of two names: both show the new bytes, one file still.
+        const std::string elsewhere = Path("elsewhere"), second = elsewhere + "/second";
+        ASSERT_EQ(0, mkdir(elsewhere.c_str(), 0755));
+        Spit(target, kEarlier);
+        ASSERT_EQ(0, link(target.c_str(), second.c_str()));
+        const std::string reference = Reference(w);
+        Outcome r = RunCommand(Command(w, target), Path("run.out"), Path("run.err"));
+        EXPECT_EQ(0, r.rc) << r.err;
+        EXPECT_TRUE(SameOutput(w, reference, Slurp(target))) << Slurp(target).size() << " bytes";
+        EXPECT_TRUE(Slurp(second) == Slurp(target)) << "the second name holds " << Slurp(second).size() << " bytes";
+        struct stat a, b;
+        ASSERT_EQ(0, stat(target.c_str(), &a));
+        ASSERT_EQ(0, stat(second.c_str(), &b));
+        EXPECT_EQ(a.st_ino, b.st_ino) << "the names are two files now";
+        EXPECT_EQ(2u, a.st_nlink);
+        EXPECT_EQ(std::set<std::string>{}, Beside(w, Listing(folder)));
+        EXPECT_EQ(std::set<std::string>{"second"}, Listing(elsewhere));
+        break;
+    }
+    case kClosedFolder: {
+        // A file anyone may write, in a folder the person may not write
+        // (as root: root's folder, the run another user's; else the
+        // person's own folder made read-only): written in place, exit 0.
+        Spit(target, kEarlier);
+        ASSERT_EQ(0, chmod(target.c_str(), 0666));
+        struct stat before, after;
+        ASSERT_EQ(0, stat(target.c_str(), &before));
+        const std::string reference = Reference(w);
+        std::string cmd = Command(w, target);
+        if (geteuid() == 0) {
+            cmd = AsOtherUser(cmd);
+            if (cmd.empty())
+                GTEST_SKIP() << "setpriv cannot run the command as another user here";
+        } else {
+            ASSERT_EQ(0, chmod(folder.c_str(), 0555));
+        }
+        Outcome r = RunCommand(cmd, Path("run.out"), Path("run.err"));
+        chmod(folder.c_str(), 0755);
+        EXPECT_EQ(0, r.rc) << r.err;
+        EXPECT_EQ("", r.err) << "the run says nothing of it";
+        EXPECT_TRUE(SameOutput(w, reference, Slurp(target))) << Slurp(target).size() << " bytes";
+        ASSERT_EQ(0, stat(target.c_str(), &after));
+        EXPECT_EQ(before.st_ino, after.st_ino) << "the file was replaced";
+        EXPECT_EQ(0666u, after.st_mode & 07777);
+        EXPECT_EQ(std::set<std::string>{}, Beside(w, Listing(folder)));
+        break;
+    }
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Writers, WriteFailures,
-    ::testing::Combine(::testing::Range(0, (int)(sizeof kWriters / sizeof *kWriters)), ::testing::Range(0, 6)),
+    ::testing::Combine(::testing::Range(0, (int)(sizeof kWriters / sizeof *kWriters)), ::testing::Range(0, kFailures)),
     [](const ::testing::TestParamInfo<std::tuple<int, int>> &info) {
         std::string name = kWriters[std::get<0>(info.param)].name;
         for (char &c : name)
@@ -620,10 +742,80 @@ TEST_P(StateWrites, TheStateIsWholeOrTheRunSaysWhy)
         EXPECT_EQ(std::set<std::string>({"real.db"}), Listing(elsewhere));
         break;
     }
+    case kPrivate:
+    case kHardLink:
+    case kClosedFolder:
+        // The state folder's files are the run's own (a read-only one is
+        // ReadOnlyState's case).
+        break;
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(StateFolder, StateWrites, ::testing::Range(0, 6),
                          [](const ::testing::TestParamInfo<int> &info) { return kFailureNames[info.param]; });
+
+// ---- a state file that cannot be written ----
+
+// state.db read-only (mode 444 for its user; as root, the run another
+// user's): a run that changes nothing goes on and exits 0, saying nothing
+// of a journal; a run that must store fails, naming the file (not the
+// folder) and what to do; nothing is changed or left beside it.
+class ReadOnlyState : public StateWrites {};
+
+TEST_F(ReadOnlyState, RunsThatChangeNothingGoOnAndARunThatStoresNamesTheFile)
+{
+    const std::string base = Base(), state = Copy(base, Path("rostate")), out = Path("ro-out");
+    const std::string db = state + "/state.db", bytes = Slurp(db);
+    ASSERT_EQ(0, mkdir(out.c_str(), 0777));
+    ASSERT_EQ(0, chmod(out.c_str(), 0777));
+    // What an export of the state writes while the file can be written.
+    Outcome w = RunCommand(Quote(PRINTHOST_PATH) + " -q --state " + Quote(Copy(base, Path("rw"))) +
+                               " --export-settings " + Quote(out + "/writable.txt"),
+                           Path("run.out"), Path("run.err"));
+    ASSERT_EQ(0, w.rc) << w.err;
+    std::function<std::string(const std::string &)> person = [](const std::string &cmd) { return cmd; };
+    if (geteuid() == 0) {
+        if (std::system("setpriv --reuid=65534 --regid=65534 --clear-groups true >/dev/null 2>&1") != 0)
+            GTEST_SKIP() << "setpriv cannot run a command as another user here (root writes any file)";
+        ASSERT_EQ(0, std::system(("chown -R 65534:65534 " + Quote(state)).c_str()));
+        chmod(dir.c_str(), 0755);
+        person = [](const std::string &cmd) {
+            return "env TMPDIR=/tmp setpriv --reuid=65534 --regid=65534 --clear-groups " + cmd;
+        };
+    }
+    ASSERT_EQ(0, chmod(db.c_str(), 0444));
+    mkdir(Path("ro-pngs").c_str(), 0777);
+    chmod(Path("ro-pngs").c_str(), 0777);
+    const std::string prefs =
+        Quote(PRINTPREFS_PATH) + " --state " + Quote(state) + " --png-dir " + Quote(Path("ro-pngs")) + " ";
+    struct Case {
+        const char *what;
+        std::string cmd;
+        int rc;  // 1: the run must store
+    } const cases[] = {
+        {"an export", Quote(PRINTHOST_PATH) + " -q --state " + Quote(state) + " --export-settings " +
+                          Quote(out + "/export.txt"),
+         0},
+        {"a look at the preferences, cancelled", prefs + "-e 'page \"Basic\"; list; cancel'", 3},
+        {"a favourite saved", prefs + SaveFavourite("NEW FAV", 6), 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Outcome r = RunCommand(person(c.cmd), Path("run.out"), Path("run.err"));
+        EXPECT_EQ(std::string::npos, r.err.find("journal")) << r.err;
+        EXPECT_EQ(c.rc, r.rc) << r.err;
+        if (c.rc != 1) {
+            EXPECT_EQ(std::string::npos, r.err.find("state.db")) << r.err;
+        } else {
+            EXPECT_NE(std::string::npos, r.err.find(db + " is read-only for this user (mode 0444): make it writable "
+                                                         "(chmod u+w " + db + ")"))
+                << r.err;
+        }
+        EXPECT_TRUE(bytes == Slurp(db)) << "state.db was changed";
+        EXPECT_EQ(std::set<std::string>({"lock", "state.db"}), Listing(state)) << "left beside state.db";
+    }
+    EXPECT_TRUE(Slurp(out + "/export.txt") == Slurp(out + "/writable.txt")) << "the export is not whole";
+    chmod(db.c_str(), 0644);
+}
 
 }  // namespace

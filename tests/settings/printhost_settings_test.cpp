@@ -10,10 +10,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -104,6 +108,126 @@ TEST_F(PrintSettings, AnExportWithoutSomeKeysIsTakenAndKeepsThePrintersValues)
     EXPECT_EQ(Slurp(Path("again.txt")), exported);
 }
 
+// A per-page list from a settings file is held to what the Per Page Setting
+// dialog and the dialogs it opens take (the number of tabs, the spaces, the
+// gap the paper leaves, the text position, the caption's size, position and
+// lists, an entry's pages and choices): each value they refuse is refused
+// with its line, the run exits 1 and nothing is printed or stored; a page
+// text the dialog turns round or joins is taken in the form the dialog
+// writes, which the stored list and the job carry.  The list is used by the
+// document, entry "2" on tab paper with the caption "Chapter A".
+TEST_F(PrintSettings, APerPageListTakesOnlyWhatItsDialogsTake)
+{
+    const std::string state = " --state '" + Path("state") + "'";
+    const std::string none = "[InterSheet1]\r\nInterSheetListName=\"List 1\"\r\nISPerPageNum=0\r\n";
+    ASSERT_NE(exported.find(none), std::string::npos);
+    // The list's one entry, with a key of the file given another value.
+    auto withList = [&](const std::string &pages, const std::string &key, const std::string &value,
+                        const std::string &tabs = "") {
+        std::string entry = "ISPerPageNum=1\r\n";
+        const std::pair<const char *, std::string> rows[] = {
+            {"szPageNumber", "\"" + pages + "\""}, {"nPrintType", "1"}, {"nPaperSource", "32767"},
+            {"nStaple", "255"}, {"nHolePunch", "255"}, {"fgStapleEnd", "0"}, {"fgUseTabPaper", "1"},
+            {"TabText.szText", "\"Chapter A\""}, {"TabText.nTabPos", "0"}, {"TabText.nOrient", "0"},
+            {"TabText.nPositionV", "1"}, {"TabText.nPositionH", "1"}, {"TabText.szFontName", "\"Arial\""},
+            {"TabText.nStyle", "0"}, {"TabText.dwSize", "12"}, {"TabText.nRealTabPos", "1"}, {"nIndex", "1"}};
+        for (const auto &r : rows)
+            entry += std::string("ISPerPage1.") + r.first + "=" + r.second + "\r\n";
+        std::string t = exported;
+        t.replace(t.find(none), none.size(), "[InterSheet1]\r\nInterSheetListName=\"List 1\"\r\n" + entry);
+        t = Edited(t, {{"CoverMFP.bUsePerPageSet", "1"}});
+        if (!tabs.empty()) t = Edited(t, {{"TabPaper.nNumberOfTab", tabs}});
+        return key.empty() ? t : Edited(t, {{key, value}});
+    };
+    auto perPage = [](const std::string &job) {
+        const size_t at = job.find("PERPAGE=");
+        return at == std::string::npos ? std::string() : job.substr(at, job.find_first_of("\"\r\n", at) - at);
+    };
+    auto run = [&](const std::string &text) {
+        Spit(Path("list.txt"), text);
+        unlink(Path("job.prn").c_str());
+        return Host(state + " --settings '" + Path("list.txt") + "' -o '" + Path("job.prn") + "' '" +
+                    Path("doc.txt") + "'");
+    };
+    // The list as the dialogs make it prints its tab sheet with the caption.
+    ASSERT_EQ(run(withList("2", "", "")), 0) << Slurp(Path("stderr"));
+    std::string job = Slurp(Path("job.prn"));
+    EXPECT_EQ(perPage(job), "PERPAGE=1,PRINT,LEFT,OFF,AUTO,PLAIN,NOSETTING,NOSETTING,OFF,TAB5,OFF,OFF,CONT,2");
+    EXPECT_NE(job.find("Chapter A"), std::string::npos);
+    ASSERT_EQ(Host(state + " --export-settings '" + Path("before.txt") + "'"), 0) << Slurp(Path("stderr"));
+    const std::string before = Slurp(Path("before.txt"));
+
+    struct Case {
+        std::string pages, key, value;
+        std::string words; // the message after "line N: "; empty: taken
+        std::string canonical; // the pages the stored list and the job carry
+        std::string tabs = ""; // another number of tabs
+    } const cases[] = {
+        {"2", "TabPaper.nNumberOfTab", "0", "TabPaper.nNumberOfTab: 0 tabs is not a number of tabs the Index Paper "
+                                           "Setting dialog offers (2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15)", ""},
+        {"2", "TabPaper.nNumberOfTab", "1", "TabPaper.nNumberOfTab: 1 tabs is not", ""},
+        {"2", "TabPaper.nNumberOfTab", "20", "TabPaper.nNumberOfTab: 20 tabs is not", ""},
+        {"2", "TabPaper.nGap", "99", "TabPaper.nGap: 99 mm is outside what the Index Paper Setting dialog takes "
+                                     "for this paper and number of tabs (0 to 20 mm)", ""},
+        // The gap a Letter tab paper leaves shrinks with more tabs: 14 mm for 15.
+        {"2", "TabPaper.nGap", "15", "TabPaper.nGap: 15 mm is outside what the Index Paper Setting dialog takes "
+                                     "for this paper and number of tabs (0 to 14 mm)", "", "15"},
+        {"2", "TabPaper.nSpaceAbove", "200", "TabPaper.nSpaceAbove: 200 mm is outside what the Index Paper Setting "
+                                             "dialog takes for this paper and number of tabs (0 to 50 mm)", ""},
+        {"2", "TabPaper.nTextPosition", "40", "TabPaper.nTextPosition: 40 mm is outside what the Index Paper "
+                                              "Setting dialog takes for this paper and number of tabs (-10 to 10 mm)", ""},
+        {"2", "TabPaper.nPaperSize", "77", "TabPaper.nPaperSize: 77 is no tab paper of this printer", ""},
+        {"2", "ISPerPage1.TabText.dwSize", "2", "ISPerPage1.TabText.dwSize: a caption of 2 points is outside what "
+                                                "the Caption Detail dialog takes (8 to 32 points)", ""},
+        {"2", "ISPerPage1.TabText.dwSize", "99", "ISPerPage1.TabText.dwSize: a caption of 99 points is outside", ""},
+        {"2", "ISPerPage1.TabText.nTabPos", "6", "ISPerPage1.TabText.nTabPos: tab position 6 is not one of this tab "
+                                                 "paper's (0 the next tab, 1 to 5)", ""},
+        {"2", "ISPerPage1.TabText.nOrient", "7", "ISPerPage1.TabText.nOrient: 7 is no caption direction of the "
+                                                 "Caption Detail dialog", ""},
+        {"2", "ISPerPage1.TabText.nStyle", "4", "ISPerPage1.TabText.nStyle: 4 is no caption style", ""},
+        {"2", "ISPerPage1.nHolePunch", "3", "ISPerPage1.nHolePunch: 3 is no punch choice of the Per Page Setting "
+                                            "dialog", ""},
+        {"2", "ISPerPage1.nPrintType", "9", "ISPerPage1.nPrintType: 9 is no print type of this printer's per-page "
+                                            "list", ""},
+        {"", "", "", "ISPerPage1.szPageNumber: the entry names no pages: give its page numbers, as 2,4 or 3-5", ""},
+        {"2", "TabPaper.nGap", "14", "", "2", "15"},
+        {"5-3", "", "", "", "3-5"},
+        {"3,1,2", "", "", "", "1-3"},
+        {"6-10,2-4", "", "", "", "2-4,6-10"},
+    };
+    // The refused ones first: after them the printer holds what it held.
+    bool refusedDone = false;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.key + "=" + c.value + " pages \"" + c.pages + "\"");
+        if (c.words.empty() && !refusedDone) {
+            refusedDone = true;
+            ASSERT_EQ(Host(state + " --export-settings '" + Path("after.txt") + "'"), 0);
+            EXPECT_EQ(Slurp(Path("after.txt")), before) << "a refused file changed what is stored";
+        }
+        const std::string text = withList(c.pages, c.key, c.value, c.tabs);
+        const int rc = run(text);
+        const std::string err = Slurp(Path("stderr"));
+        if (c.words.empty()) {
+            ASSERT_EQ(rc, 0) << err;
+            EXPECT_EQ(perPage(Slurp(Path("job.prn"))),
+                      "PERPAGE=1,PRINT,LEFT,OFF,AUTO,PLAIN,NOSETTING,NOSETTING,OFF,TAB" +
+                          std::string(c.tabs.empty() ? "5" : c.tabs) + ",OFF,OFF,CONT," + c.canonical);
+            ASSERT_EQ(Host(state + " --export-settings '" + Path("after.txt") + "'"), 0);
+            EXPECT_NE(Slurp(Path("after.txt")).find("ISPerPage1.szPageNumber=\"" + c.canonical + "\"\r\n"),
+                      std::string::npos);
+            continue;
+        }
+        ASSERT_FALSE(refusedDone) << "the refused cases stand first";
+        EXPECT_EQ(rc, 1);
+        const std::string key = c.key.empty() ? "ISPerPage1.szPageNumber" : c.key;
+        const size_t at = text.find("\n" + key + "=");
+        ASSERT_NE(at, std::string::npos);
+        const std::string line = "line " + std::to_string(std::count(text.begin(), text.begin() + (ptrdiff_t)at, '\n') + 2);
+        EXPECT_NE(err.find(line + ": " + c.words), std::string::npos) << err;
+        EXPECT_NE(access(Path("job.prn").c_str(), F_OK), 0);
+    }
+}
+
 TEST_F(PrintSettings, FourUpColourWithAWatermark)
 {
     Spit(Path("fourup.txt"), Edited(exported, {{"bNup", "1"},
@@ -177,6 +301,140 @@ TEST_F(PrintSettings, BadFilesAreRefusedByTheirLineAndNothingIsPrinted)
     Spit(Path("other.txt"), Edited(exported, {{"model", "\"Another Driver\""}}));
     EXPECT_EQ(Host("--settings '" + Path("other.txt") + "' -o '" + Path("job.prn") + "' '" + Path("doc.txt") + "'"), 1);
     EXPECT_NE(Slurp(Path("stderr")).find("the driver refused the settings"), std::string::npos) << Slurp(Path("stderr"));
+}
+
+// A settings file or a DEVMODE is read once, whatever gives it: a pipe (a
+// shell's process substitution, standard input) or a FIFO gives the
+// settings the same bytes in a regular file give; a folder is called a
+// folder; a FIFO whose bytes have not come yet holds no state folder while
+// the run waits for them.
+TEST_F(PrintSettings, SettingsAndDevModesAreReadOnceFromAPipeAsFromAFile)
+{
+    const std::string host = std::string("'") + PRINTHOST_PATH + "' -q ";
+    Spit(Path("b.txt"), Edited(exported, {{"nCopies", "3"}, {"nOrientation", "2"}, {"nDuplex", "2"}}));
+    ASSERT_EQ(Host("--settings '" + Path("b.txt") + "' --export-settings '" + Path("file.txt") + "'"), 0)
+        << Slurp(Path("stderr"));
+    const std::string fromFile = Slurp(Path("file.txt"));
+    ASSERT_NE(fromFile, exported);
+    struct Case {
+        const char *what, *cmd;
+    } const pipes[] = {
+        {"process substitution", "bash -c \"$HOST--settings <(cat '$B') --export-settings '$OUT'\""},
+        {"standard input", "cat '$B' | $HOST--settings /dev/stdin --export-settings '$OUT'"},
+    };
+    for (const Case &c : pipes) {
+        SCOPED_TRACE(c.what);
+        std::string cmd = c.cmd;
+        for (auto [from, to] : {std::pair<std::string, std::string>{"$HOST", host}, {"$B", Path("b.txt")},
+                                {"$OUT", Path("pipe.txt")}})
+            for (size_t at; (at = cmd.find(from)) != std::string::npos;) cmd.replace(at, from.size(), to);
+        unlink(Path("pipe.txt").c_str());
+        EXPECT_EQ(Run(cmd + " 2>'" + Path("stderr") + "'"), 0) << Slurp(Path("stderr"));
+        EXPECT_TRUE(Slurp(Path("pipe.txt")) == fromFile) << "the piped file's import exports differently";
+    }
+    // A folder named as the file.
+    ASSERT_EQ(mkdir(Path("folder").c_str(), 0700), 0);
+    EXPECT_EQ(Host("--settings '" + Path("folder") + "' --export-settings '" + Path("x.txt") + "'"), 1);
+    EXPECT_EQ(Slurp(Path("stderr")), "printhost: " + Path("folder") + ": is a folder\n");
+    EXPECT_EQ(Host("-o '" + Path("job.prn") + "' --devmode '" + Path("folder") + "' '" + Path("doc.txt") + "'"), 1);
+    EXPECT_EQ(Slurp(Path("stderr")), "printhost: " + Path("folder") + ": is a folder\n");
+
+    // A DEVMODE on standard input prints as its file does, and opens the
+    // printing preferences.
+    const std::string prefs = std::string("'") + PRINTPREFS_PATH + "' --png-dir '" + dir + "'";
+    ASSERT_EQ(Run(prefs + " -e 'page \"Basic\"; type \"Copies\" \"2\"' -o '" + Path("good.dm") + "' >/dev/null 2>'" +
+                  Path("stderr") + "'"),
+              0)
+        << Slurp(Path("stderr"));
+    const std::string viaFile = Print("--devmode '" + Path("good.dm") + "'");
+    EXPECT_EQ(Run("cat '" + Path("good.dm") + "' | " + host + "--devmode /dev/stdin -o '" + Path("piped.prn") + "' '" +
+                  Path("doc.txt") + "' 2>'" + Path("stderr") + "'"),
+              0)
+        << Slurp(Path("stderr"));
+    EXPECT_TRUE(WithoutJobId(Slurp(Path("piped.prn"))) == WithoutJobId(viaFile)) << "the piped DEVMODE prints differently";
+    EXPECT_EQ(Run("cat '" + Path("good.dm") + "' | " + prefs + " --devmode /dev/stdin -e 'page \"Basic\"' -o '" +
+                  Path("again.dm") + "' >/dev/null 2>'" + Path("stderr") + "'"),
+              0)
+        << Slurp(Path("stderr"));
+    EXPECT_TRUE(Slurp(Path("again.dm")) == Slurp(Path("good.dm"))) << "the sheet opened on the piped DEVMODE gives another";
+
+    // A FIFO whose bytes have not come: the run waits for them before it
+    // takes the state folder, so a second run on the folder goes on; then
+    // the bytes come and the first run takes them.  Each run is bounded by
+    // a timeout.
+    const std::string state = Path("state"), fifo = Path("settings.fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    ASSERT_EQ(Host("--state '" + state + "' --export-settings '" + Path("first.txt") + "'"), 0);
+    pid_t first = fork();
+    if (first == 0) {
+        execl("/bin/sh", "sh", "-c",
+              ("exec timeout 20 " + host + "--state '" + state + "' --settings '" + fifo + "' --export-settings '" +
+               Path("fifo.txt") + "' 2>'" + Path("first.err") + "'")
+                  .c_str(),
+              (char *)nullptr);
+        _exit(127);
+    }
+    ASSERT_GT(first, 0);
+    // The writer opens its end once the first run has opened the FIFO to
+    // read it, and writes nothing yet.
+    int fd = -1;
+    for (int tries = 0; tries < 2000 && fd < 0; ++tries) {
+        fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0 && errno == ENXIO)
+            usleep(10000);
+        else if (fd < 0)
+            break;
+    }
+    EXPECT_GE(fd, 0) << "the first run does not read the FIFO";
+    EXPECT_EQ(Run("PD_STATE_WAIT=2 timeout 20 " + host + "--state '" + state + "' --export-settings '" +
+                  Path("second.txt") + "' 2>'" + Path("stderr") + "'"),
+              0)
+        << "a run waiting for its FIFO's bytes holds the state folder: " << Slurp(Path("stderr"));
+    if (fd >= 0) {
+        const std::string bytes = Slurp(Path("b.txt"));
+        fcntl(fd, F_SETFL, 0);
+        EXPECT_EQ(write(fd, bytes.data(), bytes.size()), (ssize_t)bytes.size());
+        close(fd);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(first, &status, 0), first);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << " " << Slurp(Path("first.err"));
+    EXPECT_TRUE(Slurp(Path("fifo.txt")) == fromFile) << "the FIFO's import exports differently";
+}
+
+// A favourite imported through Edit Favourites is read once too: from a
+// FIFO whose writer gives its bytes once (a second read would wait for a
+// writer that never comes), it is taken as from its file.
+TEST_F(PrintSettings, AFavouriteImportedFromAFifoIsReadOnce)
+{
+    const std::string prefs = "timeout 20 '" + std::string(PRINTPREFS_PATH) + "' --state '" + Path("state") +
+                              "' --png-dir '" + dir + "'";
+    ASSERT_EQ(Run(prefs + " -e 'page \"Basic\"; click \"Edit...\"; select 1907 \"2-sided\"; click \"Export...\"; "
+                          "type \"File name\" \"" + Path("two.zsf") + "\"; click \"Save\"; ok' >/dev/null 2>'" +
+                  Path("stderr") + "'"),
+              0)
+        << Slurp(Path("stderr"));
+    const std::string fifo = Path("piped.zsf"), bytes = Slurp(Path("two.zsf"));
+    ASSERT_GT(bytes.size(), 1000u);
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::thread writer([&] {
+        int fd = open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+        if (fd >= 0) {
+            EXPECT_EQ(write(fd, bytes.data(), bytes.size()), (ssize_t)bytes.size());
+            close(fd);
+        }
+    });
+    EXPECT_EQ(Run(prefs + " -e 'page \"Basic\"; click \"Edit...\"; click \"Import...\"; type \"File name\" \"" +
+                  fifo + "\"; type 1901 \"Piped copy\"; click \"Open\"; ok' >/dev/null 2>'" + Path("stderr") + "'"),
+              0)
+        << Slurp(Path("stderr"));
+    // The writer ends whether its bytes were read or not.
+    int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    writer.join();
+    if (reader >= 0) close(reader);
+    ASSERT_EQ(Run(prefs + " --list -e 'page \"Basic\"' >'" + Path("list.txt") + "' 2>'" + Path("stderr") + "'"), 0)
+        << Slurp(Path("stderr"));
+    EXPECT_NE(Slurp(Path("list.txt")).find("\"Piped copy\""), std::string::npos) << Slurp(Path("list.txt"));
 }
 
 // An export that cannot be written whole (here: the files of the run may
@@ -290,16 +548,20 @@ TEST_F(PrintSettings, ADevModeThePrinterWouldRefuseIsRefusedWithItsReason)
         size_t at;  // the field in the private record
         SHORT value;
         const char *said;
+        size_t width = 2;
     } const cases[] = {
         {offsetof(OEMDEV, nResoV), 7, "nResoV: 600 x 7 dpi is no resolution of this printer (600 x 600"},
         {offsetof(OEMDEV, sizPaper), 1,
          "sizPaper.cx: a paper 1 tenths of a millimetre wide leaves nothing to print inside the printer's margins"},
+        // A choice the Font Setting dialog does not offer.
+        {offsetof(OEMDEV, nFontDownLoad), 0, "nFontDownLoad: 0 is not a choice of this setting (1 Outline, 2 Bitmap)",
+         1},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.said);
         std::string bad = good;
         OEMDEV *o = &((OEMDEVMODE *)&bad[0])->oem;
-        memcpy((BYTE *)o + c.at, &c.value, sizeof c.value);
+        memcpy((BYTE *)o + c.at, &c.value, c.width);
         SetOEMDevChecksum(o);
         Spit(Path("bad.dm"), bad);
         unlink(Path("job.prn").c_str());

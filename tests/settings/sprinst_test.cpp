@@ -476,7 +476,7 @@ TEST_F(Sprinst, APerPageListTakesOnlyPageListsTheDialogTakes)
         {"0", "8", "ISPerPage1.szPageNumber: the page list \"0\" is not valid"},
         {"2,,4", "8", "ISPerPage1.szPageNumber: the page list \"2,,4\" is not valid"},
         {"10000", "8", "ISPerPage1.szPageNumber: the page list \"10000\" is not valid: a page above 9999"},
-        {"2-5", "4", "ISPerPageNum: pages 4 are named twice"},
+        {"2-5", "4", "ISPerPageNum: more than one entry of the list names page 4; a page may stand in one entry only"},
         {"2,4-6", "8-9", nullptr},
     };
     for (const Case &c : cases) {
@@ -604,6 +604,11 @@ TEST_F(Sprinst, ChoicesOutsideWhatTheSheetOffersAreRefused)
         {{{"bFrontCover", "1"}, {"nFrontCoverTray", "300"}}, "nFrontCoverTray: 300 is no cover tray of this printer's list"},
         {{{"bOHP", "1"}, {"nOHPTray", "9999"}}, "nOHPTray: 9999 is no interleave tray of this printer's list"},
         {{{"CoverMFP.bPIBCover", "1"}, {"CoverMFP.nPIBCoverTray", "-5"}}, "CoverMFP.nPIBCoverTray: -5 is no cover tray"},
+        // The lists of the sheet's dialogs, as they offer them: the Font
+        // Setting dialog offers no automatic download, the Quality page
+        // shows the smoothing choice while smoothing is off.
+        {{{"nFontDownLoad", "0"}}, "nFontDownLoad: 0 is not a choice of this setting (1 Outline, 2 Bitmap)"},
+        {{{"bSmoothing", "0"}, {"nSmoothing", "0"}}, "nSmoothing: 0 is no smoothing choice of this printer's list"},
         // The colour lists: the rows' ids, automatic, registered profiles.
         {{{"ColorImage.nColorChg", "9"}}, "ColorImage.nColorChg: 9 is not a choice of this setting (0 "},
         {{{"ColorChar.nMkBlack", "3"}}, "ColorChar.nMkBlack: 3 is not a choice of this setting (2 Black Only, 0 4 Colour)"},

@@ -16,6 +16,7 @@
 #include "stores/wmstore.h"
 #include "model/helpers.h"
 #include "userreg/perpagelist.h"
+#include "stores/perpagelist.h"
 #include "pdmodule.h"
 #include "res/pdresid.h"
 #include "settings/esdlg.h"
@@ -476,12 +477,14 @@ TEST_F(PresetApply, AStoredFavouriteThePrinterWouldRefuseIsNotOfferedAndIsNamed)
     EASYSETHEADER hdr;
     const W good = StoredStandardColour(h, &hdr);
     const W bad = WithKey(good, u"nResoV", u"7");
-    const std::string named = LineOf(bad, u"nResoV") + ": nResoV: 600 x 7 dpi is no resolution of this printer";
+    // A stored favourite has no lines a person sees: the box names the
+    // setting as the page does.
+    const std::string named = "it was saved with a value of \"Print Resolution\" that this printer does not offer: "
+                              "600 x 7 dpi is no resolution of this printer";
     W older = good;
     const size_t duplex = older.find(u"\r\nnDuplex=");
     ASSERT_NE(duplex, W::npos);
     older.erase(duplex, older.find(u"\r\n", duplex + 2) - duplex);
-    const std::string lines = std::to_string(std::count(older.begin(), older.end(), u'\n'));
     EASYSETLIST shared = {};
     ASSERT_TRUE(LoadSharedEasySets(h, &shared));
     ASSERT_TRUE(AppendEasySet(&shared, NamedPreset(hdr, u"Crisp shared", bad), FALSE));
@@ -496,10 +499,13 @@ TEST_F(PresetApply, AStoredFavouriteThePrinterWouldRefuseIsNotOfferedAndIsNamed)
     PdSetPrinterAdmin(Printer(), TRUE);
 
     static std::vector<W> s_offered, s_listed, s_saveBoxes;
-    static W s_count;
+    static W s_count, s_heldHint, s_crispHint, s_goodHint;
     s_offered.clear();
     s_listed.clear();
     s_saveBoxes.clear();
+    s_heldHint.clear();
+    s_goodHint.clear();
+    s_crispHint.clear();
     PdMessageBoxReset();
     prefsheet::Result r = OpenPreferences([](HWND sheet) {
         HWND page = prefsheet::ShowPage(sheet, u"Basic");
@@ -523,6 +529,26 @@ TEST_F(PresetApply, AStoredFavouriteThePrinterWouldRefuseIsNotOfferedAndIsNamed)
                 WCHAR t[100] = {};
                 GetDlgItemTextW(edit, IDC_EDITEASY_NUM, t, 100);
                 s_count = (const char16_t *)t;
+                // A held favourite selected: the hint says it is not offered
+                // and why, in the words of the box; an offered one's does not.
+                auto hintOf = [&](const char16_t *name) {
+                    LRESULT at = SendMessageW(list, LB_FINDSTRINGEXACT, (WPARAM)-1, (LPARAM)name);
+                    EXPECT_NE(at, LB_ERR) << Narrow(name);
+                    PdTestPickListIndex(list, (int)at);
+                    PdTestPump(); // the dialog takes a selection once it is posted
+                    // What the hint area shows (nothing while it has no room).
+                    WCHAR hint[2048] = {};
+                    RECT area = {};
+                    GetWindowRect(GetDlgItem(edit, IDC_HINTTEXT), &area);
+                    if (IsWindowVisible(GetDlgItem(edit, IDC_HINTTEXT)) && area.right > area.left)
+                        GetDlgItemTextW(edit, IDC_HINTTEXT, hint, 2048);
+                    return W((const char16_t *)hint);
+                };
+                s_heldHint = hintOf(u"Older personal");
+                PdTestCaptureWindow(edit, STORES_PICTURE_DIR "/edit_favourites_held.png");
+                s_crispHint = hintOf(u"Crisp personal");
+                PdTestCaptureWindow(edit, STORES_PICTURE_DIR "/edit_favourites_held_value.png");
+                s_goodHint = hintOf(u"Good personal");
                 PdTestClickControl(GetDlgItem(edit, IDOK));
             },
             nullptr);
@@ -564,17 +590,25 @@ TEST_F(PresetApply, AStoredFavouriteThePrinterWouldRefuseIsNotOfferedAndIsNamed)
         << said;
     EXPECT_NE(said.find("\"Crisp shared\" (shared): " + named), std::string::npos) << said;
     EXPECT_NE(said.find("\"Crisp personal\" (personal): " + named), std::string::npos) << said;
-    EXPECT_NE(said.find("\"Older personal\" (personal): line " + lines +
-                        " (the last): the favourite setting has no nDuplex, so it reads as nDuplex: 0 is not a "
-                        "value of this setting"),
+    EXPECT_NE(said.find("\"Older personal\" (personal): it was saved without the setting \"Print Type\", which "
+                        "this printer needs"),
               std::string::npos)
         << said;
+    EXPECT_EQ(said.find("line "), std::string::npos) << said;
+    EXPECT_EQ(said.find("nDuplex"), std::string::npos) << said;
     EXPECT_EQ(said.find("Good personal"), std::string::npos) << said;
     EXPECT_EQ(s_listed, (std::vector<W>{u"Default", u"Standard colour", u"Greyscale", u"2-sided",
                                         u"4 pages per sheet", u"Good personal", u"Crisp shared", u"Crisp personal",
                                         u"Older personal"}));
     // (30 - 6 shared) + (20 - 3 personal)
     EXPECT_NE(s_count.find(u"41"), W::npos) << Narrow(s_count);
+    EXPECT_EQ(Narrow(s_heldHint), "Not offered: the printer would refuse its settings.\r\nIt was saved without the "
+                                  "setting \"Print Type\".");
+    EXPECT_NE(Narrow(s_crispHint).find("\r\nIt was saved with a value of \"Print Resolution\" that this printer does "
+                                       "not offer."),
+              std::string::npos)
+        << Narrow(s_crispHint);
+    EXPECT_EQ(Narrow(s_goodHint).find("not offered"), std::string::npos) << Narrow(s_goodHint);
     ASSERT_EQ(s_saveBoxes.size(), 1u);
     EXPECT_NE(Narrow(s_saveBoxes[0]).find("\"Older personal\" already exists"), std::string::npos)
         << Narrow(s_saveBoxes[0]);
@@ -597,6 +631,92 @@ TEST_F(PresetApply, AStoredFavouriteThePrinterWouldRefuseIsNotOfferedAndIsNamed)
     memcpy(o->szEasySetName, u"Crisp personal", 28);
     SetOEMDevChecksum(o);
     EXPECT_EQ(ShownFavourite(doc, u"Basic"), u"Untitled");
+    ClosePrinter(h);
+}
+
+// A stored favourite that brings its per-page lists is held to what the
+// Per Page Setting dialog and the dialogs it opens take, as a settings
+// file is: one whose tab paper has 20 tabs is not offered, and the box
+// names the setting as its dialog does; one whose page text the dialog
+// would turn round ("5-3") is offered, and once chosen the sheet stores the
+// list in the form the dialog writes, which the job carries.
+TEST_F(PresetApply, AStoredFavouritesPerPageListIsHeldToItsDialogs)
+{
+    ASSERT_TRUE(prefsheet::InstallSamplePrinter());
+    ASSERT_TRUE(prefsheet::InitialiseSamplePrinter());
+    HANDLE h = prefsheet::OpenSamplePrinter();
+    ASSERT_NE(h, nullptr);
+    EASYSETHEADER hdr;
+    const W good = StoredStandardColour(h, &hdr);
+    hdr.byRestore[RESTORE_PERPAGE] = 1;
+    auto withList = [&](const W &pages, const W &tabs) {
+        W t = WithKey(good, u"CoverMFP.bUsePerPageSet", u"1") + u"\r\n[InterSheet1]\r\nInterSheetListName=\"Tabs\"\r\n"
+              u"ISPerPageNum=1\r\n";
+        const std::pair<const char16_t *, W> rows[] = {
+            {u"szPageNumber", u"\"" + pages + u"\""}, {u"nPrintType", u"1"}, {u"nPaperSource", u"32767"},
+            {u"nStaple", u"255"}, {u"nHolePunch", u"255"}, {u"fgStapleEnd", u"0"}, {u"fgUseTabPaper", u"1"},
+            {u"TabText.szText", u"\"Chapter A\""}, {u"TabText.nTabPos", u"0"}, {u"TabText.nOrient", u"0"},
+            {u"TabText.nPositionV", u"1"}, {u"TabText.nPositionH", u"1"}, {u"TabText.szFontName", u"\"Arial\""},
+            {u"TabText.nStyle", u"0"}, {u"TabText.dwSize", u"12"}, {u"TabText.nRealTabPos", u"1"}, {u"nIndex", u"1"}};
+        for (const auto &r : rows)
+            t += u"ISPerPage1." + W(r.first) + u"=" + r.second + u"\r\n";
+        const std::pair<const char16_t *, W> tab[] = {
+            {u"nPaperSize", u"1"}, {u"sizPaper.cx", u"2222"}, {u"sizPaper.cy", u"2794"}, {u"ofsHorzTab", u"2159"},
+            {u"nNumberOfTab", tabs}, {u"nSpaceAbove", u"15"}, {u"nSpaceBelow", u"15"}, {u"nGap", u"5"},
+            {u"nTextPosition", u"0"}};
+        for (const auto &r : tab)
+            t += u"TabPaper." + W(r.first) + u"=" + r.second + u"\r\n";
+        return t;
+    };
+    EASYSETLIST mine = {};
+    ASSERT_TRUE(AppendEasySet(&mine, NamedPreset(hdr, u"Twenty tabs", withList(u"2", u"20")), TRUE));
+    ASSERT_TRUE(AppendEasySet(&mine, NamedPreset(hdr, u"Reversed", withList(u"5-3", u"5")), TRUE));
+    ASSERT_TRUE(SavePersonalEasySets(&mine, Vendor(), Printer(), Driver()));
+    ClearEasySetList(&mine);
+    PdMessageBoxReset();
+    static std::vector<W> s_pickBoxes;
+    s_pickBoxes.clear();
+    prefsheet::Result r = OpenPreferences([](HWND sheet) {
+        HWND page = prefsheet::ShowPage(sheet, u"Basic");
+        ASSERT_NE(page, nullptr);
+        const DWORD before = PdGetMessageBoxCount();
+        PdTestPickComboText(GetDlgItem(page, IDC_EASYSETLIST), (LPCWSTR)u"Reversed");
+        for (DWORD i = before; i < PdGetMessageBoxCount(); i++) {
+            PDMESSAGEBOXLOG b;
+            if (PdGetMessageBox(i, &b))
+                s_pickBoxes.push_back(W((const char16_t *)b.pText));
+        }
+        PdTestSheetPressButton(sheet, IDOK);
+    });
+    ASSERT_EQ(r.rc, IDOK);
+    ASSERT_GE(PdGetMessageBoxCount(), 1u);
+    PDMESSAGEBOXLOG b;
+    ASSERT_TRUE(PdGetMessageBox(0, &b));
+    const std::string said = Narrow((const char16_t *)b.pText);
+    EXPECT_NE(said.find("\"Twenty tabs\" (personal): it was saved with a value of \"Number of Tabs\" in per-page list "
+                        "1 that this printer does not offer: 20 tabs is not a number of tabs the Index Paper Setting "
+                        "dialog offers (2, 3, 4"),
+              std::string::npos)
+        << said;
+    EXPECT_EQ(said.find("Reversed"), std::string::npos) << said;
+    EXPECT_TRUE(s_pickBoxes.empty()) << Narrow(s_pickBoxes[0]);
+    PERPAGELIST *stored = GetRegInterSheetList(Vendor(), Printer(), Driver(), 1);
+    ASSERT_NE(stored, nullptr);
+    ASSERT_EQ(stored->nCount, 1u);
+    EXPECT_EQ(W((const char16_t *)PerPageEntryAt(stored, 0)->szPageNumber), u"3-5");
+    FreePerPageList(stored);
+    std::string why;
+    const std::string job = prefsheet::PrintJob(r.devmode, u"tabs", [](HDC hdc) {
+        for (int i = 0; i < 6; i++) {
+            StartPage(hdc);
+            EndPage(hdc);
+        }
+    }, &why);
+    ASSERT_FALSE(job.empty()) << why;
+    const size_t at = job.find("PERPAGE=");
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_EQ(job.substr(at, job.find_first_of("\"\r\n", at) - at),
+              "PERPAGE=1,PRINT,LEFT,OFF,AUTO,PLAIN,NOSETTING,NOSETTING,OFF,TAB5,OFF,OFF,CONT,3-5");
     ClosePrinter(h);
 }
 
@@ -631,9 +751,11 @@ TEST_F(PresetApply, AChosenFavouriteThePrinterWouldRefuseChangesNoSettingAndSays
     ASSERT_NE(duplex, W::npos);
     older.erase(duplex, older.find(u"\r\n", duplex + 2) - duplex);
     const Case cases[] = {
-        {WithKey(good, u"nResoV", u"7"), ": nResoV: 600 x 7 dpi is no resolution of this printer"},
-        // A text of a version without the key reads it as 0.
-        {older, " (the last): the favourite setting has no nDuplex, so it reads as nDuplex: 0 is not a value"},
+        {WithKey(good, u"nResoV", u"7"), "\nit was saved with a value of \"Print Resolution\" that this printer does "
+                                         "not offer: 600 x 7 dpi is no resolution of this printer"},
+        // A text without a key its writer writes.
+        {older, "\nit was saved without the setting \"Print Type\", which this printer needs"},
+        // A text that is not whole is named by its line.
         {WithKey(WithKey(good, u"nCopies", u"9"), longKey, u"\"" + W(1000, u'a') + u"\""),
          ": " + last + ": the text is longer than the field allows"},
     };
@@ -670,9 +792,7 @@ TEST_F(PresetApply, AChosenFavouriteThePrinterWouldRefuseChangesNoSettingAndSays
         EXPECT_NE(box.find("The favourite setting \"Default\" cannot be used: the printer would refuse its settings."),
                   std::string::npos)
             << box;
-        const size_t line = box.find("\nline ");
-        ASSERT_NE(line, std::string::npos) << box;
-        EXPECT_NE(box.find(c.words, line), std::string::npos) << box;
+        EXPECT_NE(box.find(c.words), std::string::npos) << box;
         EXPECT_EQ(s_after, u"Standard colour");
         const OEMDEV *a = &((const OEMDEVMODE *)before.devmode.data())->oem;
         const OEMDEV *b = &((const OEMDEVMODE *)r.devmode.data())->oem;
@@ -1089,10 +1209,10 @@ int EditListIndex(HWND edit, const W &name)
 
 } // namespace
 
-// Renaming a personal favourite to the name another personal one has is
-// refused by a statement that says so, with only OK; nothing is renamed or
-// replaced.  The name of a shared favourite may be taken: the personal and
-// the shared lists are apart.
+// Renaming a personal favourite to the name another favourite has, personal,
+// shared or held back, is refused by a statement that says so, with only
+// OK; nothing is renamed or replaced (Save and Import refuse such a name
+// too).  A new name is taken; the preset group never lists one text twice.
 TEST_F(PresetApply, RenamingAFavouriteToANameInUseIsRefused)
 {
     struct Case {
@@ -1100,8 +1220,10 @@ TEST_F(PresetApply, RenamingAFavouriteToANameInUseIsRefused)
         bool refused;
         std::vector<W> personal; // the store after Edit Favourites' OK
     } const cases[] = {
-        {u"A1", true, {u"A1", u"B3"}},
-        {u"Greyscale", false, {u"A1", u"Greyscale"}},
+        {u"A1", true, {u"A1", u"B3", u"Held"}},
+        {u"Greyscale", true, {u"A1", u"B3", u"Held"}},
+        {u"Held", true, {u"A1", u"B3", u"Held"}},
+        {u"C5", false, {u"A1", u"C5", u"Held"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(Narrow(c.typed));
@@ -1114,16 +1236,23 @@ TEST_F(PresetApply, RenamingAFavouriteToANameInUseIsRefused)
         EASYSETLIST mine = {};
         ASSERT_TRUE(AppendEasySet(&mine, NamedPreset(hdr, u"A1", good), TRUE));
         ASSERT_TRUE(AppendEasySet(&mine, NamedPreset(hdr, u"B3", good), TRUE));
+        // One held back: its text lacks a key its writer writes.
+        W older = good;
+        const size_t duplex = older.find(u"\r\nnDuplex=");
+        ASSERT_NE(duplex, W::npos);
+        older.erase(duplex, older.find(u"\r\n", duplex + 2) - duplex);
+        ASSERT_TRUE(AppendEasySet(&mine, NamedPreset(hdr, u"Held", older), TRUE));
         ASSERT_TRUE(SavePersonalEasySets(&mine, Vendor(), Printer(), Driver()));
         ClearEasySetList(&mine);
         static const Case *s_case;
         static std::vector<PDMESSAGEBOXLOG> s_boxes;
-        static std::vector<W> s_texts;
+        static std::vector<W> s_texts, s_offered;
         static W s_field;
         static int s_selected, s_b3;
         s_case = &c;
         s_boxes.clear();
         s_texts.clear();
+        s_offered.clear();
         prefsheet::Result r = OpenPreferences([](HWND sheet) {
             HWND page = prefsheet::ShowPage(sheet, u"Basic");
             ASSERT_NE(page, nullptr);
@@ -1159,15 +1288,26 @@ TEST_F(PresetApply, RenamingAFavouriteToANameInUseIsRefused)
                         PdTestClickControl(GetDlgItem(edit, IDCANCEL));
                 },
                 nullptr);
+            PdMessageBoxReset(); // the box naming the held favourite at the sheet's opening
             PdTestClickControl(GetDlgItem(page, IDC_EASYSETEDIT));
+            HWND combo = GetDlgItem(page, IDC_EASYSETLIST);
+            for (LRESULT i = 0, n = SendMessageW(combo, CB_GETCOUNT, 0, 0); i < n; i++) {
+                WCHAR t[64] = {};
+                SendMessageW(combo, CB_GETLBTEXT, (WPARAM)i, (LPARAM)t);
+                s_offered.push_back((const char16_t *)t);
+            }
             PdTestSheetPressButton(sheet, IDOK);
         });
         ASSERT_EQ(r.rc, IDOK);
+        std::vector<W> once = s_offered;
+        std::sort(once.begin(), once.end());
+        EXPECT_EQ(std::unique(once.begin(), once.end()), once.end()) << "a text listed twice";
         if (c.refused) {
             ASSERT_EQ(s_texts.size(), 1u);
             const std::string box = Narrow(s_texts[0]);
             EXPECT_EQ(box.find("This name is already in use."), 0u) << box;
-            EXPECT_NE(box.find("Another favourite setting is already named \"A1\". Enter another name."),
+            EXPECT_NE(box.find("Another favourite setting is already named \"" + Narrow(c.typed) +
+                               "\". Enter another name."),
                       std::string::npos)
                 << box;
             EXPECT_EQ(box.find("Replace"), std::string::npos) << box;
@@ -1175,7 +1315,7 @@ TEST_F(PresetApply, RenamingAFavouriteToANameInUseIsRefused)
             // The person stays on the favourite being renamed, the name typed
             // still in its field.
             EXPECT_EQ(s_selected, s_b3);
-            EXPECT_EQ(s_field, u"A1");
+            EXPECT_EQ(s_field, W(c.typed));
         } else {
             EXPECT_EQ(s_texts, std::vector<W>());
         }
@@ -1396,8 +1536,11 @@ void ImportAndChooseCut(HWND sheet, CutRun *run)
 // The printer's own export of a favourite ("2-sided", which sets 2-sided
 // printing), cut after its line ends and imported through Edit
 // Favourites: each cut is refused with a box that names its line, or it
-// comes in, is chosen without a word, and the settings the sheet then
-// stores make a printer DC and a job.
+// comes in, is chosen without a word, and the sheet then stores the record
+// the whole favourite makes and prints its job (a page with text, so that
+// the fonts the favourite names show).  A favourite is written whole: a cut
+// that lacks a key of its record is refused, whatever that key's 0 would
+// mean.
 TEST_F(PresetApply, AFavouriteFileCutAtAnyLineEndIsRefusedWithItsLineOrPrints)
 {
     ASSERT_TRUE(prefsheet::InstallSamplePrinter());
@@ -1433,10 +1576,38 @@ TEST_F(PresetApply, AFavouriteFileCutAtAnyLineEndIsRefusedWithItsLineOrPrints)
         ends.push_back(at + 2);
     int refused = 0, taken = 0;
     const size_t recordLine = (size_t)std::count(file.begin(), file.begin() + (ptrdiff_t)record, '\n');
+    const size_t fonts = (size_t)std::count(file.begin(), file.begin() + (ptrdiff_t)file.find("\r\nnFontDownLoad="), '\n');
+    auto print = [](const std::vector<BYTE> &devmode, std::string *why) {
+        std::string job = prefsheet::PrintJob(devmode, u"cut", [](HDC hdc) {
+            StartPage(hdc);
+            TextOutW(hdc, 300, 300, (LPCWSTR)u"Sample document", 15);
+            EndPage(hdc);
+        }, why);
+        // The driver's job id is new for every job.
+        const std::string key = "DRIVERJOBID=\"";
+        for (size_t at = job.find(key); at != std::string::npos; at = job.find(key, at + 1))
+            for (size_t i = at + key.size(); i < job.size() && job[i] != '"'; i++)
+                job[i] = 'x';
+        return job;
+    };
+    // The whole favourite, imported and chosen the same way.
+    std::string whole, why;
+    std::vector<BYTE> wholeDevmode;
+    {
+        settingtest::PutFile((LPCWSTR)u"C:\\CUT.ZSF", file);
+        CutRun run;
+        prefsheet::Result r = OpenPreferences([&](HWND sheet) { ImportAndChooseCut(sheet, &run); });
+        ASSERT_EQ(r.rc, IDOK);
+        ASSERT_TRUE(run.imported);
+        wholeDevmode = r.devmode;
+        whole = print(r.devmode, &why);
+        ASSERT_FALSE(whole.empty()) << why;
+    }
     for (size_t n = 0; n < ends.size(); n++) {
-        // Every line end up to twenty lines into the record, then every
-        // fifth, and the last ones (each cut is a sheet opened twice over).
-        if (n > recordLine + 20 && n % 5 && n + 3 < ends.size())
+        // Every line end up to twenty lines into the record, every fifth,
+        // every one around the font keys and the last ones (each cut is a
+        // sheet opened twice over).
+        if (n > recordLine + 20 && n % 5 && n + 3 < ends.size() && (n + 5 < fonts || n > fonts + 5))
             continue;
         const std::string cut = file.substr(0, ends[n]);
         SCOPED_TRACE("cut after line " + std::to_string(n + 1));
@@ -1465,15 +1636,16 @@ TEST_F(PresetApply, AFavouriteFileCutAtAnyLineEndIsRefusedWithItsLineOrPrints)
         EXPECT_TRUE(CheckDevModeForPrinting((const DEVMODEW *)r.devmode.data(), r.devmode.size(),
                                             PdModule()->Model.pFeatureSet, &fault))
             << fault.szMsg;
-        std::string why;
-        const std::string job = prefsheet::PrintJob(r.devmode, u"cut", [](HDC hdc) {
-            StartPage(hdc);
-            EndPage(hdc);
-        }, &why);
+        std::set<std::string> changed = prefsheet::ChangedOemFields(((const OEMDEVMODE *)wholeDevmode.data())->oem,
+                                                                    ((const OEMDEVMODE *)r.devmode.data())->oem);
+        changed.erase("dwCheckSum");
+        EXPECT_EQ(changed, std::set<std::string>());
+        const std::string job = print(r.devmode, &why);
         EXPECT_FALSE(job.empty()) << why;
+        EXPECT_TRUE(job == whole) << "the job differs from the whole favourite's";
     }
-    // Both happen: the cuts that leave a key the printer refuses as 0 are
-    // refused, the late ones are taken.
+    // Both happen: a cut inside the record is refused, the cuts after it
+    // are taken.
     EXPECT_GT(refused, 0);
     EXPECT_GT(taken, 0);
 }

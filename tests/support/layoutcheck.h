@@ -32,6 +32,8 @@
 //   - a control a person uses (a button, list, field or slider) takes a
 //     click at its centre: no other window, such as a disabled group box
 //     drawn over it, swallows the click;
+//   - a label whose right edge meets the field beside it ends its text two
+//     pixels before that edge, so that no letter touches the field;
 //   - every control lies inside its dialog, no two controls lie on one
 //     another (but a group box, frame or tab control round what it holds and the listed
 //     sets that share one spot), and a control that touches a group box lies
@@ -830,6 +832,7 @@ private:
                           " takes the click at its centre",
                       0);
         }
+        CheckLabelsKeepClear();
         std::vector<textroom::Placed> placed;
         for (const Item &it : items_) {
             HWND buddy = it.cls == u"msctls_updown32" ? (HWND)SendMessageW(it.w, UDM_GETBUDDY, 0, 0) : nullptr;
@@ -840,6 +843,43 @@ private:
             const Item &b = items_[c.under];
             Fault(a, WindowText(a.w), (c.overGroup ? "runs over group box " : "overlaps control ") + std::to_string(b.id),
                   c.pixels);
+        }
+    }
+
+    // A left-aligned label whose right edge meets a control (its field
+    // beside it) keeps its text clear of that control: the widest line of
+    // the text, wrapped as the label wraps it, ends kLabelGap pixels before
+    // the label's edge, so that no letter touches the field.
+    void CheckLabelsKeepClear()
+    {
+        static const int kLabelGap = 2;
+        for (const Item &it : items_) {
+            if (it.cls != u"static" || (it.style & SS_TYPEMASK) != SS_LEFT || IsRectEmpty(&it.r))
+                continue;
+            const std::u16string text = WindowText(it.w);
+            if (text.empty())
+                continue;
+            const Item *beside = nullptr;
+            for (const Item &o : items_)
+                if (&o != &it && o.cls != u"static" && !o.group && !IsRectEmpty(&o.r) && o.r.left >= it.r.right - 1 &&
+                    o.r.left <= it.r.right + 1 && o.r.top < it.r.bottom && o.r.bottom > it.r.top)
+                    beside = &o;
+            if (!beside)
+                continue;
+            const int w = it.r.right - it.r.left, h = it.r.bottom - it.r.top;
+            const textroom::Room room = textroom::TextRoom(textroom::Kind::Static, it.style, w, h, lineHeight_);
+            HFONT cf = (HFONT)SendMessageW(it.w, WM_GETFONT, 0, 0);
+            HGDIOBJ prev = cf ? SelectObject(dc_, cf) : nullptr;
+            RECT r = {0, 0, std::max(w, 1), 0};
+            const UINT noPrefix = room.noPrefix ? DT_NOPREFIX : 0;
+            DrawTextW(dc_, (LPCWSTR)text.c_str(), (int)text.size(), &r,
+                      (room.multi ? DT_WORDBREAK : DT_SINGLELINE) | DT_CALCRECT | noPrefix);
+            if (prev)
+                SelectObject(dc_, prev);
+            ++counts_->texts;
+            if (r.right > w - kLabelGap)
+                Fault(it, text, "runs up against control " + std::to_string(beside->id) + " at its right",
+                      (int)r.right - (w - kLabelGap));
         }
     }
 

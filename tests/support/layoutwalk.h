@@ -4,7 +4,8 @@
 // button of its window enables is pressed with it set), on every tab of the
 // dialog's tab control, and the dialogs those open, as the sheet shows them,
 // with the description's texts in place and the lists filled.  Each shown
-// window is checked by layoutcheck.h and saved as a picture.
+// window is checked by layoutcheck.h (and its range labels and Default
+// button by CheckTexts below) and saved as a picture.
 //
 // A test program using it defines PD_SOURCE_DIR, PD_EXPECTED_FILE (the
 // templates' captions) and PAGES_PICTURE_DIR.
@@ -18,6 +19,7 @@
 #include <cstdio>
 #include <fstream>
 #include <map>
+#include <regex>
 #include <sstream>
 
 namespace layoutwalk {
@@ -58,8 +60,31 @@ struct Walk {
     layoutcheck::Counts counts;
     std::vector<std::string> faults;
     std::vector<std::string> seen;  // every window checked, by path
+    std::map<std::u16string, std::string> defaults;  // each text of a Default button (1032), where first seen
     int depth = 0;
 };
+
+// The texts a person reads alike wherever they meet them: a range beside a
+// field reads "unit [low...high]" ("mm [90...216]", "inch [0.00...1.96]",
+// "point [7...600]", or "[1...999]" with no unit), one form in every window; the button that
+// puts a page or dialog back to its defaults (1032) has one label in every
+// window (gathered here, compared in Report).
+inline void CheckTexts(Walk &walk, HWND w, const std::string &where)
+{
+    static const std::regex kRange(R"(^([^ \[\]]+ )?\[[-+]?[0-9.]+\.\.\.[-+]?[0-9.]+\]$)");
+    for (HWND c = GetWindow(w, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+        if (!IsWindowVisible(c))
+            continue;
+        const std::u16string text = layoutcheck::WindowText(c);
+        const std::string shown = layoutcheck::Utf8(text);
+        if (layoutcheck::LowerClass(c) == u"static" && shown.find("...") != std::string::npos &&
+            shown.find('[') != std::string::npos && !std::regex_match(shown, kRange))
+            walk.faults.push_back(where + ": the range \"" + shown + "\" of control " +
+                                  std::to_string(GetDlgCtrlID(c)) + " is not written \"unit [low...high]\"");
+        if (GetDlgCtrlID(c) == IDC_DEFAULT && layoutcheck::LowerClass(c) == u"button")
+            walk.defaults.emplace(text, where);
+    }
+}
 
 inline void CheckWindow(Walk &walk, HWND w, const std::string &where)
 {
@@ -67,6 +92,7 @@ inline void CheckWindow(Walk &walk, HWND w, const std::string &where)
     auto it = walk.spots.find(caption);
     auto f = layoutcheck::Check(w, where, true, it == walk.spots.end() ? nullptr : &it->second, &walk.counts);
     walk.faults.insert(walk.faults.end(), f.begin(), f.end());
+    CheckTexts(walk, w, where);
     walk.seen.push_back(where);
     // A picture of each window checked, named by its path.
     std::string name;
@@ -259,6 +285,12 @@ inline void Report(const Walk &walk, const char *what)
         std::printf("  checked %s\n", s.c_str());
     for (const std::string &f : walk.faults)
         ADD_FAILURE() << f;
+    if (walk.defaults.size() > 1) {
+        std::string labels;
+        for (const auto &[text, where] : walk.defaults)
+            labels += "\n  \"" + layoutcheck::Utf8(text) + "\" (" + where + ")";
+        ADD_FAILURE() << "the Default button reads " << walk.defaults.size() << " ways:" << labels;
+    }
 }
 
 }  // namespace layoutwalk

@@ -10,6 +10,7 @@
 #include "res/pdresid.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -184,6 +185,203 @@ inline RECT SheetBox(const Picture &p)
             UnionRect(&box, &box, &part.box);
     }
     return box;
+}
+
+
+// The page numbers a person makes out on the sheet: each the dark strokes
+// of a number (a digit or two, drawn smaller with the sheet) inside a
+// label's frame: the smallest box round the strokes, a few pixels larger
+// at most, whose four sides are ink all along and whose inside is a fifth
+// white at least.  Strokes that run on into a mark drawn over the label (a
+// turn arc) are longer than a number's and are not read as one; the
+// captions' outlined text round the sheet is left out.
+inline std::vector<RECT> PageNumbers(const Picture &p)
+{
+    const RECT sheet = SheetBox(p);
+    auto dark = [&](int x, int y) { return p.Luma(x, y) < 70; };
+    auto ink = [&](int x, int y) { return x >= 0 && y >= 0 && x < p.w && y < p.h && p.Luma(x, y) < 240; };
+    auto framed = [&](const RECT &r) {
+        for (int x = r.left; x < r.right; x++)
+            if (!ink(x, r.top) || !ink(x, r.bottom - 1))
+                return false;
+        for (int y = r.top; y < r.bottom; y++)
+            if (!ink(r.left, y) || !ink(r.right - 1, y))
+                return false;
+        int light = 0;
+        for (int y = r.top + 1; y < r.bottom - 1; y++)
+            for (int x = r.left + 1; x < r.right - 1; x++)
+                light += p.Luma(x, y) > 200;
+        return light * 5 >= (r.right - r.left - 2) * (r.bottom - r.top - 2);
+    };
+    std::vector<RECT> out;
+    for (const Part &strokes : Parts(p.w, p.h, dark, true)) {
+        const RECT &g = strokes.box;
+        if (g.right - g.left > 20 || g.bottom - g.top > 16 || g.bottom - g.top < 4)
+            continue;
+        RECT best = {0, 0, 0, 0};
+        long bestArea = 0;
+        for (int l = g.left - 4; l <= g.left; l++)
+            for (int r = g.right; r <= g.right + 4; r++)
+                for (int t = g.top - 4; t <= g.top; t++)
+                    for (int b = g.bottom; b <= g.bottom + 4; b++) {
+                        const RECT c = {l, t, r, b};
+                        const long area = (long)(r - l) * (b - t);
+                        if (r - l < 7 || r - l > 22 || b - t < 9 || b - t > 18 || (bestArea && area >= bestArea) ||
+                            !framed(c))
+                            continue;
+                        best = c;
+                        bestArea = area;
+                    }
+        RECT on;
+        if (bestArea && IntersectRect(&on, &best, &sheet) && EqualRect(&on, &best))
+            out.push_back(best);
+    }
+    return out;
+}
+
+// The digit pictures of the image module that label the page numbers: the
+// number and its picture's id (its mask at id + 1).
+struct DigitPicture {
+    int number, id;
+};
+inline const std::vector<DigitPicture> &DigitPictures()
+{
+    static const std::vector<DigitPicture> kDigits = {
+        {1, 307}, {2, 309}, {3, 311}, {4, 313}, {5, 315}, {6, 317}, {7, 319}, {8, 491}, {9, 321}, {10, 493},
+        {11, 495}, {12, 497}, {13, 323}, {16, 325}, {17, 499}, {18, 501}, {20, 503}, {29, 505}, {32, 507}};
+    return kDigits;
+}
+
+// The number a label found by PageNumbers shows, read by matching its dark
+// pixels (the strokes and the frame) against each digit picture of the
+// image module (hImgRes) drawn as the sheet draws it, masked over white:
+// a label at the picture's own size must match one exactly (at a place a
+// few pixels round the label's box); a label the pane scaled down is
+// matched against each picture scaled to the label's box (by the mean of
+// the pixels each of its pixels covers), the closest one read when few
+// pixels differ and no other comes as close.  0 when none is read.
+inline int ReadPageNumber(const Picture &p, const RECT &label, HMODULE hImgRes)
+{
+    struct Shape {
+        int number, w, h;
+        std::vector<int> luma;   // the picture drawn over white
+        std::vector<char> opaque;  // where its mask lets it show
+    };
+    static std::vector<Shape> shapes;
+    static HMODULE from = nullptr;
+    auto lumaOf = [](uint32_t c) {
+        return ((int)(c >> 16 & 0xFF) * 30 + (int)(c >> 8 & 0xFF) * 59 + (int)(c & 0xFF) * 11) / 100;
+    };
+    if (from != hImgRes) {
+        shapes.clear();
+        from = hImgRes;
+        for (const DigitPicture &d : DigitPictures()) {
+            HBITMAP image = LoadBitmapW(hImgRes, MAKEINTRESOURCEW(d.id));
+            HBITMAP mask = LoadBitmapW(hImgRes, MAKEINTRESOURCEW(d.id + 1));
+            BITMAP bm = {};
+            if (image && mask && GetObjectW(image, sizeof bm, &bm)) {
+                Shape s{d.number, bm.bmWidth, bm.bmHeight, {}, {}};
+                auto draw = [&](bool withImage) {
+                    return drawnpixels::Pixels(s.w, s.h, [&](HDC dc) {
+                        HDC src = CreateCompatibleDC(dc);
+                        HGDIOBJ old = SelectObject(src, mask);
+                        BitBlt(dc, 0, 0, s.w, s.h, src, 0, 0, SRCAND);
+                        if (withImage) {
+                            SelectObject(src, image);
+                            BitBlt(dc, 0, 0, s.w, s.h, src, 0, 0, SRCINVERT);
+                        }
+                        SelectObject(src, old);
+                        DeleteDC(src);
+                    });
+                };
+                for (uint32_t c : draw(true))
+                    s.luma.push_back(lumaOf(c));
+                for (uint32_t c : draw(false))
+                    s.opaque.push_back(lumaOf(c) < 128);
+                if (s.luma.size() == (size_t)s.w * s.h && s.opaque.size() == s.luma.size())
+                    shapes.push_back(s);
+            }
+            if (image)
+                DeleteObject(image);
+            if (mask)
+                DeleteObject(mask);
+        }
+    }
+    const int bw = label.right - label.left, bh = label.bottom - label.top;
+    // At its own size: one picture matches exactly.
+    for (const Shape &s : shapes)
+        for (int y0 = label.top - 3; y0 <= label.top + 1; y0++)
+            for (int x0 = label.left - 3; x0 <= label.left + 1; x0++) {
+                if (x0 < 0 || y0 < 0 || x0 + s.w > p.w || y0 + s.h > p.h)
+                    continue;
+                bool same = true;
+                for (int y = 0; y < s.h && same; y++)
+                    for (int x = 0; x < s.w && same; x++)
+                        same = !s.opaque[(size_t)y * s.w + x] ||
+                               (s.luma[(size_t)y * s.w + x] < 128) == (p.Luma(x0 + x, y0 + y) < 128);
+                if (same)
+                    return s.number;
+            }
+    // Scaled down: each picture as the pane scales it, shrunk by a factor
+    // (0.6 to 1) from a place that may fall between pixels, each pixel the
+    // mean of what it covers (outside the picture, the white sheet); the
+    // picture whose greys come closest to the label's, at the best place
+    // round its box, is read when it is clearly the closest.
+    if (bw <= 0 || bh <= 0)
+        return 0;
+    double best = 1e300, second = 1e300;
+    int bestNumber = 0;
+    for (const Shape &s : shapes) {
+        if (s.w > 2 * bw)
+            continue;  // two digits for a label of one
+        double shapeBest = 1e300;
+        for (int f100 = 60; f100 < 100; f100 += 2) {
+            const double f = f100 / 100.0;
+            const int tw = (int)(s.w * f) + 2, th = (int)(s.h * f) + 2;
+            for (int py = 0; py < 4; py++)
+                for (int px = 0; px < 4; px++) {
+                    // Target pixel (x, y) covers the picture's
+                    // [(x - px/4) / f, (x + 1 - px/4) / f) across, and so down.
+                    std::vector<double> grey((size_t)tw * th);
+                    for (int y = 0; y < th; y++)
+                        for (int x = 0; x < tw; x++) {
+                            const double sx0 = (x - px / 4.0) / f, sx1 = (x + 1 - px / 4.0) / f;
+                            const double sy0 = (y - py / 4.0) / f, sy1 = (y + 1 - py / 4.0) / f;
+                            double sum = 0, area = (sx1 - sx0) * (sy1 - sy0), covered = 0;
+                            for (int sy = std::max(0, (int)std::floor(sy0)); sy < std::min(s.h, (int)std::ceil(sy1)); sy++)
+                                for (int sx = std::max(0, (int)std::floor(sx0)); sx < std::min(s.w, (int)std::ceil(sx1)); sx++) {
+                                    const double ox = std::min(sx1, sx + 1.0) - std::max(sx0, (double)sx);
+                                    const double oy = std::min(sy1, sy + 1.0) - std::max(sy0, (double)sy);
+                                    if (ox > 0 && oy > 0) {
+                                        sum += ox * oy * s.luma[(size_t)sy * s.w + sx];
+                                        covered += ox * oy;
+                                    }
+                                }
+                            grey[(size_t)y * tw + x] = (sum + (area - covered) * 255) / area;
+                        }
+                    for (int y0 = label.top - 3; y0 <= label.top + 1; y0++)
+                        for (int x0 = label.left - 3; x0 <= label.left + 1; x0++) {
+                            if (x0 < 0 || y0 < 0 || x0 + tw > p.w || y0 + th > p.h)
+                                continue;
+                            double d = 0;
+                            for (int y = 0; y < th; y++)
+                                for (int x = 0; x < tw; x++) {
+                                    const double e = grey[(size_t)y * tw + x] - p.Luma(x0 + x, y0 + y);
+                                    d += e * e;
+                                }
+                            shapeBest = std::min(shapeBest, d / (tw * th));
+                        }
+                }
+        }
+        if (shapeBest < best) {
+            second = best;
+            best = shapeBest;
+            bestNumber = s.number;
+        } else if (shapeBest < second) {
+            second = shapeBest;
+        }
+    }
+    return best * 2 < second ? bestNumber : 0;
 }
 
 }  // namespace panepixels

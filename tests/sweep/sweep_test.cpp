@@ -156,10 +156,6 @@ const Exception kExceptions[] = {
      "document does not use"},
     {u"Quality", IDC_SUBSTPRINTERFONT, nullptr,
      "substitution acts only on text in the faces of the table, which the short document does not use"},
-    {u"Finishing", IDC_PUNCH, nullptr,
-     "the sample has no punch kit: the rules keep the punch list disabled and its position Off, so Punch ticked "
-     "prints no holes",
-     "!fully equipped finishing"},
     {u"Quality", IDC_FONTDOWNLOAD, nullptr,
      "the download form acts on TrueType text the device does not substitute, which the short document does not "
      "print"},

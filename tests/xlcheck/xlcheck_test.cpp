@@ -498,3 +498,43 @@ TEST(XlChecker, ReportsImagePaletteAndPatternMisuse)
             EXPECT_NE(Joined(res.errors).find(r.error), std::string::npos) << Joined(res.errors) << res.listing;
     }
 }
+
+// A stream's data is what the device runs when the stream is executed: the
+// checker reads it as such, its own header line and then the operators of a
+// piece of a page, also when the data comes in several ReadStream
+// operators, and reports what is wrong in it at the stream's end.
+TEST(XlChecker, TheDataOfAStreamIsReadAsTheOperatorsItRuns)
+{
+    auto u32 = [](size_t v) {
+        return std::string{(char)(v & 0xFF), (char)(v >> 8 & 0xFF), (char)(v >> 16 & 0xFF), (char)(v >> 24)};
+    };
+    // BeginStream "S1", one ReadStream a piece, EndStream.
+    auto stream = [&](const std::vector<std::string> &pieces) {
+        std::string s = std::string("\xC8\xC1\x02\x00S1\xF8\x8B\x5B", 9);
+        for (const std::string &p : pieces)
+            s += "\xC2" + u32(p.size()) + "\xF8\x8C\x5C\xFA" + u32(p.size()) + p;
+        return s + "\x5D";
+    };
+    const std::string header = ") PCL XL;2;1\n";
+    const std::string rop = std::string("\xC0\xCC\xF8\x2C\x7B", 5);   // SetROP 204
+    struct Row {
+        const char *why;
+        std::vector<std::string> pieces;
+        const char *error;  // "" for none
+    } const rows[] = {
+        {"whole", {header + rop + rop}, ""},
+        {"whole in two pieces", {header + rop.substr(0, 3), rop.substr(3) + rop}, ""},
+        {"cut inside a value", {header + rop + rop.substr(0, 1)}, "stream \"S1\": at 000005: value runs past the end"},
+        {"an operator that is none", {header + rop + "\x45"}, "stream \"S1\": at 000005: unknown byte"},
+        {"no header line", {rop}, "stream \"S1\": its data does not begin with a stream header"},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.why);
+        const std::string s = stream(r.pieces);
+        xlcheck::Result res = xlcheck::CheckStream((const uint8_t *)s.data(), s.size(), false);
+        if (!*r.error)
+            EXPECT_TRUE(res.errors.empty()) << Joined(res.errors);
+        else
+            EXPECT_NE(Joined(res.errors).find(r.error), std::string::npos) << Joined(res.errors);
+    }
+}

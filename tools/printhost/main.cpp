@@ -3,6 +3,7 @@
 // writes the spooler job's bytes to a file.  Its printer is the sample
 // model, installed in the platform's spooler with the driver modules and
 // description files of the build (or of --driver-dir); see README.md.
+#include "infile.h"
 #include "outfile.h"
 #include "printhost.h"
 #include "sampleprinter.h"
@@ -71,11 +72,14 @@ const char kUsage[] =
     "      --margins MM[,T,R,B] margins from the paper's edges (default 20)\n"
     "  -h, --help\n";
 
-// An overlay form file that was there before the run, kept aside (moved
-// to g_formKept) while the driver writes the new one at g_formPlace: put
-// back when the driver makes no form, dropped when it does.
+// An overlay form file that was there before the run, kept aside while the
+// driver writes the new one at g_formPlace: put back when the driver makes
+// no form, dropped when it does.  The earlier file is moved aside to
+// g_formKept; a form file of several names (hard links), or in a folder
+// that takes no new file, is copied to g_formKept in printhost's own folder
+// instead (g_formInPlace), and the driver writes the file itself.
 char g_formPlace[4096], g_formKept[4096];
-bool g_formHeld = false;
+bool g_formHeld = false, g_formInPlace = false;
 
 // Puts the earlier form file back (or removes the file made for the driver
 // when there was none), with calls safe in a signal handler.
@@ -83,10 +87,24 @@ void RestoreForm()
 {
     if (!g_formHeld)
         return;
-    if (g_formKept[0])
+    if (g_formInPlace) {
+        int from = open(g_formKept, O_RDONLY | O_CLOEXEC);
+        int to = from < 0 ? -1 : open(g_formPlace, O_WRONLY | O_TRUNC | O_CLOEXEC);
+        char buf[16384];
+        ssize_t n;
+        while (to >= 0 && (n = read(from, buf, sizeof buf)) > 0)
+            if (write(to, buf, (size_t)n) != n)
+                break;
+        if (to >= 0)
+            close(to);
+        if (from >= 0)
+            close(from);
+        unlink(g_formKept);
+    } else if (g_formKept[0]) {
         rename(g_formKept, g_formPlace);
-    else
+    } else {
         unlink(g_formPlace);
+    }
     g_formHeld = false;
 }
 
@@ -191,6 +209,9 @@ struct Options {
     bool resetPrinter = false;
     std::string devmodeFile;
     std::string settingsFile, exportSettingsFile;
+    // The bytes of the settings file or the DEVMODE file, read once before
+    // the state folder is taken.
+    std::string settingsBytes, devmodeBytes;
     std::string formFile;
     std::u16string formName;
     bool formNameGiven = false;
@@ -374,6 +395,21 @@ int ParseOptions(int argc, char **argv, Options &o)
 
 // ---- the inputs ----
 
+// The settings file or DEVMODE file read into memory, once: what is checked
+// and taken are these bytes, whatever the file is (a pipe, a FIFO) or
+// becomes meanwhile.
+int ReadSettingsInputs(Options &o)
+{
+    std::string why;
+    if (!o.settingsFile.empty()) {
+        if (!infile::ReadOnce(o.settingsFile, o.settingsBytes, why))
+            return Error(o.settingsFile + ": " + why);
+    }
+    if (!o.devmodeFile.empty() && !infile::ReadOnce(o.devmodeFile, o.devmodeBytes, why))
+        return Error(o.devmodeFile + ": " + why);
+    return 0;
+}
+
 struct Input {
     enum Kind { Text, Picture, PageScript } kind = Text;
     std::string path;
@@ -467,11 +503,7 @@ bool MakeDevMode(const Options &o, HANDLE printer, std::vector<BYTE> &dm, std::s
 {
     dm.clear();
     if (!o.devmodeFile.empty()) {
-        std::string bytes;
-        if (!ReadFile(o.devmodeFile, bytes, err)) {
-            err = o.devmodeFile + ": " + err;
-            return false;
-        }
+        const std::string &bytes = o.devmodeBytes;
         const DEVMODEW *d = (const DEVMODEW *)bytes.data();
         if (bytes.size() < offsetof(DEVMODEW, dmICMMethod) || d->dmSize < offsetof(DEVMODEW, dmICMMethod) ||
             d->dmSize > sizeof(DEVMODEW) || (size_t)d->dmSize + d->dmDriverExtra != bytes.size()) {
@@ -613,7 +645,7 @@ struct Reporter : PageSink {
 bool StoreSettingsFile(const Options &o, std::string &err, std::string &warning)
 {
     PdStateBeginBatch();
-    bool ok = ImportSettingsFile(o.printer, o.settingsFile, err, warning);
+    bool ok = ImportSettingsFile(o.printer, o.settingsFile, o.settingsBytes, err, warning);
     PdStateEndBatch();
     return ok;
 }
@@ -860,18 +892,26 @@ int JobFiles::AnswerFormFile()
 
 // The form file that is there is kept aside while the driver writes the
 // new one, and put back if it makes none; the driver is given an empty
-// file at the place (where a link leads).
+// file at the place (where a link leads), with the earlier one's mode and
+// owner.
 int JobFiles::HoldEarlierForm()
 {
     const std::string place = formOut.place, kept = place + ".kept-XXXXXX";
-    if (place.size() >= sizeof g_formPlace || kept.size() >= sizeof g_formKept)
+    const char *tmp = getenv("TMPDIR");
+    const std::string copy = std::string(tmp && *tmp ? tmp : "/tmp") + "/form-kept-XXXXXX";
+    if (place.size() >= sizeof g_formPlace || kept.size() >= sizeof g_formKept || copy.size() >= sizeof g_formKept)
         return Fail("--form-file: " + o.formFile + ": the name is too long");
     std::strcpy(g_formPlace, place.c_str());
     g_formKept[0] = 0;
-    if (formOut.earlier) {
+    g_formInPlace = false;
+    struct stat was = {};
+    if (formOut.earlier && stat(g_formPlace, &was) != 0)
+        return Fail("--form-file: " + outfile::Why(o.formFile, errno));
+    int e = 0;
+    if (formOut.earlier && formOut.links == 1) {
         std::strcpy(g_formKept, kept.c_str());
         int fd = mkstemp(g_formKept);
-        int e = fd < 0 ? errno : 0;
+        e = fd < 0 ? errno : 0;
         if (fd >= 0) {
             close(fd);
             if (rename(g_formPlace, g_formKept) == 0)
@@ -883,17 +923,55 @@ int JobFiles::HoldEarlierForm()
             if (fd >= 0)
                 unlink(g_formKept);
             g_formKept[0] = 0;
-            return Fail("--form-file: " + outfile::Why(o.formFile, e));
         }
     }
+    // A file of several names, or one the person may write in a folder that
+    // takes no new file: written in place, its bytes kept in a copy.
+    const bool closed = e == EACCES || e == EPERM || e == EROFS;
+    if (formOut.earlier && (formOut.links > 1 || closed) && access(g_formPlace, W_OK) == 0) {
+        e = 0;
+        std::strcpy(g_formKept, copy.c_str());
+        int to = mkstemp(g_formKept);
+        int from = to < 0 ? -1 : open(g_formPlace, O_RDONLY | O_CLOEXEC);
+        if (to < 0 || from < 0) {
+            e = errno;
+        } else {
+            std::vector<char> buf(65536);
+            for (ssize_t n; !e && (n = read(from, buf.data(), buf.size())) != 0;)
+                e = n < 0 ? (errno == EINTR ? 0 : errno) : outfile::WriteAll(to, buf.data(), (size_t)n);
+        }
+        if (from >= 0)
+            close(from);
+        if (to >= 0 && close(to) != 0 && !e)
+            e = errno;
+        if (e) {
+            if (to >= 0)
+                unlink(g_formKept);
+            g_formKept[0] = 0;
+            return Fail("--form-file: " + outfile::Why(o.formFile, e));
+        }
+        g_formInPlace = g_formHeld = true;
+        int fd = open(g_formPlace, O_WRONLY | O_TRUNC | O_CLOEXEC);
+        if (fd < 0) {
+            e = errno;
+            RestoreForm();
+            return Fail("--form-file: " + outfile::Why(o.formFile, e));
+        }
+        close(fd);
+        return 0;
+    }
+    if (e)
+        return Fail("--form-file: " + outfile::Why(o.formFile, e));
     mode_t mask = umask(0);
     umask(mask);
     int fd = open(g_formPlace, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666 & ~mask);
     if (fd < 0) {
-        int e = errno;
+        e = errno;
         RestoreForm();
         return Fail("--form-file: " + outfile::Why(o.formFile, e));
     }
+    if (formOut.earlier)
+        outfile::TakeOwnerAndMode(fd, was);
     close(fd);
     g_formHeld = true;
     return 0;
@@ -1064,6 +1142,10 @@ int Run(int argc, char **argv)
     int rc = ParseOptions(argc, argv, o);
     if (rc)
         return rc < 0 ? 0 : rc;
+    // The settings the run takes are read whole first, once (a FIFO waits
+    // for its writer here, holding no state folder).
+    if ((rc = ReadSettingsInputs(o)) != 0)
+        return rc;
     KeptModule ui{nullptr};
     if ((rc = SetUpPrinter(o, ui)) != 0)
         return rc;

@@ -8,8 +8,11 @@
 #include <windows.h>
 #include "pdplat/testapi.h"
 
+#include <cerrno>
+#include <cstdlib>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace printhost {
 
@@ -120,22 +123,46 @@ bool ExportSettingsFile(const std::u16string &printer, const std::string &file, 
     return true;
 }
 
-bool ImportSettingsFile(const std::u16string &printer, const std::string &file, std::string &err,
-                        std::string &warning)
+bool ImportSettingsFile(const std::u16string &printer, const std::string &file, const std::string &bytes,
+                        std::string &err, std::string &warning)
 {
     warning.clear();
     std::string path, name;
-    if (!HostFileForDriver(file, path, err) || !PrinterName(printer, name, err))
+    if (!PrinterName(printer, name, err))
         return false;
-    if (access(file.c_str(), R_OK) != 0) {
-        err = file + ": the file cannot be read";
-        return false;
-    }
     SettingsModule ui;
     PFN_Check check = ui.Get<PFN_Check>("SPRINST_CheckSettingFile");
     PFN_File importFn = ui.Get<PFN_File>("SPRINST_SettingImport");
     if (!check || !importFn) {
         err = "the driver has no settings-file functions";
+        return false;
+    }
+    // The driver reads a file by its name: it is given a copy of the bytes
+    // read, private to the run, so that its check and its import read the
+    // same bytes (those of a pipe as well, which are read once).
+    const char *tmp = std::getenv("TMPDIR");
+    std::string copy = std::string(tmp && *tmp ? tmp : "/tmp") + "/settings-XXXXXX";
+    std::vector<char> tmpl(copy.begin(), copy.end());
+    tmpl.push_back(0);
+    int fd = mkstemp(tmpl.data());
+    if (fd < 0) {
+        err = file + ": the settings could not be handed to the driver: " + outfile::Why(copy, errno);
+        return false;
+    }
+    copy = tmpl.data();
+    int e = outfile::WriteAll(fd, bytes.data(), bytes.size());
+    if (close(fd) != 0 && !e)
+        e = errno;
+    struct Removed {
+        const std::string &f;
+        ~Removed() { unlink(f.c_str()); }
+    } removed{copy};
+    if (e) {
+        err = file + ": the settings could not be handed to the driver: " + outfile::Why(copy, e);
+        return false;
+    }
+    if (!HostFileForDriver(copy, path, err)) {
+        err = file + ": the settings could not be handed to the driver: " + err;
         return false;
     }
     char msg[512] = {};

@@ -16,12 +16,13 @@ bool HostFileForDriver(const std::string &file, std::string &out, std::string &e
 // Writes the printer's current settings to a settings file.  False with a
 // message.
 bool ExportSettingsFile(const std::u16string &printer, const std::string &file, std::string &err);
-// Checks a settings file and makes it the printer's settings.  A file that
-// is refused changes nothing; the message names its faulty line.  The lines
-// the driver ignores (unknown keys and sections, repeated ones) are named in
-// warning, empty when there are none.
-bool ImportSettingsFile(const std::u16string &printer, const std::string &file, std::string &err,
-                        std::string &warning);
+// Checks the bytes of a settings file (read once, named file in messages)
+// and makes them the printer's settings: the driver's check and its import
+// read the same bytes.  A file that is refused changes nothing; the message
+// names its faulty line.  The lines the driver ignores (unknown keys and
+// sections, repeated ones) are named in warning, empty when there are none.
+bool ImportSettingsFile(const std::u16string &printer, const std::string &file, const std::string &bytes,
+                        std::string &err, std::string &warning);
 
 // Checks a DEVMODE record given as a file the way the driver checks a
 // settings file: false, with the settings the printer would refuse named

@@ -15,6 +15,7 @@
 #include "pdplat/testapi.h"
 #include "pdplat/testapi_comdlg.h"
 #include "pdplat/testapi_controls.h"
+#include "infile.h"
 #include "outfile.h"
 #include "sampleprinter.h"
 #include "settingsfile.h"
@@ -77,6 +78,9 @@ const char kUsage[] =
     "  ok | cancel              close the current dialog (or the sheet) with OK or Cancel\n"
     "  answer yes|no|ok|cancel  the answer to a message box the action before shows\n"
     "                           (without one: the box's default button)\n"
+    "  refused                  the choice before it (check, uncheck or select, after its\n"
+    "                           answers and a dialog it opened) is expected to be refused:\n"
+    "                           the control keeps what it showed and the script goes on\n"
     "  list                     print the controls of the current page or dialog: id, kind,\n"
     "                           label, state, value, a list's entries, a list view's cells\n"
     "  picture                  save a PNG of the current page or dialog as it is now\n";
@@ -174,7 +178,7 @@ bool Parse(const std::string &text, char sep, std::vector<Action> &out, std::str
             continue;
         static const struct { const char *verb; size_t args; } known[] = {
             {"page", 1}, {"check", 1}, {"uncheck", 1}, {"type", 2}, {"select", 2}, {"click", 1},
-            {"list", 0}, {"ok", 0}, {"cancel", 0}, {"answer", 1}, {"picture", 0}};
+            {"list", 0}, {"ok", 0}, {"cancel", 0}, {"answer", 1}, {"picture", 0}, {"refused", 0}};
         bool ok = false;
         for (auto &k : known)
             if (w[0] == k.verb) {
@@ -218,6 +222,7 @@ struct Run {
     DWORD boxesSeen = 0;        // message boxes reported so far
     DWORD fileDialogsSeen = 0;  // file dialogs reported so far
     Refusal refused;            // the last OK refused
+    size_t refusalTaken = (size_t)-1;  // the `refused` line a choice has answered to
     LRESULT sheetResult = -1;   // how the sheet closed: 0 cancelled, else OK
 };
 
@@ -861,8 +866,8 @@ bool NotBefore(const struct timespec &a, const struct timespec &b)
 }
 
 // Prints the file dialogs closed since the last report: where the file
-// chosen is.  A file chosen to be saved that the action did not write is
-// an error.
+// chosen is.  A plain file chosen to be saved that the action did not
+// write is an error.
 void ReportFileDialogs(const Action &a, const struct timespec &started)
 {
     for (DWORD n = PdTestGetFileDialogCount(); g_run->fileDialogsSeen < n; ++g_run->fileDialogsSeen) {
@@ -881,9 +886,11 @@ void ReportFileDialogs(const Action &a, const struct timespec &started)
                                 : host.empty() ? "" : " (" + host + ")";
         std::printf("file dialog %s: %s %s%s\n", title.c_str(), d.bSave ? "saves as" : "opens", path.c_str(),
                     where.c_str());
+        // A FIFO or a device keeps no time of its last write: the bytes
+        // written into it are not seen here.
         struct stat st;
         if (d.bSave && g_run->error.empty() &&
-            (host.empty() || stat(host.c_str(), &st) != 0 || !NotBefore(st.st_mtim, started)))
+            (host.empty() || stat(host.c_str(), &st) != 0 || (S_ISREG(st.st_mode) && !NotBefore(st.st_mtim, started))))
             g_run->error = "line " + std::to_string(a.line) + ": " + path + (host.empty() ? "" : " (" + host + ")") +
                            ", chosen in " + title + ", was not written" +
                            (PdGetMessageBoxCount() > g_run->boxesSeen ? " (the message box says why)" : "");
@@ -997,12 +1004,42 @@ bool DialogTab(const Window &win, const std::string &p, std::string &why)
     return false;
 }
 
+// The index of the `refused` line that follows the action running now
+// (after its answers, and after the actions of a dialog it opened, which
+// have run by the time its choice is judged); -1 when there is none.
+size_t RefusedLineAhead()
+{
+    size_t k = g_run->next;
+    while (k < g_run->actions.size() && g_run->actions[k].verb == "answer")
+        ++k;
+    return k < g_run->actions.size() && g_run->actions[k].verb == "refused" ? k : (size_t)-1;
+}
+
 bool Do(const Window &win, const Action &a)
 {
     auto fail = [&](const std::string &why) {
         if (g_run->error.empty())
             g_run->error = "line " + std::to_string(a.line) + ": " + why;
         return false;
+    };
+    // The end of a choice: one the product put back is an error unless the
+    // script says `refused` after it, then it is told with what the control
+    // shows and the script goes on; one the product took is an error when
+    // the script expected it refused.
+    auto judged = [&](bool took, const std::string &refusal, const std::string &shows, const std::string &choice) {
+        const size_t ahead = RefusedLineAhead();
+        if (ahead != (size_t)-1)
+            g_run->refusalTaken = ahead;
+        if (took && ahead != (size_t)-1)
+            return fail(choice + " was taken, but line " + std::to_string(g_run->actions[ahead].line) +
+                        " expects it refused");
+        if (took)
+            return true;
+        if (ahead == (size_t)-1)
+            return fail(refusal);
+        std::printf("line %d: %s, as line %d expects; it shows %s\n", a.line, refusal.c_str(),
+                    g_run->actions[ahead].line, shows.c_str());
+        return true;
     };
     if (a.verb == "page") {
         const std::string &p = a.args[0];
@@ -1090,10 +1127,13 @@ bool Do(const Window &win, const Action &a)
                 state() != was && (type == BS_3STATE || type == BS_AUTO3STATE))
                 Click(ctl);
         }
-        if (g_run->error.empty() && IsWindow(ctl) && state() != want)
-            return fail("control " + name + " does not take that state (a click leaves it " +
-                        (state() == BST_CHECKED ? "checked" : state() == BST_INDETERMINATE ? "indeterminate" : "unchecked") +
-                        ")");
+        if (g_run->error.empty() && IsWindow(ctl)) {
+            const std::string now =
+                state() == BST_CHECKED ? "checked" : state() == BST_INDETERMINATE ? "indeterminate" : "unchecked";
+            return judged(state() == want,
+                          "control " + name + " does not take that state (a click leaves it " + now + ")", now,
+                          "the " + a.verb + " of control " + name);
+        }
     } else if (a.verb == "type") {
         if (kind != "edit" && kind != "combo")
             return fail("control " + name + " (" + kind + ") takes no typing");
@@ -1128,9 +1168,15 @@ bool Do(const Window &win, const Action &a)
         if (!SendMessageW(ctl, LVM_GETITEMRECT, (WPARAM)i, (LPARAM)&r))
             return fail("the row \"" + a.args[1] + "\" of control " + name + " cannot be clicked");
         Acting([&] { PdTestClick(ctl, (r.left + r.right) / 2, (r.top + r.bottom) / 2); });
-        if (g_run->error.empty() && IsWindow(ctl) &&
-            !(SendMessageW(ctl, LVM_GETITEMSTATE, (WPARAM)i, LVIS_SELECTED) & LVIS_SELECTED))
-            return fail("control " + name + " did not take the row \"" + a.args[1] + "\"");
+        if (g_run->error.empty() && IsWindow(ctl)) {
+            std::string shows = "no row chosen";
+            for (size_t k = 0; k < rows.size(); ++k)
+                if (SendMessageW(ctl, LVM_GETITEMSTATE, (WPARAM)k, LVIS_SELECTED) & LVIS_SELECTED)
+                    shows = "the row " + Quoted(rows[k][0]);
+            return judged((SendMessageW(ctl, LVM_GETITEMSTATE, (WPARAM)i, LVIS_SELECTED) & LVIS_SELECTED) != 0,
+                          "control " + name + " did not take the row \"" + a.args[1] + "\"", shows,
+                          "the row \"" + a.args[1] + "\" of control " + name);
+        }
     } else if (a.verb == "select") {
         if (kind != "combo" && kind != "list")
             return fail("control " + name + " (" + kind + ") has no entries to choose from");
@@ -1155,9 +1201,13 @@ bool Do(const Window &win, const Action &a)
                 PdTestPickListIndex(ctl, (int)i);
         });
         // A dialog the choice opened may have sent it back (its Cancel).
-        if (g_run->error.empty() && IsWindow(ctl) &&
-            SendMessageW(ctl, combo ? CB_GETCURSEL : LB_GETCURSEL, 0, 0) != i)
-            return fail("control " + name + " did not take the entry \"" + a.args[1] + "\"");
+        if (g_run->error.empty() && IsWindow(ctl)) {
+            const LRESULT now = SendMessageW(ctl, combo ? CB_GETCURSEL : LB_GETCURSEL, 0, 0);
+            const std::vector<std::u16string> rows = Rows(ctl, combo);
+            const std::string shows = now >= 0 && (size_t)now < rows.size() ? Quoted(rows[(size_t)now]) : "no entry";
+            return judged(now == i, "control " + name + " did not take the entry \"" + a.args[1] + "\"", shows,
+                          "the entry \"" + a.args[1] + "\" of control " + name);
+        }
     } else {  // click
         // The window's own OK button (a file dialog's Save or Open, the
         // sheet's OK) is an OK like the action's.
@@ -1176,6 +1226,14 @@ void RunFrom(const Window &win)
         const Action &a = g_run->actions[g_run->next++];
         if (a.verb == "answer")
             continue;  // queued with the action before it
+        if (a.verb == "refused") {
+            // Answered to by the choice before it, else it stands alone.
+            if (g_run->refusalTaken == g_run->next - 1)
+                continue;
+            g_run->error = "line " + std::to_string(a.line) +
+                           ": refused follows no check, uncheck or select (nor its answers or the dialog it opened)";
+            return;
+        }
         // The answers that follow an action are for the message boxes it
         // shows, in order.
         size_t first = g_run->next, queued = 0;
@@ -1361,6 +1419,14 @@ int Main(int argc, char **argv)
         if (stat(o.pngDir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
             return Error("--png-dir " + o.pngDir + ": no such folder");
     }
+    // The DEVMODE given is read whole first, once (a FIFO waits for its
+    // writer here, holding no state folder).
+    std::string devmodeBytes;
+    if (!o.devmode.empty()) {
+        std::string why;
+        if (!infile::ReadOnce(o.devmode, devmodeBytes, why))
+            return Error(o.devmode + ": " + why);
+    }
 
     // An interruption removes a file being written as well.
     if (!sampleprinter::OpenState(sampleprinter::StateDir(o.stateDir), err, false, outfile::RemoveTemp))
@@ -1388,9 +1454,8 @@ int Main(int argc, char **argv)
 
     std::vector<BYTE> in;
     if (!o.devmode.empty()) {
-        std::string bytes, why;
-        if (!ReadAll(o.devmode, bytes, why, 65536))
-            return Error(o.devmode + ": " + why);
+        const std::string &bytes = devmodeBytes;
+        std::string why;
         const DEVMODEW *d = (const DEVMODEW *)bytes.data();
         if (bytes.size() < sizeof(DEVMODEW) || (size_t)d->dmSize + d->dmDriverExtra != bytes.size())
             return Error(o.devmode + ": not a DEVMODE record (its sizes do not match the file)");

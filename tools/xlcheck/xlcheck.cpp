@@ -294,6 +294,8 @@ private:
     std::map<int64_t, int64_t> patterns_;   // defined on the page: id -> index in rasters (-1 not kept)
     ImageState img_;
     int64_t cx_ = 0, cy_ = 0, sx_ = 0, sy_ = 0;
+    std::vector<uint8_t> streamData_;   // of the stream being defined
+    std::string streamName_;
 
     void Warn(size_t at, const std::string &msg)
     {
@@ -348,6 +350,10 @@ private:
         img_.ra = Raster();
     }
     void SetSource(const Op &op, Source &src, bool brush);
+    // The data of a stream's ReadStream operators read as what the stream
+    // runs when it is executed: its own header line, then operators as in
+    // a piece of a page.  Its errors are reported at its EndStream.
+    void CheckStreamContent(size_t endAt);
     void CheckIndexes(const std::vector<uint8_t> &row, size_t at);
     bool Need(size_t k) { return pos_ + k <= n_; }
     uint64_t Read(size_t k)
@@ -643,16 +649,24 @@ void Checker::Operator(Op &op, bool orphanValues)
         if (stream_)
             Error(op.offset, "BeginStream inside a stream");
         stream_ = true;
+        streamData_.clear();
+        streamName_.clear();
+        if (const Attr *a = Get(op, 0x8B))
+            for (size_t k = 0; k < a->v.size(); ++k)
+                streamName_ += (char)a->v.integer(k);
         return;
     case 0x5C:
         if (!stream_)
             Error(op.offset, "ReadStream outside a stream");
         if (!op.hasData)
             Error(op.offset, "ReadStream without data");
+        streamData_.insert(streamData_.end(), op.data.begin(), op.data.end());
         return;
     case 0x5D:
         if (!stream_)
             Error(op.offset, "EndStream without a stream");
+        else
+            CheckStreamContent(op.offset);
         stream_ = false;
         return;
     case 0x5F:
@@ -1258,6 +1272,34 @@ bool DecodeRunLength(const uint8_t *p, size_t n, size_t rowBytes, std::vector<ui
     if (consumed)
         *consumed = at;
     return true;
+}
+
+void Checker::CheckStreamContent(size_t endAt)
+{
+    const std::string what = "stream \"" + streamName_ + "\": ";
+    const uint8_t *p = streamData_.data();
+    const size_t n = streamData_.size();
+    size_t e = 0;
+    while (e < n && p[e] != '\n')
+        ++e;
+    if (e == n || n == 0 || p[0] != ')') {
+        Error(endAt, what + "its data does not begin with a stream header");
+        return;
+    }
+    Options quiet;
+    quiet.keepOps = quiet.keepPath = quiet.keepRasters = quiet.keepRows = false;
+    quiet.maxErrors = o_.maxErrors;
+    quiet.listing = [](const std::string &) {};
+    Result inner;
+    Checker c(inner, p + e + 1, n - e - 1, quiet);
+    c.SetProtocol(class_, revision_);
+    c.AssumePage();
+    c.Run(false);
+    for (const std::string &err : inner.errors)
+        Error(endAt, what + err);
+    // Errors counted but not kept count here too.
+    for (size_t k = inner.errors.size(); k < inner.errorCount; ++k)
+        ++r_.errorCount;
 }
 
 Result CheckStream(const uint8_t *p, size_t n, bool requireSession, const Options &opt)

@@ -4,8 +4,9 @@
 // protocol class 2.0, 2.1 or 3.0), decodes every tag, attribute and operator,
 // checks the grammar (known operators, attribute ids and data types, array and
 // embedded data lengths, balanced session, page, data source, stream, image,
-// pattern, font and character nesting), decompresses image and raster-pattern
-// rows (run-length, delta row; a JPEG block is kept whole, with its frame
+// pattern, font and character nesting; the data of a stream's ReadStream
+// operators read as the operators the stream runs), decompresses image and
+// raster-pattern rows (run-length, delta row; a JPEG block is kept whole, with its frame
 // size checked, for a decoder to read), keeps the colour space and palette
 // each image or pattern was read in, follows the brush and pen sources and
 // the patterns defined on the page, and produces a readable listing plus the

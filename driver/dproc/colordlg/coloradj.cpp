@@ -2,6 +2,8 @@
 #include "colordlg/colorfield.h"
 #include "pageframe/dispstr.h"
 #include "pageframe/hints.h"
+#include "ui/dlgrecord.h"
+#include "ui/dlgstate.h"
 #include "constraints/constrcheck.h"
 #include "model/helpers.h"
 #include "pageframe/uihelpers.h"
@@ -176,9 +178,8 @@ BOOL OnInit(HWND hDlg, PAGECTX *pCtx)
     SetWindowLongPtrW(hDlg, DWLP_USER, (LONG_PTR)pCtx);
     // The constraint check finds the dialog's rules by the window's id.
     SetWindowLongPtrW(hDlg, GWLP_ID, kTemplate);
-    OEMDEV *pOem = GetPageOEMDev(pCtx), *pSaved = GetPageSavedOEMDev(pCtx);
-    if (pOem && pSaved)
-        memcpy(pSaved, pOem, sizeof *pSaved);
+    const OEMDEV *pOem = GetPageOEMDev(pCtx);
+    KeepDialogOpeningRecord(hDlg, pCtx);
     PDUIMODEL *pUi = PdModule()->pUi;
     if (pUi) {
         ReplaceDlgDispStringCmnItem(hDlg, pUi->pCtrlText[CTRLTEXT_COMMON]);
@@ -241,13 +242,10 @@ BOOL OnCommand(HWND hDlg, WPARAM wParam)
         if (CheckOnOk(hDlg))
             EndDialog(hDlg, 1);
         return TRUE;
-    case IDCANCEL: {
-        const OEMDEV *pSaved = GetPageSavedOEMDev(pCtx);
-        if (pSaved)
-            memcpy(pOem, pSaved, sizeof *pOem);
+    case IDCANCEL:
+        PutBackDialogOpeningRecord(hDlg, pCtx);
         EndDialog(hDlg, 2);
         return TRUE;
-    }
     case IDC_HELPBUTTON:
         ShowDrvHelp(hDlg, HELP_CONTEXT, 6152);
         return TRUE;
@@ -287,6 +285,8 @@ void OnHScroll(HWND hDlg, HWND hSlider)
 // A procedure of its own: sliders, edits and up-downs that always show one number (the colour number field), which no row kind covers.
 INT_PTR CALLBACK ColorAdjustDlgProc_T1(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
+    if (uMsg == WM_NCDESTROY)
+        FreeDlgStates(hDlg);
     INT_PTR hooked;
     if (OfferToDeviceHook(kTemplate, hDlg, uMsg, wParam, lParam, &hooked))
         return hooked;

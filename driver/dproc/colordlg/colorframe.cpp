@@ -9,6 +9,8 @@
 #include "pageframe/dispstr.h"
 #include "pageframe/hints.h"
 #include "pageframe/pageskel.h"
+#include "ui/dlgrecord.h"
+#include "ui/dlgstate.h"
 #include "constraints/constrcheck.h"
 #include "model/uimodel.h"
 #include "pdmodule.h"
@@ -215,9 +217,7 @@ BOOL OnInit(HWND hDlg, PAGECTX *pCtx)
 {
     SetWindowLongPtrW(hDlg, DWLP_USER, (LONG_PTR)pCtx);
     SetWindowLongPtrW(hDlg, GWLP_ID, kTemplate);
-    OEMDEV *pOem = GetPageOEMDev(pCtx), *pSaved = GetPageSavedOEMDev(pCtx);
-    if (pOem && pSaved)
-        memcpy(pSaved, pOem, sizeof *pSaved);
+    KeepDialogOpeningRecord(hDlg, pCtx);
     SHEETWORK *w = GetPageWork(pCtx);
     if (w)
         w->hColorPanelHost = hDlg;
@@ -319,13 +319,10 @@ BOOL OnCommand(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
         if (code == BN_CLICKED && StorePanels(hDlg, pCtx))
             EndDialog(hDlg, 1);
         return TRUE;
-    case IDCANCEL: {
-        const OEMDEV *pSaved = GetPageSavedOEMDev(pCtx);
-        if (pSaved)
-            memcpy(p, pSaved, sizeof *p);
+    case IDCANCEL:
+        PutBackDialogOpeningRecord(hDlg, pCtx);
         EndDialog(hDlg, 2);
         return TRUE;
-    }
     case IDC_HELPBUTTON:
         ShowDrvHelp(hDlg, HELP_CONTEXT, kHelpTopic);
         return TRUE;
@@ -421,6 +418,8 @@ void ShowColorAdjustPanel(HWND hWnd, PAGECTX *pCtx)
 // A procedure of its own: a frame that hosts the colour panels over tabs and switches between them.
 INT_PTR CALLBACK ColorAdjustFrameDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
+    if (uMsg == WM_NCDESTROY)
+        FreeDlgStates(hDlg);
     INT_PTR hooked;
     if (OfferToDeviceHook(kTemplate, hDlg, uMsg, wParam, lParam, &hooked))
         return hooked;

@@ -64,6 +64,12 @@ CTRLTABLE *GetSheetCtrlTable(const PAGECTX *pCtx)
     return s ? s->pTable : NULL;
 }
 
+CTRLTABLE *FindSheetCtrlTable(const PAGECTX *pCtx)
+{
+    SHEETTABLE *s = SheetNode(pCtx, FALSE);
+    return s ? s->pTable : NULL;
+}
+
 PERPAGECHECK *GetSheetPerPageCheck(const PAGECTX *pCtx)
 {
     SHEETTABLE *s = SheetNode(pCtx);

@@ -173,6 +173,8 @@ void AppendTextLine(WCHAR *pszText, UINT cchText, const WCHAR *pszLine);
  * sheet record, kept until ReleaseSheetCtrlTable or the module's detach.
  * Null without a context, without the process's table or without memory. */
 CTRLTABLE *GetSheetCtrlTable(const PAGECTX *pCtx);
+/* The same copy when a check has made it, else null (nothing is made). */
+CTRLTABLE *FindSheetCtrlTable(const PAGECTX *pCtx);
 /* Frees the copy of the sheet record pCtx leads to (the sheet closes). */
 void ReleaseSheetCtrlTable(const PAGECTX *pCtx);
 /* Frees every sheet's copy with its per-page record (detach). */

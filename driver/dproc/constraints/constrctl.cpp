@@ -523,6 +523,7 @@ CTRLTABLE *CloneControlTable(const CTRLTABLE *src)
         row.nValueType = 0;
         row.nPending = -1;
         row.bDisabled = FALSE;
+        row.nStateDlgId = 0;
     }
     return t;
 }

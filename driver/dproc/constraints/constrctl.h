@@ -81,6 +81,7 @@ typedef struct tagCTRLITEM {
     LONG nValueType;
     LONG nPending;    /* value a constraint wants to set; -1 none */
     BOOL bDisabled;
+    LONG nStateDlgId; /* the dialog (its template id) whose check set bDisabled; 0 none */
     BOOL bDevSetting; /* the setting lies in DEVOPTION or a custom paper */
     const BYTE *pOptions; /* OPTIONITEM rows, null for numbers, texts, buttons */
     DWORD cbOptionRow;

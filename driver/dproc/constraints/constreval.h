@@ -14,7 +14,7 @@
 #include "pdbase.h"
 #include "constraints/constr.h"
 #include "constraints/constrctl.h"
-#include "model/paperlists.h"
+#include "sheet/paperlists.h"
 
 /* Special numbers of the value conversion. */
 #define CONSTR_VAL_EMPTY 0xFFFD       /* the value text is empty */

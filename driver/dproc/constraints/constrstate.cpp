@@ -200,6 +200,7 @@ void ComputeCtrlStates(CONSTRCALL *c)
     for (LONG i = 0; i < nRows; i++) {
         CTRLITEM &row = c->t->pRows[rows[i]];
         row.bDisabled = disable[rows[i]];
+        row.nStateDlgId = c->nDlgId;
         for (STOPICONINFO *s = icons; s && s->nCtrlId; s++)
             if (row.nIconCtrlId && s->nCtrlId == row.nIconCtrlId && stop[rows[i]])
                 s->bShown = 1;

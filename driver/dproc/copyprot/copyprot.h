@@ -14,8 +14,8 @@ INT_PTR CALLBACK CopyProtectEditDlgProc_T3(HWND hDlg, UINT uMsg, WPARAM wParam, 
 INT_PTR OpenCopyProtectDlg(HWND hPage, PAGECTX *pCtx);
 
 /* The Share Number dialog (template 183): the first share number and its
- * digits.  It keeps its own copy of the private record for Cancel, so the
- * dialog underneath keeps the sheet's saved copy. */
+ * digits.  Its Cancel puts back the record it opened with, kept on its own
+ * window, so the dialog underneath keeps its own. */
 INT_PTR CALLBACK ShareNumberDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam);
 INT_PTR OpenShareNumberDlg(HWND hOwner, PAGECTX *pCtx);
 
@@ -50,8 +50,8 @@ extern PFN_CPDATETIMEDLG g_pfnCopyProtectDateDlg;
 
 /* The colour dialogs of the copy-protect pattern (template 2090: colour,
  * density and contrast) and of the stamp (template 2103: colour and
- * density).  Each keeps its own copy of the record for Cancel, so the
- * copy-protect dialog underneath keeps the sheet's saved copy.  Opened with
+ * density).  Each puts back at Cancel the record it opened with, kept on
+ * its own window, so the copy-protect dialog underneath keeps its own.  Opened with
  * the page context; 1 OK, 2 Cancel, -1 when it cannot open. */
 INT_PTR CALLBACK CPColorAdjustDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam);
 INT_PTR CALLBACK SSColorAdjustDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam);

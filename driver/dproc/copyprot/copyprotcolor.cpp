@@ -9,6 +9,7 @@
 #include "pageframe/hints.h"
 #include "pageframe/pageskel.h"
 #include "ui/dlgstate.h"
+#include "ui/dlgrecord.h"
 #include "constraints/constrcheck.h"
 #include "model/helpers.h"
 #include "pageframe/uihelpers.h"
@@ -66,11 +67,6 @@ const ColorDlg kStampDlg = {
     {IDC_CPE_SS_DENSITY, IDC_CPE_SS_DENSITY_COMBO, IDC_CPE_SS_DENSITY_LIGHT, IDC_CPE_SS_DENSITY_LIGHT_SLIDER,
      IDC_START_NUMBER, IDC_START_NUMBER_SPIN, IDC_CPE_SS_DENSITY_DARK, IDC_DARK_LABEL, IDC_DEFAULT, 0},
     true,
-};
-
-/* What Cancel puts back: the dialog's own copy, on its window. */
-struct SavedOem {
-    OEMDEV oem;
 };
 
 PAGECTX *Ctx(HWND hDlg)
@@ -162,8 +158,8 @@ BOOL OnInit(HWND hDlg, const ColorDlg &d, PAGECTX *pCtx)
     OEMDEV *pOem = GetPageOEMDev(pCtx);
     if (!pOem)
         return FALSE;
-    if (SavedOem *saved = NewDlgState<SavedOem>(hDlg))
-        memcpy(&saved->oem, pOem, sizeof saved->oem);
+    // What Cancel puts back, on the dialog's window.
+    KeepDialogOpeningRecord(hDlg, pCtx);
     HWND hColor = GetDlgItem(hDlg, d.nColorCtrl);
     if (hColor) {
         SendMessageW(hColor, CB_RESETCONTENT, 0, 0);
@@ -246,8 +242,7 @@ BOOL OnCommand(HWND hDlg, const ColorDlg &d, WPARAM wParam)
         return TRUE;
     }
     case IDCANCEL:
-        if (const SavedOem *saved = GetDlgState<SavedOem>(hDlg))
-            memcpy(pOem, &saved->oem, sizeof *pOem);
+        PutBackDialogOpeningRecord(hDlg, pCtx);
         EndDialog(hDlg, IDCANCEL);
         return TRUE;
     case IDC_HELPBUTTON:

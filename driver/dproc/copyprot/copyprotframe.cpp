@@ -6,6 +6,7 @@
 #include "pageframe/dispstr.h"
 #include "pageframe/hints.h"
 #include "ui/dlgstate.h"
+#include "ui/dlgrecord.h"
 #include "model/uimodel.h"
 #include "pdmodule.h"
 #include "res/pdresid.h"
@@ -180,9 +181,7 @@ BOOL OnInit(HWND hDlg, PAGECTX *pCtx)
     PostMessageW(hDlg, WM_NEXTDLGCTL, (WPARAM)hTab, TRUE);
     // The pages have set themselves up: a correction made while opening is
     // part of what Cancel puts back.
-    OEMDEV *pOem = GetPageOEMDev(pCtx), *pSaved = GetPageSavedOEMDev(pCtx);
-    if (pOem && pSaved)
-        memcpy(pSaved, pOem, sizeof *pSaved);
+    KeepDialogOpeningRecord(hDlg, pCtx);
     return FALSE;
 }
 
@@ -220,13 +219,10 @@ BOOL OnCommand(HWND hDlg, WPARAM wParam)
         if (!LeavePage(PageOnTop(hDlg)))
             EndDialog(hDlg, IDOK);
         return TRUE;
-    case IDCANCEL: {
-        OEMDEV *pOem = GetPageOEMDev(pCtx), *pSaved = GetPageSavedOEMDev(pCtx);
-        if (pOem && pSaved)
-            memcpy(pOem, pSaved, sizeof *pOem);
+    case IDCANCEL:
+        PutBackDialogOpeningRecord(hDlg, pCtx);
         EndDialog(hDlg, IDCANCEL);
         return TRUE;
-    }
     case IDC_HELPBUTTON:
         ShowDrvHelp(hDlg, HELP_CONTEXT, 4700);
         return TRUE;

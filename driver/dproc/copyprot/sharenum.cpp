@@ -6,6 +6,7 @@
 #include "pageframe/dispstr.h"
 #include "pageframe/hints.h"
 #include "ui/dlgstate.h"
+#include "ui/dlgrecord.h"
 #include "model/helpers.h"
 #include "model/uimodel.h"
 #include "pdmodule.h"
@@ -25,11 +26,6 @@ const DWORD kHelp[] = {IDC_LABEL_OF_THE_NUMBER, 5950, IDC_START_NUMBER, 5950, ID
 const int kReadOnly[] = {IDC_LABEL_OF_THE_NUMBER, IDC_START_NUMBER, IDC_START_NUMBER_SPIN, IDC_RANGE_TEXT,
                          IDC_FIXED_EIGHT_DIGITS, IDC_AS_MANY_DIGITS_AS_NEEDED, IDC_LABEL_OF_THE_SAMPLE,
                          IDC_SAMPLE, IDC_DEFAULT};
-
-/* What Cancel puts back: the dialog's own copy, on its window. */
-struct SavedOem {
-    OEMDEV oem;
-};
 
 PAGECTX *Ctx(HWND hDlg)
 {
@@ -85,9 +81,8 @@ BOOL OnInit(HWND hDlg, PAGECTX *pCtx)
         ReplaceDlgDispString(hDlg, pUi->pCtrlText[CTRLTEXT_DISTRIBUTIONNUM]);
     }
     CreateToolWnd(hDlg);
-    const OEMDEV *pOem = GetPageOEMDev(pCtx);
-    if (SavedOem *saved = NewDlgState<SavedOem>(hDlg); pOem && saved)
-        memcpy(&saved->oem, pOem, sizeof saved->oem);
+    // What Cancel puts back, on the dialog's window.
+    KeepDialogOpeningRecord(hDlg, pCtx);
     SendDlgItemMessageW(hDlg, IDC_START_NUMBER, EM_LIMITTEXT, 8, 0);
     HWND hSpin = GetDlgItem(hDlg, IDC_START_NUMBER_SPIN);
     if (hSpin) {
@@ -125,8 +120,7 @@ BOOL OnCommand(HWND hDlg, WPARAM wParam)
     case IDCANCEL:
         if (code != BN_CLICKED)
             return FALSE;
-        if (const SavedOem *saved = GetDlgState<SavedOem>(hDlg))
-            memcpy(pOem, &saved->oem, sizeof *pOem);
+        PutBackDialogOpeningRecord(hDlg, pCtx);
         EndDialog(hDlg, IDCANCEL);
         return TRUE;
     case IDC_HELPBUTTON:

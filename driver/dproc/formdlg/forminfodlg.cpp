@@ -8,11 +8,13 @@
 #include "model/helpers.h"
 #include "pageframe/uihelpers.h"
 #include "model/uimodel.h"
+#include "model/uistart.h"
 #include "pageframe/dispstr.h"
 #include "pageframe/dlmanager.h"
 #include "pageframe/hints.h"
 #include "pageframe/pageskel.h"
 #include "ui/dlgstate.h"
+#include "ui/dlgrecord.h"
 #include "pdmodule.h"
 #include "pdtext.h"
 #include "res/pdresid.h"
@@ -247,8 +249,17 @@ void ShowInfo(HWND hDlg, PAGECTX *pCtx)
         return;
     }
     BYTE h[FORMFILE_HEADER_BYTES];
-    if (!ReadFormFileHeader(it->pszPath, h))
+    // A form whose file cannot be opened says so first: its details are
+    // blank because nothing of it can be read (nor printed).
+    WCHAR why[MSGTABLE_ROW_CCH] = {};
+    if (!ReadFormFileHeader(it->pszPath, h)) {
         memset(h, 0, sizeof h);
+        PDUIMODEL *pUi = PdModule()->pUi;
+        if (LPCWSTR row = LockMessageRow(pUi, MSGTABLE_HINT, 490)) {
+            PdCopyText(why, MSGTABLE_ROW_CCH, row, MSGTABLE_ROW_CCH);
+            UnlockMessageTable(pUi, MSGTABLE_HINT);
+        }
+    }
     WCHAR label[7][64];
     for (int i = 0; i < 7; i++)
         InfoLabel(kInfoKeys[i].key, kInfoKeys[i].text, label[i]);
@@ -277,10 +288,11 @@ void ShowInfo(HWND hDlg, PAGECTX *pCtx)
     if (h[0])
         wsprintfW(res, WSTR("%u dpi"), (unsigned)dpi);
     const WCHAR *tab = WSTR("\t"), *nl = WSTR("\r\n");
-    WCHAR text[1200];
-    Join(text, 1200,
-         {label[0], tab, form, nl, label[1], tab, file, nl, label[2], tab, folder, nl, nl, label[3], tab, paper, nl,
-          label[4], tab, o, nl, label[5], tab, c, nl, label[6], tab, res});
+    WCHAR text[1600];
+    Join(text, 1600,
+         {why, why[0] ? nl : WSTR(""), why[0] ? nl : WSTR(""), label[0], tab, form, nl, label[1], tab, file, nl,
+          label[2], tab, folder, nl, nl, label[3], tab, paper, nl, label[4], tab, o, nl, label[5], tab, c, nl,
+          label[6], tab, res});
     SetDlgItemTextW(hDlg, IDC_INFORMATION, text);
 }
 
@@ -511,7 +523,8 @@ void OnDlManager(HWND hDlg)
 // page is told to refresh.
 void OnCancelAfterChange(HWND hDlg, PAGECTX *pCtx)
 {
-    OEMDEV *pOem = GetPageOEMDev(pCtx), *pSaved = GetPageSavedOEMDev(pCtx);
+    OEMDEV *pOem = GetPageOEMDev(pCtx);
+    const OEMDEV *pSaved = GetDialogOpeningRecord(hDlg);
     if (pOem && pSaved) {
         OEMDEV now = *pOem;
         memcpy(pOem, pSaved, sizeof *pOem);

@@ -4,7 +4,7 @@
 #include "feature/localepaper.h"
 #include "model/dmservices.h"
 #include "model/paperindex.h"
-#include "model/paperlists.h"
+#include "sheet/paperlists.h"
 #include "model/uitexts.h"
 #include "devmode/sheetrules.h"
 #include "feature/paperid.h"
@@ -322,35 +322,6 @@ void Prc_NormalizeDMode(DEVMODEW *, OEMDEV *, LPVOID, LPCWSTR)
 }
 
 // ---- paper geometry --------------------------------------------------------
-
-int GetPaperDimension(const PDMODEL *m, const OEMDEV *poem, LONG id, BOOL bOutput, LONG size[2], LONG margins[4])
-{
-    const FEATURESET *fs = m->pFeatureSet;
-    if (!fs)
-        return 0;
-    const RECT u = fs->rcUserPaperMargin; // a copy: the field stands at an odd offset
-    if (id == OEMDEV_PAPER_USER || IsCustomOrFormPaperId(id)) {
-        const SIZE16 &s = id == OEMDEV_PAPER_USER ? (bOutput ? poem->sizOutUserDefPaperMM : poem->sizInUserDefPaperMM)
-                                                  : (bOutput ? poem->sizOutPaper : poem->sizServerPaper);
-        size[0] = s.cx;
-        size[1] = s.cy;
-        margins[0] = u.left;
-        margins[1] = u.top;
-        margins[2] = u.right;
-        margins[3] = u.bottom;
-        return 1;
-    }
-    const PAPERSIZEITEM *row = FindPaperRow(fs, id);
-    if (!row)
-        return 0;
-    size[0] = row->nPaperWidth;
-    size[1] = row->nPaperLength;
-    margins[0] = row->rcPaperMargin.left;
-    margins[1] = row->rcPaperMargin.top;
-    margins[2] = row->rcPaperMargin.right;
-    margins[3] = row->rcPaperMargin.bottom;
-    return 1;
-}
 
 BOOL GetHalfSheetArea(const PDMODEL *m, LONG id, BOOL bOutput, const OEMDEV *poem, HALFSHEETAREA *pArea)
 {

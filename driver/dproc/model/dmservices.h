@@ -10,6 +10,7 @@
 #include "devmode/devdmode.h"
 #include "system/prnquery.h"
 #include "system/sysquery.h"
+#include "sheet/paperlists.h"
 
 #define PRC_DRIVER_VERSION 0x0100
 
@@ -35,11 +36,6 @@ void CopyTemplateForLocale(const PDMODEL *pModel, OEMDEV *pOut);
  * default. */
 LONG GetExcelJobCtrl(const PDMODEL *pModel, HANDLE hPrinter);
 
-/* Size (0.1 mm) and margins of a paper id: 256 the user size, custom papers
- * and forms the record's sizes with the user-paper margins, model papers
- * their row; 0 for an unknown model paper. */
-int GetPaperDimension(const PDMODEL *pModel, const OEMDEV *poem, LONG nPaperId, BOOL bOutput, LONG size[2],
-                      LONG margins[4]);
 /* The page area of one of two pages on a sheet, 256 bytes: width, length
  * and four margins (0.1 mm), then the per-resolution margins and the extra
  * values of the paper row the area comes from. */

@@ -3,7 +3,7 @@
 #include "pdbase.h"
 #include "model/pagesync.h"
 #include "model/helpers.h"
-#include "model/paperlists.h"
+#include "sheet/paperlists.h"
 #include "devmode/sheetrules.h"
 #include "pdmodule.h"
 #include "system/prnquery.h"

@@ -6,47 +6,6 @@
 #include <string.h>
 #include <vector>
 
-static BOOL SameText(const WCHAR *a, const WCHAR *b)
-{
-    while (*a && *a == *b)
-        a++, b++;
-    return *a == *b;
-}
-
-BOOL IsFormUsable(const FEATURESET *fs, const CUSTOMPAPERDATA *data, const FORM_INFO_1W *form, DWORD *pInRange)
-{
-    if (pInRange)
-        *pInRange = 0;
-    if (!fs || !form)
-        return FALSE;
-    const long long w = form->Size.cx, l = form->Size.cy;
-    const BOOL inRange = w >= fs->nUserWidthMin * 100LL && w <= fs->nUserWidthMax * 100LL &&
-                         l >= fs->nUserLengthMin * 100LL && l <= fs->nUserLengthMax * 100LL;
-    BOOL sameSize = FALSE;
-    for (const PAPERSIZEITEM *row = fs->pPaperSize; row && row->nId; row++)
-        if (row->nPaperWidth * 100LL == w && row->nPaperLength * 100LL == l)
-            sameSize = TRUE;
-    if ((fs->caps.bPaper_L_LargerThan_W && l < w) || (!inRange && !sameSize))
-        return FALSE;
-    LPCWSTR name = form->pName ? form->pName : WSTR("");
-    for (const PAPERSIZEITEM *row = fs->pPaperSize; row && row->nId; row++) {
-        WCHAR rowName[49];
-        PdCopyText(rowName, 49, row->szName, 48);
-        if (SameText(rowName, name))
-            return FALSE;
-    }
-    if (data)
-        for (UINT i = 0; i < CustomPapersInUse(data); i++) {
-            WCHAR cname[21];
-            PdCopyText(cname, 21, data->Paper[i].szName, 20);
-            if (SameText(cname, name))
-                return FALSE;
-        }
-    if (pInRange)
-        *pInRange = inRange ? 1 : 0;
-    return TRUE;
-}
-
 PAPERLISTENTRY *BuildPaperList(const PDMODEL *pModel, const OEMDEV *poem, const DEVDMODE *pDevDMode, int *pnCount)
 {
     *pnCount = 0;

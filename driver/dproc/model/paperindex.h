@@ -9,13 +9,7 @@
 #include "feature/model.h"
 #include "devmode/devdmode.h"
 #include "devmode/custompaper.h"
-
-/* TRUE when a spooler form counts as a paper of the model: its size lies in
- * the user-size range (or equals a model paper's size exactly), it is not
- * landscape-shaped on a model that refuses those, and its name is neither a
- * model paper's display name nor a custom paper's.  *pInRange (when given)
- * is 1 when the size lay in the user-size range. */
-BOOL IsFormUsable(const FEATURESET *pFs, const CUSTOMPAPERDATA *pData, const FORM_INFO_1W *pForm, DWORD *pInRange);
+#include "sheet/paperlists.h"
 
 /* One paper of the list. */
 typedef struct tagPAPERLISTENTRY {

@@ -3,6 +3,7 @@
 #include "model/uibuiltin.h"
 #include "pdtext.h"
 #include "devmode/defoemdev.h"
+#include <stddef.h>
 #include <string.h>
 
 namespace {
@@ -359,4 +360,26 @@ BOOL SectionHasKey(LPCSTR pszSection, LPCSTR pszKey)
         }
     });
     return found;
+}
+
+const BYTE *FindIndexedOptList(const PDUIMODEL *pUi, LPCSTR pszKeyword, DWORD *pcbRow)
+{
+    if (pcbRow)
+        *pcbRow = 0;
+    for (const OPTLISTINDEX *x = pUi ? pUi->OptIndex : NULL; x && x->pszKeyword && x->pszKeyword[0]; x++)
+        if (strcmp(x->pszKeyword, pszKeyword) == 0) {
+            if (!x->pList || x->cbRow < sizeof(OPTIONITEM))
+                return NULL;
+            if (pcbRow)
+                *pcbRow = x->cbRow;
+            return x->pList;
+        }
+    return NULL;
+}
+
+BOOL IsOfferedFontDownloadRow(const BYTE *pRow, int nIndex)
+{
+    CHAR kw[33];
+    PdCopyText(kw, sizeof kw, (const CHAR *)pRow + offsetof(OPTIONITEM, szKeyword), 32);
+    return nIndex != 0 && strcmp(kw, "NativeTTDownload") != 0;
 }

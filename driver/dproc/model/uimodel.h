@@ -334,6 +334,13 @@ const char *CtrlTextTableName(int i);
 const char *OptListName(int i);
 /* Number of rows of a list before its closing row. */
 int CountListRows(const BYTE *pRows, DWORD cbRow);
+/* The rows of the index's list of that keyword and their size; null when
+ * the model has none. */
+const BYTE *FindIndexedOptList(const PDUIMODEL *pUi, LPCSTR pszKeyword, DWORD *pcbRow);
+/* Whether row nIndex of the description's "FontDownload" list is one the
+ * Font Setting dialog offers: every row but the first (the automatic one)
+ * and "NativeTTDownload".  The dialog and the settings check both ask. */
+BOOL IsOfferedFontDownloadRow(const BYTE *pRow, int nIndex);
 
 /* ---- what the description's text sections fill (also the compiler's) ---- */
 /* The longest text that section pszSection gives its rows (47 characters for

@@ -313,3 +313,23 @@ BOOL EnableCtrlByConstraint(HWND hDlg, LONG nDlgId, LONG nCtrlId, LONG nReserved
     }
     return state;
 }
+
+void HoldConstraintDisables(HWND hDlg)
+{
+    const PAGECTX *pCtx = hDlg ? (const PAGECTX *)GetWindowLongPtrW(hDlg, DWLP_USER) : NULL;
+    const CTRLTABLE *t = pCtx && PdModule()->pUi ? FindSheetCtrlTable(pCtx) : NULL;
+    const LONG nDlgId = (LONG)GetWindowLongPtrW(hDlg, GWLP_ID);
+    for (LONG i = 0; t && nDlgId > 0 && i < t->nRows; i++) {
+        const CTRLITEM &row = t->pRows[i];
+        if (!row.bDisabled || row.nStateDlgId != nDlgId || row.nKind == CTRL_RADIO)
+            continue;
+        for (int k = -1; k < 10 && (k < 0 || row.nSubCtrlId[k]); k++) {
+            HWND h = GetDlgItem(hDlg, k < 0 ? row.nCtrlId : row.nSubCtrlId[k]);
+            if (!h || !IsWindowEnabled(h))
+                continue;
+            if (GetFocus() == h)
+                SetFocus(hDlg);
+            EnableWindow(h, FALSE);
+        }
+    }
+}

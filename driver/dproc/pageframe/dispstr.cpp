@@ -161,6 +161,26 @@ PDEXPORT INT_PTR WINAPI MyDialogBox(HINSTANCE hRes, HWND hParent, int nTemplateI
     return result;
 }
 
+void FormatRangeText(LPWSTR pszOut, DWORD cchOut, LPCWSTR pszUnit, LPCWSTR pszLow, LPCWSTR pszHigh)
+{
+    if (!pszOut || !cchOut)
+        return;
+    pszOut[0] = 0;
+    WCHAR text[160];
+    DWORD n = 0;
+    text[0] = 0;
+    if (pszUnit && pszUnit[0]) {
+        PdAppendText(text, 160, &n, pszUnit);
+        PdAppendText(text, 160, &n, " ");
+    }
+    PdAppendText(text, 160, &n, "[");
+    PdAppendText(text, 160, &n, pszLow ? pszLow : WSTR(""));
+    PdAppendText(text, 160, &n, "...");
+    PdAppendText(text, 160, &n, pszHigh ? pszHigh : WSTR(""));
+    PdAppendText(text, 160, &n, "]");
+    PdCopyText(pszOut, cchOut, text, 160);
+}
+
 HWND CreatePanelDialog(HINSTANCE hRes, int nId, HWND hParent, DLGPROC pfnDlgProc, LPARAM lInit)
 {
     void *pCopy = PdAllocTemplateGuiFont(hRes, nId);

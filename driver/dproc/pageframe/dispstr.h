@@ -16,6 +16,13 @@
  * out and row 0 goes to the item of its id.  Both answer TRUE (exports,
  * declared in iface/pduiproc_iface.h). */
 
+/* ---- range labels ---------------------------------------------------------------
+ * The label beside a field that gives its range: "unit [low...high]" (as
+ * "mm [90...216]" or "inch [0.00...1.96]"), or "[low...high]" with no unit
+ * (pszUnit null or empty); cut to cchOut - 1 characters.  Every page and
+ * dialog writes its ranges through it, so that they all read alike. */
+void FormatRangeText(LPWSTR pszOut, DWORD cchOut, LPCWSTR pszUnit, LPCWSTR pszLow, LPCWSTR pszHigh);
+
 /* ---- dialog boxes -------------------------------------------------------------
  * MyDialogBox (export): a modal dialog of template nId from hRes, inside the
  * module's activation context.  The dialog is made from a copy of the

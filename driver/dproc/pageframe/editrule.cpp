@@ -301,12 +301,12 @@ void SetEditRangeText(HWND hDlg, void *, int nEditId, int nUpDownId, int nLabelI
     WCHAR loText[32], hiText[32];
     DisplayText(lo, nDispUnit, loText, 32);
     DisplayText(hi, nDispUnit, hiText, 32);
-    LPCWSTR unit = (nDispUnit == 1 || nDispUnit == 2) ? WSTR("mm ") : (nDispUnit == 3 || nDispUnit == 4) ? WSTR("inch ") : WSTR("");
+    LPCWSTR unit = (nDispUnit == 1 || nDispUnit == 2) ? WSTR("mm") : (nDispUnit == 3 || nDispUnit == 4) ? WSTR("inch") : NULL;
     size_t a = PdTextLen(loText, 32), b = PdTextLen(hiText, 32);
     SendDlgItemMessageW(hDlg, nEditId, EM_LIMITTEXT, (WPARAM)(a > b ? a : b), 0);
     SendDlgItemMessageW(hDlg, nUpDownId, UDM_SETRANGE32, (WPARAM)lo, (LPARAM)hi);
     WCHAR label[96];
-    wsprintfW(label, WSTR("%s[%s...%s]"), unit, loText, hiText);
+    FormatRangeText(label, 96, unit, loText, hiText);
     SetDlgItemTextW(hDlg, nLabelId, label);
 }
 

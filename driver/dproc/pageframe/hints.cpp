@@ -111,14 +111,17 @@ BOOL PageHintRule(HWND hDlg, const PAGECTX *pCtx, LONG nDlgId, WCHAR *text)
         break;
     case IDD_OVERLAYPAGE:
         // The switch the page keeps from its Overlay box: 0 the box can be
-        // ticked, 1 no overlay form is registered, 2 Create... is ticked;
-        // a box the connection keeps off has its icon's tip instead.
+        // ticked, 1 no overlay form is registered, 2 Create... is ticked,
+        // 4 it is ticked but the chosen form's file cannot be opened; a
+        // box the connection keeps off has its icon's tip instead.
         if (w && w->nOverlayHintSwitch == 0)
             AppendHintRow(text, 150);
         else if (w && w->nOverlayHintSwitch == 1)
             AppendHintRow(text, 151);
         else if (w && w->nOverlayHintSwitch == 2)
             AppendHintRow(text, 152);
+        else if (w && w->nOverlayHintSwitch == 4)
+            AppendHintRow(text, 490);
         break;
     case IDD_STAPLESETTING:
         // The position chosen here is printed only while the Finishing

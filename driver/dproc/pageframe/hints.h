@@ -171,6 +171,12 @@ int CountConstrIconRules(void);
  * sheet, and a control without a row is enabled.  Hidden controls stay
  * disabled.  Answers the state set. */
 BOOL EnableCtrlByConstraint(HWND hDlg, LONG nDlgId, LONG nCtrlId, LONG nReserved, BOOL bEnable);
+/* Keeps a rule's disable where the dialog's own enabling ran after the
+ * check: every control of the window (and its companions) whose row the
+ * window's last constraint check left disabled is disabled again.  A radio
+ * button's row, whose rule names one button of its group, is left to the
+ * check. */
+void HoldConstraintDisables(HWND hDlg);
 
 /* The option id of a combo or list item: item data below 0x10000 is the id
  * itself, a larger one points at the item's option row; -1 for 0 or -1. */

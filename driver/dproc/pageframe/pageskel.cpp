@@ -9,6 +9,7 @@
 #include "pageframe/hints.h"
 #include "pageframe/editrule.h"
 #include "ui/dlgstate.h"
+#include "ui/dlgrecord.h"
 #include "constraints/constrcheck.h"
 #include "model/pagesync.h"
 #include "model/helpers.h"
@@ -469,13 +470,19 @@ void TellSheet(HWND hDlg, const PAGEDEF *pDef, PAGECTX *pCtx, const PAGECTRL *c)
     NotifyPageChanged(hDlg, pDef, pCtx);
 }
 
-void RepaintPage(HWND hDlg, const PAGECTRL *c)
+// A row's picture drawn again whole (its background first: a picture may
+// draw through a mask), then the window.
+void RepaintPicture(HWND hDlg, const PAGECTRL *c)
 {
     if (c && c->nPictureId) {
         HWND hPic = GetDlgItem(hDlg, c->nPictureId);
         if (hPic)
-            InvalidateRect(hPic, NULL, FALSE);
+            InvalidateRect(hPic, NULL, TRUE);
     }
+}
+void RepaintPage(HWND hDlg, const PAGECTRL *c)
+{
+    RepaintPicture(hDlg, c);
     InvalidateRect(hDlg, NULL, FALSE);
 }
 
@@ -583,10 +590,11 @@ BOOL HandleCtrlChange(HWND hDlg, const PAGEDEF *pDef, PAGECTX *pCtx, const PAGEC
     return TRUE;
 }
 
-// Before a dialog's OK: every number edit that can be changed holds a
-// number of its range and goes through the change sequence; FALSE (the
-// focus in the edit) while one does not or the rules kept its old value.
-BOOL CommitEdits(HWND hDlg, const PAGEDEF *pDef, PAGECTX *pCtx)
+// Before a dialog's OK and when a page is left: every number edit that can
+// be changed holds a number of its range and goes through the change
+// sequence; FALSE while one does not or the rules kept its old value, the
+// focus in the edit (or its id in *pnFail for the page's leaving).
+BOOL CommitEdits(HWND hDlg, const PAGEDEF *pDef, PAGECTX *pCtx, LONG *pnFail = NULL)
 {
     for (const PAGECTRL *c = pDef->pCtrls; c && c->nCtrlId; c++) {
         HWND h = GetDlgItem(hDlg, c->nCtrlId);
@@ -600,7 +608,10 @@ BOOL CommitEdits(HWND hDlg, const PAGEDEF *pDef, PAGECTX *pCtx)
             ok = GetPageField(rec, c) == v;
         }
         if (!ok) {
-            SendMessageW(hDlg, WM_NEXTDLGCTL, (WPARAM)h, TRUE);
+            if (pnFail)
+                *pnFail = c->nCtrlId;
+            else
+                SendMessageW(hDlg, WM_NEXTDLGCTL, (WPARAM)h, TRUE);
             return FALSE;
         }
     }
@@ -619,7 +630,7 @@ void HandleDefault(HWND hDlg, const PAGEDEF *pDef, PAGECTX *pCtx)
     if (!pOem || !pDef0)
         return;
     BOOL changed = FALSE;
-    std::vector<const PAGECTRL *> afterChange;
+    std::vector<const PAGECTRL *> putBack;
     for (const PAGECTRL *c = pDef->pCtrls; c && c->nCtrlId; c++) {
         if (!HasField(c) || c->nRecord != PAGEREC_OEMDEV)
             continue;
@@ -630,8 +641,7 @@ void HandleDefault(HWND hDlg, const PAGEDEF *pDef, PAGECTX *pCtx)
         if (c->pfnAfterSet)
             c->pfnAfterSet(pOem);
         SetFieldControls(hDlg, pDef, c, pOem);
-        if (c->pfnAfterChange)
-            afterChange.push_back(c);
+        putBack.push_back(c);
         changed = TRUE;
     }
     for (const PAGECTRL *c = pDef->pCtrls; c && c->nCtrlId; c++)
@@ -651,11 +661,14 @@ void HandleDefault(HWND hDlg, const PAGEDEF *pDef, PAGECTX *pCtx)
     if (changed) {
         // The window's own work of each field put back, once the rules'
         // pass is done.
-        for (const PAGECTRL *c : afterChange)
-            c->pfnAfterChange(hDlg, pCtx);
+        for (const PAGECTRL *c : putBack)
+            if (c->pfnAfterChange)
+                c->pfnAfterChange(hDlg, pCtx);
         NotifyPageChanged(hDlg, pDef, pCtx);
     }
     RefreshPage(hDlg, pDef, pCtx);
+    for (const PAGECTRL *c : putBack)
+        RepaintPicture(hDlg, c);
     InvalidateRect(hDlg, NULL, FALSE);
 }
 
@@ -681,12 +694,10 @@ void InitCommon(HWND hDlg, const PAGEDEF *pDef, PAGECTX *pCtx)
     PageInst *inst = InstOf(hDlg);
     if (inst)
         *inst = PageInst();
-    if (pDef->nKind == PAGEKIND_DIALOG) {
-        // Cancel puts back what the dialog opened with.
-        OEMDEV *pOem = GetPageOEMDev(pCtx), *pSaved = GetPageSavedOEMDev(pCtx);
-        if (pOem && pSaved)
-            memcpy(pSaved, pOem, sizeof *pSaved);
-    }
+    // Cancel puts back what the dialog opened with: its own copy, on its
+    // window, so a dialog it opens keeps another.
+    if (pDef->nKind == PAGEKIND_DIALOG)
+        KeepDialogOpeningRecord(hDlg, pCtx);
     PDUIMODEL *pUi = Ui();
     if (pUi) {
         ReplaceDlgDispStringCmnItem(hDlg, pUi->pCtrlText[CTRLTEXT_COMMON]);
@@ -770,6 +781,10 @@ BOOL RunClipTest(HWND hDlg, const PAGEDEF *pDef, PAGECTX *pCtx)
 // holds the user on a control that cannot be changed.
 BOOL ValidatePage(HWND hDlg, const PAGEDEF *pDef, PAGECTX *pCtx, LONG *pnFail)
 {
+    // A number typed and not yet left (the sheet's OK pressed with Enter)
+    // goes through the change sequence first, its rules and steps with it.
+    if (!CommitEdits(hDlg, pDef, pCtx, pnFail))
+        return FALSE;
     for (const PAGECTRL *c = pDef->pCtrls; c && c->nCtrlId; c++) {
         HWND h = GetDlgItem(hDlg, c->nCtrlId);
         void *rec = GetPageRecord(pCtx, c);
@@ -895,20 +910,18 @@ INT_PTR OnCommand(HWND hDlg, const PAGEDEF *pDef, WPARAM wParam)
         return FALSE;
     switch (id) {
     case IDOK:
-        if (!CommitEdits(hDlg, pDef, pCtx))
+        // Every field is in before the dialog's own OK checks across them
+        // or stores what no row stores.
+        if (!CommitEdits(hDlg, pDef, pCtx) || !StoreLengths(hDlg, pDef, pCtx))
             return TRUE;
         if (pDef->pfnOk && !pDef->pfnOk(hDlg, pCtx))
-            return TRUE;
-        if (!StoreLengths(hDlg, pDef, pCtx))
             return TRUE;
         EndDialog(hDlg, 1);
         return TRUE;
     case IDCANCEL: {
         if (PageInst *inst = GetDlgState<PageInst>(hDlg))
             inst->closing = true;
-        OEMDEV *pOem = GetPageOEMDev(pCtx), *pSaved = GetPageSavedOEMDev(pCtx);
-        if (pOem && pSaved)
-            memcpy(pOem, pSaved, sizeof *pOem);
+        PutBackDialogOpeningRecord(hDlg, pCtx);
         EndDialog(hDlg, 2);
         return TRUE;
     }
@@ -1213,6 +1226,12 @@ INT_PTR RunPageFlow(const PAGEDEF *pDef, HWND hDlg, UINT uMsg, WPARAM wParam, LP
 INT_PTR RunPageProc(const PAGEDEF *pDef, HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
     INT_PTR r = RunPageFlow(pDef, hDlg, uMsg, wParam, lParam);
+    // A message that may have run the window's own enabling (its refresh,
+    // its command and notification steps, its own messages): a control the
+    // rules disabled stays disabled.
+    if (uMsg == WM_INITDIALOG || uMsg == WM_COMMAND || uMsg == WM_NOTIFY || uMsg == WM_HSCROLL ||
+        uMsg == WM_VSCROLL || uMsg == WM_TIMER || uMsg >= WM_USER)
+        HoldConstraintDisables(hDlg);
     if (uMsg == WM_NCDESTROY) {
         // The window's own state, the engine's and the dialog's, goes with
         // it once every step has seen the message.

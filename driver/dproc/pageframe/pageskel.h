@@ -17,7 +17,8 @@
  *     pages the missing-user warning at WM_INITDIALOG, then the page's own
  *     handling below.
  *
- * Own handling: WM_INITDIALOG (context stored, texts, tool windows, hints,
+ * Own handling: WM_INITDIALOG (context stored, a dialog's Cancel copy of the
+ * record kept on its window (ui/dlgrecord.h), texts, tool windows, hints,
  * the page's set-up, controls hidden by capability, controls filled, the
  * read-only loop), WM_COMMAND (controls of the table through the handler
  * pattern, then the page's own commands, then the Default button and a
@@ -38,7 +39,11 @@
  *
  * Steps whose modules come later (the preset group, the preview pane, the
  * missing-user warning) are reached through PAGEFLOWSTEPS; an empty entry
- * skips its step. */
+ * skips its step.
+ *
+ * The steps of each message in the order they run, every hook named, are
+ * the table "The engine's order" of docs/adding-a-dialog.md, which
+ * tests/pageframe/pagerows_test.cpp holds against the code. */
 #pragma once
 #include "pdbase.h"
 #include "ui/pagectx.h"

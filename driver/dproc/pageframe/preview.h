@@ -99,6 +99,11 @@ typedef struct tagPAPERVIEWVARS {
     int nEdge;       /* binding edge of the document orientation */
 } PAPERVIEWVARS;
 void GetPaperViewVars(const OEMDEV *pOem, const PAGECTX *pCtx, PAPERVIEWVARS *pv);
+/* TRUE when a booklet's spread reads from its second half: the right half
+ * first on a lying sheet bound at the right, the lower half first on an
+ * upright one the driver binds at the bottom.  The fold's picture and the
+ * page numbers follow it. */
+BOOL BookletReadsFromSecondHalf(const OEMDEV *pOem, int L);
 
 void DrawPaperView(HDC hdc, const RECT *prc, PAGECTX *pCtx);
 void DrawPaperViewOfDMode(const OEMDEV *pOem, HDC hdc, const RECT *prc, PAGECTX *pCtx, BOOL bFull);

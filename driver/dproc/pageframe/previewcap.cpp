@@ -4,7 +4,7 @@
 // copy count at the bottom right; the sheet picture goes in the room the
 // caption leaves, so no text lies over it.
 #include "pageframe/preview.h"
-#include "model/paperlists.h"
+#include "sheet/paperlists.h"
 #include "feature/paperid.h"
 #include "pdmodule.h"
 

@@ -198,7 +198,14 @@ int HalfCells(const RECT &B, int u, int L, RECT *cells)
     }
 }
 
-// A two-half layout; 0 when it refuses.
+// The label records of the two-half layouts (see TwoHalves); a booklet's
+// spread numbers on from the half it reads first.
+enum { kRecordContinue = 0, kRecordAlike = 1, kRecordFirstTurned = 2, kRecordSecondTurned = 3, kRecordBackward = 4 };
+
+// A two-half layout; 0 when it refuses.  The record: 0 the second half
+// numbers on from the first, 1 both halves alike, 2 and 3 the first or the
+// second half upside down in reverse cell order, 4 the first half numbers
+// on from the second.
 int TwoHalves(const RECT &B, const OEMDEV *o, int u, int L, bool booklet, int record, PAGELABEL *out)
 {
     const int order = o->nPageLayout;
@@ -231,10 +238,10 @@ int TwoHalves(const RECT &B, const OEMDEV *o, int u, int L, bool booklet, int re
     const int N = kPagesPerHalf[u];
     int count = 0;
     for (int h = 0; h < 2; h++) {
-        const bool turned = (record == 2 && h == 0) || (record == 3 && h == 1);
+        const bool turned = (record == kRecordFirstTurned && h == 0) || (record == kRecordSecondTurned && h == 1);
         for (int i = 0; i < n; i++) {
             int label = turned ? list[n - 1 - i] : list[i];
-            if (record == 0 && h == 1)
+            if ((record == kRecordContinue && h == 1) || (record == kRecordBackward && h == 0))
                 label += N;
             int corner = n == 4 ? i : (n == 2 ? i * 3 : 0);
             PAGELABEL l = Label(cells[h * n + i], label, turned, h + 1, corner, turned && u <= 3);
@@ -268,7 +275,9 @@ int GetPageNumberLabels(const RECT *pB, const OEMDEV *o, int L, PAGELABEL *pOut)
         r = o->nLayoutMode == 1 ? 1 : ((o->nLayoutMode == 2 || o->nLayoutMode == 4) ? 2 : 3);
     int n = 0;
     if (v.bBooklet) {
-        n = TwoHalves(*pB, o, u, L, true, 1, pOut);
+        // The pages of a spread are numbered on in the order it reads, so
+        // that the two halves tell which comes first.
+        n = TwoHalves(*pB, o, u, L, true, BookletReadsFromSecondHalf(o, L) ? kRecordBackward : kRecordContinue, pOut);
     } else if (o->bLayout) {
         const int m = o->nLayoutMode;
         if (m <= 1 || (m <= 3 && L) || (m >= 4 && m <= 5 && !L))

@@ -113,6 +113,15 @@ void GetPaperViewVars(const OEMDEV *o, const PAGECTX *pCtx, PAPERVIEWVARS *pv)
     pv->nEdge = GetBindingEdge(fs, o->nOrientation, o);
 }
 
+BOOL BookletReadsFromSecondHalf(const OEMDEV *o, int L)
+{
+    PAPERVIEWVARS v;
+    GetPaperViewVars(o, NULL, &v);
+    if (L)
+        return v.bDrvBooklet ? o->nBookletOrder == 2 : o->nBinding == 16;
+    return v.bDrvBooklet && o->nBookletOrder == 4;
+}
+
 // ---- layers -------------------------------------------------------------------
 
 // The colour badge of a two-colour job: its image and where it goes.
@@ -309,14 +318,11 @@ void DrawOverlayMark(HDC hdc, const RECT *pP, const OEMDEV *o, int L)
         return;
     const LONG w = pP->right - pP->left, h = pP->bottom - pP->top;
     int dx = 0, dy = 0;
-    if (L) {
-        bool toRight = v.bDrvBooklet ? o->nBookletOrder == 2 : o->nBinding == 16;
-        dx = toRight ? 4 - w / 4 : w / 4 - 4;
-    } else if (v.bDrvBooklet) {
-        dy = o->nBookletOrder == 4 ? 4 - h / 4 : h / 4 - 4;
-    } else {
-        dy = h / 4 - 4;
-    }
+    const bool second = BookletReadsFromSecondHalf(o, L);
+    if (L)
+        dx = second ? 4 - w / 4 : w / 4 - 4;
+    else
+        dy = second ? 4 - h / 4 : h / 4 - 4;
     int x, y;
     Centred(*pP, sz.cx, sz.cy, &x, &y);
     DrawMaskedBitmap(hdc, img, img + 1, x + dx, y + dy);

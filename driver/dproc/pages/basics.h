@@ -7,7 +7,7 @@
 #pragma once
 #include "pdbase.h"
 #include "pageframe/pageskel.h"
-#include "model/paperlists.h"
+#include "sheet/paperlists.h"
 #include "feature/featureset.h"
 
 namespace basics {

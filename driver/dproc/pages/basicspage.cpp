@@ -577,29 +577,12 @@ void SelectPaperCombo(HWND hDlg, PAGECTX *pCtx, BOOL bOutput)
     HWND h = GetDlgItem(hDlg, bOutput ? IDC_OUTPAPERSIZE : IDC_PAPERSIZE);
     if (!pOem || !h)
         return;
-    LONG code = bOutput ? pOem->nOutPaperSize : pOem->nPaperSize;
-    LRESULT at = FindPaperItem(h, code);
-    if (at < 0 && SendMessageW(h, CB_GETCOUNT, 0, 0) > 0) {
-        const OEMDEV *pDef = GetDefaultOEMDev(pCtx);
-        if (pDef) {
-            if (bOutput)
-                pOem->nOutPaperSize = pDef->nOutPaperSize;
-            else
-                pOem->nPaperSize = pDef->nPaperSize;
-            at = FindPaperItem(h, bOutput ? pDef->nOutPaperSize : pDef->nPaperSize);
-        }
-    }
-    SendMessageW(h, CB_SETCURSEL, (WPARAM)at, 0);
-    if (at >= 0 && !bOutput) {
-        const PAPERLISTITEM *p = (const PAPERLISTITEM *)SendMessageW(h, CB_GETITEMDATA, (WPARAM)at, 0);
-        if (p->nPaperId & PAPERID_FORM) {
-            pOem->sizServerPaper.cx = (SHORT)p->nWidth;
-            pOem->sizServerPaper.cy = (SHORT)p->nLength;
-        } else if (p->nPaperId >= PAPERID_CUSTOM_FIRST && p->nPaperId <= PAPERID_CUSTOM_LAST) {
-            pOem->sizServerPaper.cx = (SHORT)(p->nWidthRaw / 100);
-            pOem->sizServerPaper.cy = (SHORT)(p->nLengthRaw / 100);
-        }
-    }
+    // The paper of the record's id as the printer's papers and forms stand
+    // now, else the default paper: what every job of the record prints.
+    LONG n = 0;
+    const PAPERLISTITEM *list = bOutput ? OutPaperList(pCtx, &n) : InPaperList(pCtx, &n);
+    const PAPERLISTITEM *row = ResolveListedPaper(pOem, GetDefaultOEMDev(pCtx), list, n, bOutput);
+    SendMessageW(h, CB_SETCURSEL, (WPARAM)(row ? FindPaperItem(h, row->nPaperId) : -1), 0);
 }
 
 void SelectMediaType(HWND hDlg, PAGECTX *pCtx)
@@ -741,13 +724,7 @@ BOOL ReadPaperSize(HWND hDlg, PAGECTX *pCtx)
             pdm->dmFields &= ~(DWORD)(DM_PAPERLENGTH | DM_PAPERWIDTH);
         }
     }
-    if (p->nPaperId & PAPERID_FORM) {
-        pOem->sizServerPaper.cx = (SHORT)p->nWidth;
-        pOem->sizServerPaper.cy = (SHORT)p->nLength;
-    } else if (p->nPaperId >= PAPERID_CUSTOM_FIRST && p->nPaperId <= PAPERID_CUSTOM_LAST) {
-        pOem->sizServerPaper.cx = (SHORT)(p->nWidthRaw / 100);
-        pOem->sizServerPaper.cy = (SHORT)(p->nLengthRaw / 100);
-    }
+    TakeListedPaperSize(pOem, p);
     RecalcPaperDimensions(pCtx);
     return TRUE;
 }
@@ -891,45 +868,7 @@ void RecalcPaperDimensions(PAGECTX *pCtx)
     const PAPERLISTITEM *out = OutPaperList(pCtx, &nOut);
     if (!pOem || !out || nOut <= 0)
         return;
-    PDMODEL *m = &PdModule()->Model;
-    const FEATURESET *fs = m->pFeatureSet;
-    LONG size[2] = {0, 0}, margins[4] = {0, 0, 0, 0};
-    if (GetPaperDimension(m, pOem, pOem->nPaperSize, FALSE, size, margins)) {
-        pOem->sizPaper.cx = (SHORT)size[0];
-        pOem->sizPaper.cy = (SHORT)size[1];
-        pOem->rcMargin.left = (SHORT)margins[0];
-        pOem->rcMargin.top = (SHORT)margins[1];
-        pOem->rcMargin.right = (SHORT)margins[2];
-        pOem->rcMargin.bottom = (SHORT)margins[3];
-    }
-    LONG code = pOem->nOutPaperSize;
-    if (code == OUTSIZE_SAME1 || code == OUTSIZE_SAME2) {
-        pOem->sizOutPaper.cx = pOem->sizPaper.cx;
-        pOem->sizOutPaper.cy = pOem->sizPaper.cy;
-    } else {
-        LONG id = GetOutPaperId(fs, pOem->nPaperSize, code);
-        const PAPERLISTITEM *row = nullptr;
-        if (IsCustomOrFormPaperId(id))
-            for (LONG i = 0; i < nOut && out[i].szKeyword[0] && !row; i++)
-                if (out[i].nPaperId == id)
-                    row = &out[i];
-        LONG ext[2];
-        if (row) {
-            if (code == OUTSIZE_DOUBLE) {
-                pOem->sizOutPaper.cx = (SHORT)row->nLength;
-                pOem->sizOutPaper.cy = (SHORT)(2 * row->nWidth);
-            } else {
-                pOem->sizOutPaper.cx = (SHORT)row->nWidth;
-                pOem->sizOutPaper.cy = (SHORT)row->nLength;
-            }
-        } else if (GetOutPaperExtent(fs, pOem, ext)) {
-            pOem->sizOutPaper.cx = (SHORT)ext[0];
-            pOem->sizOutPaper.cy = (SHORT)ext[1];
-        } else {
-            pOem->sizOutPaper.cx = pOem->sizPaper.cx;
-            pOem->sizOutPaper.cy = pOem->sizPaper.cy;
-        }
-    }
+    RecalcRecordPaper(&PdModule()->Model, pOem, out, nOut);
     DEVMODEW *pdm = GetPagePublicDM(pCtx);
     if (pdm) {
         pdm->dmPaperLength = pOem->sizPaper.cy;

@@ -253,8 +253,10 @@ void InitFinish(HWND hDlg, PAGECTX *pCtx)
         SendMessageW(hSpin, UDM_SETRANGE32, (WPARAM)r.nMin, (LPARAM)r.nMax);
     }
     // The range beside the field comes from the model.
-    WCHAR range[40];
-    wsprintfW(range, WSTR("[%d...%d]"), (int)r.nMin, (int)r.nMax);
+    WCHAR range[40], lo[16], hi[16];
+    wsprintfW(lo, WSTR("%d"), (int)r.nMin);
+    wsprintfW(hi, WSTR("%d"), (int)r.nMax);
+    FormatRangeText(range, 40, NULL, lo, hi);
     SetDlgItemTextW(hDlg, IDC_DIVISION_CREDIT_RANGE, range);
 
     for (const CapGroup &g : kCapGroups)

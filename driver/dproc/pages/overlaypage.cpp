@@ -505,6 +505,25 @@ void CheckSelectedForm(HWND hDlg, PAGECTX *pCtx)
         Changed(hDlg, pCtx);
 }
 
+// Whether the form the record chooses from a host-file list is one whose
+// file cannot be opened now (gone, or on a share that is away): the list
+// keeps its place, and the page says why nothing can be printed with it.
+bool ChosenFormUnreadable(PAGECTX *pCtx)
+{
+    const OEMDEV *pOem = GetPageOEMDev(pCtx);
+    const SHEETWORK *w = GetPageWork(pCtx);
+    const FORMFILELIST *list = w ? (const FORMFILELIST *)w->pFormList : NULL;
+    if (!pOem || !list || !SoftOverlay() || pOem->nFormListPos < 0)
+        return false;
+    int i = 0;
+    for (const FORMFILEITEM *it = list->pFirst; it; it = it->pNext, i++)
+        if (i == pOem->nFormListPos) {
+            BYTE header[FORMFILE_HEADER_BYTES];
+            return !ReadFormFileHeader(it->pszPath, header);
+        }
+    return false;
+}
+
 // ---- permissions --------------------------------------------------------------------
 
 bool EmfSpoolOnConnection(PAGECTX *pCtx)
@@ -685,9 +704,14 @@ void Refresh(HWND hDlg, PAGECTX *pCtx)
     Enable(hDlg, kOvlList, Checked(hDlg, kOverlay) || forms == 0);
     Enable(hDlg, kOvlInfo, !Checked(hDlg, kCreate));
     // The hint speaks of the Overlay box as it stands now: one that cannot
-    // be ticked is explained (no form yet, or Create... ticked).
+    // be ticked is explained (no form yet, or Create... ticked), and so is
+    // a ticked one whose form cannot be printed (its file cannot be opened).
     if (SHEETWORK *w = GetPageWork(pCtx)) {
-        const LONG hint = !overlay ? 3 : Checked(hDlg, kCreate) ? 2 : forms == 0 ? 1 : 0;
+        const LONG hint = !overlay                                                ? 3
+                          : Checked(hDlg, kCreate)                                ? 2
+                          : forms == 0                                            ? 1
+                          : Checked(hDlg, kOverlay) && ChosenFormUnreadable(pCtx) ? 4
+                                                                                  : 0;
         if (w->nOverlayHintSwitch != hint) {
             w->nOverlayHintSwitch = hint;
             DispHintControl(hDlg, pCtx, IDD_OVERLAYPAGE);

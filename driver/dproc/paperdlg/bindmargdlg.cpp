@@ -95,12 +95,16 @@ void ShowMarginRange(HWND hDlg, const PAGECTRL *c, const void *pRecord)
     size_t a = PdTextLen(lo, 32), b = PdTextLen(hi, 32);
     SendDlgItemMessageW(hDlg, c->nCtrlId, EM_LIMITTEXT, (WPARAM)(a > b ? a : b), 0);
     SendDlgItemMessageW(hDlg, c->pLength->nSpinId, UDM_SETRANGE, 0, MAKELPARAM((WORD)(SHORT)mx, (WORD)(SHORT)mn));
+    WCHAR loLabel[32] = {}, hiLabel[32] = {};
     if (unit) {
         LONG rmin = mn % 100, rmax = mx % 100;
-        wsprintfW(label, WSTR("inch [%d.%02d...%d.%02d]"), (int)(mn / 100), (int)(rmin < 0 ? -rmin : rmin),
-                  (int)(mx / 100), (int)(rmax < 0 ? -rmax : rmax));
-    } else
-        wsprintfW(label, WSTR("mm [%d...%d]"), (int)mn, (int)mx);
+        wsprintfW(loLabel, WSTR("%d.%02d"), (int)(mn / 100), (int)(rmin < 0 ? -rmin : rmin));
+        wsprintfW(hiLabel, WSTR("%d.%02d"), (int)(mx / 100), (int)(rmax < 0 ? -rmax : rmax));
+    } else {
+        wsprintfW(loLabel, WSTR("%d"), (int)mn);
+        wsprintfW(hiLabel, WSTR("%d"), (int)mx);
+    }
+    FormatRangeText(label, 260, unit ? WSTR("inch") : WSTR("mm"), loLabel, hiLabel);
     SetDlgItemTextW(hDlg, c->pLength->nRangeId, label);
 }
 
@@ -200,8 +204,8 @@ void Init(HWND hDlg, PAGECTX *pCtx)
     OEMDEV *o = GetPageOEMDev(pCtx);
     if (!o)
         return;
-    // One-sided printing has no back margin of its own; the saved copy was
-    // taken before, so Cancel undoes this.
+    // One-sided printing has no back margin of its own; the record Cancel
+    // puts back was kept before, so Cancel undoes this.
     if (o->nDuplex == 1) {
         o->bBindingSame = 1;
         CopyFrontToBack(o);
@@ -233,18 +237,6 @@ BOOL TakeFrontMargin(HWND hDlg, PAGECTX *pCtx)
     return TRUE;
 }
 
-void RedrawPicture(HWND hDlg, PAGECTX *)
-{
-    InvalidateRect(GetDlgItem(hDlg, IDC_BINDING_PICTURE), NULL, TRUE);
-}
-
-// A new mode's picture, also when the Default button puts the mode back.
-BOOL RedrawPictureForMode(HWND hDlg, PAGECTX *pCtx)
-{
-    RedrawPicture(hDlg, pCtx);
-    return TRUE;
-}
-
 // The margins' inch twins follow their millimetres; the back side the same
 // as the front takes the front's margin.
 void FrontInch(OEMDEV *o)
@@ -271,10 +263,12 @@ const PAGELENGTH kBack = MARGIN(IDC_UNIT_BACK_SIDE, IDC_BACK_SIDE_SPIN, IDC_BACK
 #define FIELD(f) .wOffset = (WORD)offsetof(OEMDEV, f), .cbField = (WORD)sizeof(((OEMDEV *)0)->f)
 const PAGECTRL kCtrls[] = {
     {.nCtrlId = IDC_SHIFT_MODE, .nKind = PAGECTL_LABEL, .nCapability = -1},
-    {.nCtrlId = IDC_PARALLEL, .nKind = PAGECTL_RADIO, FIELD(nBindingMode), .nCapability = -1, .nValue = 0,
-     .pfnAfterChange = RedrawPictureForMode},
-    {.nCtrlId = IDC_STRETCH, .nKind = PAGECTL_RADIO, FIELD(nBindingMode), .nCapability = -1, .nValue = 1,
-     .pfnAfterChange = RedrawPictureForMode},
+    // The picture of the binding shows the mode: the engine draws it again
+    // when the mode changes, by the buttons or by Default.
+    {.nCtrlId = IDC_PARALLEL, .nKind = PAGECTL_RADIO, FIELD(nBindingMode), .nCapability = -1,
+     .nPictureId = IDC_BINDING_PICTURE, .nValue = 0},
+    {.nCtrlId = IDC_STRETCH, .nKind = PAGECTL_RADIO, FIELD(nBindingMode), .nCapability = -1,
+     .nPictureId = IDC_BINDING_PICTURE, .nValue = 1},
     {.nCtrlId = IDC_FRONT_SIDE_LABEL, .nKind = PAGECTL_LABEL, .nCapability = -1},
     {.nCtrlId = IDC_UNIT_FRONT_SIDE, .nKind = PAGECTL_EDIT, FIELD(nBindingUp), .nCapability = -1,
      .nUnit = PAGEUNIT_FROM_FIELD, .pfnAfterSet = FrontInch, .pLength = &kFront},

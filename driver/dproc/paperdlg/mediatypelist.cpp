@@ -74,6 +74,7 @@ BOOL IsMediaSettingShown(LPCSTR pszKey)
 #include "feature/optiontable.h"
 #include "model/uimodel.h"
 #include "sheet/trayrules.h"
+#include "devmode/installed.h"
 #include "pageframe/pagewnd.h"
 #include "pageframe/dispstr.h"
 #include "drawitem.h"
@@ -255,12 +256,19 @@ int FillMediaTypeList(HWND hDlg, PAGECTX *pCtx)
         n++;
     }
     table->n = n;
+    // A row for each tray the printer has: a tray its installed options
+    // (the Configure page's) say is not installed is left out of the list,
+    // its record row kept; a row's lParam is its tray's record row.
+    const PDMODEL &model = PdModule()->Model;
+    int item = 0;
     for (int i = 0; i < n; i++) {
+        if (!IsTrayInstalled(model.pDevOptionTable, dev ? dev : &model.DefaultDevOption, trays[i].nId))
+            continue;
         WCHAR name[33] = {};
         PdCopyText(name, 33, trays[i].szName, 32);
         LVITEMW it = {};
         it.mask = LVIF_TEXT | LVIF_PARAM;
-        it.iItem = i;
+        it.iItem = item++;
         it.pszText = name;
         it.lParam = i;
         int at = (int)SendMessageW(hList, LVM_INSERTITEMW, 0, (LPARAM)&it);
@@ -283,7 +291,7 @@ int FillMediaTypeList(HWND hDlg, PAGECTX *pCtx)
         if ((GetWindowLongPtrW(hList, GWL_STYLE) & WS_HSCROLL) && last > 0)
             SendMessageW(hList, LVM_ENSUREVISIBLE, (WPARAM)(last - 1), FALSE);
     }
-    if (!n)
+    if (!item)
         return 0;
     return 4 + (IsMediaColumnShown(MEDIACOL_WEIGHT) ? 1 : 0) + (IsMediaColumnShown(MEDIACOL_COLOR) ? 1 : 0) +
            (IsMediaColumnShown(MEDIACOL_HOLE) ? 1 : 0);

@@ -12,6 +12,9 @@
 #include "constraints/constrcheck.h"
 #include "feature/featureset.h"
 #include "feature/optiontable.h"
+#include "devmode/installed.h"
+#include "pageframe/uihelpers.h"
+#include "ui/dlgstate.h"
 #include "res/pdresid.h"
 #include "pdmodule.h"
 #include "pdtext.h"
@@ -21,6 +24,9 @@
 #include <initializer_list>
 
 namespace {
+
+const int kMsgWarningRow = 1;
+const int kMsgMissingCoverTrayRow = 470;
 
 // The spine width in the unit the record keeps for it.
 const PAGELENGTH kSpine = {.wUnitOffset = (WORD)offsetof(OEMDEV, byPBUnit),
@@ -65,30 +71,17 @@ void KeywordOf(const CHAR *pField, CHAR (&out)[33])
     out[32] = 0;
 }
 
-// FALSE when the installed options hold an option for the tray ("Op" and
-// the tray's keyword) whose choice is not an installed ("Ena...") one.
-BOOL IsTrayInstalled(const DEVOPTION *pdo, LPCSTR pszTray)
+// Whether the printer has the tray of that keyword ("InTray3", "PITray1"):
+// the installed-options rule of the job, for the tray's id in the model's
+// tray key table (a tray the table lacks has no option that removes it).
+BOOL IsTrayKeyInstalled(const DEVOPTION *pdo, LPCSTR pszTray)
 {
     const PDMODEL &m = PdModule()->Model;
-    if (!pdo)
-        pdo = &m.DefaultDevOption;
-    CHAR option[40];
-    snprintf(option, sizeof option, "Op%s", pszTray);
-    for (const DEVOPTIONITEM *r = m.pDevOptionTable; r && r->szKeyword[0]; r++) {
+    for (int i = 0; i < TRAYKEYINFO_ROWS && m.TrayKeyInfo[i].szKeyword[0]; i++) {
         CHAR key[33];
-        KeywordOf(r->szKeyword, key);
-        if (!PdNameEqualI(key, option))
-            continue;
-        if (r->nIndex < 0 || r->nIndex >= DEVOPTION_MAX_OPTIONS || !r->pChoices)
-            return FALSE;
-        const LONG v = pdo->nOptionValue[r->nIndex];
-        for (LONG k = 0; r->pChoices[k].szKeyword[0]; k++)
-            if (k == v) {
-                CHAR choice[33];
-                KeywordOf(r->pChoices[k].szKeyword, choice);
-                return PdNameEqualNI(choice, "Ena", 3);
-            }
-        return FALSE;
+        KeywordOf(m.TrayKeyInfo[i].szKeyword, key);
+        if (PdNameEqualI(key, pszTray))
+            return IsTrayInstalled(m.pDevOptionTable, pdo ? pdo : &m.DefaultDevOption, m.TrayKeyInfo[i].nTrayId);
     }
     return TRUE;
 }
@@ -139,28 +132,43 @@ BOOL IsCoverTrayPresent(const PAGECTX *pCtx, LONG nId)
     CHAR tray[16];
     if (nId >= 1 && nId <= kLastTray) {
         snprintf(tray, sizeof tray, "InTray%d", (int)nId);
-        return ModelHasInTray(fs, tray) && IsTrayInstalled(GetPageDevOption(pCtx), tray);
+        return ModelHasInTray(fs, tray) && IsTrayKeyInstalled(GetPageDevOption(pCtx), tray);
     }
     if (nId > kLastTray && nId <= kLastInserter) {
         snprintf(tray, sizeof tray, "PITray%d", (int)(nId - kLastTray));
-        return ModelHasInserter(fs, tray) && IsTrayInstalled(GetPageDevOption(pCtx), tray);
+        return ModelHasInserter(fs, tray) && IsTrayKeyInstalled(GetPageDevOption(pCtx), tray);
     }
     return TRUE;
 }
+
+// The name of the record's cover tray when the printer lacks it (empty
+// while it has it), on the dialog's window: OK names it.
+struct MissingCoverTray {
+    WCHAR szName[CTRLTEXT_CCH + 1];
+};
 
 // The cover tray list without the trays the printer lacks, the record's
 // tray selected (none when the printer lacks it).
 void DropMissingCoverTrays(HWND hDlg, PAGECTX *pCtx)
 {
     HWND h = GetDlgItem(hDlg, IDC_COVER_TRAY);
+    const OEMDEV *pOem = GetPageOEMDev(pCtx);
+    MissingCoverTray *missing = GetDlgState<MissingCoverTray>(hDlg);
+    if (!missing)
+        missing = NewDlgState<MissingCoverTray>(hDlg);
     if (!h)
         return;
     for (LRESULT i = SendMessageW(h, CB_GETCOUNT, 0, 0) - 1; i >= 0; i--) {
         LRESULT data = SendMessageW(h, CB_GETITEMDATA, (WPARAM)i, 0);
         if (data == CB_ERR || (ULONG_PTR)data < 0x10000)
             continue;
-        if (!IsCoverTrayPresent(pCtx, ((const OPTIONITEM *)data)->nId))
-            SendMessageW(h, CB_DELETESTRING, (WPARAM)i, 0);
+        const LONG id = ((const OPTIONITEM *)data)->nId;
+        if (IsCoverTrayPresent(pCtx, id))
+            continue;
+        if (missing && pOem && id == pOem->nPBCoverTray &&
+            SendMessageW(h, CB_GETLBTEXTLEN, (WPARAM)i, 0) <= CTRLTEXT_CCH)
+            SendMessageW(h, CB_GETLBTEXT, (WPARAM)i, (LPARAM)missing->szName);
+        SendMessageW(h, CB_DELETESTRING, (WPARAM)i, 0);
     }
     for (const PAGECTRL *c = kCtrls; c->nCtrlId; c++)
         if (c->nCtrlId == IDC_COVER_TRAY)
@@ -182,10 +190,15 @@ void Refresh(HWND hDlg, PAGECTX *pCtx)
         EnableVisibleWnd(GetDlgItem(hDlg, id), on);
 }
 
-// A cover tray the printer lacks is not taken: the list waits for a choice.
+// A cover tray the printer lacks is not taken: OK names the tray ("The
+// cover tray %s is not installed...", row 470 of the messages under the
+// warning caption) and the list waits for a choice.
 BOOL Ok(HWND hDlg, PAGECTX *pCtx)
 {
     if (IsDocSheetEditable(pCtx) && SendDlgItemMessageW(hDlg, IDC_COVER_TRAY, CB_GETCURSEL, 0, 0) < 0) {
+        const MissingCoverTray *missing = GetDlgState<MissingCoverTray>(hDlg);
+        MyMessageBoxStr(hDlg, kMsgWarningRow, kMsgMissingCoverTrayRow, 0, MB_ICONWARNING,
+                        missing ? missing->szName : WSTR(""), NULL);
         FocusDlgItem(hDlg, IDC_COVER_TRAY);
         return FALSE;
     }

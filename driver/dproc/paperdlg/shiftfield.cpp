@@ -59,9 +59,7 @@ void FormatShiftRangeLabel(BYTE byUnit, LONG nMin, LONG nMax, WCHAR *pszOut, int
     WCHAR lo[kBoundCch] = {}, hi[kBoundCch] = {};
     BoundText(byUnit, nMin, lo, kBoundCch);
     BoundText(byUnit, nMax, hi, kBoundCch);
-    WCHAR text[kLabelCch] = {};
-    wsprintfW(text, byUnit ? WSTR("inch[%s...%s]") : WSTR("mm[%s...%s]"), lo, hi);
-    PdCopyText(pszOut, (size_t)cchOut, text, kLabelCch);
+    FormatRangeText(pszOut, (DWORD)cchOut, byUnit ? WSTR("inch") : WSTR("mm"), lo, hi);
 }
 
 void GetShiftRange(int nRange, BYTE byUnit, LONG *pnMin, LONG *pnMax)

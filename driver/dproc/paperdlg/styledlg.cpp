@@ -13,6 +13,7 @@
 #include "devmode/sheetrules.h"
 #include "feature/featureset.h"
 #include "ui/pagehelp.h"
+#include "ui/dlgrecord.h"
 #include "drawitem.h"
 #include "res/pdresid.h"
 #include "pdmodule.h"
@@ -233,10 +234,7 @@ void Init(HWND hDlg, PAGECTX *pCtx)
     if (!o)
         return;
     AdjustNupLayout(o);
-    OEMDEV *saved = GetPageSavedOEMDev(pCtx);
-    if (saved)
-        memcpy(saved, o, sizeof *saved);
-    (void)hDlg;
+    KeepDialogOpeningRecord(hDlg, pCtx);
 }
 
 // A preview painted while the rules ask shows what was there before.
@@ -394,9 +392,9 @@ BOOL DrawItem(HWND hDlg, PAGECTX *pCtx, const DRAWITEMSTRUCT *pdis)
         DrawNupComboItem(hDlg, pdis);
         return TRUE;
     case IDC_PREVIEW:
-        // The view the sheet's tabs show: the printer while they show it,
-        // else the paper with the pages laid out.
-        DrawPreviewPane(IDD_STYLESETTING, hDlg, pdis->hDC, &pdis->rcItem, pCtx);
+        // The paper with the pages laid out, whatever view the sheet's tabs
+        // show: the picture is there to show the layout this dialog sets.
+        DrawPaperView(pdis->hDC, &pdis->rcItem, pCtx);
         return TRUE;
     case IDC_PAGE_ORDER:
     case IDC_BORDER_KIND:

@@ -7,6 +7,7 @@
 #include "paperdlg/shiftfield.h"
 #include "pageframe/pageskel.h"
 #include "ui/dlgstate.h"
+#include "ui/dlgrecord.h"
 #include "pageframe/dispstr.h"
 #include "pageframe/hints.h"
 #include "pageframe/cliptest.h"
@@ -196,19 +197,15 @@ void SetRange(HWND hDlg, const OEMDEV *o, const Field *f)
         WCHAR lo[32] = {}, hi[32] = {}, label[128] = {};
         ValueText(unit != 0, mn, lo, 32);
         ValueText(unit != 0, mx, hi, 32);
-        if (unit) {
-            LONG k = F();
-            if (Figure())
-                wsprintfW(label, WSTR("inch [%d.%03d...%d.%03d]"), (int)(mn / k), (int)Abs(mn % k), (int)(mx / k),
-                          (int)Abs(mx % k));
-            else
-                wsprintfW(label, WSTR("inch [%d.%02d...%d.%02d]"), (int)(mn / k), (int)Abs(mn % k), (int)(mx / k),
-                          (int)Abs(mx % k));
-        } else if (Figure())
-            wsprintfW(label, WSTR("mm [%d.%d...%d.%d]"), (int)(mn / 10), (int)Abs(mn % 10), (int)(mx / 10),
-                      (int)Abs(mx % 10));
-        else
-            wsprintfW(label, WSTR("mm [%d...%d]"), (int)mn, (int)mx);
+        // The limits' texts: whole and decimal parts (the integer part
+        // as the division leaves it).
+        WCHAR loLabel[32] = {}, hiLabel[32] = {};
+        const LONG k = unit ? F() : Figure() ? 10 : 1;
+        const WCHAR *form = !Figure() && !unit ? WSTR("%d") : unit && Figure() ? WSTR("%d.%03d")
+                            : unit ? WSTR("%d.%02d") : WSTR("%d.%d");
+        wsprintfW(loLabel, form, (int)(mn / k), (int)Abs(mn % k));
+        wsprintfW(hiLabel, form, (int)(mx / k), (int)Abs(mx % k));
+        FormatRangeText(label, 128, unit ? WSTR("inch") : WSTR("mm"), loLabel, hiLabel);
         SetDlgItemTextW(hDlg, f->nLabel, label);
         size_t a = PdTextLen(lo, 32), b = PdTextLen(hi, 32);
         SendDlgItemMessageW(hDlg, f->nEdit, EM_LIMITTEXT, (WPARAM)(a > b ? a : b), 0);
@@ -478,7 +475,7 @@ BOOL Ok(HWND hDlg, PAGECTX *pCtx)
 {
     const BOOL out = Output(hDlg);
     OEMDEV *o = GetPageOEMDev(pCtx);
-    const OEMDEV *saved = GetPageSavedOEMDev(pCtx);
+    const OEMDEV *saved = GetDialogOpeningRecord(hDlg);
     if (!o)
         return TRUE;
     // Only the checked size leaves the dialog.

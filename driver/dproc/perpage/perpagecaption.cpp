@@ -27,7 +27,7 @@ namespace {
 const int kIdPicture = IDC_CAPTION_TEXT_GROUP_ICON, kIdOrient = IDC_DIRECTION, kIdPosV = IDC_VERTICAL_POSITION,
 kIdPosH = IDC_CAPTION_TEXT_HORIZONTAL_POSITION, kIdFont = IDC_CAPTION_FONT_NAME, kIdStyle = IDC_TABTEXTPOSITIONH_COMBO,
           kIdSize = IDC_FONT_SIZE, kIdSpin = IDC_FONT_SIZE_SPIN, kIdDefault = IDC_DEFAULT;
-const LONG kWarningIcon = 32515, kMinSize = 8, kMaxSize = 32;
+const LONG kWarningIcon = 32515, kMinSize = TABTEXT_SIZE_MIN, kMaxSize = TABTEXT_SIZE_MAX;
 
 // The four lists: control, model list, the ids in the order shown, the
 // field of the caption block.

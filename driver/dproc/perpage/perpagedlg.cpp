@@ -7,6 +7,7 @@
 #include "stores/settingmeaning.h"
 #include "pageframe/pageskel.h"
 #include "ui/dlgstate.h"
+#include "ui/dlgrecord.h"
 #include "pageframe/dispstr.h"
 #include "drawitem.h"
 #include "pageframe/cliptest.h"
@@ -17,6 +18,7 @@
 #include "model/uimodel.h"
 #include "userreg/perpagelist.h"
 #include "devmode/sheetrules.h"
+#include "devmode/installed.h"
 #include "pageframe/hints.h"
 #include "pageframe/preview.h"
 #include "ui/pagehelp.h"
@@ -592,11 +594,17 @@ void DrawPreview(HWND hDlg, const DRAWITEMSTRUCT *d)
         SIZE pic = {};
         const UINT image = st.entry.nPrintType == 0 ? 1015 : 1019;
         blit(image, 0, 0, 0, &pic);
-        const int x = (w - pic.cx) / 2, y = (h - pic.cy - 8) / 2 + 24;
+        // The sheet below the caption lines, kept inside the pane; the tab
+        // stands beside it as tall as the sheet's picture, whatever size
+        // the image module gives that picture, so that the whole tab and
+        // its caption are in view.
+        const int kTabGap = 12, kTabWidth = 81;
+        const int x = (w - pic.cx) / 2, y = std::max(0, std::min<int>((h - pic.cy - 8) / 2 + 24, h - pic.cy - 4));
         blit(1016, x, y, SRCAND, nullptr);
         blit(image, x, y, SRCINVERT, nullptr);
         const TABPAPERITEM *paper = FindTabPaperSize(tab.nPaperSize);
-        RECT tabRc = {x + 105, y + 3, x + 186, y + 160};
+        const int tabLeft = std::min<int>(x + pic.cx + kTabGap, w - 4 - kTabWidth);
+        RECT tabRc = {tabLeft, y, tabLeft + kTabWidth, y + pic.cy};
         if (paper)
             DrawPerPageTab(mem, &tabRc, &st.entry.TabText, &tab, paper->nValue[1]);
     } else if (oem) {
@@ -707,8 +715,10 @@ void FillItems(HWND hDlg, BOOL keep)
     SendMessageW(lb, LB_RESETCONTENT, 0, 0);
     const PDUIMODEL *ui = PdModule()->pUi;
     static const LONG kOrder[] = {1, 6, 2, 3, 4, 5};
+    // A document row has no entry: its (disabled) box lists no settings
+    // rather than a default entry's, which the row does not print.
     for (LONG kind : kOrder) {
-        if (!KindShown(kind) || !ui)
+        if (!KindShown(kind) || !ui || !EntryRow(st))
             continue;
         PERPAGEENTRY shown = ShownEntry(st);
         const OPTIONITEM *o = FindRow(kind, GetField(&shown, kind));
@@ -736,22 +746,13 @@ void FillItems(HWND hDlg, BOOL keep)
     st.filling = FALSE;
 }
 
-// Whether the printer has the tray: a tray with an installable option of
-// its own ("Op" and the tray's keyword, as "OpInTray3") only while the
-// printer's installed options (the Configure page's) do not say it is not
-// installed, as the bins the printer reports.
+// Whether the printer has the tray: the installed-options rule the job
+// keeps to, over the printer's installed options (the Configure page's).
 BOOL TrayInstalled(const PAGECTX *pCtx, LONG nTrayId)
 {
     const PDMODEL *m = &PdModule()->Model;
-    for (const TRAYKEYINFO *t = m->TrayKeyInfo; t->szKeyword[0]; t++) {
-        if (t->nTrayId != nTrayId)
-            continue;
-        CHAR option[2 + sizeof t->szKeyword + 1] = "Op", choice[33] = {};
-        PdCopyText(option + 2, sizeof option - 2, t->szKeyword, sizeof t->szKeyword);
-        return !GetDevOptionChoiceKey(m, GetPageDevOption(pCtx), option, choice, sizeof choice) ||
-               !PdNameEqualNI(choice, "Dis", 3);
-    }
-    return TRUE;
+    const DEVOPTION *pdo = GetPageDevOption(pCtx);
+    return IsTrayInstalled(m->pDevOptionTable, pdo ? pdo : &m->DefaultDevOption, nTrayId);
 }
 
 void FillValues(HWND hDlg)
@@ -762,7 +763,7 @@ void FillValues(HWND hDlg)
     SendMessageW(cb, CB_RESETCONTENT, 0, 0);
     ValueRows r = RowsOf(st.kind);
     LONG cur = GetField(&ShownEntry(st), st.kind);
-    for (DWORD i = 0; const OPTIONITEM *o = RowAt(r, i); i++) {
+    for (DWORD i = 0; const OPTIONITEM *o = EntryRow(st) ? RowAt(r, i) : nullptr; i++) {
         // The Paper Tray list offers only the trays the printer has.
         if (st.kind == 2 && !TrayInstalled(st.ctx, o->nId))
             continue;
@@ -1464,11 +1465,9 @@ void PerPageInit(HWND hDlg, PAGECTX *pCtx)
     CheckAndMark(hDlg, 0);
     DispHintControl(hDlg, pCtx, IDD_PERPAGESETTING);
     ApplyEnableRules(hDlg);
-    // What Cancel puts back: the private record, the list rows' conflict
-    // marks and the check's slots of the entries.
-    if (OEMDEV *saved = GetPageSavedOEMDev(pCtx))
-        if (oem)
-            memcpy(saved, oem, sizeof *saved);
+    // What Cancel puts back: the private record as the dialog set it up,
+    // the list rows' conflict marks and the check's slots of the entries.
+    KeepDialogOpeningRecord(hDlg, pCtx);
     ListMarks(st, TRUE);
     SavePerPageSlots(st.check, &st.slots);
     struct {

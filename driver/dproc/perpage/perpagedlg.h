@@ -9,6 +9,7 @@
 #include "ui/pagectx.h"
 #include "devmode/perpage.h"
 #include "feature/featureset.h"
+#include "stores/perpagelist.h"
 #include <commctrl.h>
 
 /* The dialog procedure; its initialisation parameter is the page context. */
@@ -35,9 +36,9 @@ INT_PTR CALLBACK TabPaperSettingsDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LP
 INT_PTR CALLBACK TabTextDetailsDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam);
 
 /* The procedure of a dialog that the Per Page Setting dialog opens: the
- * page framework's, except that the sheet's saved copy of the private
- * record stays the Per Page Setting dialog's (its Cancel restores from it)
- * and Cancel runs pfnCancel (null: nothing) and ends the dialog with 2. */
+ * page framework's, with the per-page family's step of an up-down, and
+ * Cancel running pfnCancel (null: nothing; the entry or list the dialog
+ * edits put back) before the framework's Cancel. */
 INT_PTR RunPerPageSubDlg(const struct tagPAGEDEF *pDef, HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam,
                          void (*pfnCancel)(HWND hDlg, PAGECTX *pCtx));
 
@@ -48,7 +49,7 @@ PERPAGELIST *GetPublishedPerPageList(PAGECTX *pCtx);
 PERPAGEENTRY *GetCurrentPerPageEntry(PAGECTX *pCtx);
 
 /* The largest gap between two tabs (mm) for the published list's paper and
- * number of tabs. */
+ * number of tabs (TabPaperMaxGap). */
 LONG GetTabPaperMaxGap(PAGECTX *pCtx);
 /* The up-down step of the tab-paper and caption dialogs: the buddy edit
  * gets position + delta within the up-down's range (its change handler
@@ -88,8 +89,6 @@ void DrawPerPageTab(HDC hdc, const RECT *prc, const TABTEXT *pText, const TABPAP
 /* The rows of the tab-position list after its "continue" row: one row
  * "n/N" (id n) for each of the list's tabs, at most 15, then the end row. */
 void BuildPerPageTabPositionRows(LONG nNumberOfTab);
-/* The "TabPaperPaperSize" row of an option id, or null. */
-const TABPAPERITEM *FindTabPaperSize(LONG nPaperSize);
 
 /* Opens the dialog from a page (the Cover Page's button): the lists of the
  * sheet that are not loaded yet are loaded first, the current row is 0.

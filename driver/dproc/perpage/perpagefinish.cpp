@@ -4,7 +4,7 @@
 // the live private record.  Both are one engine driven by a table.
 #include "perpage/perpagedlg.h"
 #include "pageframe/pageskel.h"
-#include "ui/dlgstate.h"
+#include "ui/dlgrecord.h"
 #include "pageframe/dispstr.h"
 #include "pageframe/hints.h"
 #include "pageframe/cliptest.h"
@@ -39,13 +39,6 @@ const OPTROW288 *Rows(const FINISHDLG &d)
     const FEATURESET *fs = Features();
     return fs ? (d.bStaple ? fs->pStaple : fs->pHolePunch) : nullptr;
 }
-
-// The dialog's own copy of the private record for its Cancel, on its
-// window; the sheet's saved copy belongs to the Per Page Setting dialog
-// underneath.
-struct OwnCopy {
-    OEMDEV own;
-};
 
 void SelectValue(HWND hDlg, const FINISHDLG &d, const OEMDEV *pOem)
 {
@@ -87,9 +80,9 @@ void Init(HWND hDlg, const FINISHDLG &d, PAGECTX *pCtx)
     Recheck(hDlg, d, pCtx);
     HWND cb = GetDlgItem(hDlg, (int)d.nListId);
     if (pOem) {
+        // The position put in step with the model is what Cancel keeps.
         Adjust(d, pCtx);
-        if (OwnCopy *c = NewDlgState<OwnCopy>(hDlg))
-            memcpy(&c->own, pOem, sizeof c->own);
+        KeepDialogOpeningRecord(hDlg, pCtx);
     }
     if (!IsDocSheetEditable(pCtx))
         for (LONG id : {d.nLabelId, d.nListId, (LONG)IDC_DEFAULT})
@@ -101,29 +94,24 @@ void Init(HWND hDlg, const FINISHDLG &d, PAGECTX *pCtx)
         SendMessageW(hDlg, WM_NEXTDLGCTL, (WPARAM)GetDlgItem(hDlg, IDOK), TRUE);
 }
 
-// Default: the staple position of the sheet's defaults; for the punch,
-// the option of the defaults when the list has it, else the first option.
-void OnDefault(HWND hDlg, const FINISHDLG &d, PAGECTX *pCtx)
+// The punch's Default: the option of the defaults when the list has it,
+// else the first option (the staple's is the engine's: the defaults'
+// position).
+void OnPunchDefault(HWND hDlg, const FINISHDLG &d, PAGECTX *pCtx)
 {
     FocusDlgItem(hDlg, IDC_DEFAULT);
     OEMDEV *pOem = GetPageOEMDev(pCtx);
     const OEMDEV *pDef = GetDefaultOEMDev(pCtx);
     if (!pOem)
         return;
-    BYTE *field = (BYTE *)pOem + d.nField;
-    if (d.bStaple) {
-        if (pDef)
-            *field = ((const BYTE *)pDef)[d.nField];
-    } else {
-        const OPTROW288 *first = Rows(d), *pick = nullptr;
-        for (const OPTROW288 *r = first; pDef && r && r->szKeyword[0] && !pick; r++)
-            if (r->nId == ((const BYTE *)pDef)[d.nField])
-                pick = r;
-        if (!pick && first && first->szKeyword[0])
-            pick = first;
-        if (pick)
-            *field = (BYTE)pick->nId;
-    }
+    const OPTROW288 *first = Rows(d), *pick = nullptr;
+    for (const OPTROW288 *r = first; pDef && r && r->szKeyword[0] && !pick; r++)
+        if (r->nId == ((const BYTE *)pDef)[d.nField])
+            pick = r;
+    if (!pick && first && first->szKeyword[0])
+        pick = first;
+    if (pick)
+        ((BYTE *)pOem)[d.nField] = (BYTE)pick->nId;
     SelectValue(hDlg, d, pOem);
     Recheck(hDlg, d, pCtx);
 }
@@ -153,16 +141,13 @@ extern const FINISHDLG kPunch, kStaple;
 
 void PunchInit(HWND h, PAGECTX *c) { Init(h, kPunch, c); }
 void StapleInit(HWND h, PAGECTX *c) { Init(h, kStaple, c); }
-BOOL Command(HWND hDlg, const FINISHDLG &d, PAGECTX *pCtx, WPARAM wParam)
+BOOL PunchCommand(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
 {
-    if (wParam == (WPARAM)IDC_DEFAULT) {
-        OnDefault(hDlg, d, pCtx);
-        return TRUE;
-    }
-    return FALSE;
+    if (wParam != (WPARAM)IDC_DEFAULT)
+        return FALSE;
+    OnPunchDefault(hDlg, kPunch, pCtx);
+    return TRUE;
 }
-BOOL PunchCommand(HWND h, PAGECTX *c, WPARAM w) { return Command(h, kPunch, c, w); }
-BOOL StapleCommand(HWND h, PAGECTX *c, WPARAM w) { return Command(h, kStaple, c, w); }
 BOOL PunchDraw(HWND, PAGECTX *, const DRAWITEMSTRUCT *p) { return DrawItem(kPunch, p); }
 BOOL StapleDraw(HWND, PAGECTX *, const DRAWITEMSTRUCT *p) { return DrawItem(kStaple, p); }
 void PunchClip(HWND h, DWORD m) { ClipTest(h, kPunch, m); }
@@ -172,7 +157,8 @@ const DWORD kPunchHelp[] = {IDC_HOLEPUNCH_LABEL, 3510, IDC_HOLEPUNCH, 3510, IDC_
 const DWORD kStapleHelp[] = {IDC_STAPLE_LABEL, 3710, IDC_STAPLE_POS, 3710, IDC_HINTICON, (DWORD)-1, IDC_HINTTEXT, (DWORD)-1, IDC_SEPARATOR, (DWORD)-1, IDC_DEFAULT, 9510, 0, 0};
 
 // The positions the binding edge does not suit are marked after every pass
-// of the rules (which clears the marks).
+// of the rules (which clears the marks): the dialog's refresh, which the
+// engine runs after each.
 void MarkPositions(HWND hDlg, PAGECTX *pCtx)
 {
     UpdateStaplePunchPosFlags(hDlg, pCtx);
@@ -203,78 +189,40 @@ const BYTE *StapleRows(HWND, const PAGECTX *, DWORD *pcb)
 
 const PAGECTRL kPunchCtrls[] = {
     {.nCtrlId = IDC_HOLEPUNCH, .nKind = PAGECTL_COMBO, .wOffset = (WORD)offsetof(OEMDEV, nPunchNum), .cbField = 1,
-     .pfnRows = PunchRows, .nCapability = -1, .nPictureId = IDC_HOLEPUNCH, .pfnAfterRules = MarkPositions},
+     .pfnRows = PunchRows, .nCapability = -1, .nItemHeight = 16, .nPictureId = IDC_HOLEPUNCH},
     {},
 };
 const PAGECTRL kStapleCtrls[] = {
     {.nCtrlId = IDC_STAPLE_POS, .nKind = PAGECTL_COMBO, .wOffset = (WORD)offsetof(OEMDEV, nStapleMode), .cbField = 1,
-     .pfnRows = StapleRows, .nCapability = -1, .nPictureId = IDC_STAPLE_POS, .pfnAfterChange = StapleChanged,
-     .pfnAfterRules = MarkPositions},
+     .pfnRows = StapleRows, .nCapability = -1, .nItemHeight = 16, .nPictureId = IDC_STAPLE_POS,
+     .pfnAfterChange = StapleChanged},
     {},
 };
 
 const PAGEDEF kPunchDef = {
     .nTemplateId = IDD_PUNCHSETTING, .nKind = PAGEKIND_DIALOG, .nTextTable = CTRLTEXT_PERPAGEPUNCH,
     .dwHelpContext = 3500, .pHelpIds = kPunchHelp, .pCtrls = kPunchCtrls,
-    .pszClipName = WSTR("Hole-Punch Settings Dialog"), .pfnInit = PunchInit, .pfnCommand = PunchCommand,
-    .pfnDrawItem = PunchDraw, .pfnClipTest = PunchClip,
+    .pszClipName = WSTR("Hole-Punch Settings Dialog"), .pfnInit = PunchInit, .pfnRefresh = MarkPositions,
+    .pfnCommand = PunchCommand, .pfnDrawItem = PunchDraw, .pfnClipTest = PunchClip,
 };
 const PAGEDEF kStapleDef = {
     .nTemplateId = IDD_STAPLESETTING, .nKind = PAGEKIND_DIALOG, .nTextTable = CTRLTEXT_PERPAGESTAPLE,
     .dwHelpContext = 3700, .pHelpIds = kStapleHelp, .pCtrls = kStapleCtrls, .pszClipName = WSTR("Staple Settings Dialog"),
-    .pfnInit = StapleInit, .pfnCommand = StapleCommand, .pfnDrawItem = StapleDraw, .pfnClipTest = StapleClip,
+    .pfnInit = StapleInit, .pfnRefresh = MarkPositions, .pfnDrawItem = StapleDraw, .pfnClipTest = StapleClip,
 };
 const FINISHDLG kPunch = {IDD_PUNCHSETTING, IDC_HOLEPUNCH_LABEL, IDC_HOLEPUNCH, offsetof(OEMDEV, nPunchNum), FALSE,
                           &kPunchDef};
 const FINISHDLG kStaple = {IDD_STAPLESETTING, IDC_STAPLE_LABEL, IDC_STAPLE_POS, offsetof(OEMDEV, nStapleMode), TRUE,
                            &kStapleDef};
 
-INT_PTR Run(const FINISHDLG &d, HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
-{
-    switch (uMsg) {
-    case WM_INITDIALOG: {
-        // The framework copies the live record into the sheet's saved copy
-        // for a dialog's Cancel; that copy is the Per Page Setting dialog's.
-        OEMDEV *pSaved = GetPageSavedOEMDev((PAGECTX *)lParam);
-        OEMDEV keep;
-        if (pSaved)
-            memcpy(&keep, pSaved, sizeof keep);
-        INT_PTR r = RunPageProc(d.pDef, hDlg, uMsg, wParam, lParam);
-        if (pSaved)
-            memcpy(pSaved, &keep, sizeof keep);
-        return r;
-    }
-    case WM_MEASUREITEM: {
-        MEASUREITEMSTRUCT *m = (MEASUREITEMSTRUCT *)lParam;
-        if ((LONG)m->CtlID == d.nListId) {
-            m->itemHeight = 16;
-            return TRUE;
-        }
-        break;
-    }
-    case WM_COMMAND:
-        if (wParam == IDCANCEL && GetStoredPageCtx(hDlg)) {
-            OEMDEV *pOem = GetPageOEMDev(GetStoredPageCtx(hDlg));
-            if (const OwnCopy *c = GetDlgState<OwnCopy>(hDlg); pOem && c)
-                memcpy(pOem, &c->own, sizeof c->own);
-            EndDialog(hDlg, IDCANCEL);
-            return TRUE;
-        }
-        break;
-    default:
-        break;
-    }
-    return RunPageProc(d.pDef, hDlg, uMsg, wParam, lParam);
-}
-
 } // namespace
 
 INT_PTR CALLBACK PerPagePunchDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
-    return Run(kPunch, hDlg, uMsg, wParam, lParam);
+    return RunPageProc(&kPunchDef, hDlg, uMsg, wParam, lParam);
 }
 
 INT_PTR CALLBACK PerPageStapleDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
-    return Run(kStaple, hDlg, uMsg, wParam, lParam);
+    return RunPageProc(&kStapleDef, hDlg, uMsg, wParam, lParam);
 }

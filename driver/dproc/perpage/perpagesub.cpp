@@ -20,20 +20,6 @@ struct SpinFlag {
 INT_PTR RunPerPageSubDlg(const PAGEDEF *pDef, HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam,
                          void (*pfnCancel)(HWND hDlg, PAGECTX *pCtx))
 {
-    if (uMsg == WM_INITDIALOG) {
-        // The framework copies the live record into the sheet's saved copy
-        // for a dialog's Cancel; that copy is the Per Page Setting dialog's.
-        OEMDEV *pSaved = GetPageSavedOEMDev((PAGECTX *)lParam);
-        OEMDEV *keep = pSaved ? (OEMDEV *)LocalAlloc(LMEM_FIXED, sizeof(OEMDEV)) : nullptr;
-        if (keep)
-            memcpy(keep, pSaved, sizeof *keep);
-        INT_PTR r = RunPageProc(pDef, hDlg, uMsg, wParam, lParam);
-        if (keep) {
-            memcpy(pSaved, keep, sizeof *keep);
-            LocalFree(keep);
-        }
-        return r;
-    }
     // An up-down's step is taken by the per-page family's own rule (the
     // edit's change then knows it came from the arrows).
     if (uMsg == WM_NOTIFY && lParam && ((const NMHDR *)lParam)->code == UDN_DELTAPOS) {
@@ -42,14 +28,11 @@ INT_PTR RunPerPageSubDlg(const PAGEDEF *pDef, HWND hDlg, UINT uMsg, WPARAM wPara
             return TRUE;
         }
     }
-    if (uMsg == WM_COMMAND && wParam == IDCANCEL) {
-        if (PAGECTX *pCtx = GetStoredPageCtx(hDlg)) {
-            if (pfnCancel)
-                pfnCancel(hDlg, pCtx);
-            EndDialog(hDlg, IDCANCEL);
-            return TRUE;
-        }
-    }
+    // Cancel: the dialog's own work, then the engine's (the record as the
+    // dialog opened with it).
+    if (uMsg == WM_COMMAND && wParam == IDCANCEL && pfnCancel)
+        if (PAGECTX *pCtx = GetStoredPageCtx(hDlg))
+            pfnCancel(hDlg, pCtx);
     return RunPageProc(pDef, hDlg, uMsg, wParam, lParam);
 }
 
@@ -81,11 +64,7 @@ LONG GetTabPaperMaxGap(PAGECTX *pCtx)
         return 20;
     TABPAPER t;
     memcpy(&t, l->TabPaper, sizeof t);
-    if (t.nNumberOfTab < 10 || t.nNumberOfTab > 15)
-        return 20;
-    // Letter loses one millimetre more: its tabs run along a shorter side.
-    LONG gap = 20 - (t.nNumberOfTab - 9);
-    return t.nPaperSize == 1 ? gap : (t.nNumberOfTab == 10 ? 20 : gap + 1);
+    return TabPaperMaxGap(&t);
 }
 
 BOOL TakePerPageSpinFlag(HWND hDlg)
@@ -131,15 +110,6 @@ BOOL HandleUpDownDeltaPos(HWND hDlg, PAGECTX *, const NMUPDOWN *pNm)
     SendMessageW(ud, UDM_SETPOS32, 0, (LPARAM)pos);
     SetWindowTextW(buddy, text);
     return TRUE;
-}
-
-const TABPAPERITEM *FindTabPaperSize(LONG nPaperSize)
-{
-    const FEATURESET *fs = PdModule()->Model.pFeatureSet;
-    for (const TABPAPERITEM *r = fs ? fs->pTabPaperPaperSize : nullptr; r && r->szKeyword[0]; r++)
-        if (r->nId == nPaperSize)
-            return r;
-    return nullptr;
 }
 
 LONG PerPageTextValue(LPCWSTR pszText)

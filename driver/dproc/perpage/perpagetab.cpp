@@ -27,23 +27,20 @@ const int kIdGroupName = IDC_TAB_PAPER_LIST_NAME, kIdPicture = IDC_TAB_PAPER_PIC
 kIdTabs = IDC_NUMBER_OF_TABS, kIdDefault = IDC_DEFAULT;
 const LONG kWarningIcon = 32515;
 
-// The number fields: edit, up-down, range label, field, limits (a maximum
-// of -1 is the largest gap), the message row of OK, a sign allowed.
+// The number fields: edit, up-down, range label, the field's limits (the
+// tab paper's, which the settings check keeps too), the message row of OK,
+// a sign allowed.
 struct NUMFIELD {
     int nEdit, nSpin, nRange;
-    size_t nOffset;
-    LONG nMin, nMax;
+    const TABPAPERLIMIT &limit;
     int nMsgRow;
     BOOL bMinus;
 };
 const NUMFIELD kFields[] = {
-    {IDC_SPACE_ABOVE_EDIT, IDC_SPACE_ABOVE_SPIN, IDC_SPACE_ABOVE_RANGE, offsetof(TABPAPER, nSpaceAbove), 0, 50, 60,
-     FALSE},
-    {IDC_SPACE_BELOW_EDIT, IDC_SPACE_BELOW_SPIN, IDC_SPACE_BELOW_RANGE, offsetof(TABPAPER, nSpaceBelow), 0, 50, 61,
-     FALSE},
-    {IDC_GAP_EDIT, IDC_GAP_SPIN, IDC_GAP_RANGE, offsetof(TABPAPER, nGap), 0, -1, 62, FALSE},
-    {IDC_TEXT_POSITION, IDC_TEXT_POSITION_SPIN, IDC_TEXT_POSITION_RANGE, offsetof(TABPAPER, nTextPosition), -10, 10, 63,
-     TRUE},
+    {IDC_SPACE_ABOVE_EDIT, IDC_SPACE_ABOVE_SPIN, IDC_SPACE_ABOVE_RANGE, g_TabPaperLimits[0], 60, FALSE},
+    {IDC_SPACE_BELOW_EDIT, IDC_SPACE_BELOW_SPIN, IDC_SPACE_BELOW_RANGE, g_TabPaperLimits[1], 61, FALSE},
+    {IDC_GAP_EDIT, IDC_GAP_SPIN, IDC_GAP_RANGE, g_TabPaperLimits[2], 62, FALSE},
+    {IDC_TEXT_POSITION, IDC_TEXT_POSITION_SPIN, IDC_TEXT_POSITION_RANGE, g_TabPaperLimits[3], 63, TRUE},
 };
 
 // The dialog's own state, on its window.
@@ -76,12 +73,12 @@ void PutTab(PAGECTX *pCtx, const TABPAPER &t)
 LONG FieldValue(const TABPAPER &t, const NUMFIELD &f)
 {
     LONG v;
-    memcpy(&v, (const BYTE *)&t + f.nOffset, sizeof v);
+    memcpy(&v, (const BYTE *)&t + f.limit.nOffset, sizeof v);
     return v;
 }
 LONG MaxOf(PAGECTX *pCtx, const NUMFIELD &f)
 {
-    return f.nMax < 0 ? GetTabPaperMaxGap(pCtx) : f.nMax;
+    return f.limit.nMax < 0 ? GetTabPaperMaxGap(pCtx) : f.limit.nMax;
 }
 
 const OPTLIST *TabCountRows()
@@ -123,24 +120,24 @@ void SetRanges(HWND hDlg, PAGECTX *pCtx)
     for (const NUMFIELD &f : kFields) {
         LONG hi = MaxOf(pCtx, f);
         WCHAR lo_t[16], hi_t[16], range[48];
-        wsprintfW(lo_t, WSTR("%d"), (int)f.nMin);
+        wsprintfW(lo_t, WSTR("%d"), (int)f.limit.nMin);
         wsprintfW(hi_t, WSTR("%d"), (int)hi);
         size_t a = PdTextLen(lo_t, 16), b = PdTextLen(hi_t, 16);
         SendDlgItemMessageW(hDlg, f.nEdit, EM_LIMITTEXT, (WPARAM)(a > b ? a : b), 0);
-        wsprintfW(range, WSTR("mm [%d...%d]"), (int)f.nMin, (int)hi);
+        FormatRangeText(range, 48, WSTR("mm"), lo_t, hi_t);
         SetDlgItemTextW(hDlg, f.nRange, range);
-        SendDlgItemMessageW(hDlg, f.nSpin, UDM_SETRANGE32, (WPARAM)f.nMin, (LPARAM)hi);
+        SendDlgItemMessageW(hDlg, f.nSpin, UDM_SETRANGE32, (WPARAM)f.limit.nMin, (LPARAM)hi);
     }
 }
 
 void ShowField(HWND hDlg, PAGECTX *pCtx, const NUMFIELD &f)
 {
     LONG v = FieldValue(Tab(pCtx), f), hi = MaxOf(pCtx, f);
-    if (f.nMax < 0) {
+    if (f.limit.nMax < 0) {
         // The gap shown (and kept) lies within what the paper allows.
         v = v < 0 ? 0 : v > hi ? hi : v;
         TABPAPER t = Tab(pCtx);
-        memcpy((BYTE *)&t + f.nOffset, &v, sizeof v);
+        memcpy((BYTE *)&t + f.limit.nOffset, &v, sizeof v);
         PutTab(pCtx, t);
     }
     WCHAR text[16];
@@ -281,10 +278,10 @@ void OnEditChanged(HWND hDlg, PAGECTX *pCtx, const NUMFIELD &f)
     LONG v = PerPageTextValue(text);
     if (!TakePerPageSpinFlag(hDlg))
         SetPerPageSpinPos(GetDlgItem(hDlg, f.nSpin), v);
-    if (v < f.nMin || v > MaxOf(pCtx, f))
+    if (v < f.limit.nMin || v > MaxOf(pCtx, f))
         return;
     TABPAPER t = Tab(pCtx);
-    memcpy((BYTE *)&t + f.nOffset, &v, sizeof v);
+    memcpy((BYTE *)&t + f.limit.nOffset, &v, sizeof v);
     PutTab(pCtx, t);
     InvalidateRect(GetDlgItem(hDlg, kIdPicture), nullptr, FALSE);
 }
@@ -324,8 +321,8 @@ BOOL Ok(HWND hDlg, PAGECTX *pCtx)
         WCHAR text[16] = {};
         GetDlgItemTextW(hDlg, f.nEdit, text, 16);
         LONG v = PerPageTextValue(text), hi = MaxOf(pCtx, f);
-        if (!text[0] || v < f.nMin || v > hi) {
-            MyMessageBox(hDlg, 1, 2, f.nMsgRow, MB_ICONWARNING, (DWORD)f.nMin, (DWORD)hi);
+        if (!text[0] || v < f.limit.nMin || v > hi) {
+            MyMessageBox(hDlg, 1, 2, f.nMsgRow, MB_ICONWARNING, (DWORD)f.limit.nMin, (DWORD)hi);
             SetFocus(GetDlgItem(hDlg, f.nEdit));
             return FALSE;
         }

@@ -3,6 +3,8 @@
  * belong to none), Save (IDC_EASYSETSAVE) and Edit (IDC_EASYSETEDIT). */
 #include "settings/escontrol.h"
 #include "sheetstore/eslists.h"
+#include "constraints/constrctl.h"
+#include "stores/settingbundle.h"
 #include "sheetstore/essheet.h"
 #include "settings/esdlg.h"
 #include "model/helpers.h"
@@ -50,6 +52,75 @@ int SayRow(HWND hOwner, int nRow, UINT uType, const WCHAR *a, const WCHAR *b = N
         }
     }
     return MessageBoxW(hOwner, (LPCWSTR)text.c_str(), caption, uType);
+}
+
+// The name a page shows for the setting of a settings key: the control
+// text of the keyword that binds its field (without its mnemonic and
+// colon); empty when no page names it.
+std::u16string SettingDisplayName(const char *key)
+{
+    // Fields shown by one control under another field's keyword.
+    static const struct {
+        const char *key, *field;
+    } kShownAs[] = {{"nResoH", "byResolution"}, {"nResoV", "byResolution"}};
+    for (const auto &a : kShownAs)
+        if (!strcmp(key, a.key))
+            key = a.field;
+    // The fields of a per-page list ("TabPaper.nGap", "ISPerPage2.TabText.dwSize")
+    // by the keywords of the Per Page Setting dialog and the dialogs it opens.
+    static const struct {
+        const char *field, *keyword;
+    } kPerPage[] = {
+        {"TabPaper.nPaperSize", "TabPaperPaperSize"}, {"TabPaper.nNumberOfTab", "TabPaperNumofTab"},
+        {"TabPaper.nSpaceAbove", "TabPaperSpaceAbove"}, {"TabPaper.nSpaceBelow", "TabPaperSpaceBelow"},
+        {"TabPaper.nGap", "TabPaperGap"}, {"TabPaper.nTextPosition", "TabPaperTextPosition"},
+        {"TabText.dwSize", "TabTextFontSize"}, {"TabText.nOrient", "TabTextOrientation"},
+        {"TabText.nPositionV", "TabTextPositionV"}, {"TabText.nPositionH", "TabTextPositionH"},
+        {"TabText.nStyle", "TabTextFontStyle"}, {"nPrintType", "PerPageListPrintType"},
+        {"nStaple", "PerPageListStaple"}, {"nHolePunch", "PerPageListHolePunch"},
+        {"fgStapleEnd", "PerPageListStapleEnd"}, {"fgUseTabPaper", "PerPageListTabPaper"},
+        {"szPageNumber", "PPView_PageNumber"}, {"ISPerPageNum", "PPView_PageNumber"},
+    };
+    const char *keyword = NULL;
+    const char *field = !strncmp(key, "ISPerPage", 9) && strchr(key, '.') ? strchr(key, '.') + 1 : key;
+    for (const auto &f : kPerPage)
+        if (!strcmp(field, f.field))
+            keyword = f.keyword;
+    for (const CTRLBINDING *t : {g_CtrlBindings, g_CtrlCondBindings}) {
+        if (keyword)
+            break;
+        const int n = t == g_CtrlBindings ? g_nCtrlBindings : g_nCtrlCondBindings;
+        for (int i = 0; i < n && !keyword; i++)
+            if (t[i].pszField && !strcmp(t[i].pszField, key))
+                keyword = t[i].pszKeyword;
+    }
+    const PDUIMODEL *ui = PdModule()->pUi;
+    if (!keyword || !ui)
+        return u"";
+    for (int k = 0; k < CTRLTEXT_COUNT; k++) {
+        for (const CTRLTEXTTABLE *r = ui->pCtrlText[k] ? ui->pCtrlText[k] + 1 : NULL; r && (r->nCtrlId[0] || r->szKey[0]);
+             r++) {
+            if (strncmp(r->szKey, keyword, sizeof r->szKey) || !r->szText[0])
+                continue;
+            std::u16string name;
+            for (int c = 0; c < CTRLTEXT_CCH && r->szText[c]; c++)
+                if (r->szText[c] != u'&')
+                    name += (char16_t)r->szText[c];
+            while (!name.empty() && (name.back() == u':' || name.back() == u' '))
+                name.pop_back();
+            if (!name.empty())
+                return name;
+        }
+    }
+    return u"";
+}
+
+std::u16string Widen(const char *a)
+{
+    std::u16string w;
+    for (; a && *a; a++)
+        w += (char16_t)(unsigned char)*a;
+    return w;
 }
 
 LPCWSTR UntitledName()
@@ -150,15 +221,15 @@ void ApplySelectedEasySet(HWND hPage, PAGECTX *pCtx, EASYSETLIST *l)
     if (sel < 0)
         p = NULL;
     char why[400] = {0};
-    if (p && !ApplyEasySet(p, pCtx, why, sizeof why)) {
+    PRESETFAULT fault;
+    memset(&fault, 0, sizeof fault);
+    if (p && !ApplyEasySet(p, pCtx, why, sizeof why, &fault)) {
         // Not taken: the settings stay as they were, and so does the
         // selection; the person is told why.
-        WCHAR reason[400] = {0};
-        for (int i = 0; i < 399 && why[i]; i++)
-            reason[i] = (WCHAR)(unsigned char)why[i];
+        const std::u16string reason = DescribeStoredEasySetFault(&fault, why);
         WCHAR name[32] = {0};
         memcpy(name, p->Header.szName, sizeof(WCHAR) * 31);
-        SayRow(hPage, EASYSET_MSG_REFUSED, MB_ICONWARNING, name, reason);
+        SayRow(hPage, EASYSET_MSG_REFUSED, MB_ICONWARNING, name, (LPCWSTR)reason.c_str());
     } else {
         l->pCurrent = p;
         if (p)
@@ -342,8 +413,16 @@ void EasySetControlProc(HWND hPage, UINT uMsg, WPARAM wParam, LPARAM lParam)
             w->pEasySetList = l;
             // Stored favourites the printer would refuse are not offered:
             // the person is told which and why, once for the sheet.
-            if (l && l->pszHeldNote)
-                SayRow(hPage, EASYSET_MSG_HELD, MB_ICONWARNING, l->pszHeldNote);
+            std::u16string note;
+            for (const EASYSETPRESET *p = l ? l->pHeld : NULL; p; p = p->pNext) {
+                std::u16string name;
+                for (int i = 0; i < 31 && p->Header.szName[i]; i++)
+                    name += (char16_t)p->Header.szName[i];
+                note += (note.empty() ? u"" : u"\r\n") + (u"\"" + name + u"\"") +
+                        (p->bPersonal ? u" (personal): " : u" (shared): ") + DescribeHeldEasySet(pCtx, p);
+            }
+            if (!note.empty())
+                SayRow(hPage, EASYSET_MSG_HELD, MB_ICONWARNING, (LPCWSTR)note.c_str());
         }
         return;
     }
@@ -384,4 +463,42 @@ void EasySetControlProc(HWND hPage, UINT uMsg, WPARAM wParam, LPARAM lParam)
         }
         break;
     }
+}
+
+std::u16string DescribeStoredEasySetFault(const PRESETFAULT *pFault, LPCSTR pszWhy, BOOL bShort)
+{
+    if (!pFault || !pFault->Fault.szKey[0])
+        return Widen(pszWhy);
+    const char *key = pFault->Fault.szKey;
+    std::u16string name = SettingDisplayName(key);
+    name = name.empty() ? Widen(key) : u"\"" + name + u"\"";
+    if (!strncmp(pFault->Fault.szSection, "InterSheet", 10))
+        name += u" in per-page list " + Widen(pFault->Fault.szSection + 10);
+    if (bShort)
+        return (pFault->bMissing ? u"It was saved without the setting " + name
+                                 : u"It was saved with a value of " + name + u" that this printer does not offer") +
+               u".";
+    if (pFault->bMissing)
+        return u"it was saved without the setting " + name + u", which this printer needs";
+    // The check's words after the key it names.
+    const char *what = pFault->Fault.szMsg;
+    const size_t n = strlen(key);
+    if (!strncmp(what, key, n) && what[n] == ':')
+        what += n + 1;
+    while (*what == ' ')
+        what++;
+    return u"it was saved with a value of " + name + u" that this printer does not offer: " + Widen(what);
+}
+
+std::u16string DescribeHeldEasySet(PAGECTX *pCtx, const EASYSETPRESET *pPreset, BOOL bShort)
+{
+    char why[400] = {0};
+    PRESETFAULT fault;
+    memset(&fault, 0, sizeof fault);
+    OEMDEV *rec = (OEMDEV *)LocalAlloc(LPTR, sizeof(OEMDEV));
+    if (!rec)
+        return u"";
+    const DWORD rc = MakeEasySetRecord(pCtx, pPreset, NULL, rec, why, sizeof why, &fault);
+    LocalFree(rec);
+    return rc ? DescribeStoredEasySetFault(&fault, why, bShort) : u"";
 }

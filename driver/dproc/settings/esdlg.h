@@ -64,6 +64,7 @@ typedef struct tagEASYSETFILEREQ {
     WCHAR szName[32];
     WCHAR szComment[256];
     WCHAR szPath[MAX_PATH];
+    EASYSETPRESET *pImported; /* an import: the preset of the file, read once when it was checked (the caller's) */
 } EASYSETFILEREQ;
 typedef BOOL (*PFN_EASYSETFILEDIALOG)(EASYSETFILEREQ *pReq);
 extern PFN_EASYSETFILEDIALOG g_pfnEasySetFileDialog;

@@ -1,5 +1,7 @@
 /* Edit Easy Set: the sheet's presets edited on copies, stored at OK. */
 #include "settings/esdlg.h"
+#include "settings/escontrol.h"
+#include "model/uistart.h"
 #include "sheetstore/essheet.h"
 #include "settings/esviewer.h"
 #include "stores/settingdoc.h"
@@ -12,8 +14,10 @@
 #include "pageframe/uihelpers.h"
 #include "model/uimodel.h"
 #include "pdmodule.h"
+#include "pdtext.h"
 #include "system/prnquery.h"
 #include "ui/dlgstate.h"
+#include "ui/dlgrecord.h"
 #include "res/pdresid.h"
 #include "res/pdimgid.h"
 
@@ -38,6 +42,10 @@ struct EditState {
 const DWORD kEditHelp[] = {IDC_EDITEASY_LIST, 9650, IDC_EDITEASY_NUM, 9660, IDC_EDITEASY_NUM_LIST, 9650, IDC_EDITEASY_UP, 9670, IDC_EDITEASY_DOWN, 9680, IDC_EDITEASY_DEL, 9690, IDC_EDITEASY_IMPORT, 9700,
                            IDC_EDITEASY_EXPORT, 9710, IDC_SAVEEASY_NAME, 9720, IDC_SAVEEASY_NAME_EDIT, 9720, IDC_SAVEEASY_ICON, 9740, IDC_SAVEEASY_ICON_COMBO, 9740, IDC_SAVEEASY_SHARING, 9750, IDC_SAVEEASY_COMMENT, 9730,
                            IDC_COMMENT, 9730, IDC_EDITEASY_OPTION, 9760, IDC_SETTING_LIST, 9770, IDC_SETTING_LIST_TAB, 9780, IDC_PREVIEW_FRAME, (DWORD)-1, IDC_PREVIEW, (DWORD)-1, 0, 0};
+
+// The hint rows of a favourite held back: the hint, and the mark its row
+// in the list carries.
+const LONG kHeldHintRow = 460, kHeldMarkRow = 461;
 
 PDUIMODEL *Ui()
 {
@@ -276,7 +284,10 @@ void Hints(HWND hDlg)
 }
 
 /* Puts the fields into the current preset; FALSE (the selection put back,
- * the focus in the name) when the name is empty or taken. */
+ * the focus in the name) when the name is empty or taken by another
+ * favourite of the list, shared or personal, offered or held: Save and
+ * Import refuse such a name too, since two favourites of one name could not
+ * be told apart. */
 BOOL CommitEasySetFields(HWND hDlg)
 {
     EditState &es = *GetDlgState<EditState>(hDlg);
@@ -289,7 +300,7 @@ BOOL CommitEasySetFields(HWND hDlg)
     BOOL refused = !name[0];
     for (int i = 0, n = Count(hDlg); !refused && i < n; i++) {
         EASYSETPRESET *o = GetEasySetListPreset(hDlg, i);
-        if (i == es.nCurrent || !o || !o->bPersonal != !it->pPreset->bPersonal)
+        if (i == es.nCurrent || !o)
             continue;
         WCHAR other[32];
         memcpy(other, o->Header.szName, sizeof other);
@@ -448,8 +459,13 @@ void OnEasySetImport(HWND hDlg)
         return;
     EASYSETFILEREQ req;
     FillReq(hDlg, &req, TRUE);
-    if (!g_pfnEasySetFileDialog(&req))
+    if (!g_pfnEasySetFileDialog(&req)) {
+        FreeEasySetPreset(req.pImported);
         return;
+    }
+    // The preset the dialog checked, read once from its file (a dialog that
+    // made none leaves the file to be read here).
+    EASYSETPRESET *p = req.pImported ? req.pImported : ImportEasySetFile(req.szPath, req.szName, req.szComment);
     // An import may not take a name a favourite of the list has (shared or
     // personal, offered or held back): two entries of one name cannot be
     // told apart.  The file dialog refuses it first; this holds whatever it did.
@@ -459,10 +475,10 @@ void OnEasySetImport(HWND hDlg)
         taken = o && !memcmp(o->Header.szName, req.szName, sizeof(WCHAR) * 31);
     }
     if (taken) {
+        FreeEasySetPreset(p);
         Warn(hDlg, 31);
         return;
     }
-    EASYSETPRESET *p = ImportEasySetFile(req.szPath, req.szName, req.szComment);
     EASYSETLISTITEM *it = NULL;
     if (p) {
         p->bPersonal = TRUE;
@@ -641,9 +657,7 @@ void InitEditEasySetDlg(HWND hDlg, PAGECTX *pCtx)
 {
     EditState &es = *GetDlgState<EditState>(hDlg);
     SetWindowLongPtrW(hDlg, DWLP_USER, (LONG_PTR)pCtx);
-    OEMDEV *live = GetPageOEMDev(pCtx), *saved = GetPageSavedOEMDev(pCtx);
-    if (live && saved)
-        memcpy(saved, live, sizeof(OEMDEV));
+    KeepDialogOpeningRecord(hDlg, pCtx);
     PDUIMODEL *ui = Ui();
     if (ui) {
         ReplaceDlgDispStringCmnItem(hDlg, ui->pCtrlText[CTRLTEXT_COMMON]);
@@ -891,12 +905,29 @@ void DrawEasySetItem(HWND hDlg, const DRAWITEMSTRUCT *pdis, int nKind)
             if (SendMessageW(pdis->hwndItem, lenMsg, pdis->itemID, 0) < 256)
                 SendMessageW(pdis->hwndItem, msg, pdis->itemID, (LPARAM)text);
         }
+        // A favourite held back is marked as such, its name greyed.
+        const BOOL held = nKind != 1 && pdis->itemData && ((const EASYSETLISTITEM *)pdis->itemData)->bHeld;
+        if (held && ui) {
+            LPCWSTR mark = LockMessageRow(ui, MSGTABLE_HINT, kHeldMarkRow);
+            size_t n = PdTextLen(text, 256);
+            for (const WCHAR *m = mark; m && *m && n + 3 < 256; m++) {
+                if (m == mark) {
+                    text[n++] = ' ';
+                    text[n++] = ' ';
+                }
+                text[n++] = *m;
+            }
+            text[n] = 0;
+            if (mark)
+                UnlockMessageTable(ui, MSGTABLE_HINT);
+        }
         int tx = half + x1 + 16;
         if (pdis->itemState & ODS_COMBOBOXEDIT)
             tx = half + (!p ? rc.left : p->Header.wIconShown ? x1 + 16 : x0 + 16);
         SetBkMode(dc, TRANSPARENT);
         SetTextColor(dc, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT
-                                              : (pdis->itemState & ODS_DISABLED) ? COLOR_GRAYTEXT : COLOR_WINDOWTEXT));
+                                     : (held || (pdis->itemState & ODS_DISABLED)) ? COLOR_GRAYTEXT
+                                                                                 : COLOR_WINDOWTEXT));
         RECT tr = rc;
         tr.left = tx;
         DrawTextW(dc, text, -1, &tr, DT_NOPREFIX | DT_SINGLELINE | DT_VCENTER);
@@ -988,10 +1019,7 @@ INT_PTR CALLBACK EditEasySetDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM 
         ShowDrvHelp((HWND)wParam, HELP_CONTEXTMENU, (ULONG_PTR)kEditHelp);
         return TRUE;
     case WM_DESTROY: {
-        PAGECTX *pCtx = Ctx(hDlg);
-        OEMDEV *live = GetPageOEMDev(pCtx), *saved = GetPageSavedOEMDev(pCtx);
-        if (live && saved)
-            memcpy(live, saved, sizeof(OEMDEV));
+        PutBackDialogOpeningRecord(hDlg, Ctx(hDlg));
         if (pes)
             *pes = EditState();
         FreeEasySetLabels();
@@ -1030,6 +1058,22 @@ void EditEasySetHint(HWND hDlg, const PAGECTX *pCtx, WCHAR *text)
     HWND name = GetDlgItem(hDlg, IDC_SAVEEASY_NAME_EDIT);
     if (!name || GetWindowTextLengthW(name) == 0)
         AppendHintRow(text, 35);
+    // A favourite held back: that it is not offered, and why (the check run
+    // again on it, in short words of the box at the sheet's opening).
+    if (((const EASYSETLISTITEM *)data)->bHeld) {
+        AppendHintRow(text, kHeldHintRow);
+        PAGECTX *ctx = (PAGECTX *)GetWindowLongPtrW(hDlg, DWLP_USER);
+        const std::u16string why = ctx ? DescribeHeldEasySet(ctx, p, TRUE) : u"";
+        size_t n = PdTextLen(text, HINT_TEXT_CCH);
+        for (size_t i = 0; i < why.size() && n + 3 < HINT_TEXT_CCH; i++) {
+            if (i == 0 && n) {
+                text[n++] = '\r';
+                text[n++] = '\n';
+            }
+            text[n++] = (WCHAR)why[i];
+        }
+        text[n] = 0;
+    }
 }
 
 void RegisterEditEasySetConstrIcons(void)

@@ -74,6 +74,18 @@ BOOL IsExistingFile(LPCWSTR pszPath)
     return !(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+// A file of the disk (not a pipe or a device), asked without opening it.
+BOOL IsDiskFile(LPCWSTR pszPath)
+{
+    HANDLE h = CreateFileW(pszPath, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, NULL, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, NULL);
+    if (h == INVALID_HANDLE_VALUE)
+        return FALSE;
+    const BOOL disk = GetFileType(h) == FILE_TYPE_DISK;
+    CloseHandle(h);
+    return disk;
+}
+
 BOOL GetEasySetDlgFilePath(HWND hChild, const OPENFILENAMEW *ofn, WCHAR szPath[MAX_PATH])
 {
     szPath[0] = 0;
@@ -142,7 +154,9 @@ void ShowEasySetFileHeader(HWND hChild, const OPENFILENAMEW *ofn)
         return;
     WCHAR path[MAX_PATH];
     EASYSETHEADER h;
-    if (GetEasySetDlgFilePath(hChild, ofn, path) && ReadEasySetFileHeader(path, &h)) {
+    // A pipe is read once, by the import: its name and comment are not
+    // shown before.
+    if (GetEasySetDlgFilePath(hChild, ofn, path) && IsDiskFile(path) && ReadEasySetFileHeader(path, &h)) {
         h.szName[31] = 0;
         h.szComment[255] = 0;
         SetDlgItemTextW(hChild, IDC_SAVEEASY_NAME_EDIT, h.szName);
@@ -196,8 +210,23 @@ BOOL CheckEasySetImportFile(HWND hChild, const OPENFILENAMEW *ofn)
         PdCopyText(path, MAX_PATH, ofn->lpstrFile, ofn->nMaxFile);
     else if (!GetEasySetDlgFilePath(hChild, ofn, path))
         path[0] = 0;
+    // The file is read once: its checks and its import read these bytes,
+    // whatever it is (a pipe as well) or becomes meanwhile.
+    FreeEasySetPreset(r->pImported);
+    r->pImported = NULL;
+    struct Bytes {
+        DWORD cb = 0;
+        BYTE *p = NULL;
+        ~Bytes()
+        {
+            if (p)
+                LocalFree(p);
+        }
+    } bytes;
+    if (path[0])
+        bytes.p = ReadSettingFileBytes(path, 64u << 20, &bytes.cb);
     EASYSETHEADER h;
-    if (!path[0] || !ReadEasySetFileHeader(path, &h)) {
+    if (!bytes.p || !ReadEasySetBytesHeader(bytes.p, bytes.cb, &h)) {
         Say(hChild, 89, MB_ICONWARNING);
         return Refuse(hChild);
     }
@@ -239,9 +268,10 @@ BOOL CheckEasySetImportFile(HWND hChild, const OPENFILENAMEW *ofn)
     // is never stored.  A fault is named by its line in the file.
     char why[400] = {0};
     SETTINGDOC *file = NULL;
-    DWORD rc = CheckPresetFileLines(path, &file, why, sizeof why);
+    EASYSETPRESET *p = NULL;
+    DWORD rc = CheckPresetBytesLines(bytes.p, bytes.cb, &file, why, sizeof why);
     if (!rc) {
-        EASYSETPRESET *p = ImportEasySetFile(path, r->szName, r->szComment);
+        p = ImportEasySetBytes(bytes.p, bytes.cb, r->szName, r->szComment);
         if (p) {
             // As the import stores it: personal, nothing restored besides
             // the record.
@@ -251,7 +281,6 @@ BOOL CheckEasySetImportFile(HWND hChild, const OPENFILENAMEW *ofn)
             rc = rec ? MakeEasySetRecord(r->pCtx, p, file, rec, why, sizeof why) : SPRINST_ERR_MEMORY;
             if (rec)
                 LocalFree(rec);
-            FreeEasySetPreset(p);
         } else {
             rc = SPRINST_ERR_READFILE;
             snprintf(why, sizeof why, "the file cannot be read as a favourite setting");
@@ -259,6 +288,7 @@ BOOL CheckEasySetImportFile(HWND hChild, const OPENFILENAMEW *ofn)
     }
     FreeSettingDoc(file);
     if (rc != 0) {
+        FreeEasySetPreset(p);
         WCHAR text[400] = {0};
         for (int i = 0; i < 399 && why[i]; i++) text[i] = (WCHAR)(unsigned char)why[i];
         Say(hChild, 90, MB_ICONWARNING, text);
@@ -267,8 +297,12 @@ BOOL CheckEasySetImportFile(HWND hChild, const OPENFILENAMEW *ofn)
     const PDUIMODEL *ui = Ui();
     const WCHAR *version = ui ? ui->szDriverVersion : WSTR("");
     if (lstrcmpW(h.szVersion, version) != 0 &&
-        Say(hChild, 88, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2, h.szVersion, version) != IDYES)
+        Say(hChild, 88, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2, h.szVersion, version) != IDYES) {
+        FreeEasySetPreset(p);
         return Refuse(hChild);
+    }
+    // The preset checked is the one imported.
+    r->pImported = p;
     return FALSE;
 }
 

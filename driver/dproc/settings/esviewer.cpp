@@ -4,7 +4,7 @@
 #include "pageframe/uihelpers.h"
 #include "model/uimodel.h"
 #include "model/dmservices.h"
-#include "model/paperlists.h"
+#include "sheet/paperlists.h"
 #include "zpd/zpdfile.h"
 #include "pdmodule.h"
 #include "pdtext.h"

@@ -66,7 +66,6 @@ LONG CountForms(const SHEETWORK *w)
 // person is told which and why (the list's note, shown when the sheet opens).
 void HoldRefusedEasySetsOf(PAGECTX *pCtx, EASYSETLIST *l)
 {
-    std::u16string note;
     EASYSETPRESET *next = NULL;
     for (EASYSETPRESET *p = l->pFirst; p; p = next) {
         next = p->pNext;
@@ -74,25 +73,15 @@ void HoldRefusedEasySetsOf(PAGECTX *pCtx, EASYSETLIST *l)
         std::unique_ptr<OEMDEV> rec(new OEMDEV);
         if (p->bDefault || MakeEasySetRecord(pCtx, p, NULL, rec.get(), why, sizeof why) == 0)
             continue;
-        std::u16string one = u"\"";
+        std::u16string one = u"Stored favourite setting \"";
         for (int i = 0; i < 31 && p->Header.szName[i]; i++)
             one += (char16_t)p->Header.szName[i];
-        one += p->bPersonal ? u"\" (personal)" : u"\" (shared)";
-        std::u16string reason;
+        one += u"\" is not offered: ";
         for (const char *c = why; *c; c++)
-            reason += (char16_t)(unsigned char)*c;
-        note += (note.empty() ? u"" : u"\r\n") + one + u": " + reason;
-        OutputDebugStringW((LPCWSTR)(u"Stored favourite setting " + one + u" is not offered: " + reason + u"\n").c_str());
+            one += (char16_t)(unsigned char)*c;
+        OutputDebugStringW((LPCWSTR)(one + u"\n").c_str());
         HoldEasySet(l, p);
     }
-    if (l->pszHeldNote)
-        LocalFree(l->pszHeldNote);
-    l->pszHeldNote = NULL;
-    if (note.empty())
-        return;
-    l->pszHeldNote = (WCHAR *)LocalAlloc(LPTR, (note.size() + 1) * sizeof(WCHAR));
-    if (l->pszHeldNote)
-        memcpy(l->pszHeldNote, note.data(), note.size() * sizeof(WCHAR));
 }
 
 // The stored credentials replace what the record carried.
@@ -417,10 +406,12 @@ struct Application {
 };
 
 DWORD Prepare(PAGECTX *pCtx, const EASYSETPRESET *pPreset, const SETTINGDOC *pLines, Application &a, LPSTR pszWhy,
-              DWORD cbWhy)
+              DWORD cbWhy, PRESETFAULT *pFault)
 {
     if (pszWhy && cbWhy)
         pszWhy[0] = 0;
+    if (pFault)
+        memset(pFault, 0, sizeof *pFault);
     SHEETWORK *w = GetPageWork(pCtx);
     OEMDEV *o = GetPageOEMDev(pCtx);
     if (!pPreset || !pPreset->pText || !w || !o)
@@ -485,7 +476,8 @@ DWORD Prepare(PAGECTX *pCtx, const EASYSETPRESET *pPreset, const SETTINGDOC *pLi
     SyncWMarkInfoLists(rec, &lists);
     ClampOEMDevListSelections(r[3] && w->pFormList ? (LONG)a.b->nFormCount : CountForms(w), lists.nPublic,
                               lists.nPrivate, rec);
-    rc = CheckPresetRecord(rec, a.b, pLines ? pLines : text, pLines ? "file" : "favourite setting", pszWhy, cbWhy);
+    rc = CheckPresetRecord(rec, a.b, r, pLines ? pLines : text, pLines ? "file" : "favourite setting", pszWhy, cbWhy,
+                           pFault);
     FreeSettingDoc(text);
     return rc;
 }
@@ -509,16 +501,16 @@ void ApplyPresetWatermarkOrder(PAGECTX *pCtx, const WMORDER *pOrder, DWORD nOrde
 }
 
 DWORD MakeEasySetRecord(PAGECTX *pCtx, const EASYSETPRESET *pPreset, const SETTINGDOC *pLines, OEMDEV *pOut,
-                        LPSTR pszWhy, DWORD cbWhy)
+                        LPSTR pszWhy, DWORD cbWhy, PRESETFAULT *pFault)
 {
     Application a;
-    DWORD rc = Prepare(pCtx, pPreset, pLines, a, pszWhy, cbWhy);
+    DWORD rc = Prepare(pCtx, pPreset, pLines, a, pszWhy, cbWhy, pFault);
     if (pOut)
         memcpy(pOut, a.rec.get(), sizeof(OEMDEV));
     return rc;
 }
 
-BOOL ApplyEasySet(const EASYSETPRESET *pPreset, PAGECTX *pCtx, LPSTR pszWhy, DWORD cbWhy)
+BOOL ApplyEasySet(const EASYSETPRESET *pPreset, PAGECTX *pCtx, LPSTR pszWhy, DWORD cbWhy, PRESETFAULT *pFault)
 {
     SHEETWORK *w = GetPageWork(pCtx);
     OEMDEV *o = GetPageOEMDev(pCtx);
@@ -529,7 +521,7 @@ BOOL ApplyEasySet(const EASYSETPRESET *pPreset, PAGECTX *pCtx, LPSTR pszWhy, DWO
     // The record and lists applying makes, checked before anything of them
     // is taken: a preset the printer would refuse changes nothing.
     Application a;
-    if (Prepare(pCtx, pPreset, NULL, a, pszWhy, cbWhy) != 0)
+    if (Prepare(pCtx, pPreset, NULL, a, pszWhy, cbWhy, pFault) != 0)
         return FALSE;
     memcpy(o, a.rec.get(), sizeof(OEMDEV));
     const SETTINGBUNDLE *b = a.b;

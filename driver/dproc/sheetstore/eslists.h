@@ -5,6 +5,7 @@
 #include "pdbase.h"
 #include "stores/easyset.h"
 #include "stores/settingbundle.h"
+#include "stores/sprinst.h"
 #include "ui/pagectx.h"
 
 /* Fills every empty list slot (forms, watermarks with their order, the ten
@@ -21,28 +22,30 @@ void FreeSheetLists(SHEETWORK *pWork);
  * personal ones in the user's order, the current one marked (and applied
  * again when the record still holds it); null when no Default preset can be
  * made.  A stored preset whose settings the printer would refuse is held
- * back, not offered; the list's pszHeldNote names each with its reason. */
+ * back, not offered (the list's held presets). */
 EASYSETLIST *LoadEasySetList(PAGECTX *pCtx);
 /* The record applying the preset to the sheet now would make (the live
- * record with the preset's [OEMDEV] keys its restore flags allow, a key the
- * text lacks read as the reader reads it, the selection marked, normalised,
- * inside the lists the sheet would then hold), into *pOut, checked as
+ * record with the preset's [OEMDEV] keys its restore flags allow, the
+ * selection marked, normalised, inside the lists the sheet would then
+ * hold), into *pOut, checked as
  * every favourite is (CheckPresetTextLines, CheckPresetRecord): 0, or 7
- * with the reason in pszWhy.  pLines: the document a fault's line is named
- * in (the file a favourite is imported from), null for the preset's text.
+ * with the reason in pszWhy (and *pFault, when asked).  A text without a key
+ * its writer writes is refused (CheckPresetRecord).  pLines: the document a
+ * fault's line is named in (the file a favourite is imported from), null
+ * for the preset's text.
  * Wherever a favourite comes in or is chosen, this is its check. */
 DWORD MakeEasySetRecord(PAGECTX *pCtx, const EASYSETPRESET *pPreset, const SETTINGDOC *pLines, OEMDEV *pOut,
-                        LPSTR pszWhy, DWORD cbWhy);
+                        LPSTR pszWhy, DWORD cbWhy, PRESETFAULT *pFault = NULL);
 /* Takes every preset of the list (the Default one aside) whose record
- * MakeEasySetRecord refuses out of it into its held presets, and names
- * them with their reasons in the list's pszHeldNote. */
+ * MakeEasySetRecord refuses out of it into its held presets. */
 void HoldRefusedEasySets(PAGECTX *pCtx, EASYSETLIST *pList);
 /* Applies a preset to the sheet's record and lists as its restore flags
  * say: TRUE when it was applied.  The record and lists taken are the ones
  * MakeEasySetRecord makes and checks: a preset that cannot be read, or whose
  * settings the printer would refuse, changes nothing: FALSE with the reason
  * ("line N: ...") in pszWhy. */
-BOOL ApplyEasySet(const EASYSETPRESET *pPreset, PAGECTX *pCtx, LPSTR pszWhy = NULL, DWORD cbWhy = 0);
+BOOL ApplyEasySet(const EASYSETPRESET *pPreset, PAGECTX *pCtx, LPSTR pszWhy = NULL, DWORD cbWhy = 0,
+                  PRESETFAULT *pFault = NULL);
 void ApplyPresetForms(PAGECTX *pCtx, const FORMENTRY *pForms, DWORD nForms);
 /* The sheet's overlay forms as a preset carries them: every path of the
  * host form files, or the registered printer forms with their file name,

@@ -5,6 +5,7 @@
 #include "pageframe/dispstr.h"
 #include "pageframe/hints.h"
 #include "ui/dlgstate.h"
+#include "ui/dlgrecord.h"
 #include "pdmodule.h"
 #include "pdtext.h"
 
@@ -18,11 +19,10 @@ enum { kTemplate = 2083 };
 
 const DWORD kHelpIds[] = {IDC_TIMEFORMAT, 5910, IDC_DATE_FORMAT, 5910, IDC_PRINT_THE_TIME, 5920, IDC_PRINT_THE_TIME_COMBO, 5920, IDC_LABEL_OF_THE_SAMPLE, 5930, IDC_SAMPLE_LINE, 5930, IDC_DEFAULT, 9510, 0, 0};
 
-// What the dialog keeps on its window: its target, its copy of the record,
-// its tip window.
+// What the dialog keeps on its window beside the record it opened with:
+// its target, its tip window.
 struct DtState {
     int target;
-    OEMDEV saved;
     HWND hTip;
 };
 
@@ -160,8 +160,7 @@ BOOL OnCommand(HWND hDlg, WPARAM wParam)
         return TRUE;
     }
     case IDCANCEL:
-        if (const DtState *st = GetDlgState<DtState>(hDlg))
-            memcpy(pOem, &st->saved, sizeof st->saved);
+        PutBackDialogOpeningRecord(hDlg, pCtx);
         EndDialog(hDlg, IDCANCEL);
         return TRUE;
     case IDC_HELPBUTTON:
@@ -287,9 +286,8 @@ INT_PTR Run(int nTarget, HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
         HWND hTip = CreateToolTipWnd(hDlg);
         if (st)
             st->hTip = hTip;
+        KeepDialogOpeningRecord(hDlg, pCtx);
         OEMDEV *pOem = GetPageOEMDev(pCtx);
-        if (pOem && st)
-            memcpy(&st->saved, pOem, sizeof st->saved);
         ShowGroup(hDlg, pOem);
         Refresh(hDlg);
         return FALSE;

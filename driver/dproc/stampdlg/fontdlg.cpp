@@ -57,9 +57,9 @@ PDUIMODEL *Ui()
     return PdModule() ? PdModule()->pUi : NULL;
 }
 
-// The download methods offered: the description's rows but the automatic
-// and the native TrueType ones, built for each dialog and kept on its
-// window (its combo box points into them).
+// The download methods offered (IsOfferedFontDownloadRow): the
+// description's rows but the automatic and the native TrueType ones, built
+// for each dialog and kept on its window (its combo box points into them).
 struct DownloadRowsOf {
     std::vector<BYTE> rows;
 };
@@ -74,25 +74,14 @@ const BYTE *DownloadRows(HWND hDlg, const PAGECTX *, DWORD *pcb)
         return NULL;
     std::vector<BYTE> &download = st->rows;
     download.clear();
-    PDUIMODEL *pUi = Ui();
-    const BYTE *rows = NULL;
     DWORD cb = 0;
-    for (const OPTLISTINDEX *x = pUi ? pUi->OptIndex : NULL; x && x->pszKeyword && x->pszKeyword[0]; x++)
-        if (strcmp(x->pszKeyword, "FontDownload") == 0) {
-            rows = x->pList;
-            cb = x->cbRow;
-            break;
-        }
-    if (!rows || cb < sizeof(OPTIONITEM))
+    const BYTE *rows = FindIndexedOptList(Ui(), "FontDownload", &cb);
+    if (!rows)
         return NULL;
     int k = 0;
-    for (const BYTE *p = rows; p[offsetof(OPTIONITEM, szKeyword)]; p += cb, k++) {
-        CHAR kw[33];
-        PdCopyText(kw, sizeof kw, (const CHAR *)p + offsetof(OPTIONITEM, szKeyword), 32);
-        if (k == 0 || strcmp(kw, "NativeTTDownload") == 0)
-            continue;
-        download.insert(download.end(), p, p + cb);
-    }
+    for (const BYTE *p = rows; p[offsetof(OPTIONITEM, szKeyword)]; p += cb, k++)
+        if (IsOfferedFontDownloadRow(p, k))
+            download.insert(download.end(), p, p + cb);
     if (download.empty())
         return NULL;
     download.insert(download.end(), cb, 0);

@@ -119,8 +119,10 @@ void Init(HWND hDlg, PAGECTX *pCtx)
     // The label's row is a format with the two limits; a row that is not
     // such a format shows as it stands; without a row (or with an empty
     // one) the limits are shown in the template's form.
-    WCHAR plain[64];
-    wsprintfW(plain, WSTR("[%d...%d]"), (int)lo, (int)hi);
+    WCHAR plain[64], loText[16], hiText[16];
+    wsprintfW(loText, WSTR("%d"), (int)lo);
+    wsprintfW(hiText, WSTR("%d"), (int)hi);
+    FormatRangeText(plain, 64, NULL, loText, hiText);
     SetDlgItemTextW(hDlg, IDC_NUMBERING_START_RANGE, plain);
     PDUIMODEL *pUi = Ui();
     const CTRLTEXTTABLE *t = pUi ? pUi->pCtrlText[CTRLTEXT_NUMBERINGEDIT] : NULL;
@@ -204,9 +206,9 @@ BOOL Command(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
     return FALSE;
 }
 
-// OK: every shown list needs a row; the start number its range.  A list
-// that is hidden or empty (no density rows in the description) holds
-// nothing up.
+// OK: every shown list needs a choice (its row stored it as it changed);
+// the start number, which no row keeps, its range.  A list that is hidden
+// or empty (no density rows in the description) holds nothing up.
 BOOL Ok(HWND hDlg, PAGECTX *pCtx)
 {
     OEMDEV *pOem = GetPageOEMDev(pCtx);
@@ -214,19 +216,10 @@ BOOL Ok(HWND hDlg, PAGECTX *pCtx)
         return TRUE;
     for (int id : {(int)IDC_TYPE, (int)IDC_NUMBERINGDENSITY_COMBO, (int)IDC_NUMBERINGMODE}) {
         HWND h = GetDlgItem(hDlg, id);
-        if (!h || !IsWindowVisible(h) || SendMessageW(h, CB_GETCOUNT, 0, 0) <= 0)
-            continue;
-        LRESULT sel = SendMessageW(h, CB_GETCURSEL, 0, 0);
-        if (sel == CB_ERR) {
+        if (h && IsWindowVisible(h) && SendMessageW(h, CB_GETCOUNT, 0, 0) > 0 &&
+            SendMessageW(h, CB_GETCURSEL, 0, 0) == CB_ERR) {
             FocusDlgItem(hDlg, id);
             return FALSE;
-        }
-        const PAGECTRL *c = FindPageCtrl(&kDialog, id);
-        LRESULT d = SendMessageW(h, CB_GETITEMDATA, (WPARAM)sel, 0);
-        if (c && d && d != CB_ERR) {
-            LONG v;
-            memcpy(&v, (const BYTE *)d + offsetof(OPTIONITEM, nId), sizeof v);
-            SetPageField(pOem, c, v);
         }
     }
     WCHAR t[16] = {};

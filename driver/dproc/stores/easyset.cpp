@@ -317,9 +317,6 @@ void ClearHeldEasySets(EASYSETLIST *pList)
         return;
     FreeEasySetChain(pList->pHeld);
     pList->pHeld = NULL;
-    if (pList->pszHeldNote)
-        LocalFree(pList->pszHeldNote);
-    pList->pszHeldNote = NULL;
 }
 
 BOOL IsEasySetNameTaken(const EASYSETLIST *pList, LPCWSTR pszName, BOOL bPersonal)
@@ -559,9 +556,10 @@ BOOL SaveEasySetOrder(const EASYSETLIST *pList, LPCWSTR pszVendor, LPCWSTR pszPr
     return ok;
 }
 
-BOOL ReadEasySetFileHeader(LPCWSTR pszPath, EASYSETHEADER *pHeader)
+namespace {
+
+BOOL DocHeader(SETTINGDOC *doc, EASYSETHEADER *pHeader)
 {
-    SETTINGDOC *doc = pszPath ? LoadSettingDoc(pszPath) : NULL;
     if (!doc)
         return FALSE;
     EASYSETHEADER h;
@@ -572,17 +570,8 @@ BOOL ReadEasySetFileHeader(LPCWSTR pszPath, EASYSETHEADER *pHeader)
     return ok;
 }
 
-EASYSETPRESET *BuildEasySetFromDoc(SETTINGDOC *pDoc)
+EASYSETPRESET *DocPreset(SETTINGDOC *doc, LPCWSTR pszName, LPCWSTR pszComment)
 {
-    EASYSETHEADER h;
-    if (!pDoc || !ReadDocHeader(pDoc, &h) || h.dwVersion != EASYSET_FORMAT)
-        return NULL;
-    return PresetFromDoc(&h, pDoc);
-}
-
-EASYSETPRESET *ImportEasySetFile(LPCWSTR pszPath, LPCWSTR pszName, LPCWSTR pszComment)
-{
-    SETTINGDOC *doc = pszPath ? LoadSettingDoc(pszPath) : NULL;
     if (!doc)
         return NULL;
     EASYSETHEADER h;
@@ -597,6 +586,36 @@ EASYSETPRESET *ImportEasySetFile(LPCWSTR pszPath, LPCWSTR pszName, LPCWSTR pszCo
     }
     FreeSettingDoc(doc);
     return p;
+}
+
+} // namespace
+
+BOOL ReadEasySetFileHeader(LPCWSTR pszPath, EASYSETHEADER *pHeader)
+{
+    return DocHeader(pszPath ? LoadSettingDoc(pszPath) : NULL, pHeader);
+}
+
+BOOL ReadEasySetBytesHeader(const BYTE *pBytes, DWORD cbBytes, EASYSETHEADER *pHeader)
+{
+    return DocHeader(ParseSettingBytes(pBytes, cbBytes), pHeader);
+}
+
+EASYSETPRESET *BuildEasySetFromDoc(SETTINGDOC *pDoc)
+{
+    EASYSETHEADER h;
+    if (!pDoc || !ReadDocHeader(pDoc, &h) || h.dwVersion != EASYSET_FORMAT)
+        return NULL;
+    return PresetFromDoc(&h, pDoc);
+}
+
+EASYSETPRESET *ImportEasySetFile(LPCWSTR pszPath, LPCWSTR pszName, LPCWSTR pszComment)
+{
+    return DocPreset(pszPath ? LoadSettingDoc(pszPath) : NULL, pszName, pszComment);
+}
+
+EASYSETPRESET *ImportEasySetBytes(const BYTE *pBytes, DWORD cbBytes, LPCWSTR pszName, LPCWSTR pszComment)
+{
+    return DocPreset(ParseSettingBytes(pBytes, cbBytes), pszName, pszComment);
 }
 
 EASYSETPRESET *LoadDefaultEasySet(HANDLE hPrinter)

@@ -54,10 +54,6 @@ typedef struct tagEASYSETLIST {
      * linked by pNext, kept as they were read and written back behind the
      * others of their store, so that saving the list loses none of them. */
     EASYSETPRESET *pHeld;
-    /* The held presets named with their reasons, one a line ("\"Office\"
-     * (personal): line 12: ..."), for the person; null when none is held.
-     * LocalAlloc; freed with the held presets. */
-    WCHAR *pszHeldNote;
 } EASYSETLIST;
 
 typedef struct tagEASYSETORDERENTRY {
@@ -83,7 +79,7 @@ EASYSETPRESET *DuplicateEasySet(const EASYSETPRESET *pPreset);
 void ClearEasySetList(EASYSETLIST *pList);
 /* Takes a preset of the list out of it into its held presets. */
 void HoldEasySet(EASYSETLIST *pList, EASYSETPRESET *pPreset);
-/* Frees the held presets and their note. */
+/* Frees the held presets. */
 void ClearHeldEasySets(EASYSETLIST *pList);
 /* TRUE when a preset of the list, or a held one, of that kind has the
  * name (compared exactly). */
@@ -117,6 +113,10 @@ BOOL SaveEasySetOrder(const EASYSETLIST *pList, LPCWSTR pszVendor, LPCWSTR pszPr
 BOOL ReadEasySetFileHeader(LPCWSTR pszPath, EASYSETHEADER *pHeader);
 EASYSETPRESET *BuildEasySetFromDoc(SETTINGDOC *pDoc);
 EASYSETPRESET *ImportEasySetFile(LPCWSTR pszPath, LPCWSTR pszName, LPCWSTR pszComment);
+/* The same of a preset file's bytes read once (ReadSettingFileBytes): its
+ * check and its import read the same bytes. */
+BOOL ReadEasySetBytesHeader(const BYTE *pBytes, DWORD cbBytes, EASYSETHEADER *pHeader);
+EASYSETPRESET *ImportEasySetBytes(const BYTE *pBytes, DWORD cbBytes, LPCWSTR pszName, LPCWSTR pszComment);
 /* The Default preset from printer data "DefaultEasySet"; null without one. */
 EASYSETPRESET *LoadDefaultEasySet(HANDLE hPrinter);
 

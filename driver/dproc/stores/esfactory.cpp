@@ -4,6 +4,7 @@
 #include "stores/settingbundle.h"
 #include "stores/settingdoc.h"
 #include "stores/settingmeaning.h"
+#include "stores/wmstore.h"
 #include "model/helpers.h"
 #include "model/dmservices.h"
 #include "model/uimodel.h"
@@ -322,9 +323,9 @@ EASYSETPRESET *FactoryPresetFromDoc(LPCWSTR pszPath, SETTINGDOC *doc, EASYSETHEA
     static const BYTE kAll[RESTORE_FLAGS] = {1, 1, 1, 1, 1, 1, 1, 1};
     ExchangeOEMDEVSection(SETTING_DIR_READ, doc, FALSE, rec.get(), kAll);
     // The one check every favourite passes, on the record the preset file
-    // makes (every key it lacks reads as the reader reads it).
+    // makes.
     char why[400];
-    if (CheckPresetRecord(rec.get(), NULL, doc, "file", why, sizeof why) != 0) {
+    if (CheckPresetRecord(rec.get(), NULL, kAll, doc, "file", why, sizeof why) != 0) {
         ReportSkippedPreset(pszPath, 0, why);
         return NULL;
     }
@@ -340,6 +341,31 @@ EASYSETPRESET *FactoryPresetFromDoc(LPCWSTR pszPath, SETTINGDOC *doc, EASYSETHEA
     if (out)
         FreeSettingDoc(out);
     return p;
+}
+
+// The watermark a record names becomes the entry of the printer's list at
+// its place, whole (with its key and every field), as the sheet takes it
+// when it opens; a printer without a list leaves the record as it is.
+void TakeWatermarkFromPrinterList(HANDLE hPrinter, OEMDEV *pRec)
+{
+    WMARKINFO *pub = NULL;
+    const int n = LoadPublicWMarkList(hPrinter, &pub);
+    if (n > 0) {
+        // The records lie 449 bytes apart: each is read through a copy.
+        std::unique_ptr<WMORDER[]> order(new WMORDER[(size_t)n]());
+        for (int i = 0; i < n; i++) {
+            alignas(8) WMARKINFO w;
+            alignas(8) WMORDER e;
+            memcpy(&w, (const BYTE *)pub + (size_t)i * sizeof(WMARKINFO), sizeof w);
+            memset(&e, 0, sizeof e);
+            SetWMarkOrderEntry(&e, &w, TRUE);
+            memcpy(&order[(size_t)i], &e, sizeof e);
+        }
+        const WMARKLISTS lists = {order.get(), n, pub, n, NULL, 0};
+        SyncWMarkInfoLists(pRec, &lists);
+    }
+    if (pub)
+        LocalFree(pub);
 }
 
 } // namespace
@@ -370,6 +396,10 @@ BOOL StoreFirstEasySetOEMDev(HANDLE hPrinter, const EASYSETPRESET *pPreset)
     if (!ok)
         return FALSE;
     KeepLocaleUnits(rec.get(), def.get());
+    // The first record is the one the sheet would store: its watermark
+    // named as the printer's list names it (the list is written before the
+    // favourites when a printer is set up).
+    TakeWatermarkFromPrinterList(hPrinter, rec.get());
     rec->nEasySetKind = 1;
     memset(rec->szEasySetName, 0, sizeof rec->szEasySetName);
     for (int i = 0; i < 31 && pPreset->Header.szName[i]; i++)

@@ -3,6 +3,7 @@
 #include "model/uimodel.h"
 #include "pdmodule.h"
 #include "pdtext.h"
+#include <stddef.h>
 #include <string.h>
 
 namespace {
@@ -15,6 +16,31 @@ LONG EntryLong(const PERPAGEENTRY *e, size_t off)
 }
 
 } // namespace
+
+const TABPAPERLIMIT g_TabPaperLimits[4] = {
+    {offsetof(TABPAPER, nSpaceAbove), 0, 50, "nSpaceAbove"},
+    {offsetof(TABPAPER, nSpaceBelow), 0, 50, "nSpaceBelow"},
+    {offsetof(TABPAPER, nGap), 0, -1, "nGap"},
+    {offsetof(TABPAPER, nTextPosition), -10, 10, "nTextPosition"},
+};
+
+LONG TabPaperMaxGap(const TABPAPER *pTab)
+{
+    if (!pTab || pTab->nNumberOfTab < 10 || pTab->nNumberOfTab > 15)
+        return 20;
+    // Letter loses one millimetre more: its tabs run along a shorter side.
+    LONG gap = 20 - (pTab->nNumberOfTab - 9);
+    return pTab->nPaperSize == 1 ? gap : (pTab->nNumberOfTab == 10 ? 20 : gap + 1);
+}
+
+const TABPAPERITEM *FindTabPaperSize(LONG nPaperSize)
+{
+    const FEATURESET *fs = PdModule()->Model.pFeatureSet;
+    for (const TABPAPERITEM *r = fs ? fs->pTabPaperPaperSize : nullptr; r && r->szKeyword[0]; r++)
+        if (r->nId == nPaperSize)
+            return r;
+    return nullptr;
+}
 
 int SetPerPageListDefaults(PERPAGELIST *pList, int nList)
 {

@@ -6,6 +6,7 @@
 #pragma once
 #include "pdbase.h"
 #include "devmode/perpage.h"
+#include "feature/featureset.h"
 
 #define PERPAGE_LISTS 10
 #define PERPAGE_TAB_TABLE 258 /* the real-position and start-page tables of one list */
@@ -32,3 +33,24 @@ void ComputeRealTabPositions(const PERPAGELIST *pList, LONG *pnRealPos, LONG *pn
 /* The caption-position cell of an entry: "%d/%d" for a fixed position,
  * "*%d/%d" for a continued one, empty without tab paper or position. */
 void FormatTabPositionCell(const PERPAGEENTRY *pEntry, LONG nRealPos, LONG nNumberOfTab, LPWSTR pszOut, DWORD cch);
+
+/* The values the Index Paper Setting dialog lets one give a list's tab
+ * paper: the spaces above and below the tabs and the gap between them (mm),
+ * the shift of the caption text (mm); a maximum of -1 is the largest gap
+ * (TabPaperMaxGap).  The dialog's fields and the settings check both read
+ * this table. */
+typedef struct tagTABPAPERLIMIT {
+    size_t nOffset; /* the field of TABPAPER */
+    LONG nMin, nMax;
+    const char *pszKey; /* its settings key after "TabPaper." */
+} TABPAPERLIMIT;
+extern const TABPAPERLIMIT g_TabPaperLimits[4];
+/* The largest gap between two tabs (mm) for a tab paper's paper and
+ * number of tabs. */
+LONG TabPaperMaxGap(const TABPAPER *pTab);
+/* The "TabPaperPaperSize" row of an option id, or null. */
+const TABPAPERITEM *FindTabPaperSize(LONG nPaperSize);
+
+/* The caption sizes (points) the Caption Detail dialog takes. */
+#define TABTEXT_SIZE_MIN 8
+#define TABTEXT_SIZE_MAX 32

@@ -268,6 +268,31 @@ const OEMDEVKEY *GetOEMDevKeyTable(DWORD *pnRows)
     return table.data();
 }
 
+namespace {
+
+// Whether the reader reads a key under these restore flags.
+bool ReadsKey(const OEMDEVKEY &r, BOOL bOutputMethod, const BYTE *pbyRestore)
+{
+    return !(r.bOutputMethod && !bOutputMethod) && !r.bNotCarried && !(r.nGroup >= 0 && !pbyRestore[(int)r.nGroup]);
+}
+
+} // namespace
+
+const char *FindMissingOEMDevKey(const SETTINGDOC *pDoc, BOOL bOutputMethod, const BYTE *pbyRestore)
+{
+    if (!pDoc || !pbyRestore) return nullptr;
+    DWORD n = 0;
+    const OEMDEVKEY *rows = GetOEMDevKeyTable(&n);
+    const SETTINGSECT *sect = FindSettingSect(pDoc, kOemSect);
+    for (DWORD i = 0; i < n; i++) {
+        if (!ReadsKey(rows[i], bOutputMethod, pbyRestore)) continue;
+        WCHAR key[64];
+        SettingKeyW(rows[i].szKey, key, 64);
+        if (!sect || !FindSettingLine(sect, key)) return rows[i].szKey;
+    }
+    return nullptr;
+}
+
 BOOL ExchangeOEMDEVSection(int nDir, SETTINGDOC *pDoc, BOOL bOutputMethod, OEMDEV *pOemDev, const BYTE *pbyRestore)
 {
     if (!pDoc || !pOemDev || (nDir == SETTING_DIR_READ && !pbyRestore)) {

@@ -120,6 +120,10 @@ typedef struct tagOEMDEVKEY {
 const OEMDEVKEY *GetOEMDevKeyTable(DWORD *pnRows);
 
 BOOL ExchangeOEMDEVSection(int nDir, SETTINGDOC *pDoc, BOOL bOutputMethod, OEMDEV *pOemDev, const BYTE *pbyRestore);
+/* The first [OEMDEV] key that ExchangeOEMDEVSection reads under these
+ * restore flags and the document does not hold (its writer writes every
+ * one); null when it holds them all. */
+const char *FindMissingOEMDevKey(const SETTINGDOC *pDoc, BOOL bOutputMethod, const BYTE *pbyRestore);
 
 /* ---- the other sections ------------------------------------------------------ */
 BOOL ExchangeDriverInfoSection(int nDir, SETTINGDOC *pDoc, EASYSETHEADER *pHeader);
@@ -176,12 +180,16 @@ BOOL CheckSettingSections(const SETTINGDOC *pDoc, BOOL bSoftOverlay, SETTINGCHEC
  * sections nobody reads are left out.  Null when memory is short. */
 SETTINGDOC *MergeSettingDoc(const SETTINGDOC *pBase, const SETTINGDOC *pFile, BOOL bSoftOverlay);
 
-/* Loads a settings file for the strict check, reading it once: FALSE for
- * a file over 64 MiB (before reading it), with the line of the first
+/* Loads a settings file for the strict check, reading it once (a pipe as a
+ * file): FALSE for a folder, for a file over 64 MiB (a file's before
+ * reading it), with the line of the first
  * ill-formed UTF-8 sequence (a truncated one included), or of the last line
  * when the file does not end with CR LF (cut short); else the document in
  * *ppDoc. */
 BOOL LoadSettingDocChecked(const WCHAR *pszPath, SETTINGDOC **ppDoc, SETTINGCHECK *pCheck);
+/* The same of a file's bytes read once (ReadSettingFileBytes): what is
+ * checked and what is taken from them are the same bytes. */
+BOOL LoadSettingBytesChecked(const BYTE *pBytes, DWORD cbBytes, SETTINGDOC **ppDoc, SETTINGCHECK *pCheck);
 /* The same of a UTF-16 settings text held in memory (a stored favourite's):
  * FALSE with the line of a NUL, of an LF without its CR or of a surrogate
  * without its pair, or of the last line when the text does not end with

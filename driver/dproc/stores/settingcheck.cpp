@@ -452,53 +452,48 @@ BOOL CheckSettingSections(const SETTINGDOC *pDoc, BOOL bSoftOverlay, SETTINGCHEC
     return TRUE;
 }
 
+namespace {
+// A settings file is at most this long.
+const DWORD kMaxSettingBytes = 64u << 20;
+} // namespace
+
 BOOL LoadSettingDocChecked(const WCHAR *pszPath, SETTINGDOC **ppDoc, SETTINGCHECK *c)
 {
     SETTINGCHECK dummy;
     if (!c) c = &dummy;
     memset(c, 0, sizeof(*c));
     *ppDoc = nullptr;
-    HANDLE h = CreateFileW(pszPath, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                           nullptr);
-    if (h == INVALID_HANDLE_VALUE) {
-        DWORD err = GetLastError();
-        snprintf(c->szMsg, sizeof(c->szMsg), "the file cannot be opened (error %u)", (unsigned)err);
+    // Read once; an over-size file is refused before any of it is read.
+    DWORD cb = 0;
+    BYTE *p = ReadSettingFileBytes(pszPath, kMaxSettingBytes, &cb);
+    if (!p) {
+        const DWORD err = GetLastError();
+        if (err == ERROR_FILE_TOO_LARGE) return Fail(c, 0, "the file is larger than 64 MiB");
+        if (err == ERROR_DIRECTORY)
+            snprintf(c->szMsg, sizeof(c->szMsg), "the name is a folder, not a settings file");
+        else if (err == ERROR_NOT_ENOUGH_MEMORY)
+            snprintf(c->szMsg, sizeof(c->szMsg), "not enough memory to read the file");
+        else
+            snprintf(c->szMsg, sizeof(c->szMsg), "the file cannot be opened (error %u)", (unsigned)err);
         SetLastError(err);
         return FALSE;
     }
-    // An over-size file is refused before any of it is read.
-    const size_t kMaxBytes = 64u << 20;
-    LARGE_INTEGER size = {};
-    if (GetFileSizeEx(h, &size) && (unsigned long long)size.QuadPart > kMaxBytes) {
-        CloseHandle(h);
-        return Fail(c, 0, "the file is larger than 64 MiB");
-    }
-    std::vector<unsigned char> bytes;
-    try {
-        bytes.reserve((size_t)(size.QuadPart > 0 ? size.QuadPart : 0) + 1);
-    } catch (...) {
-        CloseHandle(h);
-        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-        snprintf(c->szMsg, sizeof(c->szMsg), "not enough memory to read the file");
-        return FALSE;
-    }
-    unsigned char buf[65536];
-    DWORD n = 0;
-    BOOL ok = TRUE;
-    while ((ok = ReadFile(h, buf, sizeof(buf), &n, nullptr)) && n) {
-        bytes.insert(bytes.end(), buf, buf + n);
-        if (bytes.size() > kMaxBytes) {
-            CloseHandle(h);
-            return Fail(c, 0, "the file is larger than 64 MiB");
-        }
-    }
-    DWORD err = GetLastError();
-    CloseHandle(h);
-    if (!ok) {
-        snprintf(c->szMsg, sizeof(c->szMsg), "the file cannot be read (error %u)", (unsigned)err);
-        SetLastError(err);
-        return FALSE;
-    }
+    BOOL ok = LoadSettingBytesChecked(p, cb, ppDoc, c);
+    const DWORD err = GetLastError();
+    LocalFree(p);
+    SetLastError(err);
+    return ok;
+}
+
+BOOL LoadSettingBytesChecked(const BYTE *pBytes, DWORD cbBytes, SETTINGDOC **ppDoc, SETTINGCHECK *c)
+{
+    SETTINGCHECK dummy;
+    if (!c) c = &dummy;
+    memset(c, 0, sizeof(*c));
+    *ppDoc = nullptr;
+    if (cbBytes > kMaxSettingBytes) return Fail(c, 0, "the file is larger than 64 MiB");
+    const std::basic_string_view<unsigned char> bytes(pBytes, pBytes ? cbBytes : 0);
+    DWORD err = 0;
     // Well-formed UTF-8 (no overlong forms, surrogates or NUL), line by line.
     const size_t bom = (bytes.size() >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF) ? 3 : 0;
     size_t i = bom;

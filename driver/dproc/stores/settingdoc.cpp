@@ -1,6 +1,7 @@
 // The settings text document: parse, load, save, serialise, get and put.
 #include "pdbase.h"
 #include "stores/settingdoc.h"
+#include "base/pdfile.h"
 #include <stddef.h>
 #include <string.h>
 #include <new>
@@ -356,42 +357,6 @@ DWORD WriteText(const SETTINGDOC *pDoc, WCHAR *pOut)
     return n;
 }
 
-// Reads a whole file into a LocalAlloc block.
-BYTE *ReadWholeFile(const WCHAR *pszPath, DWORD *pcb)
-{
-    HANDLE h = CreateFileW(pszPath, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                           nullptr);
-    if (h == INVALID_HANDLE_VALUE) return nullptr;
-    DWORD cbHigh = 0;
-    DWORD cb = GetFileSize(h, &cbHigh);
-    if ((cb == INVALID_FILE_SIZE && GetLastError() != NO_ERROR) || cbHigh || cb > 0x7FFFFFF0u) {
-        if (cbHigh || cb != INVALID_FILE_SIZE) SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-        CloseHandle(h);
-        return nullptr;
-    }
-    BYTE *p = (BYTE *)LocalAlloc(LPTR, (SIZE_T)cb + 1);
-    if (!p) {
-        CloseHandle(h);
-        return nullptr;
-    }
-    DWORD got = 0;
-    while (got < cb) {
-        DWORD n = 0;
-        if (!ReadFile(h, p + got, cb - got, &n, nullptr)) {
-            DWORD err = GetLastError();
-            LocalFree(p);
-            CloseHandle(h);
-            SetLastError(err);
-            return nullptr;
-        }
-        if (!n) break;
-        got += n;
-    }
-    CloseHandle(h);
-    *pcb = got;
-    return p;
-}
-
 } // namespace
 
 SETTINGDOC *CreateSettingDoc(void)
@@ -428,22 +393,80 @@ SETTINGDOC *ParseSettingDoc(const WCHAR *pszText, DWORD cchText)
     return pDoc;
 }
 
-SETTINGDOC *LoadSettingDoc(const WCHAR *pszPath)
+BYTE *ReadSettingFileBytes(const WCHAR *pszPath, DWORD cbMax, DWORD *pcb)
 {
-    if (!pszPath || !pszPath[0]) {
+    if (pcb) *pcb = 0;
+    if (!pszPath || !pszPath[0] || !pcb || cbMax > 0x7FFFFFF0u) {
         Refuse();
         return nullptr;
     }
-    DWORD cb = 0;
-    BYTE *p = ReadWholeFile(pszPath, &cb);
-    if (!p) return nullptr;
+    HANDLE h = CreateFileW(pszPath, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                           nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        DWORD err = GetLastError();
+        const DWORD attrs = GetFileAttributesW(pszPath);
+        SetLastError(attrs != INVALID_FILE_ATTRIBUTES && (attrs & FILE_ATTRIBUTE_DIRECTORY) ? ERROR_DIRECTORY : err);
+        return nullptr;
+    }
+    // A file's size is known before it is read; a pipe's or a device's
+    // bytes are counted as they come.
+    LARGE_INTEGER size = {};
+    const bool disk = GetFileType(h) == FILE_TYPE_DISK;
+    if (disk && GetFileSizeEx(h, &size) && (unsigned long long)size.QuadPart > cbMax) {
+        CloseHandle(h);
+        SetLastError(ERROR_FILE_TOO_LARGE);
+        return nullptr;
+    }
+    DWORD cap = disk ? (DWORD)size.QuadPart + 1 : 65536, got = 0;
+    if (cap > cbMax + 1) cap = cbMax + 1;
+    BYTE *p = (BYTE *)LocalAlloc(LPTR, (SIZE_T)cap + 1);
+    DWORD err = p ? NO_ERROR : ERROR_NOT_ENOUGH_MEMORY;
+    while (!err) {
+        if (got == cap) {
+            // Grown by half again, to one byte past the bound at most: a
+            // byte past it is a file too large.
+            const DWORD want = cap / 2 < 65536 ? 65536 : cap / 2, room = cbMax + 1 - cap;
+            const DWORD more = want > room ? room : want;
+            BYTE *q = more ? (BYTE *)LocalReAlloc(p, (SIZE_T)cap + more + 1, LMEM_MOVEABLE | LMEM_ZEROINIT) : nullptr;
+            if (!q) {
+                err = more ? ERROR_NOT_ENOUGH_MEMORY : ERROR_FILE_TOO_LARGE;
+                break;
+            }
+            p = q;
+            cap += more;
+        }
+        DWORD n = 0;
+        if (!ReadFile(h, p + got, cap - got, &n, nullptr)) {
+            err = GetLastError();
+            break;
+        }
+        if (!n) break;
+        got += n;
+        if (got > cbMax) err = ERROR_FILE_TOO_LARGE;
+    }
+    CloseHandle(h);
+    if (err) {
+        if (p) LocalFree(p);
+        SetLastError(err);
+        return nullptr;
+    }
+    p[got] = 0;
+    *pcb = got;
+    return p;
+}
+
+SETTINGDOC *ParseSettingBytes(const BYTE *p, DWORD cb)
+{
+    if (!p && cb) {
+        Refuse();
+        return nullptr;
+    }
     DWORD skip = (cb >= 3 && p[0] == 0xEF && p[1] == 0xBB && p[2] == 0xBF) ? 3 : 0;
-    SETTINGDOC *pDoc = nullptr;
     if (cb <= skip) {
-        LocalFree(p);
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
+    SETTINGDOC *pDoc = nullptr;
     int cch = MultiByteToWideChar(CP_UTF8, 0, (const char *)p + skip, (int)(cb - skip), nullptr, 0);
     WCHAR *w = cch > 0 ? (WCHAR *)LocalAlloc(LPTR, ((SIZE_T)cch + 1) * sizeof(WCHAR)) : nullptr;
     if (w && MultiByteToWideChar(CP_UTF8, 0, (const char *)p + skip, (int)(cb - skip), w, cch) == cch) {
@@ -453,6 +476,21 @@ SETTINGDOC *LoadSettingDoc(const WCHAR *pszPath)
     }
     DWORD err = GetLastError();
     if (w) LocalFree(w);
+    SetLastError(err);
+    return pDoc;
+}
+
+SETTINGDOC *LoadSettingDoc(const WCHAR *pszPath)
+{
+    if (!pszPath || !pszPath[0]) {
+        Refuse();
+        return nullptr;
+    }
+    DWORD cb = 0;
+    BYTE *p = ReadSettingFileBytes(pszPath, 0x7FFFFFF0u, &cb);
+    if (!p) return nullptr;
+    SETTINGDOC *pDoc = ParseSettingBytes(p, cb);
+    DWORD err = GetLastError();
     LocalFree(p);
     SetLastError(err);
     return pDoc;
@@ -480,25 +518,6 @@ BOOL SaveSettingDoc(const SETTINGDOC *pDoc, const WCHAR *pszPath)
     if (!hText) return FALSE;
     const WCHAR *w = (const WCHAR *)hText;
     int cch = (int)(cb / sizeof(WCHAR));
-    // The file is written beside its place and renamed when whole, so that
-    // a failed write leaves no part of a file behind.
-    WCHAR temp[MAX_PATH + 8];
-    size_t n = 0;
-    while (pszPath[n] && n < MAX_PATH) n++;
-    if (n >= MAX_PATH) {
-        GlobalFree(hText);
-        SetLastError(ERROR_FILENAME_EXCED_RANGE);
-        return FALSE;
-    }
-    memcpy(temp, pszPath, n * sizeof(WCHAR));
-    memcpy(temp + n, u".part", 6 * sizeof(WCHAR));
-    HANDLE h = CreateFileW(temp, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) {
-        DWORD err = GetLastError();
-        GlobalFree(hText);
-        SetLastError(err);
-        return FALSE;
-    }
     BOOL ok = FALSE;
     char *u = nullptr;
     int cbU = cch ? WideCharToMultiByte(CP_UTF8, 0, w, cch, nullptr, 0, nullptr, nullptr) : 0;
@@ -506,33 +525,15 @@ BOOL SaveSettingDoc(const SETTINGDOC *pDoc, const WCHAR *pszPath)
     if (cbU > 0 && (u = (char *)LocalAlloc(LPTR, (SIZE_T)cbU + 3)) != nullptr &&
         WideCharToMultiByte(CP_UTF8, 0, w, cch, u + 3, cbU, nullptr, nullptr) == cbU) {
         u[0] = (char)0xEF, u[1] = (char)0xBB, u[2] = (char)0xBF;
-        DWORD total = (DWORD)cbU + 3, done = 0;
-        ok = TRUE;
-        while (done < total) {
-            DWORD n = 0;
-            if (!WriteFile(h, u + done, total - done, &n, nullptr) || !n) {
-                if (!n && GetLastError() == NO_ERROR) SetLastError(ERROR_WRITE_FAULT);
-                ok = FALSE;
-                break;
-            }
-            done += n;
-        }
+        // Whole in its place, as the person's other files are written (see
+        // pdfile.h): the earlier file's mode and links kept, a link followed,
+        // a device written into.
+        ok = PdWriteWholeFile(pszPath, u, (DWORD)cbU + 3);
     }
     DWORD err = GetLastError();
     if (u) LocalFree(u);
-    if (!CloseHandle(h) && ok) {
-        ok = FALSE;
-        err = GetLastError();
-    }
     GlobalFree(hText);
-    if (ok && !MoveFileExW(temp, pszPath, MOVEFILE_REPLACE_EXISTING)) {
-        ok = FALSE;
-        err = GetLastError();
-    }
-    if (!ok) {
-        DeleteFileW(temp);
-        SetLastError(err);
-    }
+    SetLastError(err);
     return ok;
 }
 

@@ -60,13 +60,22 @@ static inline void SettingKeyW(const char *pszName, WCHAR *pszOut, size_t cch)
 SETTINGDOC *CreateSettingDoc(void);
 /* A document of the text's lines; null text or length 0 is refused. */
 SETTINGDOC *ParseSettingDoc(const WCHAR *pszText, DWORD cchText);
-/* A document read from a UTF-8 file (an optional byte-order mark is
- * skipped; ill-formed sequences become U+FFFD). */
+/* The bytes of a file read whole, once, into a new LocalAlloc block (a
+ * byte past them holds 0), at most cbMax of them; their count in *pcb.  A
+ * pipe or a device is read to its end as a file is.  Null with the
+ * system's error: ERROR_DIRECTORY for a folder, ERROR_FILE_TOO_LARGE for
+ * more than cbMax bytes (a file's size is asked before it is read). */
+BYTE *ReadSettingFileBytes(const WCHAR *pszPath, DWORD cbMax, DWORD *pcb);
+/* A document of UTF-8 bytes (an optional byte-order mark is skipped;
+ * ill-formed sequences become U+FFFD). */
+SETTINGDOC *ParseSettingBytes(const BYTE *pBytes, DWORD cb);
+/* A document read from a UTF-8 file, as ParseSettingBytes reads it. */
 SETTINGDOC *LoadSettingDoc(const WCHAR *pszPath);
 /* A new GlobalAlloc block with the document as UTF-16 text (no terminator);
  * its size in bytes in *pcb. */
 HGLOBAL SerializeSettingDoc(const SETTINGDOC *pDoc, DWORD *pcb);
-/* Writes the document as UTF-8 with a byte-order mark, replacing the file. */
+/* Writes the document as UTF-8 with a byte-order mark, whole in the file's
+ * place as the driver writes a person's files (base/pdfile.h). */
 BOOL SaveSettingDoc(const SETTINGDOC *pDoc, const WCHAR *pszPath);
 void FreeSettingDoc(SETTINGDOC *pDoc);
 

@@ -2,6 +2,7 @@
 #include "pdbase.h"
 #include "stores/settingmeaning.h"
 #include "stores/settingbundle.h"
+#include "stores/perpagelist.h"
 #include "feature/optiontable.h"
 #include "devmode/devmodecheck.h"
 #include "devmode/fielddesc.h"
@@ -75,7 +76,6 @@ const CodeRule kCodeRules[] = {
     {"bScaleAuto", {0, 1, -1}, "0 manual, 1 automatic"},
     {"nColorMode", {0, 1, 2, -1}, "0 full colour, 1 greyscale, 2 two colours"},
     {"nOverlay", {0, 2, 3, 4, 5, -1}, "0 none, 2 all pages, 3 first page, 4 even pages, 5 odd pages"},
-    {"nFontDownLoad", {0, 1, 2, 3, -1}, "0 automatic, 1 outline, 2 bitmap, 3 native TrueType"},
     {"nTTFont", {0, 1, -1}, "0 substitute printer fonts, 1 never substitute"},
     {"nPrintPosition", {0, 1, 2, -1}, "0 top edge, 1 centre, 2 back edge"},
     {"nFrontCoverMode", {1, 2, 3, 4, 5, -1},
@@ -222,19 +222,21 @@ bool SheetListHas(const OPTLIST &l, long long v, std::string *choices)
         found = found || head.nId == v;
         WCHAR name[48];
         GetRowName(row, name);
-        std::string text = std::to_string(head.nId);
-        if (name[0]) text += " ";
-        for (int k = 0; k < 48 && name[k]; k++) text += name[k] < 0x80 ? (char)name[k] : '?';
+        std::string text = std::to_string(head.nId), shown;
+        for (int k = 0; k < 48 && name[k]; k++) shown += name[k] < 0x80 ? (char)name[k] : '?';
+        // A row named by its number ("5" tabs) is not named twice.
+        if (!shown.empty() && shown != text) text += " " + shown;
         if (choices->size() + text.size() < 140) *choices += (choices->empty() ? "" : ", ") + text;
     }
     return found;
 }
 
 // A field that names an option of one of the description's finishing or
-// quality lists, checked while its switch is on (the job reads it then).
+// quality lists, checked while its switch is on (the job reads it then), or
+// always when the sheet shows the choice while the switch is off.
 struct FeatureListRule {
     const char *key;
-    const char *onKey; // null: always read
+    const char *onKey; // null: always read or shown
     const void *rows;
     const char *what;
     bool noneToo; // the cover trays' "no tray" code stands beside the rows
@@ -308,6 +310,28 @@ BOOL CheckChoices(const OEMDEV *p, const FEATURESET *pfs, SETTINGFAULT *f)
         if (!SheetListHas(l, v, &choices) && !choices.empty())
             return Fault(f, r.key, "%s: %lld is not a choice of this setting (%s)", r.key, v, choices.c_str());
     }
+    // The download methods the Font Setting dialog offers.
+    DWORD cbRow = 0;
+    const BYTE *download = FindIndexedOptList(ui, "FontDownload", &cbRow);
+    if (download && FieldValue(p, "nFontDownLoad", &v)) {
+        std::string choices;
+        bool found = false;
+        int k = 0;
+        for (const BYTE *row = download; row[offsetof(OPTIONITEM, szKeyword)]; row += cbRow, k++) {
+            if (!IsOfferedFontDownloadRow(row, k)) continue;
+            OPTIONITEM head;
+            memcpy(&head, row, sizeof head);
+            found = found || head.nId == v;
+            WCHAR name[48];
+            GetRowName(row, name);
+            choices += (choices.empty() ? "" : ", ") + std::to_string(head.nId);
+            if (name[0]) choices += " ";
+            for (int c = 0; c < 48 && name[c]; c++) choices += name[c] < 0x80 ? (char)name[c] : '?';
+        }
+        if (!found && !choices.empty())
+            return Fault(f, "nFontDownLoad", "nFontDownLoad: %lld is not a choice of this setting (%s)", v,
+                         choices.c_str());
+    }
     for (const ColourRule &r : kColourRules) {
         if (!ui || !FieldValue(p, r.key, &v)) continue;
         // The lists' rows once each by id; the rows of registered profiles
@@ -356,7 +380,8 @@ BOOL CheckChoices(const OEMDEV *p, const FEATURESET *pfs, SETTINGFAULT *f)
         {"nFoldingMode", "bFolding", pfs->pFolding, "fold"},
         {"nLayoutMode", "bLayout", pfs->pCombination, "combination"},
         {"nOHPMode", "bOHP", pfs->pOHPInterleave, "interleave choice"},
-        {"nSmoothing", "bSmoothing", pfs->pSmoothingOp, "smoothing choice"},
+        // The Quality page shows the smoothing choice while smoothing is off.
+        {"nSmoothing", nullptr, pfs->pSmoothingOp, "smoothing choice"},
         {"nThinning", "bThinning", pfs->pThinningOp, "thinning choice"},
         {"nFrontCoverTray", "bFrontCover", pfs->pFCoverTray, "cover tray", true},
         {"nBackCoverTray", "bBackCover", pfs->pBCoverTray, "cover tray", true},
@@ -447,16 +472,33 @@ BOOL CheckRanges(const OEMDEV *p, const FEATURESET *pfs, SETTINGFAULT *f)
     return TRUE;
 }
 
-// The page lists of a per-page list by the Per Page Setting dialog's rule
-// (numbers from 1 to 9999 without a leading 0, ranges as 3-5, commas
-// between, no page named twice, at most 9999 pages in all): an entry the
-// dialog would refuse is refused with its key.
-template <class FaultFn> BOOL CheckPerPageLists(const PERPAGELIST *pl, int k, FaultFn fault)
+// The ids of an option list of the sheet as a message text ("2 2, 3 3, ...")
+// and whether the value is one of them; true when the model has no list.
+bool OptListOffers(int list, long long v, std::string *choices)
+{
+    const PDUIMODEL *ui = PdModule()->pUi;
+    if (!ui) return true;
+    return SheetListHas(ui->OptList[list], v, choices) || choices->empty();
+}
+
+// A per-page list by the rules of the Per Page Setting dialog and the
+// dialogs it opens: every entry names its pages (numbers from 1 to 9999
+// without a leading 0, ranges as 3-5, commas between, no page named twice,
+// at most 9999 pages in all) and takes its print type, staple, punch and
+// stapling from their lists; a list with an entry on tab paper has a tab
+// paper the Index Paper Setting dialog could make (one of its papers, one
+// of its numbers of tabs, spaces, gap and text position within its
+// ranges), and each such entry a caption the Caption Detail dialog could
+// make (a tab position of the paper, a direction, placement and style of
+// their lists, a size within its range).  An entry the dialogs would refuse
+// is refused with its key.  The page texts are checked as the dialog
+// checks them, on the list's own entries: a text the dialog would turn
+// round or join ("5-3", "3,1,2") is left in the form the dialog writes
+// ("3-5", "1-3").
+template <class FaultFn> BOOL CheckPerPageLists(PERPAGELIST *pl, int k, const FEATURESET *pfs, FaultFn fault)
 {
     char sect[16];
     snprintf(sect, sizeof sect, "InterSheet%d", k + 1);
-    std::vector<PERPAGEENTRY> entries(pl->nCount);
-    memcpy(entries.data(), pl->pEntries, sizeof(PERPAGEENTRY) * pl->nCount);
     auto words = [](LONG r) {
         switch (r) {
         case PAGELIST_TOOLARGE: return "a page above 9999";
@@ -465,22 +507,121 @@ template <class FaultFn> BOOL CheckPerPageLists(const PERPAGELIST *pl, int k, Fa
         default: return "give page numbers from 1 on, separated by commas, and ranges as 3-5";
         }
     };
+    bool tabPaper = false;
     for (DWORD i = 0; i < pl->nCount; i++) {
-        PERPAGEENTRY one = entries[i];
+        PERPAGEENTRY one;
+        memcpy(&one, PerPageEntryAt(pl, i), sizeof one);
+        char key[64];
+        auto entryKey = [&](const char *field) {
+            snprintf(key, sizeof key, "ISPerPage%lu.%s", (unsigned long)i + 1, field);
+            return key;
+        };
+        WCHAR text[PERPAGE_PAGENUMBER_CCH + 1] = {};
+        memcpy(text, one.szPageNumber, sizeof one.szPageNumber);
+        if (!text[0])
+            return fault(sect, entryKey("szPageNumber"),
+                         "%s: the entry names no pages: give its page numbers, as 2,4 or 3-5", key);
         LPWSTR overlap = nullptr;
         PageListMaxPage = 9999;
         PageListMaxTotal = 9999;
         LONG r = NormalizePerPageListPages(&one, 1, &overlap);
         if (overlap) GlobalFree(overlap);
-        if (r == PAGELIST_OK || r == PAGELIST_NONE || r == PAGELIST_OVERLAP) continue;
-        char key[48];
-        snprintf(key, sizeof key, "ISPerPage%lu.szPageNumber", (unsigned long)i + 1);
-        WCHAR text[PERPAGE_PAGENUMBER_CCH + 1] = {};
-        memcpy(text, entries[i].szPageNumber, sizeof entries[i].szPageNumber);
-        std::string shown;
-        for (int c = 0; c < PERPAGE_PAGENUMBER_CCH && text[c]; c++) shown += text[c] < 0x80 ? (char)text[c] : '?';
-        return fault(sect, key, "%s: the page list \"%s\" is not valid: %s", key, shown.c_str(), words(r));
+        if (r != PAGELIST_OK && r != PAGELIST_OVERLAP) {
+            std::string shown;
+            for (int c = 0; c < PERPAGE_PAGENUMBER_CCH && text[c]; c++) shown += text[c] < 0x80 ? (char)text[c] : '?';
+            return fault(sect, entryKey("szPageNumber"), "%s: the page list \"%s\" is not valid: %s", key,
+                         shown.c_str(), words(r));
+        }
+        std::string choices;
+        if (pfs && pfs->pPerPageListPrintType && !HasRow(pfs->pPerPageListPrintType, one.nPrintType))
+            return fault(sect, entryKey("nPrintType"), "%s: %ld is no print type of this printer's per-page list", key,
+                         (long)one.nPrintType);
+        if (pfs && pfs->pPerPageListStaple && !HasRow(pfs->pPerPageListStaple, one.nStaple))
+            return fault(sect, entryKey("nStaple"), "%s: %d is no staple choice of this printer's per-page list", key,
+                         (int)one.nStaple);
+        const struct {
+            const char *field;
+            long long v;
+            int list;
+            const char *what;
+        } lists[] = {
+            {"nHolePunch", one.nHolePunch, OPTLIST_PPL_HOLEPUNCH, "punch choice"},
+            {"fgStapleEnd", one.fgStapleEnd, OPTLIST_PPL_STAPLEEND, "stapling choice"},
+            {"fgUseTabPaper", one.fgUseTabPaper, OPTLIST_PPL_TABPAPER, "tab paper choice"},
+        };
+        for (const auto &l : lists) {
+            choices.clear();
+            if (!OptListOffers(l.list, l.v, &choices))
+                return fault(sect, entryKey(l.field), "%s: %lld is no %s of the Per Page Setting dialog (%s)", key,
+                             l.v, l.what, choices.c_str());
+        }
+        tabPaper = tabPaper || one.fgUseTabPaper;
     }
+    // The tab paper and the captions, when the list prints on tab paper.
+    TABPAPER tab;
+    memcpy(&tab, pl->TabPaper, sizeof tab);
+    if (tabPaper) {
+        const FEATURESET *fs = pfs;
+        if (fs && fs->pTabPaperPaperSize && !FindTabPaperSize(tab.nPaperSize))
+            return fault(sect, "TabPaper.nPaperSize", "TabPaper.nPaperSize: %ld is no tab paper of this printer",
+                         (long)tab.nPaperSize);
+        std::string choices;
+        if (!OptListOffers(OPTLIST_TABPAPER_NUMOFTAB, tab.nNumberOfTab, &choices))
+            return fault(sect, "TabPaper.nNumberOfTab",
+                         "TabPaper.nNumberOfTab: %ld tabs is not a number of tabs the Index Paper Setting dialog "
+                         "offers (%s)", (long)tab.nNumberOfTab, choices.c_str());
+        for (const TABPAPERLIMIT &lim : g_TabPaperLimits) {
+            LONG v;
+            memcpy(&v, (const BYTE *)&tab + lim.nOffset, sizeof v);
+            const LONG hi = lim.nMax < 0 ? TabPaperMaxGap(&tab) : lim.nMax;
+            if (v < lim.nMin || v > hi) {
+                char key[48];
+                snprintf(key, sizeof key, "TabPaper.%s", lim.pszKey);
+                return fault(sect, key, "%s: %ld mm is outside what the Index Paper Setting dialog takes for this "
+                                        "paper and number of tabs (%ld to %ld mm)", key, (long)v, (long)lim.nMin,
+                             (long)hi);
+            }
+        }
+    }
+    for (DWORD i = 0; tabPaper && i < pl->nCount; i++) {
+        const PERPAGEENTRY *e = PerPageEntryAt(pl, i);
+        if (!e->fgUseTabPaper) continue;
+        TABTEXT t;
+        memcpy(&t, &e->TabText, sizeof t);
+        char key[64];
+        auto entryKey = [&](const char *field) {
+            snprintf(key, sizeof key, "ISPerPage%lu.TabText.%s", (unsigned long)i + 1, field);
+            return key;
+        };
+        if ((LONG)t.dwSize < TABTEXT_SIZE_MIN || (LONG)t.dwSize > TABTEXT_SIZE_MAX)
+            return fault(sect, entryKey("dwSize"), "%s: a caption of %ld points is outside what the Caption Detail "
+                                                    "dialog takes (%d to %d points)", key, (long)(LONG)t.dwSize,
+                         TABTEXT_SIZE_MIN, TABTEXT_SIZE_MAX);
+        if (t.nTabPos < 0 || t.nTabPos > tab.nNumberOfTab)
+            return fault(sect, entryKey("nTabPos"), "%s: tab position %ld is not one of this tab paper's (0 the next "
+                                                    "tab, 1 to %ld)", key, (long)t.nTabPos, (long)tab.nNumberOfTab);
+        const struct {
+            const char *field;
+            LONG v;
+            int list;
+            const char *what;
+        } lists[] = {
+            {"nOrient", t.nOrient, OPTLIST_TABTEXT_ORIENT, "direction"},
+            {"nPositionV", t.nPositionV, OPTLIST_TABTEXT_POSV, "vertical position"},
+            {"nPositionH", t.nPositionH, OPTLIST_TABTEXT_POSH, "horizontal position"},
+            {"nStyle", t.nStyle, OPTLIST_TABTEXT_FONTSTYLE, "style"},
+        };
+        for (const auto &l : lists) {
+            std::string choices;
+            if (!OptListOffers(l.list, l.v, &choices))
+                return fault(sect, entryKey(l.field), "%s: %ld is no caption %s of the Caption Detail dialog (%s)", key,
+                             (long)l.v, l.what, choices.c_str());
+        }
+    }
+    // The pages of the whole list, each named once; the texts then stand
+    // in the form the dialog writes.
+    std::vector<PERPAGEENTRY> entries(pl->nCount);
+    memcpy(entries.data(), pl->pEntries, sizeof(PERPAGEENTRY) * pl->nCount);
     LPWSTR overlap = nullptr;
     PageListMaxPage = 9999;
     PageListMaxTotal = 9999;
@@ -489,9 +630,13 @@ template <class FaultFn> BOOL CheckPerPageLists(const PERPAGELIST *pl, int k, Fa
     for (LPCWSTR c = overlap; c && *c && pages.size() < 60; c++) pages += *c < 0x80 ? (char)*c : '?';
     if (overlap) GlobalFree(overlap);
     if (r == PAGELIST_OVERLAP)
-        return fault(sect, "ISPerPageNum", "ISPerPageNum: pages %s are named twice", pages.c_str());
-    if (r != PAGELIST_OK && r != PAGELIST_NONE)
+        return fault(sect, "ISPerPageNum", "ISPerPageNum: more than one entry of the list names %s %s; a page may "
+                                           "stand in one entry only",
+                     strpbrk(pages.c_str(), ",-") ? "the pages" : "page", pages.c_str());
+    if (r != PAGELIST_OK)
         return fault(sect, "ISPerPageNum", "ISPerPageNum: the page lists are not valid: %s", words(r));
+    for (DWORD i = 0; i < pl->nCount; i++)
+        memcpy(PerPageEntryAt(pl, i)->szPageNumber, entries[i].szPageNumber, sizeof entries[i].szPageNumber);
     return TRUE;
 }
 
@@ -613,7 +758,7 @@ LONG PerPageListLimit(const FEATURESET *pfs)
     return n < 20 ? 20 : n > 256 ? 256 : n;
 }
 
-BOOL CheckCompanionMeaning(const SETTINGBUNDLE *b, const FEATURESET *pfs, SETTINGFAULT *f)
+BOOL CheckCompanionMeaning(SETTINGBUNDLE *b, const FEATURESET *pfs, SETTINGFAULT *f)
 {
     if (f) memset(f, 0, sizeof(*f));
     if (!b) return Fault(f, "", "no settings");
@@ -624,14 +769,14 @@ BOOL CheckCompanionMeaning(const SETTINGBUNDLE *b, const FEATURESET *pfs, SETTIN
     };
     const LONG limit = PerPageListLimit(pfs);
     for (int k = 0; k < SETTING_MAX_PERPAGE_LISTS; k++) {
-        const PERPAGELIST *pl = b->apPerPageList[k];
+        PERPAGELIST *pl = b->apPerPageList[k];
         if (pl && (LONG)pl->nCount > limit) {
             char sect[16];
             snprintf(sect, sizeof sect, "InterSheet%d", k + 1);
             return fault(sect, "ISPerPageNum", "ISPerPageNum: %lu entries are more than a per-page list holds on "
                                                "this printer (%ld at most)", (unsigned long)pl->nCount, (long)limit);
         }
-        if (pl && pl->nCount && pl->pEntries && !CheckPerPageLists(pl, k, fault))
+        if (pl && pl->nCount && pl->pEntries && !CheckPerPageLists(pl, k, pfs, fault))
             return FALSE;
     }
     const PDMODEL &m = PdModule()->Model;

@@ -36,6 +36,12 @@ LONG PerPageListLimit(const FEATURESET *pfs);
  * device), the trays' paper, orientation and media are rows of the tray
  * lists (their "unknown" rows included), 255 (not reported) or the model's
  * own defaults, no per-page list holds more entries than PerPageListLimit,
- * and every entry's page list is one the Per Page Setting dialog takes.  FALSE with
- * the section and key at fault. */
-BOOL CheckCompanionMeaning(const struct tagSETTINGBUNDLE *pBundle, const FEATURESET *pfs, SETTINGFAULT *pFault);
+ * and every per-page list is one the Per Page Setting dialog and the
+ * dialogs it opens could make: each entry's pages, print type, staple,
+ * punch and stapling, and for a list on tab paper its tab paper and
+ * captions (the ranges those dialogs read from stores/perpagelist.h and
+ * the model's lists).  FALSE with the section and key at fault.  On TRUE
+ * every page text of the lists stands in the canonical form the dialog
+ * writes (NormalizePerPageListPages: "5-3" as "3-5"), so that what is
+ * stored and printed is what the dialog would have made. */
+BOOL CheckCompanionMeaning(struct tagSETTINGBUNDLE *pBundle, const FEATURESET *pfs, SETTINGFAULT *pFault);

@@ -167,6 +167,10 @@ DWORD ReadSettingDoc(SETTINGDOC *file, const SETTINGDOC *base, SETTINGBUNDLE *b,
         MeaningFault(file, fault, pCheck);
         return done(SPRINST_ERR_READFILE);
     }
+    // The per-page page texts stand in the form the dialog writes: the text
+    // kept is written with them.
+    static const BYTE all[RESTORE_FLAGS] = {1, 1, 1, 1, 1, 1, 1, 1};
+    if (ppDoc && !ExchangeInterSheetSections(SETTING_DIR_WRITE, doc, b, all)) return done(SPRINST_ERR_MEMORY);
     return done(SPRINST_OK);
 }
 
@@ -573,33 +577,61 @@ DWORD CheckPresetFileLines(LPCWSTR pszPath, SETTINGDOC **ppDoc, LPSTR pszWhy, DW
     return PresetLines(loaded, doc, &c, ppDoc, pszWhy, cbWhy);
 }
 
-DWORD CheckPresetRecord(const OEMDEV *pRecord, const SETTINGBUNDLE *pBundle, const SETTINGDOC *pLines,
-                        LPCSTR pszWhat, LPSTR pszWhy, DWORD cbWhy)
+DWORD CheckPresetBytesLines(const BYTE *pBytes, DWORD cbBytes, SETTINGDOC **ppDoc, LPSTR pszWhy, DWORD cbWhy)
+{
+    if (ppDoc) *ppDoc = nullptr;
+    SETTINGCHECK c = {};
+    SETTINGDOC *doc = nullptr;
+    BOOL loaded = LoadSettingBytesChecked(pBytes, cbBytes, &doc, &c);
+    return PresetLines(loaded, doc, &c, ppDoc, pszWhy, cbWhy);
+}
+
+DWORD CheckPresetRecord(const OEMDEV *pRecord, SETTINGBUNDLE *pBundle, const BYTE *pbyRestore,
+                        const SETTINGDOC *pLines, LPCSTR pszWhat, LPSTR pszWhy, DWORD cbWhy, PRESETFAULT *pFault)
 {
     if (pszWhy && cbWhy) pszWhy[0] = 0;
-    // A favourite carries no installed options or trays: its lists are
-    // checked beside the model's own.
-    SETTINGBUNDLE lists;
-    if (pBundle) {
-        memcpy(&lists, pBundle, sizeof lists);
-        memcpy(&lists.DevOption, &PdModule()->Model.DefaultDevOption, sizeof lists.DevOption);
-    }
-    SETTINGFAULT fault;
-    if (CheckOEMDevMeaning(pRecord, Features(), &fault) &&
-        (!pBundle || CheckCompanionMeaning(&lists, Features(), &fault)))
-        return SPRINST_OK;
-    if (pszWhy && cbWhy) {
+    PRESETFAULT found;
+    memset(&found, 0, sizeof found);
+    SETTINGFAULT &fault = found.Fault;
+    static const BYTE kAll[RESTORE_FLAGS] = {1, 1, 1, 1, 1, 1, 1, 1};
+    // A favourite is always written whole: a text without a key that
+    // applying it reads was cut short (or made elsewhere), and what it
+    // lacks would read as 0 where its author had a setting.
+    const char *missing = FindMissingOEMDevKey(pLines, FALSE, pbyRestore ? pbyRestore : kAll);
+    if (missing) {
+        found.bMissing = TRUE;
+        snprintf(fault.szKey, sizeof fault.szKey, "%s", missing);
+        snprintf(fault.szMsg, sizeof fault.szMsg, "%s: not in the text", missing);
+    } else {
+        // A favourite carries no installed options or trays: its lists are
+        // checked beside the model's own.
+        SETTINGBUNDLE lists;
+        if (pBundle) {
+            memcpy(&lists, pBundle, sizeof lists);
+            memcpy(&lists.DevOption, &PdModule()->Model.DefaultDevOption, sizeof lists.DevOption);
+        }
+        if (CheckOEMDevMeaning(pRecord, Features(), &fault) &&
+            (!pBundle || CheckCompanionMeaning(&lists, Features(), &fault)))
+            return SPRINST_OK;
         const char *section = fault.szSection[0] ? fault.szSection : "OEMDEV";
-        const DWORD line = pLines ? LineOfKey(pLines, section, fault.szKey) : 0;
-        if (line)
-            snprintf(pszWhy, cbWhy, "line %u: %s", (unsigned)line, fault.szMsg);
-        else if (!fault.szKey[0] || !pLines)
+        found.nLine = pLines ? LineOfKey(pLines, section, fault.szKey) : 0;
+        found.bMissing = pLines && fault.szKey[0] && !found.nLine;
+    }
+    if (pFault) *pFault = found;
+    if (pszWhy && cbWhy) {
+        const char *what = pszWhat ? pszWhat : "text";
+        if (found.nLine)
+            snprintf(pszWhy, cbWhy, "line %u: %s", (unsigned)found.nLine, fault.szMsg);
+        else if (missing)
+            snprintf(pszWhy, cbWhy, "line %u (the last): the %s has no %s; a favourite setting holds every "
+                                    "setting, so this %s looks cut short", (unsigned)LastLine(pLines), what,
+                     missing, what);
+        else if (!found.bMissing)
             snprintf(pszWhy, cbWhy, "%s", fault.szMsg);
         else
-            // A key the text does not hold (a text cut short, or made by a
-            // version without it) reads as the reader reads it.
-            snprintf(pszWhy, cbWhy, "line %u (the last): the %s has no %s, so it reads as %s", (unsigned)LastLine(pLines),
-                     pszWhat ? pszWhat : "text", fault.szKey, fault.szMsg);
+            // A list key the text lacks reads as the reader reads it.
+            snprintf(pszWhy, cbWhy, "line %u (the last): the %s has no %s, so it reads as %s",
+                     (unsigned)LastLine(pLines), what, fault.szKey, fault.szMsg);
     }
     return SPRINST_ERR_READFILE;
 }

@@ -5,6 +5,7 @@
 #pragma once
 #include "pdbase.h"
 #include "stores/settingbundle.h"
+#include "stores/settingmeaning.h"
 #include "devmode/devdmode.h"
 #include "iface/pduiproc_iface.h"
 
@@ -50,11 +51,25 @@ DWORD CheckSettingFileAt(LPCWSTR pszPath, LPSTR pszMsg, DWORD cbMsg);
  * N: ..." or a fault of the whole text in pszWhy. */
 DWORD CheckPresetTextLines(const WCHAR *pText, DWORD cch, SETTINGDOC **ppDoc, LPSTR pszWhy, DWORD cbWhy);
 DWORD CheckPresetFileLines(LPCWSTR pszPath, SETTINGDOC **ppDoc, LPSTR pszWhy, DWORD cbWhy);
+/* What a favourite's check found: the key at fault (its section, the value
+ * and what the model allows), its line in the text (0 when the text lacks
+ * it), and whether the text lacks it. */
+typedef struct tagPRESETFAULT {
+    SETTINGFAULT Fault;
+    DWORD nLine;
+    BOOL bMissing;
+} PRESETFAULT;
+/* The same of a favourite file's bytes, read once (ReadSettingFileBytes). */
+DWORD CheckPresetBytesLines(const BYTE *pBytes, DWORD cbBytes, SETTINGDOC **ppDoc, LPSTR pszWhy, DWORD cbWhy);
 /* The one check of a favourite's settings, run on the record (and lists,
- * pBundle, may be null) that applying it makes: every field by its meaning
- * as a printer DC takes it.  0, or 7 with the reason in pszWhy: "line N:
- * ..." for a key of pLines (the text or file the favourite came from), or,
- * for a key the text lacks, "line N (the last): the <pszWhat> has no KEY,
- * so it reads as ...". */
-DWORD CheckPresetRecord(const OEMDEV *pRecord, const SETTINGBUNDLE *pBundle, const SETTINGDOC *pLines,
-                        LPCSTR pszWhat, LPSTR pszWhy, DWORD cbWhy);
+ * pBundle, may be null) that applying it makes: its text (pLines, the text
+ * or file the favourite came from) holds every [OEMDEV] key that applying
+ * reads under the restore flags (null: all), as the favourite writer always
+ * writes them, and every field holds a value the model offers.  0, or 7
+ * with the reason in pszWhy: "line N: ..." for a key of pLines, or for a
+ * key the text lacks "line N (the last): the <pszWhat> has no KEY; ...";
+ * and in *pFault when asked.  On 0 the lists' page texts stand in their
+ * canonical form (CheckCompanionMeaning). */
+DWORD CheckPresetRecord(const OEMDEV *pRecord, SETTINGBUNDLE *pBundle, const BYTE *pbyRestore,
+                        const SETTINGDOC *pLines, LPCSTR pszWhat, LPSTR pszWhy, DWORD cbWhy,
+                        PRESETFAULT *pFault = NULL);

@@ -1371,6 +1371,7 @@ INT_PTR CALLBACK WatermarkDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lP
         if (uMsg == kSwitchMsg) {
             if (pCtx)
                 OnSelChange(hDlg, pCtx);
+            HoldConstraintDisables(hDlg);
             return TRUE;
         }
         break;

@@ -8,6 +8,7 @@
 #include "pdtext.h"
 #include "zpd/zpdfile.h"
 #include "feature/feature.h"
+#include "devmode/defoemdev.h"
 #include "cipher/uicipher.h"
 #include "iface/pduiproc_iface.h"
 
@@ -65,6 +66,9 @@ bool BuildContext(PDMODULECTX *m)
         LONG id = 0;
         if (GetZpdPaperSizeRecord(f, haveKey ? key : NULL, &id, NULL))
             m->wDefaultPaperId = (WORD)id;
+        // The default record's papers, as the pages' template has them: a
+        // job's custom paper or form that is gone becomes that paper.
+        SetDefaultPapersFromZpd(f, haveKey ? key : NULL, &m->Model.Template);
         m->Model.pDevOptionTable = CreateDevOptionTable(f, m->Model.pFeatureSet, &m->Model.DefaultDevOption);
         ok = m->Model.pDevOptionTable != NULL;
     }

@@ -103,6 +103,13 @@ void FormNameAtStart(LPCWSTR pszPath, WCHAR szOut[FORMFILE_NAME_CCH + 1])
         FormHeaderNameOf(start, sizeof start, szOut);
 }
 
+// A form's page as the body check reads it: from the byte store.
+DWORD ReadStoreBytes(void *pContext, DWORD dwOffset, void *pv, DWORD cb)
+{
+    DWORD got = 0;
+    return ((XlByteStore *)pContext)->ReadAt(dwOffset, pv, cb, &got) ? got : 0;
+}
+
 // Cuts a form file being created back to nothing: a header without its
 // body must not pass for a form.
 void DiscardFormFile(HANDLE h)
@@ -152,14 +159,41 @@ void FormFaultText(const XLFORMFAULT *pFault, WCHAR *pszOut, size_t cchOut)
         Append(pszOut, cchOut, &len, pFault->szPath);
     }
     const WCHAR *why;
+    // Where a garbled page goes wrong, as a decimal file offset.
+    WCHAR at[16];
+    size_t nAt = 0;
+    {
+        WCHAR digits[12];
+        int nd = 0;
+        DWORD v = pFault->dwBodyAt;
+        do {
+            digits[nd++] = (WCHAR)('0' + v % 10);
+            v /= 10;
+        } while (v && nd < 11);
+        while (nd)
+            at[nAt++] = digits[--nd];
+        at[nAt] = 0;
+    }
     switch (pFault->eCheck) {
     case FORMHEAD_NOFILE: why = WSTR("its file cannot be opened."); break;
     case FORMHEAD_NOTFORM: why = WSTR("its file is no overlay form (it does not begin with a form's header)."); break;
     case FORMHEAD_DAMAGED: why = WSTR("its file is damaged (its header is cut short or of an unknown version)."); break;
+    case FORMHEAD_OK:
+        switch (pFault->eBody) {
+        case XLBODY_EMPTY: why = WSTR("its file holds no page (it ends with its header)."); break;
+        case XLBODY_CUT: why = WSTR("its file is damaged (its page is cut short)."); break;
+        case XLBODY_GARBLED: why = WSTR("its file is damaged (its page is garbled at byte "); break;
+        default: why = WSTR("its file cannot be read."); break;
+        }
+        break;
     default: why = WSTR("its file cannot be read."); break;
     }
     Append(pszOut, cchOut, &len, WSTR(" cannot be printed: "));
     Append(pszOut, cchOut, &len, why);
+    if (pFault->eCheck == FORMHEAD_OK && pFault->eBody == XLBODY_GARBLED) {
+        Append(pszOut, cchOut, &len, at);
+        Append(pszOut, cchOut, &len, WSTR(")."));
+    }
     Append(pszOut, cchOut, &len,
            WSTR(" The document was not printed: make the form again, or choose another on the Overlay page."));
 }
@@ -270,14 +304,24 @@ BOOL LoadJobOverlayForm(XLPDEV *pdev, XlByteStore *pStore, XLFORMFAULT *pFault)
     BYTE header[FORMFILE_HEADER_MAX];
     DWORD cbHeader = 0;
     FORMHEADCHECK check = ReadFormFileHead(path, header, &cbHeader);
+    XLBODYCHECK body = XLBODY_WHOLE;
+    DWORD at = 0;
     if (check == FORMHEAD_OK) {
         pStore->Empty();
-        if (LoadFormBody(path, (WORD)cbHeader, pStore))
-            return TRUE;
+        // The page is read through once, before the job sends any of it:
+        // the device stops at a page that ends inside an operator, and the
+        // person gets an error sheet in place of the document.
+        if (LoadFormBody(path, (WORD)cbHeader, pStore)) {
+            body = XlCheckPageBody(ReadStoreBytes, pStore, pStore->Length(), &at);
+            if (body == XLBODY_WHOLE)
+                return TRUE;
+        }
     }
     if (pFault) {
         memcpy(pFault->szPath, path, sizeof pFault->szPath);
         pFault->eCheck = check;
+        pFault->eBody = body;
+        pFault->dwBodyAt = cbHeader + at;
         FormNameAtStart(path, pFault->szName);
     }
     return FALSE;

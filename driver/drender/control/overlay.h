@@ -12,7 +12,10 @@
  * as every module does), loads a registered
  * form's body into a byte store for the overlay stream, and writes the
  * first captured page of a form-creating job behind the header of the file
- * that the core hands over (XLESC_SETFORMFILE). */
+ * that the core hands over (XLESC_SETFORMFILE).  The header holds no length
+ * or checksum of the page, so a page cut short or changed on the disk is
+ * found by reading it through against the encoder's grammar before it is
+ * laid under a job's pages. */
 #pragma once
 #include "control/xlcontrol.h"
 #include "system/prnquery.h"
@@ -53,11 +56,14 @@ BOOL ReadFormHeader(LPCWSTR pszPath, BYTE pHeader[FORMFILE_HEADER_MAX]);
 
 /* A registered form that could not be loaded: its file, the form's name
  * when the file's start still holds one, and what went wrong (FORMHEAD_OK:
- * the header was whole, the body could not be read). */
+ * the header was whole, and eBody tells what was wrong with the page
+ * behind it: XLBODY_WHOLE when it could not be read). */
 typedef struct _XLFORMFAULT {
     WCHAR szPath[FORMFILE_PATH_CCH + 1];   /* empty: no form is registered for the job's position */
     WCHAR szName[FORMFILE_NAME_CCH + 1];
     FORMHEADCHECK eCheck;
+    XLBODYCHECK eBody;
+    DWORD dwBodyAt;                        /* the file offset of the fault in the page */
 } XLFORMFAULT;
 /* What a person is told of such a form: the form named, why it cannot be
  * printed and that the document was not printed; cut to cchOut - 1. */
@@ -75,10 +81,12 @@ BOOL GetPrinterDriverName(LPCWSTR pszPrinter, WCHAR szOut[PRN_DRIVER_NAME_CCH]);
 void BuildUserKeyPath(LPCWSTR pszVendor, LPCWSTR pszDriver, LPCWSTR pszPrinter, WCHAR szOut[FORMFILE_KEY_CCH]);
 
 /* The form registered for the job's nFormListPos under the job owner's key
- * of the printer, loaded into the (emptied) store: 1 when loaded.  When a
- * form is registered but its file cannot be opened, is no form file (its
- * header missing or damaged) or cannot be read, *pFault (when given) names
- * it; its szPath is empty on every other path. */
+ * of the printer, loaded into the (emptied) store and its page read through
+ * (XlCheckPageBody, once for the job): 1 when loaded whole.  When a form is
+ * registered but its file cannot be opened, is no form file (its header
+ * missing or damaged), holds no page, has a page cut short or garbled, or
+ * cannot be read, *pFault (when given) names it; its szPath is empty on
+ * every other path. */
 BOOL LoadJobOverlayForm(XLPDEV *pdev, XlByteStore *pStore, XLFORMFAULT *pFault = NULL);
 /* The captured page (null: none) written behind the header of the form
  * file the core handed over; the file is closed and hFormFile becomes -1.

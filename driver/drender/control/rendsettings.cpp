@@ -13,6 +13,7 @@
 #include "settings/settingsvc.h"
 #include "devmode/devmodecheck.h"
 #include "devmode/installed.h"
+#include "sheet/paperlists.h"
 
 #include <string.h>
 
@@ -238,7 +239,14 @@ BOOL BuildRenderSettings(DRVDEVMODE *pTarget, const DEVMODEW *pdmApp, HANDLE hPr
     // DEVMODE, a settings file stored earlier), the job asks for no tray or
     // option the printer's configuration does not have: the document's
     // tray becomes the automatic one, a cover's the body's, and so on.
-    if (KeepToInstalledOptions(&work->dm.oem, DescFeatureSet(), DescDevOptionTable(), &work->devDMode.DevOption))
+    BOOL kept =
+        KeepToInstalledOptions(&work->dm.oem, DescFeatureSet(), DescDevOptionTable(), &work->devDMode.DevOption);
+    // A custom paper or a spooler form named by its id is the one the
+    // printer has under that id now, at its size now, or the default paper
+    // when it has none: the paper the document pages show for the record.
+    if (KeepToPrinterPapers(&PdModule()->Model, &work->dm.oem, hPrinter, pszPrinterName, &work->devDMode.DevOption))
+        kept = TRUE;
+    if (kept)
         UpdatePublicFields(work, pszPrinterName);
     if (dwFlags & RENDSET_SAVE_DEVBLOCK)
         SavePrinterDevBlock(hPrinter, work);

@@ -413,6 +413,29 @@ BOOL XL_IntersectPageClip(XLENC *pe);
  * page before. The page sequencer calls it at the start of each page. */
 void XL_ForgetClip(XLENC *pe);
 
+/* ---- a stored page body ------------------------------------------------------------ */
+/* What the check of a stored page body (an overlay form's: the operators of
+ * one page's content, without BeginPage and EndPage) found. */
+typedef enum _XLBODYCHECK {
+    XLBODY_WHOLE = 0,  /* operators of this encoder's grammar, ending where the body ends */
+    XLBODY_EMPTY,      /* no byte at all */
+    XLBODY_CUT,        /* it ends inside a value, an operator's attribute list or its data */
+    XLBODY_GARBLED     /* a byte that begins nothing the encoder writes where it stands */
+} XLBODYCHECK;
+/* Reads up to cb bytes of a body from dwOffset into pv: the count read (0:
+ * none, or the read failed). */
+typedef DWORD (*PFN_XLBODYREAD)(void *pContext, DWORD dwOffset, void *pv, DWORD cb);
+/* Reads cbBody bytes through: data-type tags, values, array lengths and
+ * attribute ids of this encoder, each value with its attribute id (only the
+ * vendor's operator takes them loose), operators of its table other than
+ * those of sessions, pages, data sources and streams, embedded data right
+ * after its operator and inside the body (an image's, a raster pattern's,
+ * a font header's and a character's reading operators always have it), and
+ * the body's end just after an operator or its data.  The data itself is passed over, not read.
+ * *pdwAt (when given) gets the body offset of the byte at fault (for a cut,
+ * of the operator's attribute list or the operator whose data is cut). */
+XLBODYCHECK XlCheckPageBody(PFN_XLBODYREAD pfnRead, void *pContext, DWORD cbBody, DWORD *pdwAt);
+
 /* ---- raster compression ---------------------------------------------------------- */
 DWORD CompressFirstDeltaRow(const BYTE *pRow, BYTE *pOut, DWORD n);
 DWORD CompressDeltaRow(const BYTE *pRow, const BYTE *pSeed, BYTE *pOut, DWORD n);

@@ -6,6 +6,8 @@
 #include "pdmodule.h"
 #include "iface/pdxlfont_iface.h"
 #include "pdtext.h"
+#include "feature/localepaper.h"
+#include "system/prnquery.h"
 #include <string.h>
 
 namespace {
@@ -330,15 +332,10 @@ void SelectCoverOpLists(const FEATURESET *pFs, OEMDEV *t, const DEFOEMDEVHOOKS *
         h->pfnBindCoverLists(h->pContext, pFs->caps.bFCoverPrint != 0, pFs->caps.bBCoverPrint != 0);
 }
 
-void InitDefaultOEMDev(ZPDFILE *f, PDMODEL *pModel, int nMode, LPCSTR pszPaperKey, HMODULE hModule,
-                       LPCWSTR pszFontModule, OEMDEV *t, const DEFOEMDEVHOOKS *h)
+void SetDefaultPapersFromZpd(ZPDFILE *f, LPCSTR pszPaperKey, OEMDEV *t)
 {
-    if (!f || !pModel || !pModel->pFeatureSet || !t || nMode != 1)
+    if (!f || !t)
         return;
-    PFEATURESET fs = pModel->pFeatureSet;
-    const TRAYKEYINFO *trays = pModel->TrayKeyInfo;
-    LONG v, id;
-
     // 1: the paper.
     {
         LONG paper = -1;
@@ -368,6 +365,19 @@ void InitDefaultOEMDev(ZPDFILE *f, PDMODEL *pModel, int nMode, LPCSTR pszPaperKe
             }
         }
     }
+}
+
+void InitDefaultOEMDev(ZPDFILE *f, PDMODEL *pModel, int nMode, LPCSTR pszPaperKey, HMODULE hModule,
+                       LPCWSTR pszFontModule, OEMDEV *t, const DEFOEMDEVHOOKS *h)
+{
+    if (!f || !pModel || !pModel->pFeatureSet || !t || nMode != 1)
+        return;
+    PFEATURESET fs = pModel->pFeatureSet;
+    const TRAYKEYINFO *trays = pModel->TrayKeyInfo;
+    LONG v, id;
+
+    // 1-2: the paper and the output paper.
+    SetDefaultPapersFromZpd(f, pszPaperKey, t);
     // 3-8: media, tray, copies, collation, zoom.
     if (DefaultId(f, "MediaType", sizeof(ZPDTRAYREC), &id)) {
         t->nMediaType = (SHORT)id;
@@ -614,4 +624,17 @@ void ReadWmarkRecord(ZPDFILE *pFile, const ZPDWMARKREC *pRec, WMARKINFO *pw)
     pw->ptWmkPos.x = pRec->nPosX;
     pw->ptWmkPos.y = pRec->nPosY;
     pw->wFrame = pRec->wFrame;
+}
+
+OEMDEV *FillPrinterDefaultOEMDev(const PDMODEL *pModel, HANDLE hPrinter, OEMDEV *pOut)
+{
+    if (!pModel || !pOut)
+        return pOut;
+    if (ReadDefaultOEMDevData(hPrinter, pOut))
+        return pOut;
+    memcpy(pOut, &pModel->Template, sizeof *pOut);
+    SetDefaultPaperByLocale(pModel->pFeatureSet, pOut);
+    if (IsMonoDriver(hPrinter, NULL))
+        pOut->nColorMode = OEMDEV_COLOR_GREY;
+    return pOut;
 }

@@ -32,6 +32,19 @@ typedef struct tagDEFOEMDEVHOOKS {
 void InitDefaultOEMDev(ZPDFILE *pFile, PDMODEL *pModel, int nMode, LPCSTR pszPaperKey, HMODULE hModule,
                        LPCWSTR pszFontModule, OEMDEV *pTemplate, const DEFOEMDEVHOOKS *pHooks);
 
+/* Steps 1 and 2 of the builder alone: the description's default paper (the
+ * row of pszPaperKey, the locale's paper, when it names one; else the
+ * section's default) with its size and margins, and its default output size
+ * (its own size, or the paper's for "same as the original").  The renderer
+ * runs them on its template, whose other fields it does not use. */
+void SetDefaultPapersFromZpd(ZPDFILE *pFile, LPCSTR pszPaperKey, OEMDEV *pTemplate);
+
+/* The printer's default document record, as the pages take a default value
+ * from it: the stored defaults of exactly one private record (printer data
+ * "DefaultOEMDEV"), else the model's template with the locale's paper and
+ * units (grey on a monochrome model).  Returns pOut. */
+OEMDEV *FillPrinterDefaultOEMDev(const PDMODEL *pModel, HANDLE hPrinter, OEMDEV *pOut);
+
 /* ---- the small readers ------------------------------------------------------ */
 /* The default of a value section; FALSE when the section is missing. */
 BOOL GetZpdDefaultValue(ZPDFILE *pFile, LPCSTR pszSection, LONG *pnValue);

@@ -4,7 +4,7 @@
 #include "ui/pagectx.h"
 #include "ui/hostsheet.h"
 #include "system/sysquery.h"
-#include "feature/localepaper.h"
+#include "devmode/defoemdev.h"
 #include "pdmodule.h"
 #include "system/prnquery.h"
 #include <string.h>
@@ -31,19 +31,10 @@ HOSTUIPSPARAM *Uips(const HOSTDOCSHEET *d)
     return d ? d->pUips : NULL;
 }
 
-// The defaults buffer refilled: the printer's stored defaults of exactly
-// one private record, else the module's template adapted to the locale
-// (grey on a monochrome model).
+// The defaults buffer refilled with the printer's default record.
 OEMDEV *FillDefaults(OEMDEV *out, HANDLE hPrinter)
 {
-    if (ReadDefaultOEMDevData(hPrinter, out))
-        return out;
-    PDMODEL *m = &PdModule()->Model;
-    memcpy(out, &m->Template, sizeof *out);
-    SetDefaultPaperByLocale(m->pFeatureSet, out);
-    if (IsMonoDriver(hPrinter, NULL))
-        out->nColorMode = OEMDEV_COLOR_GREY;
-    return out;
+    return FillPrinterDefaultOEMDev(&PdModule()->Model, hPrinter, out);
 }
 
 } // namespace

@@ -190,7 +190,9 @@ DEVMODEW *GetPagePublicDM(const PAGECTX *pCtx);
  * image. */
 DEVOPTION *GetPageDevOption(const PAGECTX *pCtx);
 SHEETWORK *GetPageWork(const PAGECTX *pCtx);
-/* Where a sub-dialog keeps the private record it may restore on Cancel. */
+/* The sheet's own saved copy of the private record (a field of its
+ * record); a dialog keeps what it opened with on its own window
+ * (ui/dlgrecord.h). */
 OEMDEV *GetPageSavedOEMDev(const PAGECTX *pCtx);
 DEVACQINFO *GetPageAcquireInfo(const PAGECTX *pCtx);
 /* The settings-changed flag; 0 without context. */

@@ -167,7 +167,7 @@ PDAPI HANDLE WINAPI CreateFileW(LPCWSTR name, DWORD access, DWORD share, LPSECUR
         return INVALID_HANDLE_VALUE;
     }
 
-    std::lock_guard<std::mutex> lock(g_filesLock);
+    std::unique_lock<std::mutex> lock(g_filesLock);
     struct stat st;
     bool exists = stat(path.c_str(), &st) == 0;
     if (exists && S_ISDIR(st.st_mode)) {
@@ -209,7 +209,15 @@ PDAPI HANDLE WINAPI CreateFileW(LPCWSTR name, DWORD access, DWORD share, LPSECUR
         break;
     }
     bool truncates = (oflags & O_TRUNC) != 0;
-    if (exists) {
+    // A pipe or a device is opened for what is asked of it (a FIFO opened
+    // for writing waits for its reader, as a pipe's client connects to its
+    // server); it has no length to cut.
+    const bool node = exists && !S_ISREG(st.st_mode);
+    if (node) {
+        oflags &= ~(O_TRUNC | O_CREAT | O_EXCL);
+        truncates = false;
+    }
+    if (exists && !node) {
         if ((wr || truncates) && ReadOnly(st)) {
             SetLastError(ERROR_ACCESS_DENIED);
             return INVALID_HANDLE_VALUE;
@@ -221,11 +229,20 @@ PDAPI HANDLE WINAPI CreateFileW(LPCWSTR name, DWORD access, DWORD share, LPSECUR
     }
     // The descriptor is always opened for both directions the file allows;
     // the handle's own access decides what ReadFile and WriteFile may do.
-    oflags |= (wr || truncates) ? O_RDWR : O_RDONLY;
+    oflags |= node ? (rd && wr ? O_RDWR : wr ? O_WRONLY : O_RDONLY) : (wr || truncates) ? O_RDWR : O_RDONLY;
     if (appendOnly)
         oflags |= O_APPEND;
     mode_t mode = (flags & FILE_ATTRIBUTE_READONLY) ? 0444 : 0666;
-    int fd = open(path.c_str(), oflags, mode);
+    // An open without data access only asks what the file is: the file is
+    // not opened (a FIFO waits for no one).
+    if (exists && !rd && !wr && !truncates)
+        oflags = O_PATH | O_CLOEXEC;
+    const bool waits = node && S_ISFIFO(st.st_mode) && !(oflags & O_PATH);
+    if (waits)
+        lock.unlock();
+    int fd = open(path.c_str(), oflags | (node ? O_NOCTTY : 0), mode);
+    if (waits)
+        lock.lock();
     if (fd < 0) {
         DWORD e = errno == EEXIST ? ERROR_FILE_EXISTS : ErrnoToError(errno);
         SetLastError(e);
@@ -420,11 +437,82 @@ PDAPI BOOL WINAPI SetEndOfFile(HANDLE h)
     if (!f)
         return FALSE;
     off_t pos = lseek(f->fd, 0, SEEK_CUR);
+    // A file made longer has the room for its new length, as the system
+    // gives it (a full disk fails here, not at a later write).
+    struct stat st;
+    if (fstat(f->fd, &st) == 0 && pos > st.st_size && fallocate(f->fd, 0, st.st_size, pos - st.st_size) != 0 &&
+        errno != EOPNOTSUPP && errno != ENOSYS) {
+        SetLastError(errno == EFBIG ? ERROR_DISK_FULL : ErrnoToError(errno));
+        return FALSE;
+    }
     if (ftruncate(f->fd, pos) != 0) {
-        SetLastError(ErrnoToError(errno));
+        SetLastError(errno == EFBIG ? ERROR_DISK_FULL : ErrnoToError(errno));
         return FALSE;
     }
     return TRUE;
+}
+
+PDAPI DWORD WINAPI GetFileType(HANDLE h)
+{
+    FileObj *f = GetFile(h);
+    struct stat st;
+    if (!f || fstat(f->fd, &st) != 0)
+        return FILE_TYPE_UNKNOWN;
+    SetLastError(NO_ERROR);
+    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))
+        return FILE_TYPE_CHAR;
+    if (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode))
+        return FILE_TYPE_PIPE;
+    return FILE_TYPE_DISK;
+}
+
+PDAPI BOOL WINAPI GetFileInformationByHandle(HANDLE h, LPBY_HANDLE_FILE_INFORMATION info)
+{
+    FileObj *f = GetFile(h);
+    if (!f)
+        return FALSE;
+    struct stat st;
+    if (!info || fstat(f->fd, &st) != 0) {
+        SetLastError(info ? ErrnoToError(errno) : ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    memset(info, 0, sizeof *info);
+    info->dwFileAttributes = AttributesOf(st);
+    ToFileTime(st.st_mtim, &info->ftCreationTime);
+    ToFileTime(st.st_atim, &info->ftLastAccessTime);
+    ToFileTime(st.st_mtim, &info->ftLastWriteTime);
+    info->dwVolumeSerialNumber = (DWORD)st.st_dev;
+    info->nFileSizeHigh = (DWORD)((ULONGLONG)st.st_size >> 32);
+    info->nFileSizeLow = (DWORD)st.st_size;
+    info->nNumberOfLinks = (DWORD)st.st_nlink;
+    info->nFileIndexHigh = (DWORD)((ULONGLONG)st.st_ino >> 32);
+    info->nFileIndexLow = (DWORD)st.st_ino;
+    return TRUE;
+}
+
+PDAPI DWORD WINAPI GetFinalPathNameByHandleW(HANDLE h, LPWSTR out, DWORD cch, DWORD flags)
+{
+    FileObj *f = GetFile(h);
+    if (!f)
+        return 0;
+    if (flags & ~(DWORD)FILE_NAME_OPENED) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    // Where the descriptor is now, every link resolved.
+    char linkName[64], target[4096];
+    snprintf(linkName, sizeof linkName, "/proc/self/fd/%d", f->fd);
+    ssize_t n = readlink(linkName, target, sizeof target - 1);
+    std::u16string win;
+    if (n <= 0 || !LinuxToWin(std::string(target, (size_t)n), win)) {
+        SetLastError(ERROR_PATH_NOT_FOUND);
+        return 0;
+    }
+    win = u"\\\\?\\" + win;
+    if (!out || cch <= win.size())
+        return (DWORD)win.size() + 1;
+    memcpy(out, win.c_str(), (win.size() + 1) * sizeof(WCHAR));
+    return (DWORD)win.size();
 }
 
 PDAPI BOOL WINAPI GetFileSizeEx(HANDLE h, PLARGE_INTEGER size)
@@ -577,6 +665,65 @@ PDAPI BOOL WINAPI MoveFileExW(LPCWSTR from, LPCWSTR to, DWORD flags)
 }
 
 PDAPI BOOL WINAPI MoveFileW(LPCWSTR from, LPCWSTR to) { return MoveFileExW(from, to, MOVEFILE_COPY_ALLOWED); }
+
+PDAPI BOOL WINAPI ReplaceFileW(LPCWSTR replaced, LPCWSTR replacement, LPCWSTR backup, DWORD flags, LPVOID, LPVOID)
+{
+    std::string dst, src, keep;
+    if (!MapOrFail(replaced, dst) || !MapOrFail(replacement, src) || (backup && !MapOrFail(backup, keep)))
+        return FALSE;
+    if (flags & ~(DWORD)(REPLACEFILE_WRITE_THROUGH | REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    std::lock_guard<std::mutex> lock(g_filesLock);
+    struct stat dt, st;
+    if (lstat(dst.c_str(), &dt) != 0) {
+        SetLastError(MissingError(dst));
+        return FALSE;
+    }
+    if (stat(src.c_str(), &st) != 0) {
+        SetLastError(MissingError(src));
+        return FALSE;
+    }
+    if (S_ISDIR(dt.st_mode) || S_ISDIR(st.st_mode) || ReadOnly(dt)) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    const DWORD all = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    if (SharingConflict(dt.st_dev, dt.st_ino, false, false, all, true)) {
+        SetLastError(ERROR_UNABLE_TO_REMOVE_REPLACED);
+        return FALSE;
+    }
+    if (SharingConflict(st.st_dev, st.st_ino, false, false, all, true)) {
+        SetLastError(ERROR_UNABLE_TO_MOVE_REPLACEMENT);
+        return FALSE;
+    }
+    // The replacement takes the replaced file's security: its mode, and
+    // its owner and group where this process may give them (the set-id
+    // bits only with both).
+    bool owned = st.st_uid == dt.st_uid && st.st_gid == dt.st_gid;
+    if (!owned)
+        owned = chown(src.c_str(), dt.st_uid, dt.st_gid) == 0;
+    if (!owned && st.st_gid != dt.st_gid && chown(src.c_str(), (uid_t)-1, dt.st_gid) != 0) {
+        // The group is not this user's to give.
+    }
+    if (chmod(src.c_str(), dt.st_mode & (owned ? 07777 : 0777)) != 0 && !(flags & REPLACEFILE_IGNORE_ACL_ERRORS)) {
+        SetLastError(ErrnoToError(errno));
+        return FALSE;
+    }
+    if (!keep.empty()) {
+        unlink(keep.c_str());
+        if (link(dst.c_str(), keep.c_str()) != 0) {
+            SetLastError(ErrnoToError(errno));
+            return FALSE;
+        }
+    }
+    if (rename(src.c_str(), dst.c_str()) != 0) {
+        SetLastError(errno == EXDEV ? ERROR_UNABLE_TO_MOVE_REPLACEMENT : ErrnoToError(errno));
+        return FALSE;
+    }
+    return TRUE;
+}
 
 PDAPI BOOL WINAPI CreateDirectoryW(LPCWSTR name, LPSECURITY_ATTRIBUTES)
 {

@@ -241,8 +241,9 @@ bool LinuxToWin(const std::string &linuxPath, std::u16string &winPath)
     const Mapping *best = nullptr;
     for (auto &m : g_maps) {
         const std::string &d = m.dir;
+        // A drive for the whole host ("/") holds every absolute path.
         if (linuxPath == d || (linuxPath.size() > d.size() && linuxPath.compare(0, d.size(), d) == 0 &&
-                               linuxPath[d.size()] == '/')) {
+                               (linuxPath[d.size()] == '/' || d == "/"))) {
             if (!best || d.size() > best->dir.size())
                 best = &m;
         }
@@ -250,7 +251,7 @@ bool LinuxToWin(const std::string &linuxPath, std::u16string &winPath)
     if (!best)
         return false;
     std::u16string w = best->shown;
-    std::u16string rest = FromUtf8(linuxPath.substr(best->dir.size()));
+    std::u16string rest = FromUtf8(linuxPath.substr(best->dir == "/" ? 0 : best->dir.size()));
     for (auto &c : rest)
         if (c == u'/')
             c = u'\\';

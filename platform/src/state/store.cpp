@@ -209,11 +209,40 @@ int SystemError(sqlite3 *db, const std::string &file)
     return 0;
 }
 
+// Why the state file at file (or its journal, or the journal's index),
+// which SQLite could open for reading only, cannot be written, and what to
+// do: the file is named, not its folder.  Empty when each can be written.
+std::string ReadOnlyFile(const std::string &file)
+{
+    for (const std::string &f : {file, file + "-wal", file + "-shm"}) {
+        if (faccessat(AT_FDCWD, f.c_str(), W_OK, AT_EACCESS) == 0 || errno == ENOENT) continue;
+        const int err = errno;
+        struct stat st = {};
+        stat(f.c_str(), &st);
+        char mode[8];
+        std::snprintf(mode, sizeof mode, "%04o", (unsigned)(st.st_mode & 07777));
+        switch (err) {
+        case EROFS: return f + " is on a read-only file system: use a state folder on a disk that can be written";
+        case EPERM:
+            return f + " cannot be changed (" + std::strerror(err) + ": an immutable file, chattr +i): make it "
+                   "changeable again (chattr -i " + f + "), or use another state folder";
+        default:
+            return f + " is read-only for this user (mode " + mode + "): make it writable (chmod u+w " + f +
+                   "), or use another state folder";
+        }
+    }
+    return std::string();
+}
+
 // What SQLite said of its last call on db, with the system's error behind
 // it; for a failed write of the state file at file, what to do as well.
 std::string Said(sqlite3 *db, const std::string &file = std::string())
 {
     std::string said = sqlite3_errmsg(db);
+    if (!file.empty() && (sqlite3_errcode(db) & 0xFF) == SQLITE_READONLY) {
+        const std::string why = ReadOnlyFile(file);
+        if (!why.empty()) return said + " (" + why + ")";
+    }
     const int err = SystemError(db, file);
     if (!err) return said;
     said += " (" + Cause(err) + ")";
@@ -876,6 +905,21 @@ bool Fold(Store &s, int mode, DWORD &error, std::string &why)
 {
     sqlite3 *db = s.db;
     if (!db) return true;
+    // A state file opened for reading only (its mode, an immutable file, a
+    // read-only disk) takes no fold: a journal that holds nothing needs
+    // none (the run changed nothing); one that holds changes keeps them.
+    struct stat log;
+    if (sqlite3_db_readonly(db, "main") == 1) {
+        if (stat((s.file + "-wal").c_str(), &log) != 0 || log.st_size == 0) return true;
+        error = ERROR_ACCESS_DENIED;
+        const std::string readOnly = ReadOnlyFile(s.file);
+        why = s.file + " cannot take the changes of its journal: " +
+              (readOnly.empty() ? s.file + " was opened for reading only: run again" : readOnly) +
+              "; the changes are kept in its journal " + s.file +
+              "-wal, which the next run folds in (until then state.db alone is not the whole state: copy it with "
+              "its journal)";
+        return false;
+    }
     int pageSize = 0, pages = 0, rc = SQLITE_OK;
     if (!QueryInt(db, "PRAGMA page_size", pageSize, rc) || !QueryInt(db, "PRAGMA page_count", pages, rc)) {
         error = Win32Error(rc);
@@ -944,8 +988,16 @@ void CloseStore(Store &s)
         // as it got.
         sqlite3_db_config(s.db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     }
+    // A state file opened for reading only leaves no journal it made that
+    // holds nothing: SQLite removes its own only when it can fold it.
+    const bool readOnly = sqlite3_db_readonly(s.db, "main") == 1;
     sqlite3_close(s.db);
     s.db = nullptr;
+    struct stat log;
+    if (readOnly && !s.logFound && !s.shmFound && stat((s.file + "-wal").c_str(), &log) == 0 && log.st_size == 0) {
+        unlink((s.file + "-wal").c_str());
+        unlink((s.file + "-shm").c_str());
+    }
 }
 
 size_t CopyOut(const std::string &text, char *buf, DWORD cch)
