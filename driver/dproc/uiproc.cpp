@@ -62,8 +62,10 @@ BOOL UiProcAttach(void)
 {
     // The model is built by the first call that reads it.  A print job
     // asks the module only for its driver version, maker name and default
-    // paper (model/jobfacts.h, read here), so printing never builds it.
-    // Attach never fails.
+    // paper (model/jobfacts.h, read here), so printing builds it only for a
+    // job that prints a per-page list, whose check (SPRINST_CheckPerPageList)
+    // reads the model's lists; the printer-interface core asks for that
+    // outside the loader's lock.  Attach never fails.
     ReadJobFacts();
     PdSetModelBuilder(BuildUiProcModel);
     InstallPageFlowSteps();

@@ -34,12 +34,10 @@ void SendDateStamp(HDC hdc)
     SendXlEscape(hdc, XLESC_SETDATESTAMP, date, XLESC_DATESTAMP_SIZE);
 }
 
-// A job the renderer was told to discard is cancelled in the spooler.
-void CancelDiscardedJob(HANDLE hPrinter, HDC hdc, DWORD jobId)
+// A job cancelled in the spooler, with its status text when one is given
+// (what the person reads of the job).
+void CancelJob(HANDLE hPrinter, DWORD jobId, LPCWSTR pszWhy)
 {
-    DWORD discard = 0;
-    if (!QueryXlEscapeDword(hdc, XLESC_QUERYDISCARD, &discard) || !discard)
-        return;
     DWORD need = 0;
     GetPrinterW(hPrinter, 2, NULL, 0, &need);
     if (!need)
@@ -51,11 +49,53 @@ void CancelDiscardedJob(HANDLE hPrinter, HDC hdc, DWORD jobId)
         const PRINTER_INFO_2W *p2 = (const PRINTER_INFO_2W *)info;
         HANDLE h = NULL;
         if (p2->pPrinterName && OpenPrinterW(p2->pPrinterName, &h, NULL)) {
+            if (pszWhy) {
+                JOB_INFO_1W ji;
+                memset(&ji, 0, sizeof ji);
+                ji.pStatus = (LPWSTR)pszWhy;
+                ji.Priority = NO_PRIORITY;
+                ji.Position = JOB_POSITION_UNSPECIFIED;
+                SetJobW(h, jobId, 1, (LPBYTE)&ji, 0);
+            }
             SetJobW(h, jobId, 0, NULL, JOB_CONTROL_CANCEL);
             ClosePrinter(h);
         }
     }
     LocalFree(info);
+}
+
+// A job the renderer was told to discard is cancelled in the spooler.
+void CancelDiscardedJob(HANDLE hPrinter, HDC hdc, DWORD jobId)
+{
+    DWORD discard = 0;
+    if (QueryXlEscapeDword(hdc, XLESC_QUERYDISCARD, &discard) && discard)
+        CancelJob(hPrinter, jobId, NULL);
+}
+
+// A page start whose renderer has no per-page list yet (the settings
+// turned the list on after the document began): the list goes to it, held
+// to the same check as at the document's start.  A list the check refuses
+// ends the job: nothing more reaches the device, and the job is cancelled
+// with the reason as its status.
+void SendListAtPageStart(HANDLE hPrinter, HDC hdc)
+{
+    DWORD has = 1;
+    if (!QueryXlEscapeDword(hdc, XLESC_HASPERPAGELIST, &has) || has)
+        return;
+    CHAR why[512];
+    if (SendJobPerPageList(hPrinter, hdc, why, sizeof why) >= 0)
+        return;
+    SendXlEscape(hdc, XLESC_DISCARDOUTPUT, NULL, 0);
+    BYTE *copy = GetRendererCopy(hdc);
+    DWORD jobId = copy ? (DWORD)CopyLong(copy, PDEVAT_JOBID) : 0;
+    FreeRendererCopy(copy);
+    WCHAR text[600];
+    const char *lead = "the driver refused ";
+    int n = MultiByteToWideChar(CP_UTF8, 0, lead, -1, text, 600);
+    if (n <= 0 || !MultiByteToWideChar(CP_UTF8, 0, why, -1, text + n - 1, 600 - (n - 1)))
+        text[0] = 0;
+    if (jobId)
+        CancelJob(hPrinter, jobId, text[0] ? text : NULL);
 }
 
 // The watermark of a page end: -1 when the bracket escapes fail.
@@ -164,6 +204,16 @@ INT HandleDocumentEvent(HANDLE hPrinter, HDC hdc, INT iEvent, PVOID pvIn)
 {
     switch (iEvent) {
     case DOCUMENTEVENT_STARTDOC: {
+        // The per-page list the job prints, read once and held to the
+        // check every list passes; a list the check refuses refuses the
+        // document before anything of it starts (the tools name it by the
+        // same check, SPRINST_CheckStoredPerPageList).
+        PERPAGELIST *list = NULL;
+        CHAR why[512];
+        if (TakeJobPerPageList(hPrinter, hdc, &list, why, sizeof why) < 0) {
+            SendXlEscape(hdc, XLESC_DISCARDOUTPUT, NULL, 0);
+            return -1;
+        }
         MakeDriverJobId(hPrinter, hdc);
         NotifyPrintStart(hPrinter);
         SendDateStamp(hdc);
@@ -171,12 +221,15 @@ INT HandleDocumentEvent(HANDLE hPrinter, HDC hdc, INT iEvent, PVOID pvIn)
         if (AuthenticateJob(hPrinter, hdc) == AUTH_CANCEL) {
             // A cancelled login: nothing of the job may reach the device,
             // and the document does not start.
+            FreeJobInterSheetList(list);
             SendXlEscape(hdc, XLESC_DISCARDOUTPUT, NULL, 0);
             return -1;
         }
         RefreshJobEncryption(hPrinter, hdc);
         SaveJobAuthentication(hPrinter, hdc);
-        SendJobPerPageList(hPrinter, hdc);
+        // The list checked is the list sent.
+        SendPerPageList(hdc, list);
+        FreeJobInterSheetList(list);
         return 1;
     }
     case DOCUMENTEVENT_STARTDOCPOST: {
@@ -195,9 +248,7 @@ INT HandleDocumentEvent(HANDLE hPrinter, HDC hdc, INT iEvent, PVOID pvIn)
         return 1;
     }
     case DOCUMENTEVENT_STARTPAGE: {
-        DWORD has = 1;
-        if (QueryXlEscapeDword(hdc, XLESC_HASPERPAGELIST, &has) && !has)
-            SendJobPerPageList(hPrinter, hdc);
+        SendListAtPageStart(hPrinter, hdc);
         BYTE *copy = GetRendererCopy(hdc);
         if (copy) {
             OpenFormFileForPage(hPrinter, hdc, copy);

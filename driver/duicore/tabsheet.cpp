@@ -7,6 +7,8 @@
 #include "userreg/userkey.h"
 #include "feature/paperid.h"
 #include "pdmodule.h"
+#include "uicore.h"
+#include "iface/pduiproc_iface.h"
 
 #include <string.h>
 
@@ -56,23 +58,46 @@ LONG PageOfFinished(const BYTE *copy, const OEMDEV *oem)
     return oem->nDuplex == 2 ? done : done / 2;
 }
 
-// The tab paper's geometry of the job's list, or FALSE.
+// The job's list while a step uses it.
 struct JobList {
     PERPAGELIST *list = NULL;
     ~JobList() { FreeJobInterSheetList(list); }
 };
 
-BOOL ReadListOfCopy(HANDLE hPrinter, const BYTE *copy, JobList &jl)
+// The list the job's settings name, read from the printing user's key and
+// held to PDUIPROC's one check of a per-page list (the check a settings
+// file's or a favourite's list passes): 1 with the list, its page texts in
+// the form the Per Page Setting dialog writes, in jl; 0 when the job prints
+// none; -1 when the check refuses it (jl empty, the reason in pszWhy).
+INT ReadListOfCopy(HANDLE hPrinter, const BYTE *copy, JobList &jl, LPSTR pszWhy = NULL, DWORD cbWhy = 0)
 {
+    if (pszWhy && cbWhy)
+        pszWhy[0] = 0;
     const OEMDEV *oem = (const OEMDEV *)(copy + PDEVAT_OEMDEV);
     if (!oem->CoverMFP.bUsePerPageSet)
-        return FALSE;
+        return 0;
     WCHAR maker[260], printer[260], driver[260];
     if (!GetMakerName(maker) || !GetPrinterAndDriverName(hPrinter, printer, driver))
-        return FALSE;
+        return 0;
     jl.list = ReadJobInterSheetList(hPrinter, (DWORD)CopyLong(copy, PDEVAT_JOBIDKEPT), maker, printer, driver,
                                     oem->CoverMFP.nPerPageList);
-    return jl.list != NULL;
+    if (!jl.list)
+        return 0;
+    PduiprocSettingsFileApi api;
+    PdIfaceBindLoaded(&api, LoadUIProc());
+    CHAR why[512] = "the driver's settings module cannot check it";
+    DWORD rc = api.SPRINST_CheckPerPageList
+                   ? api.SPRINST_CheckPerPageList((BYTE *)jl.list,
+                                                  PERPAGELIST_SIZE + jl.list->nCount * PERPAGE_ENTRY_SIZE,
+                                                  oem->CoverMFP.nPerPageList, why, sizeof why)
+                   : 1;
+    if (rc == 0)
+        return 1;
+    if (pszWhy && cbWhy)
+        lstrcpynA(pszWhy, why, (int)cbWhy);
+    FreeJobInterSheetList(jl.list);
+    jl.list = NULL;
+    return -1;
 }
 
 // Along / across alignment of one rule: 1 middle, 2 start or end, other
@@ -368,20 +393,38 @@ void FreeJobInterSheetList(PERPAGELIST *pList)
         LocalFree(pList);
 }
 
-BOOL SendJobPerPageList(HANDLE hPrinter, HDC hdc)
+INT TakeJobPerPageList(HANDLE hPrinter, HDC hdc, PERPAGELIST **ppList, LPSTR pszWhy, DWORD cbWhy)
 {
+    *ppList = NULL;
     BYTE *copy = GetRendererCopy(hdc);
     if (!copy)
+        return 0;
+    JobList jl;
+    INT r = ReadListOfCopy(hPrinter, copy, jl, pszWhy, cbWhy);
+    FreeRendererCopy(copy);
+    *ppList = jl.list;
+    jl.list = NULL;
+    return r;
+}
+
+BOOL SendPerPageList(HDC hdc, const PERPAGELIST *pList)
+{
+    if (!pList)
         return FALSE;
     int saved = SaveDC(hdc);
-    JobList jl;
-    BOOL ok = FALSE;
-    if (ReadListOfCopy(hPrinter, copy, jl))
-        ok = SendXlEscape(hdc, XLESC_SETPERPAGELIST, jl.list,
-                          PERPAGELIST_SIZE + jl.list->nCount * PERPAGE_ENTRY_SIZE);
+    BOOL ok = SendXlEscape(hdc, XLESC_SETPERPAGELIST, pList, PERPAGELIST_SIZE + pList->nCount * PERPAGE_ENTRY_SIZE);
     RestoreDC(hdc, saved);
-    FreeRendererCopy(copy);
     return ok;
+}
+
+INT SendJobPerPageList(HANDLE hPrinter, HDC hdc, LPSTR pszWhy, DWORD cbWhy)
+{
+    PERPAGELIST *list = NULL;
+    INT r = TakeJobPerPageList(hPrinter, hdc, &list, pszWhy, cbWhy);
+    if (r > 0 && !SendPerPageList(hdc, list))
+        r = 0;
+    FreeJobInterSheetList(list);
+    return r;
 }
 
 BOOL DrawTabText(HDC hdc, const TABPAPER *tp, const TABGEOMETRY *g, const TABTEXT *t, BOOL portrait, BOOL l270)
@@ -447,7 +490,7 @@ BOOL TabSheetStep(HANDLE hPrinter, HDC hdc, INT iEvent)
         if (!SendXlEscapeDword(hdc, XLESC_SETTABDRAW, 1))
             break;
         drawing = TRUE;
-        if (!ReadListOfCopy(hPrinter, copy, jl) || jl.list->nCount == 0)
+        if (ReadListOfCopy(hPrinter, copy, jl) <= 0 || jl.list->nCount == 0)
             break;
         OEMDEV *oem = CopyOem(copy);
         TABPAPER tp = PaperOf(jl.list);

@@ -49,8 +49,20 @@ PERPAGELIST *ReadJobInterSheetList(HANDLE hPrinter, DWORD nJobId, LPCWSTR pszMak
                                    LPCWSTR pszDriver, int nList);
 void FreeJobInterSheetList(PERPAGELIST *pList);
 
-/* STARTDOC and STARTPAGE: the job's list to the renderer. */
-BOOL SendJobPerPageList(HANDLE hPrinter, HDC hdc);
+/* The per-page list the job's settings name, read from the printing
+ * user's key and held to PDUIPROC's one check of a per-page list (the
+ * check a settings file's list passes, SPRINST_CheckPerPageList): 1 with
+ * the list in *ppList, its page texts in the form the Per Page Setting
+ * dialog writes ("5-3" as "3-5"; FreeJobInterSheetList); 0 when the job
+ * prints none (*ppList null); -1 when the check refuses it (*ppList null,
+ * "per-page list N ("name"): KEY: ..." in pszWhy).  Every step of a job
+ * that reads the list takes it so. */
+INT TakeJobPerPageList(HANDLE hPrinter, HDC hdc, PERPAGELIST **ppList, LPSTR pszWhy, DWORD cbWhy);
+/* The list to the renderer (header and entries in one block). */
+BOOL SendPerPageList(HDC hdc, const PERPAGELIST *pList);
+/* STARTPAGE: the job's list taken and sent to a renderer that has none: 1
+ * sent, 0 none to send, -1 refused (nothing sent, the reason in pszWhy). */
+INT SendJobPerPageList(HANDLE hPrinter, HDC hdc, LPSTR pszWhy, DWORD cbWhy);
 /* The tab-sheet step of STARTPAGE (6), ENDPAGE (7) and ENDDOC (8). */
 BOOL TabSheetStep(HANDLE hPrinter, HDC hdc, INT iEvent);
 

@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -231,11 +232,13 @@ TEST_F(DocEvents, EscapeLogOfAJob)
 
     const std::vector<std::string> want = {
         "event CREATEDCPRE", "event CREATEDCPOST",
-        // StartDoc: job id, date, stored credentials, authentication (the
-        // settings and the installed options go back), the passphrase
-        // refresh, the saved record, the per-page list.
-        "SETDRIVERJOBID", "SETDATESTAMP", "GETPDEV", "SETAUTHINFO", "GETPDEV", "SETOEMDEV", "SETDEVOPTION",
-        "GETPDEV", "SETDEVOPTION", "GETPDEV", "GETPDEV", "SETPERPAGELIST", "event STARTDOC", "DrvStartDoc",
+        // StartDoc: the per-page list read and checked first (a list the
+        // driver refuses refuses the document before anything of it
+        // starts), then job id, date, stored credentials, authentication
+        // (the settings and the installed options go back), the passphrase
+        // refresh, the saved record, and the list checked goes.
+        "GETPDEV", "SETDRIVERJOBID", "SETDATESTAMP", "GETPDEV", "SETAUTHINFO", "GETPDEV", "SETOEMDEV",
+        "SETDEVOPTION", "GETPDEV", "SETDEVOPTION", "GETPDEV", "SETPERPAGELIST", "event STARTDOC", "DrvStartDoc",
         // After the job started: discarded? a form to register?
         "QUERYDISCARD", "GETPDEV", "event STARTDOCPOST",
         // Page 1 starts: the list is held; the form file; the tab step
@@ -266,6 +269,47 @@ TEST_F(DocEvents, EscapeLogOfAJob)
     xlcheck::Result r = xlcheck::CheckJob(bytes.data(), bytes.size());
     EXPECT_TRUE(r.errors.empty()) << r.errors.front();
     EXPECT_EQ(r.pages, 2);
+}
+
+// The list the renderer gets again at a page start is held to the check
+// the list of the document's start passed: one another program changed in
+// between to what the Caption Detail dialog refuses ends the job, which the
+// spooler shows cancelled with the list and its field named.
+TEST_F(DocEvents, AListSentAgainThatTheDriverRefusesEndsTheJob)
+{
+    StoreTabList();
+    std::vector<BYTE> dm = AppDevMode([](OEMDEV &o) {
+        o.CoverMFP.bUsePerPageSet = 1;
+        o.CoverMFP.nPerPageList = 1;
+    });
+    hdc = Create(dm);
+    ASSERT_NE(hdc, nullptr) << GetLastError();
+    DOCINFOW di = {sizeof di, WSTR("changed list"), nullptr, nullptr, 0};
+    int job = StartDocW(hdc, &di);
+    ASSERT_GT(job, 0);
+    ASSERT_GT(StartPage(hdc), 0);
+    ASSERT_GT(EndPage(hdc), 0);
+    StoreUserTabList(WSTR("PCL XL Driver"), kPrinter, 1, u"Chapter 1", 99);
+    ASSERT_EQ(ResetDCW(hdc, (const DEVMODEW *)dm.data()), hdc);
+    ASSERT_GT(ExtEscape(hdc, (int)XLESC_FREEPERPAGELIST, 0, nullptr, 0, nullptr), 0);
+    g_lines.clear();
+    StartPage(hdc);
+    EndPage(hdc);
+    EndDoc(hdc);
+    DeleteDC(hdc);
+    hdc = nullptr;
+    const std::vector<std::string> log = JobLog();
+    EXPECT_EQ(std::count(log.begin(), log.end(), "SETPERPAGELIST"), 0) << Joined(log);
+    EXPECT_NE(std::find(log.begin(), log.end(), "DISCARDOUTPUT"), log.end()) << Joined(log);
+    EXPECT_TRUE(PdGetJobStatus((DWORD)job) & JOB_STATUS_DELETED);
+    char16_t text[512] = {};
+    ASSERT_TRUE(PdGetJobStatusText((DWORD)job, (LPWSTR)text, 512));
+    std::string said;
+    for (const char16_t *c = text; *c; c++)
+        said += (char)*c;
+    EXPECT_NE(said.find("per-page list 1 (\"Tabs\"): ISPerPage1.TabText.dwSize: a caption of 99 points"),
+              std::string::npos)
+        << said;
 }
 
 // The tab page's strip is painted white where the tab paper has it: the

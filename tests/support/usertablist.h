@@ -1,5 +1,6 @@
 // A printing user's stored per-page list n of the sample printer: page 1 on
-// tab paper (A4 tab, five tabs) with the given tab text in Arial 12.
+// tab paper (A4 tab, five tabs) with the given tab text in Arial 12 (or in
+// the size given).
 #pragma once
 
 #include "pdbase.h"
@@ -13,7 +14,8 @@
 #include <string>
 #include <vector>
 
-inline void StoreUserTabList(LPCWSTR pszDriver, LPCWSTR pszPrinter, int n, const std::u16string &text)
+inline void StoreUserTabList(LPCWSTR pszDriver, LPCWSTR pszPrinter, int n, const std::u16string &text,
+                             DWORD nPoints = 12)
 {
     PERPAGELIST list;
     memset(&list, 0, sizeof list);
@@ -28,7 +30,7 @@ inline void StoreUserTabList(LPCWSTR pszDriver, LPCWSTR pszPrinter, int n, const
     e->TabText.nPositionV = 1;
     e->TabText.nPositionH = 1;
     memcpy(e->TabText.szFontName, u"Arial", 12);
-    e->TabText.dwSize = 12;
+    e->TabText.dwSize = nPoints;
     list.nCount = 1;
     list.pEntries = entry.data();
     TABPAPER *tp = (TABPAPER *)list.TabPaper;

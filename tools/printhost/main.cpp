@@ -567,6 +567,49 @@ std::string DriverSays(int jobId)
     return PdGetJobStatusText((DWORD)jobId, text, 1024) ? ": " + Narrow(text) : std::string();
 }
 
+// " --state DIR" as a shell takes it, or nothing without a state folder.
+std::string StateOption(const Options &o)
+{
+    if (o.stateDir.empty())
+        return std::string();
+    std::string folder = o.stateDir;
+    if (folder.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789/._-+:,@") !=
+        std::string::npos) {
+        folder = "'";
+        for (char c : o.stateDir)
+            folder += c == '\'' ? std::string("'\\''") : std::string(1, c);
+        folder += "'";
+    }
+    return " --state " + folder;
+}
+
+// What is wrong with the per-page list the job's settings print (the
+// DEVMODE of the DC, else the printer's), as stored for the user, with the
+// way back; empty when the driver takes it.
+std::string StoredPerPageListFault(const Options &o, const std::vector<BYTE> &dm)
+{
+    std::vector<BYTE> used = dm;
+    HANDLE printer = nullptr;
+    if (used.empty() && OpenPrinterW((LPWSTR)o.printer.c_str(), &printer, nullptr)) {
+        LONG need = DocumentPropertiesW(nullptr, printer, (LPWSTR)o.printer.c_str(), nullptr, nullptr, 0);
+        if (need > 0 && need < 65536) {
+            used.assign((size_t)need, 0);
+            if (DocumentPropertiesW(nullptr, printer, (LPWSTR)o.printer.c_str(), (DEVMODEW *)used.data(), nullptr,
+                                    DM_OUT_BUFFER) < 0)
+                used.clear();
+        }
+        ClosePrinter(printer);
+    }
+    std::string why;
+    if (CheckStoredPerPageList(o.printer, used, why))
+        return std::string();
+    const std::string state = StateOption(o);
+    return why + ": open the printing preferences, which show the list anew, "
+           "without its entries, and OK to store it so (printprefs" + state + " -e 'page \"Cover Page\"'), then "
+           "make its entries again in the Per Page Setting dialog; or install the printer afresh, dropping all "
+           "stored for it (printhost" + state + " --reset-printer)";
+}
+
 // What is wrong with the settings stored for the printer, named by the
 // field at fault (the driver's own check of their meaning, else the
 // record's checksum or signature), with the way back to settings the driver
@@ -588,16 +631,7 @@ std::string StoredSettingsFault(const Options &o, bool damagedOnly = false)
         why = "the driver refused them";
     if (why.empty())
         return std::string();
-    // The folder as a shell takes it.
-    std::string folder = o.stateDir;
-    if (folder.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789/._-+:,@") !=
-        std::string::npos) {
-        folder = "'";
-        for (char c : o.stateDir)
-            folder += c == '\'' ? std::string("'\\''") : std::string(1, c);
-        folder += "'";
-    }
-    const std::string state = o.stateDir.empty() ? std::string() : " --state " + folder;
+    const std::string state = StateOption(o);
     return std::string("the settings stored for the printer (") +
            (user ? "your default, chosen on its printing preferences" : "the printer's default") + "): " + why +
            ": go back to the driver's defaults with Restore Defaults on the Basic page of the printing preferences "
@@ -1006,7 +1040,10 @@ int JobFiles::Print(const std::vector<Input> &inputs, const std::vector<BYTE> &d
     PdSetNextJobFile(nullptr);
     if (jobId <= 0) {
         DeleteDC(dc);
-        return FailJob("the printer refused the document");
+        // A per-page list the driver refuses refuses the document.
+        const std::string list = StoredPerPageListFault(o, dm);
+        return FailJob("the printer refused the document" +
+                       (list.empty() ? std::string() : ", whose settings print a per-page list stored for you: " + list));
     }
     Job job(dc, &reporter);
     bool ok = true;

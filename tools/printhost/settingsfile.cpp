@@ -24,6 +24,8 @@ typedef DWORD(WINAPI *PFN_File)(LPCSTR pszPrinter, LPCSTR pszPath);
 typedef DWORD(WINAPI *PFN_Check)(LPCSTR pszPath, LPSTR pszMsg, DWORD cbMsg);
 typedef LPCSTR(WINAPI *PFN_Message)(DWORD dwCode);
 typedef DWORD(WINAPI *PFN_CheckDevMode)(const BYTE *pDevMode, DWORD cbDevMode, LPSTR pszMsg, DWORD cbMsg);
+typedef DWORD(WINAPI *PFN_CheckStoredList)(LPCSTR pszPrinter, const BYTE *pDevMode, DWORD cbDevMode, LPSTR pszMsg,
+                                           DWORD cbMsg);
 
 // The settings module, loaded for one call.
 struct SettingsModule {
@@ -190,6 +192,23 @@ bool CheckDevModeRecord(const std::string &bytes, std::string &err)
     char msg[512] = {};
     if (check((const BYTE *)bytes.data(), (DWORD)bytes.size(), msg, sizeof msg)) {
         err = msg[0] ? msg : "the driver refused the settings";
+        return false;
+    }
+    return true;
+}
+
+bool CheckStoredPerPageList(const std::u16string &printer, const std::vector<BYTE> &devmode, std::string &err)
+{
+    std::string name;
+    if (devmode.empty() || !PrinterName(printer, name, err))
+        return true;
+    SettingsModule ui;
+    PFN_CheckStoredList check = ui.Get<PFN_CheckStoredList>("SPRINST_CheckStoredPerPageList");
+    if (!check)
+        return true;
+    char msg[512] = {};
+    if (check(name.c_str(), devmode.data(), (DWORD)devmode.size(), msg, sizeof msg) == 2) {
+        err = msg[0] ? msg : "the driver refused the per-page list";
         return false;
     }
     return true;

@@ -3,6 +3,7 @@
 // functions of its settings module.
 #pragma once
 #include <string>
+#include <vector>
 
 namespace printhost {
 
@@ -29,5 +30,12 @@ bool ImportSettingsFile(const std::u16string &printer, const std::string &file, 
 // ("nResoV: ..."), for one a job must not be printed with.  A driver
 // without that check leaves the record to its printer DC (true).
 bool CheckDevModeRecord(const std::string &bytes, std::string &err);
+
+// The per-page list a DEVMODE's settings print, read from the user's stored
+// state as a job reads it, held to the check a job holds it to: false, with
+// the list and its field at fault named ("per-page list 1 ("Chapters"):
+// TabPaper.nNumberOfTab: ..."), for one the driver refuses to print.
+bool CheckStoredPerPageList(const std::u16string &printer, const std::vector<unsigned char> &devmode,
+                            std::string &err);
 
 }  // namespace printhost

@@ -7,8 +7,10 @@
 #include <stdlib.h>
 #include <string.h>
 
-DWORD PageListMaxPage = 9999;
-DWORD PageListMaxTotal = 9999;
+// Each thread its own: a job's check of its per-page list runs beside a
+// sheet's check of its chapter pages (at most 30) in one process.
+thread_local DWORD PageListMaxPage = 9999;
+thread_local DWORD PageListMaxTotal = 9999;
 
 namespace {
 

@@ -35,9 +35,11 @@ static_assert(sizeof(PAGERANGE) == 16, "PAGERANGE");
 #define PAGELIST_TEXT_CCH 160 /* the canonical text written back by NormalizePageListText */
 
 /* The highest page and the most pages in all; every caller sets both
- * right before its call (9999 and 9999 at start). */
-extern DWORD PageListMaxPage;
-extern DWORD PageListMaxTotal;
+ * right before its call (9999 and 9999 at start).  Each thread has its
+ * own pair: a print job checks its per-page list while a sheet of the same
+ * process checks its chapter pages. */
+extern thread_local DWORD PageListMaxPage;
+extern thread_local DWORD PageListMaxTotal;
 
 /* pszText holds at least 161 characters; on 0 it holds the canonical text.
  * *ppszOverlap is null, or on 5 a GlobalAlloc text of the pages named more

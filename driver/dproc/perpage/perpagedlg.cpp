@@ -1850,29 +1850,25 @@ INT_PTR CALLBACK PerPageSettingDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPAR
     return RunPageProc(&kPerPageDialog, hDlg, uMsg, wParam, lParam);
 }
 
-void LoadSheetPerPageLists(PAGECTX *pCtx)
+void LoadSheetPerPageLists(PAGECTX *pCtx, HWND hOwner)
 {
     SHEETWORK *w = GetPageWork(pCtx);
     if (!w)
         return;
     LPCWSTR printer = GetPagePrinterName(pCtx);
     const WCHAR *driver = GetPrnDriverName(GetPagePrinter(pCtx));
-    for (int k = 1; k <= PERPAGE_LISTS; k++) {
-        if (w->pPerPageList[k - 1])
-            continue;
-        PERPAGELIST *l = printer ? GetRegInterSheetList(nullptr, printer, driver, k) : nullptr;
-        if (!l)
-            l = (PERPAGELIST *)GlobalAlloc(GPTR, sizeof(PERPAGELIST));
-        if (!l)
-            continue;
-        SetPerPageListDefaults(l, k);
-        w->pPerPageList[k - 1] = (BYTE *)l;
+    std::u16string say;
+    LoadStoredPerPageLists(printer, driver, w->pPerPageList, &say);
+    if (!say.empty()) {
+        WCHAR caption[MSGTABLE_ROW_CCH] = {0};
+        LoadMsgString(1, caption, MSGTABLE_ROW_CCH);
+        MessageBoxW(hOwner, (LPCWSTR)say.c_str(), caption, MB_ICONWARNING);
     }
 }
 
 INT_PTR OpenPerPageSettingDlg(HWND hPage, PAGECTX *pCtx)
 {
-    LoadSheetPerPageLists(pCtx);
+    LoadSheetPerPageLists(pCtx, hPage);
     if (SHEETWORK *w = GetPageWork(pCtx))
         w->nPerPageSelRow = 0;
     const PDUIMODEL *ui = PdModule()->pUi;

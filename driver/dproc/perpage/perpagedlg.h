@@ -97,5 +97,7 @@ void BuildPerPageTabPositionRows(LONG nNumberOfTab);
 INT_PTR OpenPerPageSettingDlg(HWND hPage, PAGECTX *pCtx);
 
 /* The sheet's per-page lists of every number that has none yet: read from
- * the user's settings for the sheet's printer and given their defaults. */
-void LoadSheetPerPageLists(PAGECTX *pCtx);
+ * the user's settings for the sheet's printer and taken as
+ * LoadStoredPerPageLists takes them; a box owned by hOwner names the
+ * stored lists the check refused, shown anew. */
+void LoadSheetPerPageLists(PAGECTX *pCtx, HWND hOwner);

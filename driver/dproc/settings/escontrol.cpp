@@ -406,7 +406,15 @@ void EasySetControlProc(HWND hPage, UINT uMsg, WPARAM wParam, LPARAM lParam)
     if (uMsg == WM_INITDIALOG) {
         PAGECTX *pCtx = (PAGECTX *)lParam;
         SetWindowLongPtrW(hPage, DWLP_USER, lParam);
-        LoadSheetLists(pCtx);
+        // Stored per-page lists the printer would refuse are shown anew:
+        // the person is told which and why, once for the sheet.
+        std::u16string lists;
+        LoadSheetLists(pCtx, &lists);
+        if (!lists.empty()) {
+            WCHAR caption[100] = {0};
+            LoadMsgString(1, caption, 100);
+            MessageBoxW(hPage, (LPCWSTR)lists.c_str(), caption, MB_ICONWARNING);
+        }
         SHEETWORK *w = GetPageWork(pCtx);
         if (w && !w->pEasySetList) {
             EASYSETLIST *l = LoadEasySetList(pCtx);

@@ -13,6 +13,7 @@
 #include "model/uimodel.h"
 #include "stores/perpagelist.h"
 #include "stores/sprinst.h"
+#include "stores/settingmeaning.h"
 #include "stores/settingdoc.h"
 #include "userreg/credstore.h"
 #include "userreg/perpagelist.h"
@@ -123,8 +124,10 @@ WMARKINFO *CopyWmarks(const WMARKINFO *p, DWORD n, DWORD cap, LONG *pnOut)
 
 } // namespace
 
-void LoadSheetLists(PAGECTX *pCtx)
+void LoadSheetLists(PAGECTX *pCtx, std::u16string *pSay)
 {
+    if (pSay)
+        pSay->clear();
     SHEETWORK *w = GetPageWork(pCtx);
     OEMDEV *o = GetPageOEMDev(pCtx);
     if (!w)
@@ -142,14 +145,8 @@ void LoadSheetLists(PAGECTX *pCtx)
         for (LONG i = 0; i < w->nPrivateWmarks; i++)
             CheckWMarkFont(&w->pPrivateWmarks[i]);
     }
-    for (int n = 0; n < PERPAGE_LISTS && printer[0]; n++) {
-        if (w->pPerPageList[n])
-            continue;
-        PERPAGELIST *l = GetRegInterSheetList(Maker(), printer, driver, n + 1);
-        if (l)
-            SetPerPageListDefaults(l, n + 1);  // a list without a name gets them
-        w->pPerPageList[n] = (BYTE *)l;
-    }
+    if (printer[0])
+        LoadStoredPerPageLists(printer, driver, w->pPerPageList, pSay);
     if (hp && hp != (HANDLE)-1) {
         // The work area is packed: the lists are read into locals first.
         if (!w->pRgbProfiles) {

@@ -8,10 +8,14 @@
 #include "stores/sprinst.h"
 #include "ui/pagectx.h"
 
+#include <string>
+
 /* Fills every empty list slot (forms, watermarks with their order, the ten
  * per-page lists, the colour-profile lists) and, once per sheet, puts the
- * user's stored credentials into the live record. */
-void LoadSheetLists(PAGECTX *pCtx);
+ * user's stored credentials into the live record.  The per-page lists are
+ * taken as LoadStoredPerPageLists takes them: the text of the box that
+ * names the stored lists shown anew goes into *pSay (empty when none). */
+void LoadSheetLists(PAGECTX *pCtx, std::u16string *pSay = NULL);
 /* Stores the lists and the credentials; TRUE when the credentials were
  * written. */
 BOOL SaveSheetLists(PAGECTX *pCtx);

@@ -12,6 +12,8 @@
 #include "model/uimodel.h"
 #include "model/profiles.h"
 #include "model/pagelist.h"
+#include "model/helpers.h"
+#include "userreg/perpagelist.h"
 #include <stdarg.h>
 #include <stdio.h>
 #include <string.h>
@@ -497,7 +499,7 @@ bool OptListOffers(int list, long long v, std::string *choices)
 // ("3-5", "1-3").
 template <class FaultFn> BOOL CheckPerPageLists(PERPAGELIST *pl, int k, const FEATURESET *pfs, FaultFn fault)
 {
-    char sect[16];
+    char sect[24];
     snprintf(sect, sizeof sect, "InterSheet%d", k + 1);
     auto words = [](LONG r) {
         switch (r) {
@@ -758,6 +760,75 @@ LONG PerPageListLimit(const FEATURESET *pfs)
     return n < 20 ? 20 : n > 256 ? 256 : n;
 }
 
+BOOL CheckPerPageListMeaning(PERPAGELIST *pl, int nList, const FEATURESET *pfs, SETTINGFAULT *f)
+{
+    if (f) memset(f, 0, sizeof(*f));
+    auto fault = [&](const char *sect, const char *key, const char *fmt, auto... args) {
+        Fault(f, key, fmt, args...);
+        if (f) snprintf(f->szSection, sizeof f->szSection, "%s", sect);
+        return FALSE;
+    };
+    if (!pl) return TRUE;
+    const LONG limit = PerPageListLimit(pfs);
+    if ((LONG)pl->nCount > limit) {
+        char sect[24];
+        snprintf(sect, sizeof sect, "InterSheet%d", nList);
+        return fault(sect, "ISPerPageNum", "ISPerPageNum: %lu entries are more than a per-page list holds on "
+                                           "this printer (%ld at most)", (unsigned long)pl->nCount, (long)limit);
+    }
+    return !pl->nCount || !pl->pEntries || CheckPerPageLists(pl, nList - 1, pfs, fault);
+}
+
+BOOL TakeStoredPerPageList(PERPAGELIST *pl, int nList, const FEATURESET *pfs, SETTINGFAULT *f)
+{
+    if (pl) SetPerPageListDefaults(pl, nList);
+    return CheckPerPageListMeaning(pl, nList, pfs, f);
+}
+
+void LoadStoredPerPageLists(LPCWSTR pszPrinter, LPCWSTR pszDriver, BYTE **ppSlots, std::u16string *pSay)
+{
+    if (pSay) pSay->clear();
+    std::u16string lines;
+    for (int n = 1; n <= PERPAGE_LISTS; n++) {
+        if (ppSlots[n - 1]) continue;
+        PERPAGELIST *pl = pszPrinter ? GetRegInterSheetList(nullptr, pszPrinter, pszDriver, n) : nullptr;
+        if (!pl) pl = (PERPAGELIST *)GlobalAlloc(GPTR, sizeof(PERPAGELIST));
+        if (!pl) continue;
+        SETTINGFAULT fault;
+        if (!TakeStoredPerPageList(pl, n, PdModule()->Model.pFeatureSet, &fault)) {
+            // Shown as a new list of its name: no entries, the default tab
+            // paper.
+            if (pl->pEntries) GlobalFree(pl->pEntries);
+            pl->pEntries = nullptr;
+            pl->nCount = 0;
+            WCHAR name[PERPAGE_NAME_CCH];
+            memcpy(name, pl->szName, sizeof name);
+            memset(pl->szName, 0, sizeof pl->szName);
+            SetPerPageListDefaults(pl, n);
+            memcpy(pl->szName, name, sizeof name);
+            char head[24];
+            snprintf(head, sizeof head, "List %d \"", n);
+            lines += lines.empty() ? u"" : u"\r\n";
+            for (const char *c = head; *c; c++) lines += (char16_t)*c;
+            for (int i = 0; i < PERPAGE_NAME_CCH && name[i]; i++) lines += (char16_t)name[i];
+            lines += u"\": ";
+            for (const char *c = fault.szMsg; *c; c++) lines += (char16_t)(unsigned char)*c;
+        }
+        ppSlots[n - 1] = (BYTE *)pl;
+    }
+    if (lines.empty() || !pSay) return;
+    WCHAR fmt[MSGTABLE_ROW_CCH] = {};
+    LoadMsgString(PERPAGE_MSG_STORED_REFUSED, fmt, MSGTABLE_ROW_CCH);
+    for (size_t i = 0; fmt[i]; i++) {
+        if (fmt[i] == u'%' && fmt[i + 1] == u's') {
+            *pSay += lines;
+            i++;
+        } else {
+            *pSay += (char16_t)fmt[i];
+        }
+    }
+}
+
 BOOL CheckCompanionMeaning(SETTINGBUNDLE *b, const FEATURESET *pfs, SETTINGFAULT *f)
 {
     if (f) memset(f, 0, sizeof(*f));
@@ -767,18 +838,9 @@ BOOL CheckCompanionMeaning(SETTINGBUNDLE *b, const FEATURESET *pfs, SETTINGFAULT
         if (f) snprintf(f->szSection, sizeof f->szSection, "%s", sect);
         return FALSE;
     };
-    const LONG limit = PerPageListLimit(pfs);
-    for (int k = 0; k < SETTING_MAX_PERPAGE_LISTS; k++) {
-        PERPAGELIST *pl = b->apPerPageList[k];
-        if (pl && (LONG)pl->nCount > limit) {
-            char sect[16];
-            snprintf(sect, sizeof sect, "InterSheet%d", k + 1);
-            return fault(sect, "ISPerPageNum", "ISPerPageNum: %lu entries are more than a per-page list holds on "
-                                               "this printer (%ld at most)", (unsigned long)pl->nCount, (long)limit);
-        }
-        if (pl && pl->nCount && pl->pEntries && !CheckPerPageLists(pl, k, pfs, fault))
+    for (int k = 0; k < SETTING_MAX_PERPAGE_LISTS; k++)
+        if (!CheckPerPageListMeaning(b->apPerPageList[k], k + 1, pfs, f))
             return FALSE;
-    }
     const PDMODEL &m = PdModule()->Model;
     // The installed options: the position of one of the option's choices.
     const DEVOPTION &o = b->DevOption;

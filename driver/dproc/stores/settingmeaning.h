@@ -7,6 +7,9 @@
 #include "pdbase.h"
 #include "devmode/oemdev.h"
 #include "feature/featureset.h"
+#include "devmode/perpage.h"
+
+#include <string>
 
 typedef struct tagSETTINGFAULT {
     CHAR szKey[64];  /* the key of the field at fault ([OEMDEV] unless szSection says) */
@@ -45,3 +48,33 @@ LONG PerPageListLimit(const FEATURESET *pfs);
  * writes (NormalizePerPageListPages: "5-3" as "3-5"), so that what is
  * stored and printed is what the dialog would have made. */
 BOOL CheckCompanionMeaning(struct tagSETTINGBUNDLE *pBundle, const FEATURESET *pfs, SETTINGFAULT *pFault);
+
+/* One per-page list (number nList, 1 to 10) by the rules above, wherever
+ * it comes from (a settings file, a favourite, the stored state the sheet
+ * and the print path read): TRUE with its page texts in their canonical
+ * form, else FALSE with the section "InterSheet<nList>" and the key at
+ * fault.  Null or empty lists pass. */
+BOOL CheckPerPageListMeaning(PERPAGELIST *pList, int nList, const FEATURESET *pfs, SETTINGFAULT *pFault);
+
+/* A per-page list read from the stored state (the user's key the sheet and
+ * a job read it from, where an older version or another program may have
+ * left anything), taken as the sheet takes it: a list without a name gets
+ * its row's name and the default tab paper (SetPerPageListDefaults), then
+ * the list passes CheckPerPageListMeaning.  On FALSE the list must not be
+ * shown or printed as it is.  A job takes its list so
+ * (SPRINST_CheckPerPageList), and so does a sheet (LoadStoredPerPageLists). */
+BOOL TakeStoredPerPageList(PERPAGELIST *pList, int nList, const FEATURESET *pfs, SETTINGFAULT *pFault);
+
+/* The message row of the box that tells the person of stored lists the
+ * sheet shows anew (its "%s": one line per list). */
+#define PERPAGE_MSG_STORED_REFUSED 480
+
+/* A sheet's per-page lists: every empty slot of ppSlots (PERPAGE_LISTS of
+ * them, list n in slot n - 1) gets the user's stored list n on the printer
+ * taken by TakeStoredPerPageList (an empty list where none is stored).  A
+ * list the check refuses is shown as a new list of its name (no entries,
+ * the default tab paper), which the sheet's OK stores in its place; the
+ * text of the box that says so, naming each such list and its fault
+ * ("List 1 "Chapters": TabPaper.nNumberOfTab: ..."), goes into *pSay,
+ * which stays empty when every list was taken. */
+void LoadStoredPerPageLists(LPCWSTR pszPrinter, LPCWSTR pszDriver, BYTE **ppSlots, std::u16string *pSay);

@@ -659,6 +659,73 @@ PDEXPORT DWORD WINAPI SPRINST_CheckDevMode(const BYTE *pDevMode, DWORD cbDevMode
     return SPRINST_ERR_DEVMODE;
 }
 
+namespace {
+
+// A per-page list a job prints, taken as every stored list is taken
+// (TakeStoredPerPageList); on a refusal "per-page list N ("name"): KEY:
+// ..." in pszMsg.
+DWORD TakeListOrSay(PERPAGELIST *pl, LONG nList, LPSTR pszMsg, DWORD cbMsg)
+{
+    SETTINGFAULT fault;
+    if (TakeStoredPerPageList(pl, (int)nList, Features(), &fault)) return SPRINST_OK;
+    if (pszMsg && cbMsg) {
+        WCHAR name[PERPAGE_NAME_CCH + 1] = {};
+        memcpy(name, pl->szName, sizeof pl->szName);
+        char shown[4 * PERPAGE_NAME_CCH] = {};
+        WideCharToMultiByte(CP_UTF8, 0, name, -1, shown, sizeof shown, nullptr, nullptr);
+        snprintf(pszMsg, cbMsg, "per-page list %ld (\"%s\"): %s", (long)nList, shown, fault.szMsg);
+    }
+    return SPRINST_ERR_DEVMODE;
+}
+
+} // namespace
+
+// 0 for a per-page list a job may print, its page texts then in the form
+// the Per Page Setting dialog writes (and an unnamed list given its row's
+// name and the default tab paper, as the sheet shows it); 2 with "per-page
+// list N ("name"): KEY: ..." for one the dialog and the dialogs it opens
+// would refuse.  The block is the list header with its entries behind it,
+// as the renderer's escape takes it; its entries pointer is set to them.
+PDEXPORT DWORD WINAPI SPRINST_CheckPerPageList(BYTE *pList, DWORD cbList, LONG nList, LPSTR pszMsg, DWORD cbMsg)
+{
+    if (pszMsg && cbMsg) pszMsg[0] = 0;
+    PERPAGELIST *pl = (PERPAGELIST *)pList;
+    if (!pl || cbList < PERPAGELIST_SIZE || (cbList - PERPAGELIST_SIZE) / PERPAGE_ENTRY_SIZE < pl->nCount) {
+        if (pszMsg && cbMsg) snprintf(pszMsg, cbMsg, "not a per-page list (its sizes do not match)");
+        return SPRINST_ERR_DEVMODE;
+    }
+    pl->pEntries = pList + PERPAGELIST_SIZE;
+    return TakeListOrSay(pl, nList, pszMsg, cbMsg);
+}
+
+// The same check of the per-page list that a DEVMODE's settings print on
+// the printer, read from the calling user's stored state as a job reads it
+// (entries the job skips left out): 0 when the settings print no list (or
+// the DEVMODE carries no settings record of this driver) or one the check
+// takes; 2 with the words of SPRINST_CheckPerPageList; 1 when the printer
+// cannot be opened.
+PDEXPORT DWORD WINAPI SPRINST_CheckStoredPerPageList(LPCSTR pszPrinter, const BYTE *pDevMode, DWORD cbDevMode,
+                                                     LPSTR pszMsg, DWORD cbMsg)
+{
+    if (pszMsg && cbMsg) pszMsg[0] = 0;
+    const DEVMODEW *pdm = (const DEVMODEW *)pDevMode;
+    const SIZE_T head = offsetof(DEVMODEW, dmDriverExtra) + sizeof pdm->dmDriverExtra;
+    if (!pdm || cbDevMode < head || (SIZE_T)pdm->dmSize + pdm->dmDriverExtra > cbDevMode) return SPRINST_OK;
+    const OEMDEV *oem = FindOEMDevInDevMode(pdm, cbDevMode);
+    if (!oem || !oem->CoverMFP.bUsePerPageSet) return SPRINST_OK;
+    const LONG nList = oem->CoverMFP.nPerPageList;
+    WCHAR name[MAX_PATH];
+    Printer pr;
+    if (!Widen(pszPrinter, name) || !pr.Open(name, 0)) return SPRINST_ERR_OPENPRINTER;
+    HKEY key = OpenRegInterSheetList(nullptr, name, GetPrnDriverName(pr.h), (int)nList, FALSE);
+    PERPAGELIST *pl = ReadInterSheetListKey(key, TRUE);
+    if (key) RegCloseKey(key);
+    if (!pl) return SPRINST_ERR_MEMORY;
+    const DWORD rc = TakeListOrSay(pl, nList, pszMsg, cbMsg);
+    FreePerPageList(pl);
+    return rc;
+}
+
 PDEXPORT DWORD WINAPI SPRINST_SettingImport(LPCSTR pszPrinter, LPCSTR pszPath)
 {
     WCHAR name[MAX_PATH], path[MAX_PATH];

@@ -42,7 +42,10 @@ PD_IFACE_BINDER(PduiprocApi, PDUIPROC_EXPORTS, WSTR("PDUIPROC.DLL"))
  * functions behind the renderer's settings-file escapes (in the order of
  * those escapes; the renderer binds them for each escape), with the checks
  * of a settings file that names its faulty line and of a DEVMODE that names
- * its refused setting; and exports PDUIPROC does
+ * its refused setting, and the check of a per-page list a job prints (the
+ * list in hand, which the printer-interface core runs on the list it hands
+ * the renderer, or the one stored that a DEVMODE's settings print, for the
+ * tools); and exports PDUIPROC does
  * not have yet (every pointer null until PDUIPROC exports it): the device
  * login with its dialogs, and the overlay form-file dialog.  The login session is an opaque block of
  * PDUIPROC; the dialogs' parameter blocks are PDUICORE's records. */
@@ -57,7 +60,11 @@ struct _FORMNAMEPARAM;
     X(SPRINST_GetErrorMsg, LPCSTR, WINAPI, (DWORD dwCode))                                                     \
     X(SPRINST_CheckSettingFile, DWORD, WINAPI, (LPCSTR pszPath, LPSTR pszMsg, DWORD cbMsg))                   \
     X(SPRINST_CheckDevMode, DWORD, WINAPI, (const BYTE *pDevMode, DWORD cbDevMode, LPSTR pszMsg, DWORD cbMsg)) \
-    X(SetEasySetPreset, BOOL, WINAPI, (LPCWSTR pszPrinter))
+    X(SetEasySetPreset, BOOL, WINAPI, (LPCWSTR pszPrinter))                                                    \
+    X(SPRINST_CheckPerPageList, DWORD, WINAPI,                                                                 \
+      (BYTE * pList, DWORD cbList, LONG nList, LPSTR pszMsg, DWORD cbMsg))                                     \
+    X(SPRINST_CheckStoredPerPageList, DWORD, WINAPI,                                                           \
+      (LPCSTR pszPrinter, const BYTE *pDevMode, DWORD cbDevMode, LPSTR pszMsg, DWORD cbMsg))
 
 #define PDUIPROC_LOGIN_EXPORTS(X)                                                                              \
     X(Popup_UserAuthenticDlg, INT_PTR, WINAPI, (struct _AUTHPOPUPPARAM * pParam))                              \
