@@ -196,6 +196,14 @@ std::vector<std::string> PerPageEntry(const std::string &job, const std::string 
     return {};
 }
 
+// The value of the job's "@PJL SET WORD=" line (empty without one).
+std::string PjlValue(const std::string &job, const std::string &word)
+{
+    const std::string head = "@PJL SET " + word + "=";
+    const size_t at = job.find(head);
+    return at == std::string::npos ? "" : job.substr(at + head.size(), job.find('\r', at) - at - head.size());
+}
+
 // The job's per-page lines, for a failure's message.
 std::string PerPageLines(const std::string &job)
 {
@@ -694,6 +702,194 @@ TEST_F(PerPageJob, AnEntrysOwnStapleAndHolesNeedTheirUnit)
         e = PerPageEntry(job, "2");
         ASSERT_FALSE(e.empty()) << PerPageLines(job);
         EXPECT_EQ(e[row.field], "OFF") << "the job prints the entry as it shows: " << PerPageLines(job);
+    }
+}
+
+// The hint area of a dialog as a person reads it: its text while the area
+// shows (visible and not put away at no size), else empty.
+std::u16string ShownHint(HWND dlg)
+{
+    HWND h = GetDlgItem(dlg, IDC_HINTTEXT);
+    RECT rc = {};
+    WCHAR text[512] = {};
+    if (h && IsWindowVisible(h) && GetClientRect(h, &rc) && rc.right > 0 && rc.bottom > 0)
+        GetWindowTextW(h, text, 512);
+    return (const char16_t *)text;
+}
+
+// The per-page Staple and Punch Setting dialogs (a model that offers them)
+// set the document's position, which the entries that staple or punch as
+// the document print.  With the unit, a position chosen in the dialog
+// (the Finishing page's box ticked) is the job's and the entry's for page
+// 2.  Once the finisher or the punch kit is set Not Installed, the
+// dialog's list shows Off, greyed, its hint area says which unit is
+// missing (the words of the stop icon beside the Finishing page's list),
+// and the job prints the staple or punch off, in the entry as well, as the
+// dialog shows it.
+TEST_F(PerPageJob, WithoutTheirUnitThePerPageStapleAndPunchDialogsSayWhyTheirListIsGreyed)
+{
+    const struct Row {
+        const char *unit;
+        const char16_t *option;  // its line on the Configure page
+        int box, button, list;
+        const char16_t *position;
+        const char *word;  // the job's command
+        size_t field;      // the entry's
+        const char *value; // the position in both
+        const char16_t *reason;
+    } rows[] = {
+        {"finisher", u"Finisher", IDC_STAPLE, IDC_PPS_STAPLESETTING, IDC_STAPLE_POS, u"2 Staples (Left)", "STAPLE",
+         kStaple, "ANY2POINT", u"The finisher is not installed."},
+        {"punch kit", u"Punch Kit", IDC_PUNCH, IDC_PPS_PUNCHSETTING, IDC_HOLEPUNCH, u"2 Holes (Left)", "PUNCH",
+         kPunch, "2", u"The punch kit is not installed."},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.unit);
+        ASSERT_FALSE(modelcatalogue::Install(modelcatalogue::Named("fully equipped finishing")).empty());
+        ASSERT_TRUE(prefsheet::InitialiseSamplePrinter());
+        bool opened = false;
+        prefsheet::Result made = prefsheet::OpenPrintingPreferences([&](HWND sheet) {
+            HWND fin = prefsheet::ShowPage(sheet, u"Finishing");
+            ASSERT_NE(fin, nullptr);
+            Click(fin, row.box);
+            OnPerPageDialog(sheet, [&](HWND pps) {
+                AddEntry(pps, u"2");
+                PickItem(pps, u"Print Type\t");
+                PickValue(pps, u"1-sided");
+                opened = ClickInto(pps, row.button, [&](HWND dlg) {
+                    EXPECT_TRUE(PdTestPickComboText(GetDlgItem(dlg, row.list), (LPCWSTR)row.position));
+                    PdTestPump();
+                    Click(dlg, IDOK);
+                });
+                Click(pps, IDOK);
+            });
+            PdTestSheetPressButton(sheet, IDOK);
+        });
+        ASSERT_TRUE(opened);
+        ASSERT_EQ(made.rc, IDOK);
+        std::string job = PrintedJob(made.devmode);
+        EXPECT_EQ(PjlValue(job, row.word), row.value) << "with the unit";
+        std::vector<std::string> e = PerPageEntry(job, "2");
+        ASSERT_FALSE(e.empty()) << PerPageLines(job);
+        EXPECT_EQ(e[row.field], row.value) << "with the unit, the entry prints the position: " << PerPageLines(job);
+
+        ASSERT_TRUE(stopicons::SetInstalled(row.option, u"Not Installed"));
+        std::u16string shown, hint;
+        bool greyed = false;
+        opened = false;
+        prefsheet::Result r = prefsheet::OpenPrintingPreferences(
+            [&](HWND sheet) {
+                OnPerPageDialog(sheet, [&](HWND pps) {
+                    opened = ClickInto(pps, row.button, [&](HWND dlg) {
+                        HWND list = GetDlgItem(dlg, row.list);
+                        shown = ComboShows(list);
+                        greyed = !IsWindowEnabled(list);
+                        hint = ShownHint(dlg);
+                        EXPECT_TRUE(PdTestCaptureWindow(dlg, (std::string(PERPAGE_PICTURE_DIR "/dialog without the ") +
+                                                              row.unit + ".png")
+                                                                 .c_str()));
+                        Click(dlg, IDOK);
+                    });
+                    Click(pps, IDOK);
+                });
+                PdTestSheetPressButton(sheet, IDOK);
+            },
+            &made.devmode);
+        ASSERT_TRUE(opened);
+        ASSERT_EQ(r.rc, IDOK);
+        EXPECT_EQ(Narrow(shown), "Off");
+        EXPECT_TRUE(greyed);
+        EXPECT_EQ(Narrow(hint), Narrow(row.reason)) << "the hint area says why the list is greyed";
+        job = PrintedJob(r.devmode);
+        EXPECT_EQ(PjlValue(job, row.word), "OFF") << "without the unit";
+        e = PerPageEntry(job, "2");
+        ASSERT_FALSE(e.empty()) << PerPageLines(job);
+        EXPECT_EQ(e[row.field], "OFF") << "the job prints the entry as the dialog shows it: " << PerPageLines(job);
+    }
+}
+
+// The per-page Staple and Punch Setting dialogs set the setting the
+// Finishing page's lists set, under the same rules: a position the
+// Finishing page refuses is refused there too, with the rule's reason, and
+// the dialog keeps what it showed.  Staples under the Layout page's
+// booklet (the rule that switches them off, whose stop icon's words the
+// dialog's hint area shows), and four holes on A5 paper (a forbidden
+// position), each with the Finishing page's box ticked so that a position
+// kept would print.
+TEST_F(PerPageJob, APositionTheFinishingPageRefusesIsRefusedInThePerPageDialogs)
+{
+    const struct Row {
+        const char *name;
+        std::function<void(HWND sheet)> ready;
+        int box, button, list;
+        const char16_t *position;
+        const char16_t *reason;  // in the refusal's box
+        const char16_t *hint;    // the dialog's hint area
+        const char *word;
+    } rows[] = {
+        {"Staple Setting under a booklet",
+         [](HWND sheet) {
+             HWND layout = prefsheet::ShowPage(sheet, u"Layout");
+             ASSERT_NE(layout, nullptr);
+             ASSERT_TRUE(PdTestPickComboText(GetDlgItem(layout, IDC_DUPLEX), (LPCWSTR)u"Booklet"));
+             PdTestPump();
+         },
+         0, IDC_PPS_STAPLESETTING, IDC_STAPLE_POS, u"1 Staple (Top Left)",
+         u"Staple is switched off: a booklet is not stapled at the corner or the edge.",
+         u"Staple is not available with booklet printing.", "STAPLE"},
+        {"Punch Setting on A5",
+         [](HWND sheet) {
+             HWND basic = prefsheet::ShowPage(sheet, u"Basic");
+             ASSERT_NE(basic, nullptr);
+             ASSERT_TRUE(PdTestPickComboText(GetDlgItem(basic, IDC_PAPERSIZE), (LPCWSTR)u"A5"));
+             PdTestPump();
+         },
+         IDC_PUNCH, IDC_PPS_PUNCHSETTING, IDC_HOLEPUNCH, u"4 Holes (Left)",
+         u"A5 paper and envelopes cannot be punched with 4 holes.", u"", "PUNCH"},
+    };
+    ASSERT_FALSE(modelcatalogue::Install(modelcatalogue::Named("fully equipped finishing")).empty());
+    ASSERT_TRUE(prefsheet::InitialiseSamplePrinter());
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        std::u16string before, after, hint;
+        bool opened = false, taken = true;
+        DWORD boxes = 0;
+        PdMessageBoxReset();
+        prefsheet::Result r = prefsheet::OpenPrintingPreferences([&](HWND sheet) {
+            row.ready(sheet);
+            if (row.box) {
+                HWND fin = prefsheet::ShowPage(sheet, u"Finishing");
+                ASSERT_NE(fin, nullptr);
+                Click(fin, row.box);
+            }
+            OnPerPageDialog(sheet, [&](HWND pps) {
+                opened = ClickInto(pps, row.button, [&](HWND dlg) {
+                    HWND list = GetDlgItem(dlg, row.list);
+                    before = ComboShows(list);
+                    PdMessageBoxReset();
+                    taken = PdTestPickComboText(list, (LPCWSTR)row.position);
+                    PdTestPump();
+                    boxes = PdGetMessageBoxCount();
+                    after = ComboShows(list);
+                    hint = ShownHint(dlg);
+                    Click(dlg, IDOK);
+                });
+                Click(pps, IDOK);
+            });
+            PdTestSheetPressButton(sheet, IDOK);
+        });
+        ASSERT_TRUE(opened);
+        ASSERT_EQ(r.rc, IDOK);
+        EXPECT_FALSE(taken) << "the list took " << Narrow(row.position);
+        EXPECT_EQ(Narrow(after), Narrow(before)) << "the dialog shows what it showed";
+        EXPECT_EQ(boxes, 1u) << "the refusal says nothing";
+        if (boxes >= 1) {
+            EXPECT_NE(BoxText(0).find(row.reason), std::u16string::npos) << Narrow(BoxText(0));
+            EXPECT_EQ(BoxType(0) & MB_ICONMASK, (UINT)MB_ICONWARNING);
+        }
+        EXPECT_EQ(Narrow(hint), Narrow(row.hint));
+        const std::string job = PrintedJob(r.devmode);
+        EXPECT_EQ(PjlValue(job, row.word), "OFF") << "the job prints what the dialog shows";
     }
 }
 

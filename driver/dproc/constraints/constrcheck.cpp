@@ -283,9 +283,12 @@ BOOL CollectProhibitMessages(CONSTRCALL *c, CONSTRTEXT *text)
     for (LONG k = 0; k < g->nRules; k++) {
         const LONG r = g->pRules[k];
         const CONSTRRULE &rule = c->rules->pRules[r];
-        if (GetSubjectCtrlRow(c->index, c->t, c->bDevSheet, r) != changed)
+        // The rule forbids an option of the setting the changed control
+        // shows, under its keyword or another dialog's.
+        const LONG s = GetSubjectCtrlRow(c->index, c->t, c->bDevSheet, r);
+        if (!IsSameSettingRow(c->t, s, changed))
             continue;
-        const CTRLITEM &row = c->t->pRows[changed];
+        const CTRLITEM &row = c->t->pRows[s];
         if (row.nKind == CTRL_PERPAGE)
             BindPerPageColumns(c->t, PerPageWorkingCopy(c));
         for (BYTE a = 0; a < rule.nActions; a++) {
@@ -311,7 +314,7 @@ LONG ConfirmProhibitedChoice(CONSTRCALL *c, LONG nSubjectRow, LONG nPos, CONSTRT
     const LONG changed = FindChangedCtrlRow(&c->ev);
     if (changed == 0xFFFF)
         return 0xFFFF;
-    if (nSubjectRow != changed || !IsOptionMarked(c->t, nSubjectRow, nPos))
+    if (!IsSameSettingRow(c->t, nSubjectRow, changed) || !IsOptionMarked(c->t, nSubjectRow, nPos))
         return 0;
     const CTRLITEM &row = c->t->pRows[nSubjectRow];
     const LONG cur = ReadBoundValue(row.pValue, &row);
@@ -381,10 +384,11 @@ BOOL CollectDependentChanges(CONSTRCALL *c, CONSTRTEXT *text, DEPENDCOUNT *pCoun
             // alone, the next check (the sheet opened again) would move the
             // setting without a word, and the job would print a value the
             // sheet no longer shows.  Its conditions held before the change
-            // too, so it moves the setting back where it was.
+            // too, so it moves the setting back where it was.  The setting
+            // is the same when a dialog's control of its own changed it.
             BOOL held = FALSE;
             if (res == CONSTR_EVAL_NOTINVOLVED && type == CONSTR_RULE_DEPEND && changedRow != 0xFFFF &&
-                GetSubjectCtrlRow(c->index, c->t, c->bDevSheet, r) == changedRow) {
+                IsSameSettingRow(c->t, GetSubjectCtrlRow(c->index, c->t, c->bDevSheet, r), changedRow)) {
                 res = EvaluateRule(&c->ev, r, rule.nConds, FALSE, NULL, &truth);
                 held = TRUE;
             }

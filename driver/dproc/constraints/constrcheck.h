@@ -43,6 +43,10 @@ extern LONG nMediaDlgMode;
  * watermark or a tab-paper list). */
 #define CONSTR_CTRL_UNPLACED 1149
 
+/* A page hint that is a row of the tool-tip table (a stop icon's reason
+ * said in a dialog that does not hold the icon), not of the hint table. */
+#define CONSTR_HINT_TIPROW 0x10000
+
 /* The limits of the texts the check builds. */
 #define CONSTR_TEXT_CCH 1024
 #define CONSTR_TIP_CCH 4096
@@ -105,7 +109,9 @@ typedef struct tagCONSTRHOST {
     /* The dialog's item-tip list: dropped, and its head (null: none). */
     void (*pfnFreeItemTips)(void *pHost);
     ITEMTIPNODE **(*pfnItemTips)(void *pHost);
-    /* The page hints of the module: all cleared, and one added. */
+    /* The page hints of the module: all cleared, and one added (a row of
+     * the hint table, or with CONSTR_HINT_TIPROW a row of the tool-tip
+     * table: a stop icon's reason). */
     void (*pfnClearHints)(void *pHost, PDUIMODEL *pUi);
     void (*pfnAddHint)(void *pHost, PDUIMODEL *pUi, LONG nDlgId, LONG nHintRow);
     /* The dialog's own built-in icon rule for icon s: TRUE when it decided

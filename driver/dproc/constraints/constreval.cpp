@@ -4,6 +4,7 @@
 #include "constraints/constreval.h"
 #include "pdtext.h"
 #include <string.h>
+#include <initializer_list>
 #include "res/pdresid.h"
 
 namespace {
@@ -355,6 +356,19 @@ LONG FindChangedCtrlRow(const CONSTREVALCTX *c)
     return 0xFFFF;
 }
 
+BOOL IsSameSettingRow(const CTRLTABLE *t, LONG a, LONG b)
+{
+    if (!t || a < 0 || b < 0 || a >= t->nRows || b >= t->nRows)
+        return FALSE;
+    if (a == b)
+        return TRUE;
+    const CTRLITEM &x = t->pRows[a], &y = t->pRows[b];
+    for (const CTRLITEM *r : {&x, &y})
+        if (r->nKind == CTRL_RADIO || r->nKind == CTRL_PERPAGE)
+            return FALSE;
+    return x.pValue && x.pValue == y.pValue && x.nValueType == y.nValueType;
+}
+
 DWORD EvaluateRule(const CONSTREVALCTX *c, LONG nRule, LONG nCount, BOOL bInvolving, LONG *pFirstRow, BOOL *pTruth)
 {
     if (!c || !c->pRules || !c->pIndex || !c->pTable || nRule < 0 || nRule >= c->pIndex->nRules ||
@@ -378,7 +392,8 @@ DWORD EvaluateRule(const CONSTREVALCTX *c, LONG nRule, LONG nCount, BOOL bInvolv
         else {
             BOOL named = FALSE;
             for (LONG i = 0; i < nCount && !named; i++)
-                named = SameKey(rule.pConds[i].szFeature, c->pTable->pRows[changed].szKeyword);
+                named = SameKey(rule.pConds[i].szFeature, c->pTable->pRows[changed].szKeyword) ||
+                        IsSameSettingRow(c->pTable, GetCondCtrlRow(c->pIndex, nRule, i), changed);
             if (!named)
                 result = CONSTR_EVAL_NOTINVOLVED;
         }

@@ -99,9 +99,17 @@ typedef struct tagCONSTREVALCTX {
 BOOL TestUserPaperSize(const CONSTREVALCTX *pCtx, LONG nRow, DWORD nOperator, LONG nValue);
 /* The control-table row of the changed control; 0xFFFF when none. */
 LONG FindChangedCtrlRow(const CONSTREVALCTX *pCtx);
+/* Whether rows a and b stand for one setting: one row, or two rows of
+ * other keywords bound to the same field of the record (a dialog's own row
+ * for a setting a page also shows, as the per-page Staple Setting
+ * dialog's list and the Finishing page's); radio and per-page rows only
+ * for themselves.  A rule about either is about the setting, whichever
+ * control changed it. */
+BOOL IsSameSettingRow(const CTRLTABLE *pTable, LONG a, LONG b);
 /* Evaluates rule nRule with its first nCount conditions (the others count
  * as true).  With bInvolving a rule none of whose tested conditions names
- * the changed control's keyword answers 111.  The first condition's row
+ * the changed control's setting (its keyword, or a row of the same
+ * setting) answers 111.  The first condition's row
  * goes to *pFirstRow (when given), the truth to *pTruth (only with 110).
  * The evaluation allocates nothing: 110 always means the rule was
  * evaluated. */

@@ -294,8 +294,15 @@ BOOL BuildStopIconTips(CONSTRCALL *c)
                     AppendItemTip(c, row.nCtrlId, PosToValue(&row, pos, c->pModel), nRow);
                     continue;
                 }
+                // A dialog that shows the setting's control without its
+                // icon (a dialog of its own for a setting a page shows) says
+                // the icon's reason in its hint area.
+                if (!CtrlInDialog(c, row.nIconCtrlId)) {
+                    c->pHost->pfnAddHint(c->pHost->pHost, c->pUi, c->nDlgId, CONSTR_HINT_TIPROW | nRow);
+                    continue;
+                }
                 for (STOPICONINFO *i = icons; i && i->nCtrlId; i++)
-                    if (row.nIconCtrlId && i->nCtrlId == row.nIconCtrlId && i->bShown)
+                    if (i->nCtrlId == row.nIconCtrlId && i->bShown)
                         AppendIconTipRow(c, i, nRow);
             }
         }

@@ -17,10 +17,12 @@ void AppendHintRow(WCHAR *text, LONG nRow)
     WCHAR row[MSGTABLE_ROW_CCH];
     PDUIMODEL *pUi = PdModule()->pUi;
     row[0] = 0;
-    LPCWSTR p = LockMessageRow(pUi, MSGTABLE_HINT, (int)nRow);
+    // A stop icon's reason comes from the tool-tip table.
+    const int table = (nRow & CONSTR_HINT_TIPROW) ? MSGTABLE_TOOLTIP : MSGTABLE_HINT;
+    LPCWSTR p = LockMessageRow(pUi, table, (int)(nRow & ~CONSTR_HINT_TIPROW));
     if (p) {
         PdCopyText(row, MSGTABLE_ROW_CCH, p, MSGTABLE_ROW_CCH - 1);
-        UnlockMessageTable(pUi, MSGTABLE_HINT);
+        UnlockMessageTable(pUi, table);
     }
     // A hint text takes CR LF for each backslash-n pair.
     WCHAR conv[MSGTABLE_ROW_CCH * 2];

@@ -42,8 +42,9 @@
  * hint table into the hint text, the hint area shown, or hidden when there
  * is nothing to show.  Answers TRUE when a text is shown. */
 
-/* Appends HintStr row nRow to a hint text of HINT_TEXT_CCH characters, on a
- * line of its own, each backslash-n pair of the row as CR LF. */
+/* Appends HintStr row nRow (ToolChipStr row nRow with CONSTR_HINT_TIPROW,
+ * constraints/constrcheck.h) to a hint text of HINT_TEXT_CCH characters, on
+ * a line of its own, each backslash-n pair of the row as CR LF. */
 void AppendHintRow(WCHAR *text, LONG nRow);
 /* The Edit EasySet dialog's own page rule (the settings folder defines it,
  * beside the dialog): what the selected preset allows this user, and a
@@ -55,8 +56,9 @@ void EditEasySetHint(HWND hDlg, const PAGECTX *pCtx, WCHAR *text);
 PAGEHINTROW *FindPageHintRow(PDUIMODEL *pUi, LONG nDlgId);
 /* Clears every row's active flag and count. */
 void ClearPageHints(PDUIMODEL *pUi);
-/* Adds HintStr row nHintRow to the row of nDlgId (once, at most 100) and
- * marks it active; FALSE when the dialog has no row or its list is full. */
+/* Adds hint row nHintRow (as AppendHintRow reads it) to the row of nDlgId
+ * (once, at most 100) and marks it active; FALSE when the dialog has no row
+ * or its list is full. */
 BOOL AddPageHint(PDUIMODEL *pUi, LONG nDlgId, LONG nHintRow);
 
 /* ---- stop and information icons --------------------------------------------- */
