@@ -5,6 +5,7 @@
 // the page itself shows.
 #include "prefsheet.h"
 #include "modelvariant.h"
+#include "stopicons.h"
 #include "devmode/custompaper.h"
 #include "devmode/oemdev.h"
 #include "pdplat/testapi_controls.h"
@@ -101,28 +102,7 @@ std::u16string Hint(HWND dlg)
     return Flat(Label(dlg, IDC_HINTTEXT));
 }
 
-// The tip that shows when the pointer rests at a point of a window.
-std::u16string TipAt(HWND w, int x, int y)
-{
-    PdTestMouseMove(w, x, y);
-    PdTestAdvanceClock(100);
-    PdTestPump();
-    HWND t = prefsheet::VisibleTip();
-    std::u16string text = u"<no tip>";
-    TTTOOLINFOW ti = {};
-    ti.cbSize = sizeof ti;
-    if (t && SendMessageW(t, TTM_GETCURRENTTOOLW, 0, (LPARAM)&ti)) {
-        std::vector<WCHAR> buf(4200, 0);
-        ti.lpszText = buf.data();
-        SendMessageW(t, TTM_GETTEXTW, buf.size(), (LPARAM)&ti);
-        text = Flat((const char16_t *)buf.data());
-    }
-    // The pointer leaves, so the next tip is the next place's.
-    PdTestMouseMove(GetAncestor(w, GA_ROOT), 1, 1);
-    PdTestAdvanceClock(100);
-    PdTestPump();
-    return text;
-}
+using stopicons::TipAt;
 
 // The tip of a stop icon of a page or dialog: "<hidden>" when the icon is
 // not shown (put away at no size).
