@@ -1,6 +1,6 @@
 // A stored page body read through against the encoder's grammar: a body the
 // encoder wrote is whole, and is whole cut short only where one of its
-// operators (with its data) ends, as the independent checker reads it; a
+// operators (with its data) ends outside an image, as the checker reads it; a
 // byte that begins nothing the encoder writes there is found where it
 // stands.  The body is read in small pieces, as a store may hand it out.
 #include "xltest.h"
@@ -64,13 +64,17 @@ TEST_F(XlBodyTest, APageIsWholeExactlyWhereAnOperatorEnds)
     xlcheck::Result r = xlcheck::CheckStream(page.data(), page.size());
     ASSERT_TRUE(r.errors.empty()) << r.errors.front();
     ASSERT_GE(r.ops.size(), 12u);
-    // Where each operator (and its data) ends, as the checker reads them.
+    // Where each operator (and its data) ends, as the checker reads them,
+    // but for those that leave an image open.
     std::set<size_t> ends;
+    bool image = false;
     for (const xlcheck::Op &op : r.ops) {
         size_t end = op.offset + 1;
         if (op.hasData)
             end += (page[end] == 0xFA ? 5 : 2) + op.data.size();
-        ends.insert(end);
+        image = (image || op.name == "BeginImage") && op.name != "EndImage";
+        if (!image)
+            ends.insert(end);
     }
     ASSERT_EQ(*ends.rbegin(), page.size());
     EXPECT_EQ(Check(page, page.size()), XLBODY_WHOLE);

@@ -61,13 +61,15 @@ TEST_F(XlTest, RasterRowsDecodeInTheChecker)
     }
 }
 
-// The start of a JPEG stream up to its frame header: w x h, comps components.
+// A JPEG stream of its frame header alone (w x h, comps components) and its
+// end-of-image marker.
 static Bytes JpegHead(int w, int h, int comps)
 {
     Bytes b = {0xFF, 0xD8, 0xFF, 0xC0, 0x00, (uint8_t)(8 + 3 * comps), 8, (uint8_t)(h >> 8), (uint8_t)h,
                (uint8_t)(w >> 8), (uint8_t)w, (uint8_t)comps};
     for (int c = 0; c < comps; ++c)
         b.insert(b.end(), {(uint8_t)(c + 1), 0x11, 0});
+    b.insert(b.end(), {0xFF, 0xD9});
     return b;
 }
 
@@ -99,8 +101,8 @@ TEST_F(XlTest, CheckerKeepsJpegBlocksAndRestoresTheColourSpace)
         XL_WriteData(pe, data.data(), (DWORD)data.size());
     };
 
-    // Two JPEG blocks of 8 and 4 rows (the bytes after the frame header are
-    // not looked at).
+    // Two JPEG blocks of 8 and 4 rows (what lies between the frame header
+    // and the end is not looked at).
     XL_SetColorSpace(pe, eRGB, nullptr, 0);
     begin(16, 12);
     read(0, 8, 2, JpegHead(16, 8, 3));
@@ -114,20 +116,23 @@ TEST_F(XlTest, CheckerKeepsJpegBlocksAndRestoresTheColourSpace)
     EXPECT_EQ(r.rasters[0].jpeg[1], JpegHead(16, 4, 3));
     EXPECT_EQ(r.rasters[0].compressions, 1u << eJPEGCompression);
 
-    // A frame of another size or component count than its block, and data
-    // that is no JPEG stream.
+    // A frame of another size or component count than its block, data
+    // that is no JPEG stream, and a stream that stops before its end.
     XL_ResetGSCacheForPage(&pe->gs, FALSE);
     XL_SetColorSpace(pe, eRGB, nullptr, 0);
-    begin(16, 12);
+    begin(16, 16);
     read(0, 4, 2, JpegHead(16, 8, 3));
     read(4, 4, 2, JpegHead(16, 4, 1));
     read(8, 4, 2, Bytes(30, 0xCD));
+    const Bytes cut = JpegHead(16, 4, 3);
+    read(12, 4, 2, Bytes(cut.begin(), cut.end() - 2));
     XL_WriteOperator(pe, XLOP_EndImage);
     r = TakeChecked();
-    ASSERT_EQ(r.errors.size(), 3u) << Joined(r.errors);
+    ASSERT_EQ(r.errors.size(), 4u) << Joined(r.errors);
     EXPECT_NE(r.errors[0].find("JPEG frame of 16x8, 3 components in a block of 16x4, 3"), std::string::npos);
     EXPECT_NE(r.errors[1].find("JPEG frame of 16x4, 1 components"), std::string::npos);
     EXPECT_NE(r.errors[2].find("without a frame header"), std::string::npos);
+    EXPECT_NE(r.errors[3].find("without its end-of-image marker"), std::string::npos);
 
     // Grey saved, RGB set and dropped again: a grey row of 3 bytes.
     XL_ResetGSCacheForPage(&pe->gs, FALSE);

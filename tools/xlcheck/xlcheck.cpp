@@ -1,6 +1,5 @@
-// PCL XL stream checker (see xlcheck.h). The tables below follow the
-// protocol's published tag, attribute and operator assignments, little-endian
-// binding.
+// PCL XL stream checker (see xlcheck.h): the stream is read by the driver's
+// reader (xlread.h); what is checked on top of it is here.
 #include "xlcheck.h"
 
 #include <cstdio>
@@ -8,159 +7,24 @@
 #include <cstring>
 #include <algorithm>
 #include <map>
+#include <optional>
 
 namespace xlcheck {
 
 namespace {
 
-struct OpInfo {
-    uint8_t code;
-    const char *name;
-};
-
-// Operators of protocol classes 2.0, 2.1 and 3.0.
-const OpInfo kOps[] = {
-    {0x41, "BeginSession"}, {0x42, "EndSession"}, {0x43, "BeginPage"}, {0x44, "EndPage"},
-    {0x46, "VendorUnique"}, {0x47, "Comment"}, {0x48, "OpenDataSource"},
-    {0x49, "CloseDataSource"}, {0x4A, "EchoComment"}, {0x4B, "Query"}, {0x4C, "Diagnostic3"},
-    {0x4F, "BeginFontHeader"}, {0x50, "ReadFontHeader"}, {0x51, "EndFontHeader"},
-    {0x52, "BeginChar"}, {0x53, "ReadChar"}, {0x54, "EndChar"}, {0x55, "RemoveFont"},
-    {0x56, "SetCharAttributes"}, {0x57, "SetDefaultGS"}, {0x58, "SetColorTreatment"},
-    {0x5B, "BeginStream"}, {0x5C, "ReadStream"}, {0x5D, "EndStream"}, {0x5E, "ExecStream"},
-    {0x5F, "RemoveStream"}, {0x60, "PopGS"}, {0x61, "PushGS"}, {0x62, "SetClipReplace"},
-    {0x63, "SetBrushSource"}, {0x64, "SetCharAngle"}, {0x65, "SetCharScale"},
-    {0x66, "SetCharShear"}, {0x67, "SetClipIntersect"}, {0x68, "SetClipRectangle"},
-    {0x69, "SetClipToPage"}, {0x6A, "SetColorSpace"}, {0x6B, "SetCursor"},
-    {0x6C, "SetCursorRel"}, {0x6D, "SetHalftoneMethod"}, {0x6E, "SetFillMode"},
-    {0x6F, "SetFont"}, {0x70, "SetLineDash"}, {0x71, "SetLineCap"}, {0x72, "SetLineJoin"},
-    {0x73, "SetMiterLimit"}, {0x74, "SetPageDefaultCTM"}, {0x75, "SetPageOrigin"},
-    {0x76, "SetPageRotation"}, {0x77, "SetPageScale"}, {0x78, "SetPaintTxMode"},
-    {0x79, "SetPenSource"}, {0x7A, "SetPenWidth"}, {0x7B, "SetROP"},
-    {0x7C, "SetSourceTxMode"}, {0x7D, "SetCharBoldValue"}, {0x7E, "SetNeutralAxis"},
-    {0x7F, "SetClipMode"}, {0x80, "SetPathToClip"}, {0x81, "SetCharSubMode"},
-    {0x82, "BeginUserDefinedLineCap"}, {0x83, "EndUserDefinedLineCap"},
-    {0x84, "CloseSubPath"}, {0x85, "NewPath"}, {0x86, "PaintPath"}, {0x91, "ArcPath"},
-    {0x92, "SetColorTrapping"}, {0x93, "BezierPath"}, {0x94, "SetAdaptiveHalftoning"},
-    {0x95, "BezierRelPath"}, {0x96, "Chord"}, {0x97, "ChordPath"}, {0x98, "Ellipse"},
-    {0x99, "EllipsePath"}, {0x9B, "LinePath"}, {0x9D, "LineRelPath"}, {0x9E, "Pie"},
-    {0x9F, "PiePath"}, {0xA0, "Rectangle"}, {0xA1, "RectanglePath"},
-    {0xA2, "RoundRectangle"}, {0xA3, "RoundRectanglePath"}, {0xA8, "Text"},
-    {0xA9, "TextPath"}, {0xB0, "BeginImage"}, {0xB1, "ReadImage"}, {0xB2, "EndImage"},
-    {0xB3, "BeginRastPattern"}, {0xB4, "ReadRastPattern"}, {0xB5, "EndRastPattern"},
-    {0xB6, "BeginScan"}, {0xB8, "EndScan"}, {0xB9, "ScanLineRel"}, {0xBF, "PassThrough"},
-};
-
+// An attribute's name and the data-type tags it takes: the reader's table.
 struct AttrInfo {
-    uint8_t id;
     const char *name;
-    const char *tags;   // the data-type tags the attribute takes
+    const char *tags;
 };
 
-// Attribute ids with the data types they take.
-const AttrInfo kAttrs[] = {
-    {0x02, "PaletteDepth", "\xC0"}, {0x03, "ColorSpace", "\xC0"}, {0x04, "NullBrush", "\xC0"},
-    {0x05, "NullPen", "\xC0"}, {0x06, "PaletteData", "\xC8\xC9"},
-    {0x08, "PatternSelectID", "\xC1\xC3"}, {0x09, "GrayLevel", "\xC0\xC5"},
-    {0x0B, "RGBColor", "\xC8\xC9\xCD"}, {0x0C, "PatternOrigin", "\xD1\xD3"},
-    {0x0D, "NewDestinationSize", "\xD1"}, {0x0E, "PrimaryArray", "\xC8\xCD"},
-    {0x0F, "PrimaryDepth", "\xC0"}, {0x11, "ColorimetricColorSpace", "\xC0"},
-    {0x12, "XYChromaticities", "\xCD"}, {0x13, "WhiteReferencePoint", "\xCD"},
-    {0x14, "CRGBMinMax", "\xCD"}, {0x15, "GammaGain", "\xCD"},
-    {0x1D, "AllObjectTypes", "\xC0"}, {0x1E, "TextObjects", "\xC0"},
-    {0x1F, "VectorObjects", "\xC0"}, {0x20, "RasterObjects", "\xC0"},
-    {0x21, "DeviceMatrix", "\xC0"}, {0x22, "DitherMatrixDataType", "\xC0"},
-    {0x23, "DitherOrigin", "\xD3"}, {0x24, "MediaDestination", "\xC0"},
-    {0x25, "MediaSize", "\xC0\xC8"}, {0x26, "MediaSource", "\xC0"},
-    {0x27, "MediaType", "\xC8"}, {0x28, "Orientation", "\xC0"}, {0x29, "PageAngle", "\xC3"},
-    {0x2A, "PageOrigin", "\xD1\xD3"}, {0x2B, "PageScale", "\xD0\xD1\xD5"},
-    {0x2C, "ROP3", "\xC0"}, {0x2D, "TxMode", "\xC0"}, {0x2F, "CustomMediaSize", "\xD1\xD5"},
-    {0x30, "CustomMediaSizeUnits", "\xC0"}, {0x31, "PageCopies", "\xC1"},
-    {0x32, "DitherMatrixSize", "\xD1"}, {0x33, "DitherMatrixDepth", "\xC0"},
-    {0x34, "SimplexPageMode", "\xC0"}, {0x35, "DuplexPageMode", "\xC0"},
-    {0x36, "DuplexPageSide", "\xC0"}, {0x41, "ArcDirection", "\xC0"},
-    {0x42, "BoundingBox", "\xE0\xE1\xE3"}, {0x43, "DashOffset", "\xC1\xC3"},
-    {0x44, "EllipseDimension", "\xD0\xD1"}, {0x45, "EndPoint", "\xD0\xD1\xD3"},
-    {0x46, "FillMode", "\xC0"}, {0x47, "LineCapStyle", "\xC0"}, {0x48, "LineJoinStyle", "\xC0"},
-    {0x49, "MiterLength", "\xC1"}, {0x4A, "LineDashStyle", "\xC8\xC9\xCB"},
-    {0x4B, "PenWidth", "\xC0\xC1"}, {0x4C, "Point", "\xD0\xD1\xD3"},
-    {0x4D, "NumberOfPoints", "\xC0\xC1"}, {0x4E, "SolidLine", "\xC0"},
-    {0x4F, "StartPoint", "\xD0\xD1\xD3"}, {0x50, "PointType", "\xC0"},
-    {0x51, "ControlPoint1", "\xD0\xD1\xD3"}, {0x52, "ControlPoint2", "\xD0\xD1\xD3"},
-    {0x53, "ClipRegion", "\xC0"}, {0x54, "ClipMode", "\xC0"}, {0x62, "ColorDepth", "\xC0"},
-    {0x63, "BlockHeight", "\xC1"}, {0x64, "ColorMapping", "\xC0"},
-    {0x65, "CompressMode", "\xC0"}, {0x66, "DestinationBox", "\xE1"},
-    {0x67, "DestinationSize", "\xD1"}, {0x68, "PatternPersistence", "\xC0"},
-    {0x69, "PatternDefineID", "\xC3"}, {0x6B, "SourceHeight", "\xC1"},
-    {0x6C, "SourceWidth", "\xC1"}, {0x6D, "StartLine", "\xC1"},
-    {0x6E, "PadBytesMultiple", "\xC0"}, {0x6F, "BlockByteLength", "\xC2"},
-    {0x73, "NumberOfScanLines", "\xC1"}, {0x81, "CommentData", "\xC8"},
-    {0x82, "DataOrg", "\xC0"}, {0x86, "Measure", "\xC0"}, {0x88, "SourceType", "\xC0"},
-    {0x89, "UnitsPerMeasure", "\xD1\xD5"}, {0x8B, "StreamName", "\xC8"},
-    {0x8C, "StreamDataLength", "\xC2"}, {0x8F, "ErrorReport", "\xC0"},
-    {0xA1, "CharAngle", "\xC3\xC5"}, {0xA2, "CharCode", "\xC1"},
-    {0xA3, "CharDataSize", "\xC1\xC2"}, {0xA4, "CharScale", "\xD5"},
-    {0xA5, "CharShear", "\xD5"}, {0xA6, "CharSize", "\xC1\xC5"},
-    {0xA7, "FontHeaderLength", "\xC1"}, {0xA8, "FontName", "\xC8"},
-    {0xA9, "FontFormat", "\xC0"}, {0xAA, "SymbolSet", "\xC1"}, {0xAB, "TextData", "\xC8\xC9"},
-    {0xAC, "CharSubModeArray", "\xC8"}, {0xAF, "XSpacingData", "\xC8\xC9\xCB"},
-    {0xB0, "YSpacingData", "\xC8\xC9\xCB"}, {0xB1, "CharBoldValue", "\xC5"},
-};
-
-struct ValueInfo {
-    uint8_t attr;
-    int64_t value;
-    const char *name;
-};
-
-// Names of the enumerated attribute values.
-const ValueInfo kValues[] = {
-    {0x86, 0, "eInch"}, {0x86, 1, "eMillimeter"}, {0x86, 2, "eTenthsOfAMillimeter"},
-    {0x8F, 0, "eNoReporting"}, {0x8F, 1, "eBackChannel"}, {0x8F, 2, "eErrorPage"},
-    {0x8F, 3, "eBackChAndErrPage"}, {0x8F, 4, "eNWBackChannel"}, {0x8F, 5, "eNWErrorPage"},
-    {0x8F, 6, "eNWBackChAndErrPage"},
-    {0x88, 0, "eDefaultDataSource"},
-    {0x82, 0, "eBinaryHighByteFirst"}, {0x82, 1, "eBinaryLowByteFirst"},
-    {0x03, 0, "eBiLevel"}, {0x03, 1, "eGray"}, {0x03, 2, "eRGB"}, {0x03, 6, "eSRGB"},
-    {0x62, 0, "e1Bit"}, {0x62, 1, "e4Bit"}, {0x62, 2, "e8Bit"},
-    {0x02, 0, "e1Bit"}, {0x02, 1, "e4Bit"}, {0x02, 2, "e8Bit"},
-    {0x64, 0, "eDirectPixel"}, {0x64, 1, "eIndexedPixel"},
-    {0x65, 0, "eNoCompression"}, {0x65, 1, "eRLECompression"}, {0x65, 2, "eJPEGCompression"},
-    {0x65, 3, "eDeltaRowCompression"},
-    {0x46, 0, "eNonZeroWinding"}, {0x46, 1, "eEvenOdd"},
-    {0x54, 0, "eNonZeroWinding"}, {0x54, 1, "eEvenOdd"},
-    {0x53, 0, "eInterior"}, {0x53, 1, "eExterior"},
-    {0x2D, 0, "eOpaque"}, {0x2D, 1, "eTransparent"},
-    {0x50, 0, "eUByte"}, {0x50, 1, "eSByte"}, {0x50, 2, "eUInt16"}, {0x50, 3, "eSInt16"},
-    {0x28, 0, "ePortraitOrientation"}, {0x28, 1, "eLandscapeOrientation"},
-    {0x28, 2, "eReversePortrait"}, {0x28, 3, "eReverseLandscape"},
-    {0x34, 0, "eSimplexFrontSide"},
-    {0x35, 0, "eDuplexHorizontalBinding"}, {0x35, 1, "eDuplexVerticalBinding"},
-    {0x36, 0, "eFrontMediaSide"}, {0x36, 1, "eBackMediaSide"},
-    {0x26, 0, "eDefaultSource"}, {0x26, 1, "eAutoSelect"}, {0x26, 2, "eManualFeed"},
-    {0x26, 3, "eMultiPurposeTray"}, {0x26, 4, "eUpperCassette"}, {0x26, 5, "eLowerCassette"},
-    {0x26, 6, "eEnvelopeTray"}, {0x26, 7, "eThirdCassette"},
-    {0x47, 0, "eButtCap"}, {0x47, 1, "eRoundCap"}, {0x47, 2, "eSquareCap"}, {0x47, 3, "eTriangleCap"},
-    {0x48, 0, "eMiterJoin"}, {0x48, 1, "eRoundJoin"}, {0x48, 2, "eBevelJoin"}, {0x48, 3, "eNoJoin"},
-    {0x68, 0, "eTempPattern"}, {0x68, 1, "ePagePattern"}, {0x68, 2, "eSessionPattern"},
-};
-
-const AttrInfo *FindAttr(uint8_t id)
+std::optional<AttrInfo> FindAttr(uint8_t id)
 {
-    for (const AttrInfo &a : kAttrs)
-        if (a.id == id)
-            return &a;
-    return nullptr;
+    if (!AttributeName(id))
+        return std::nullopt;
+    return AttrInfo{AttributeName(id), xlread::AttributeTags(id)};
 }
-
-bool IsWhitespace(uint8_t b) { return b == 0x00 || (b >= 0x09 && b <= 0x0D) || b == 0x20; }
-
-bool IsValueTag(uint8_t b)
-{
-    return (b >= 0xC0 && b <= 0xC5) || (b >= 0xC8 && b <= 0xCD) || (b >= 0xD0 && b <= 0xD5) ||
-           (b >= 0xE0 && b <= 0xE5);
-}
-
-const int kElemSize[6] = {1, 2, 4, 2, 4, 4};
 
 std::string Hex(size_t v)
 {
@@ -207,10 +71,7 @@ std::string ValueText(const Value &v)
 struct ImageState {
     bool open = false;
     bool pattern = false;
-    int64_t width = 0, height = 0;
-    int bits = 0;
-    size_t rowBytes = 0;
-    std::vector<uint8_t> seed;
+    xlread::Raster rd;        // its shape and rows as the reader reads them
     bool badIndex = false;    // an index beyond the palette was reported
     Raster ra;                // its rows so far
 };
@@ -233,40 +94,6 @@ struct GState {
     int64_t rop3 = 252;
 };
 
-// The frame size of a JPEG stream: the first SOF marker's lines, samples a
-// line and components. False when there is no frame header before the scan.
-bool JpegFrame(const std::vector<uint8_t> &j, int64_t *w, int64_t *h, int *comps)
-{
-    if (j.size() < 4 || j[0] != 0xFF || j[1] != 0xD8)
-        return false;
-    size_t at = 2;
-    while (at + 4 <= j.size()) {
-        if (j[at] != 0xFF)
-            return false;
-        uint8_t m = j[at + 1];
-        if (m == 0xFF) {
-            ++at;   // fill byte
-            continue;
-        }
-        size_t len = (size_t)(j[at + 2] << 8 | j[at + 3]);
-        if (len < 2 || at + 2 + len > j.size())
-            return false;
-        if (m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC) {
-            if (len < 8)
-                return false;
-            const uint8_t *f = j.data() + at + 4;
-            *h = f[1] << 8 | f[2];
-            *w = f[3] << 8 | f[4];
-            *comps = f[5];
-            return true;
-        }
-        if (m == 0xDA)
-            return false;
-        at += 2 + len;
-    }
-    return false;
-}
-
 class Checker {
 public:
     Checker(Result &r, const uint8_t *p, size_t n, const Options &o) : r_(r), o_(o), p_(p), n_(n) {}
@@ -285,7 +112,6 @@ private:
     const Options &o_;
     const uint8_t *p_;
     size_t n_;
-    size_t pos_ = 0;
     bool session_ = false, source_ = false, page_ = false, stream_ = false, fontHeader_ = false,
          char_ = false, scan_ = false, piece_ = false;
     int class_ = 0, revision_ = 0;
@@ -355,16 +181,11 @@ private:
     // a piece of a page.  Its errors are reported at its EndStream.
     void CheckStreamContent(size_t endAt);
     void CheckIndexes(const std::vector<uint8_t> &row, size_t at);
-    bool Need(size_t k) { return pos_ + k <= n_; }
-    uint64_t Read(size_t k)
+    // An error of an image's or pattern's data, as the reader reports it.
+    xlread::ErrorFn RasterError()
     {
-        uint64_t v = 0;
-        for (size_t i = 0; i < k; ++i)
-            v |= (uint64_t)p_[pos_ + i] << (8 * i);
-        pos_ += k;
-        return v;
+        return [this](size_t at, const std::string &what) { Error(at, what); };
     }
-    bool ReadValue(Value &v);
     void Operator(Op &op, bool orphanValues);
     void Geometry(const Op &op);
     void ImageData(const Op &op);
@@ -381,155 +202,32 @@ private:
     }
 };
 
-bool Checker::ReadValue(Value &v)
-{
-    size_t at = pos_;
-    uint8_t tag = p_[pos_++];
-    v.tag = tag;
-    int kind;
-    size_t count;
-    if (tag >= 0xC0 && tag <= 0xC5) {
-        kind = tag - 0xC0;
-        v.shape = Value::Scalar;
-        count = 1;
-    } else if (tag >= 0xD0 && tag <= 0xD5) {
-        kind = tag - 0xD0;
-        v.shape = Value::XY;
-        count = 2;
-    } else if (tag >= 0xE0 && tag <= 0xE5) {
-        kind = tag - 0xE0;
-        v.shape = Value::Box;
-        count = 4;
-    } else {
-        kind = tag - 0xC8;
-        v.shape = Value::Array;
-        if (!Need(1)) {
-            Error(at, "array without its length");
-            return false;
-        }
-        uint8_t lt = p_[pos_++];
-        if (lt == 0xC0 && Need(1))
-            count = (size_t)Read(1);
-        else if (lt == 0xC1 && Need(2))
-            count = (size_t)Read(2);
-        else {
-            Error(at, "array length is not a ubyte or uint16 value");
-            return false;
-        }
-    }
-    v.kind = (Value::Kind)kind;
-    size_t es = kElemSize[kind];
-    if (!Need(es * count)) {
-        Error(at, "value runs past the end of the stream");
-        return false;
-    }
-    for (size_t k = 0; k < count; ++k) {
-        uint64_t raw = Read(es);
-        switch (v.kind) {
-        case Value::UByte: case Value::UInt16: case Value::UInt32:
-            v.i.push_back((int64_t)raw);
-            break;
-        case Value::SInt16:
-            v.i.push_back((int16_t)raw);
-            break;
-        case Value::SInt32:
-            v.i.push_back((int32_t)raw);
-            break;
-        case Value::Real32: {
-            uint32_t u = (uint32_t)raw;
-            float f;
-            memcpy(&f, &u, 4);
-            v.f.push_back(f);
-            break;
-        }
-        }
-    }
-    return true;
-}
-
 size_t Checker::Run(bool requireSession)
 {
-    std::vector<Attr> attrs;
+    xlread::MemorySource src(p_, n_);
+    xlread::OpReader reader(src, n_);
+    Op op;
     std::vector<Value> orphans;
-    while (pos_ < n_) {
-        uint8_t b = p_[pos_];
-        if (IsWhitespace(b)) {
-            ++pos_;
-            continue;
-        }
-        if (b == 0x1B)
-            break;   // the universal exit language: the stream ends here
-        if (IsValueTag(b)) {
-            Value v;
-            if (!ReadValue(v))
-                return pos_;
-            if (pos_ < n_ && (p_[pos_] == 0xF8 || p_[pos_] == 0xF9)) {
-                size_t at = pos_;
-                uint8_t at_tag = p_[pos_++];
-                if (!Need(at_tag == 0xF8 ? 1 : 2)) {
-                    Error(at, "attribute id missing");
-                    return pos_;
-                }
-                Attr a;
-                a.id = (uint8_t)Read(at_tag == 0xF8 ? 1 : 2);
-                a.v = v;
-                attrs.push_back(a);
-            } else {
-                orphans.push_back(v);
-            }
-            continue;
-        }
-        if (b == 0xF8 || b == 0xF9) {
-            Error(pos_, "attribute without a value");
-            return pos_;
-        }
-        if (b == 0xFA || b == 0xFB) {
-            Error(pos_, "embedded data without an operator");
-            return pos_;
-        }
-        const char *name = OperatorName(b);
-        if (!name) {
-            Error(pos_, "unknown byte 0x" + Hex(b).substr(4));
-            return pos_;
-        }
-        Op op;
-        op.offset = pos_++;
-        op.code = b;
-        op.name = name;
-        op.attrs = std::move(attrs);
-        attrs.clear();
-        if (pos_ < n_ && (p_[pos_] == 0xFA || p_[pos_] == 0xFB)) {
-            size_t at = pos_;
-            size_t k = p_[pos_++] == 0xFA ? 4 : 1;
-            if (!Need(k)) {
-                Error(at, "data length missing");
-                return pos_;
-            }
-            size_t len = (size_t)Read(k);
-            if (!Need(len)) {
-                Error(at, "embedded data of " + std::to_string(len) + " bytes runs past the end");
-                return pos_;
-            }
-            op.hasData = true;
-            op.data.assign(p_ + pos_, p_ + pos_ + len);
-            pos_ += len;
-        }
+    while (reader.Next(op, &orphans)) {
         Operator(op, !orphans.empty());
-        orphans.clear();
         ++r_.opCount;
         if (o_.keepOps)
             r_.ops.push_back(std::move(op));
     }
+    if (reader.fault() != xlread::Fault::None) {
+        Error(reader.faultAt(), reader.faultText());
+        return reader.pos();
+    }
     FinishImage();
-    if (!attrs.empty() || !orphans.empty())
-        Error(pos_, "values at the end of the stream without an operator");
+    if (reader.trailing())
+        Error(reader.pos(), "values at the end of the stream without an operator");
     if (requireSession) {
         if (page_)
-            Error(pos_, "stream ends inside a page");
+            Error(reader.pos(), "stream ends inside a page");
         if (session_)
-            Error(pos_, "stream ends inside a session");
+            Error(reader.pos(), "stream ends inside a session");
     }
-    return pos_;
+    return reader.pos();
 }
 
 const Attr *Get(const Op &op, uint8_t id) { return op.find(id); }
@@ -560,7 +258,7 @@ void Checker::Operator(Op &op, bool orphanValues)
         Error(op.offset, op.name + ": a value without an attribute");
     if (!vendor) {
         for (const Attr &a : op.attrs) {
-            const AttrInfo *ai = FindAttr(a.id);
+            const auto ai = FindAttr(a.id);
             if (!ai) {
                 Error(op.offset, op.name + ": unknown attribute id 0x" + Hex(a.id).substr(4));
                 continue;
@@ -579,7 +277,7 @@ void Checker::Operator(Op &op, bool orphanValues)
     // Listing line.
     std::string line = Hex(op.offset) + "  " + op.name;
     for (const Attr &a : op.attrs) {
-        const AttrInfo *ai = FindAttr(a.id);
+        const auto ai = FindAttr(a.id);
         line += " ";
         line += ai && !vendor ? ai->name : ("attr" + std::to_string(a.id));
         line += "=" + ValueText(a.v);
@@ -733,39 +431,22 @@ void Checker::Operator(Op &op, bool orphanValues)
             needPage();
         if (img_.open)
             Error(op.offset, op.name + " inside an image or pattern");
-        const Attr *w = Get(op, 0x6C), *h = Get(op, 0x6B), *d = Get(op, 0x62), *m = Get(op, 0x64);
         FinishImage();
-        if (!w || !h || !d || !m) {
-            Error(op.offset, op.name + " without SourceWidth, SourceHeight, ColorDepth or ColorMapping");
-            img_ = ImageState();
-            img_.open = true;
-            img_.pattern = pattern;
-            img_.ra.pattern = pattern;   // an image of no rows, so that its blocks are still read
-            return;
-        }
         img_ = ImageState();
         img_.open = true;
         img_.pattern = pattern;
-        img_.width = First(w);
-        img_.height = First(h);
-        if (img_.width < 0 || img_.width > 0xFFFF || img_.height < 0 || img_.height > 0xFFFF) {
-            Error(op.offset, op.name + ": source size out of range");
-            img_.width = img_.height = 0;
-        }
-        int depth = First(d) == 0 ? 1 : First(d) == 1 ? 4 : 8;
-        bool indexed = First(m) == 1;
-        img_.bits = depth * (indexed ? 1 : gs_.comps);
-        img_.rowBytes = (size_t)((img_.width * img_.bits + 7) / 8);
-        img_.seed.assign(img_.rowBytes, 0);
+        img_.ra.pattern = pattern;
+        if (!xlread::BeginRaster(op, gs_.comps, &img_.rd, RasterError()))
+            return;   // an image of no rows, so that its blocks are still read
+        const xlread::Raster &rd = img_.rd;
         Raster &ra = img_.ra;
-        ra.pattern = pattern;
-        ra.width = img_.width;
-        ra.height = img_.height;
-        ra.bitsPerPixel = img_.bits;
-        ra.rowBytes = img_.rowBytes;
-        ra.colorDepth = depth;
-        ra.indexed = indexed;
-        ra.components = gs_.comps;
+        ra.width = rd.width;
+        ra.height = rd.height;
+        ra.bitsPerPixel = rd.bitsPerPixel;
+        ra.rowBytes = rd.rowBytes;
+        ra.colorDepth = rd.colorDepth;
+        ra.indexed = rd.indexed;
+        ra.components = rd.components;
         ra.palette = gs_.palette;
         ra.x = cx_;
         ra.y = cy_;
@@ -777,7 +458,7 @@ void Checker::Operator(Op &op, bool orphanValues)
         } else {
             Error(op.offset, op.name + " without DestinationSize");
         }
-        if (indexed && gs_.palette.empty())
+        if (rd.indexed && gs_.palette.empty())
             Error(op.offset, op.name + ": indexed pixels without a palette");
         if (pattern) {
             const Attr *id = Get(op, 0x69);
@@ -796,9 +477,8 @@ void Checker::Operator(Op &op, bool orphanValues)
     case 0xB2: case 0xB5:
         if (!img_.open || img_.pattern != (c == 0xB5))
             Error(op.offset, op.name + " without its Begin operator");
-        else if (img_.ra.rowCount != (size_t)img_.height)
-            Error(op.offset, op.name + ": " + std::to_string(img_.ra.rowCount) + " rows of " +
-                                 std::to_string(img_.height) + " read");
+        else
+            xlread::EndRaster(op, img_.rd, RasterError());
         FinishImage();
         return;
     case 0xB6: needPage(); scan_ = true; return;
@@ -1028,126 +708,19 @@ void Checker::Geometry(const Op &op)
 
 void Checker::ImageData(const Op &op)
 {
-    const Attr *sl = Get(op, 0x6D), *bh = Get(op, 0x63), *cm = Get(op, 0x65);
-    if (!sl || !bh || !cm) {
-        Error(op.offset, op.name + " without StartLine, BlockHeight or CompressMode");
-        return;
-    }
-    if (!op.hasData) {
-        Error(op.offset, op.name + " without data");
-        return;
-    }
     Raster &ra = img_.ra;
-    if (First(sl) < 0 || (size_t)First(sl) != ra.rowCount)
-        Error(op.offset, op.name + ": StartLine " + std::to_string(First(sl)) + " after " +
-                             std::to_string(ra.rowCount) + " rows");
-    int64_t rows = First(bh);
-    if (rows < 0 || (int64_t)ra.rowCount + rows > img_.height) {
-        Error(op.offset, op.name + ": more rows than the image has");
-        rows = img_.height - (int64_t)ra.rowCount;   // only the image's own rows are read
-    }
-    const Attr *pad = Get(op, 0x6E);
-    int64_t padBy = pad ? First(pad) : 4;
-    size_t padTo = padBy < 1 ? 1 : (padBy > 255 ? 255 : (size_t)padBy);
-    size_t padded = (img_.rowBytes + padTo - 1) / padTo * padTo;
-    const uint8_t *p = op.data.data();
-    size_t n = op.data.size(), at = 0;
-    int mode = (int)First(cm);
-    ++ra.blocks;
-    if (mode >= 0 && mode < 8)
-        ra.compressions |= 1u << mode;
-    if (mode == 3 && class_ == 2 && revision_ == 0)
-        Error(op.offset, op.name + ": delta-row compression in a class 2.0 stream");
-    if (mode == 2) {
-        // A JPEG block is kept whole for a decoder; its frame must be the
-        // block's size, in the colour space's components, 8 bits each.
-        if (ra.indexed || ra.colorDepth != 8)
-            Error(op.offset, op.name + ": JPEG data for other than 8-bit direct pixels");
-        int64_t jw = 0, jh = 0;
-        int jc = 0;
-        if (!JpegFrame(op.data, &jw, &jh, &jc))
-            Error(op.offset, op.name + ": JPEG data without a frame header");
-        else if (jw != ra.width || jh != rows || jc != ra.components)
-            Error(op.offset, op.name + ": JPEG frame of " + std::to_string(jw) + "x" + std::to_string(jh) + ", " +
-                                 std::to_string(jc) + " components in a block of " + std::to_string(ra.width) +
-                                 "x" + std::to_string(rows) + ", " + std::to_string(ra.components));
-        if (o_.keepRows)
-            ra.jpeg.push_back(op.data);
-        for (int64_t r = 0; r < rows; ++r)
-            AddRow(ra, std::vector<uint8_t>());
-        return;
-    }
-    // Run-length data is one stream over the block's padded rows: a run may
-    // go on past a row's end into the next row.
-    std::vector<uint8_t> rleBlock;
-    if (mode == 1) {
-        size_t used = 0;
-        if (rows > 0 && (size_t)rows > SIZE_MAX / (padded ? padded : 1)) {
-            Error(op.offset, op.name + ": a block too large to decode");
-            return;
-        }
-        if (!DecodeRunLength(p + at, n - at, padded * (size_t)rows, rleBlock, &used)) {
-            Error(op.offset, op.name + ": malformed run-length data of " + std::to_string(rows) + " rows from row " +
-                                 std::to_string(ra.rowCount));
-            return;
-        }
-        at += used;
-    }
-    for (int64_t r = 0; r < rows; ++r) {
-        std::vector<uint8_t> row;
-        if (mode == 0) {
-            if (n - at < padded) {
-                Error(op.offset, op.name + ": uncompressed rows shorter than their padded size");
-                return;
-            }
-            row.assign(p + at, p + at + img_.rowBytes);
-            at += padded;
-        } else if (mode == 1) {
-            row.assign(rleBlock.begin() + (size_t)r * padded, rleBlock.begin() + (size_t)r * padded + img_.rowBytes);
-        } else if (mode == 3) {
-            if (n - at < 2) {
-                Error(op.offset, op.name + ": delta row without its byte count");
-                return;
-            }
-            size_t len = p[at] | (p[at + 1] << 8);
-            at += 2;
-            if (n - at < len) {
-                Error(op.offset, op.name + ": delta row longer than the data");
-                return;
-            }
-            if (!DecodeDeltaRow(p + at, len, img_.seed)) {
-                Error(op.offset, op.name + ": malformed delta row " + std::to_string(ra.rowCount));
-                return;
-            }
-            row = img_.seed;
-            at += len;
-        } else {
-            Error(op.offset, op.name + ": unknown CompressMode " + std::to_string(mode));
-            return;
-        }
-        CheckIndexes(row, op.offset);
-        AddRow(ra, std::move(row));
-    }
-    if (at != n)
-        Error(op.offset, op.name + ": " + std::to_string(n - at) + " bytes of data left over");
+    const int mode = xlread::ReadRasterBlock(op, &img_.rd, class_, revision_, RasterError(),
+                                             [&](std::vector<uint8_t> &&row) {
+                                                 CheckIndexes(row, op.offset);
+                                                 AddRow(ra, std::move(row));
+                                             });
+    ra.blocks = img_.rd.blocks;
+    ra.compressions = img_.rd.compressions;
+    if (mode == 2 && o_.keepRows)
+        ra.jpeg.push_back(op.data);
 }
 
 }  // namespace
-
-int64_t Value::integer(size_t k) const
-{
-    if (kind != Real32)
-        return i[k];
-    double d = f[k];
-    const double kLimit = 4294967296.0;
-    if (d != d)
-        return 0;
-    if (d <= -kLimit)
-        return -(int64_t)4294967296LL;
-    if (d >= kLimit)
-        return (int64_t)4294967296LL;
-    return (int64_t)d;
-}
 
 std::vector<uint8_t> RowColors(const Raster &ra, size_t row)
 {
@@ -1182,96 +755,6 @@ std::vector<uint8_t> RowColors(const Raster &ra, size_t row)
             out.push_back((size_t)v < entries ? ra.palette[(size_t)v * ra.components + c] : 0);
     }
     return out;
-}
-
-const char *ValueName(uint8_t attrId, int64_t value)
-{
-    for (const ValueInfo &v : kValues)
-        if (v.attr == attrId && v.value == value)
-            return v.name;
-    return nullptr;
-}
-
-const Attr *Op::find(uint8_t id) const
-{
-    for (const Attr &a : attrs)
-        if (a.id == id)
-            return &a;
-    return nullptr;
-}
-
-const char *OperatorName(uint8_t code)
-{
-    for (const OpInfo &o : kOps)
-        if (o.code == code)
-            return o.name;
-    return nullptr;
-}
-
-const char *AttributeName(uint8_t id)
-{
-    const AttrInfo *a = FindAttr(id);
-    return a ? a->name : nullptr;
-}
-
-// Delta-row commands applied to the seed row: a command byte (replacement
-// count - 1 in bits 7-5, offset in bits 4-0, 31 followed by extension bytes
-// up to and including the first byte below 255), then the replacement bytes.
-// The offset counts from the end of the previous replacement.
-bool DecodeDeltaRow(const uint8_t *p, size_t n, std::vector<uint8_t> &row)
-{
-    size_t at = 0, pos = 0;
-    while (at < n) {
-        uint8_t cmd = p[at++];
-        size_t count = (cmd >> 5) + 1;
-        size_t offset = cmd & 31;
-        if (offset == 31) {
-            uint8_t e;
-            do {
-                if (at >= n)
-                    return false;
-                e = p[at++];
-                offset += e;
-            } while (e == 255);
-        }
-        pos += offset;
-        if (n - at < count || pos + count > row.size())
-            return false;
-        memcpy(row.data() + pos, p + at, count);
-        at += count;
-        pos += count;
-    }
-    return true;
-}
-
-// Run-length (PackBits) decoding of one row: control byte c, 0-127: c + 1
-// literal bytes follow; 129-255 (-127..-1 as a signed byte): the next byte
-// repeated 1 - c times; 128: no operation.
-bool DecodeRunLength(const uint8_t *p, size_t n, size_t rowBytes, std::vector<uint8_t> &row,
-                     size_t *consumed)
-{
-    size_t at = 0;
-    row.clear();
-    while (row.size() < rowBytes) {
-        if (at >= n)
-            return false;
-        int8_t c = (int8_t)p[at++];
-        if (c >= 0) {
-            size_t k = (size_t)c + 1;
-            if (n - at < k || row.size() + k > rowBytes)
-                return false;
-            row.insert(row.end(), p + at, p + at + k);
-            at += k;
-        } else if (c != -128) {
-            size_t k = (size_t)(1 - c);
-            if (at >= n || row.size() + k > rowBytes)
-                return false;
-            row.insert(row.end(), k, p[at++]);
-        }
-    }
-    if (consumed)
-        *consumed = at;
-    return true;
 }
 
 void Checker::CheckStreamContent(size_t endAt)

@@ -11,7 +11,8 @@
 // each image or pattern was read in, follows the brush and pen sources and
 // the patterns defined on the page, and produces a readable listing plus the
 // path geometry it saw and what each painting operator painted with.
-// Written from the protocol, not from the encoder.
+// Written from the protocol, not from the encoder: the reader below it
+// has its own tables.
 //
 // Memory: with the default options everything read is kept (the tests look
 // at it). A caller that only wants the verdict and the listing of a large
@@ -25,36 +26,16 @@
 #include <string>
 #include <vector>
 
+#include "xlread/xlread.h"
+
 namespace xlcheck {
 
-// One tagged value: the data-type tag, the element kind and the elements.
-struct Value {
-    uint8_t tag = 0;
-    enum Kind { UByte, UInt16, UInt32, SInt16, SInt32, Real32 } kind = UByte;
-    enum Shape { Scalar, XY, Box, Array } shape = Scalar;
-    std::vector<int64_t> i;   // integer elements
-    std::vector<float> f;     // real32 elements (kind Real32)
-    size_t size() const { return kind == Real32 ? f.size() : i.size(); }
-    double at(size_t k) const { return kind == Real32 ? (double)f[k] : (double)i[k]; }
-    // Element k as an integer; a real is truncated and held within
-    // -2^32..2^32 (NaN gives 0), so that no value read can overflow.
-    int64_t integer(size_t k) const;
-};
-
-struct Attr {
-    uint8_t id = 0;
-    Value v;
-};
-
-struct Op {
-    size_t offset = 0;                // of the operator byte in the stream
-    uint8_t code = 0;
-    std::string name;
-    std::vector<Attr> attrs;
-    bool hasData = false;
-    std::vector<uint8_t> data;        // embedded data after the operator
-    const Attr *find(uint8_t id) const;
-};
+// The reading of values, attributes, operators and data blocks is the
+// driver's own (xlread.h), so that a page the renderer takes is a page
+// this checker reads whole.
+using Value = xlread::Value;
+using Attr = xlread::Attr;
+using Op = xlread::Op;
 
 // Path geometry in device units, as the device would build it.
 struct PathElem {
@@ -140,18 +121,11 @@ Result CheckJob(const uint8_t *p, size_t n, const Options &opt = Options());
 // as a piece of a page (session, data source and page taken as open).
 Result CheckStream(const uint8_t *p, size_t n, bool requireSession = false, const Options &opt = Options());
 
-// Decoders of the protocol's row compression. Each returns false for data that
-// is malformed for a row of rowBytes bytes.  A run-length stream may cover
-// several rows: runs continue across row ends, so a block of rows is decoded
-// as one with rowBytes the block's padded size.
-bool DecodeDeltaRow(const uint8_t *p, size_t n, std::vector<uint8_t> &seedAndRow);
-bool DecodeRunLength(const uint8_t *p, size_t n, size_t rowBytes, std::vector<uint8_t> &row,
-                     size_t *consumed);
-
-const char *OperatorName(uint8_t code);   // null for no operator of the protocol
-const char *AttributeName(uint8_t id);    // null for an unknown id
-// The protocol's name of an enumerated attribute value (eInch, eRGB, ...);
-// null when the attribute takes no enumeration or the value has no name.
-const char *ValueName(uint8_t attrId, int64_t value);
+// The protocol's row compression and names, as the reader has them.
+using xlread::DecodeDeltaRow;
+using xlread::DecodeRunLength;
+using xlread::OperatorName;
+using xlread::AttributeName;
+using xlread::ValueName;
 
 }  // namespace xlcheck

@@ -420,20 +420,27 @@ typedef enum _XLBODYCHECK {
     XLBODY_WHOLE = 0,  /* operators of this encoder's grammar, ending where the body ends */
     XLBODY_EMPTY,      /* no byte at all */
     XLBODY_CUT,        /* it ends inside a value, an operator's attribute list or its data */
-    XLBODY_GARBLED     /* a byte that begins nothing the encoder writes where it stands */
+    XLBODY_GARBLED,    /* a byte that begins nothing the encoder writes where it stands */
+    XLBODY_BADDATA     /* an image's or pattern's data does not decode into its rows */
 } XLBODYCHECK;
 /* Reads up to cb bytes of a body from dwOffset into pv: the count read (0:
  * none, or the read failed). */
 typedef DWORD (*PFN_XLBODYREAD)(void *pContext, DWORD dwOffset, void *pv, DWORD cb);
-/* Reads cbBody bytes through: data-type tags, values, array lengths and
- * attribute ids of this encoder, each value with its attribute id (only the
- * vendor's operator takes them loose), operators of its table other than
- * those of sessions, pages, data sources and streams, embedded data right
- * after its operator and inside the body (an image's, a raster pattern's,
- * a font header's and a character's reading operators always have it), and
- * the body's end just after an operator or its data.  The data itself is passed over, not read.
+/* Reads cbBody bytes through with the PCL XL reader (xlread/xlread.h):
+ * data-type tags, values, array lengths and attribute ids of this encoder,
+ * each value with its attribute id (only the vendor's operator takes them
+ * loose), operators of its table other than those of sessions, pages, data
+ * sources and streams, embedded data right after its operator and inside
+ * the body (an image's, a raster pattern's, a font header's and a
+ * character's reading operators always have it), and the body's end just
+ * after an operator or its data.  Each image and raster pattern is read as
+ * the device reads it: its blocks decoded into rows of the size its Begin
+ * operator and the colour space in force give (uncompressed, run-length,
+ * delta row; a JPEG block's frame and end checked), every row of it read
+ * before its End operator, and none left open at the body's end (a cut).
  * *pdwAt (when given) gets the body offset of the byte at fault (for a cut,
- * of the operator's attribute list or the operator whose data is cut). */
+ * of the operator's attribute list or the operator whose data is cut; for
+ * data that does not decode, of the operator that reads it or ends it). */
 XLBODYCHECK XlCheckPageBody(PFN_XLBODYREAD pfnRead, void *pContext, DWORD cbBody, DWORD *pdwAt);
 
 /* ---- raster compression ---------------------------------------------------------- */
