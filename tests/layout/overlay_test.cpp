@@ -238,29 +238,51 @@ TEST_F(JobFormTest, ListPositionNamesTheRegistryValue)
 
 // A whole header with a page behind it that is not whole: no form for the
 // job, and the fault says what is wrong with the page (where it is garbled,
-// as an offset in the file).
+// or where its picture's data does not decode, as an offset in the file).
+// A header that records the page's length (as the renderer writes it) tells
+// a page cut where an operator ends, and bytes after the page.
 TEST_F(JobFormTest, APageNotWholeIsNamedWithWhatIsWrong)
 {
     Register(u"Sample Vendor", u"Form1", u"C:\\Forms\\one.zfo");
     const Bytes page = formseeds::PageBody(20);   // four SetROP operators
     Bytes garbled = page;
     garbled[10] = 0x00;
+    // A grey picture of two rows of 4 bytes, delta-row compressed; its
+    // second row's command replaces a byte past the row's end.
+    const Bytes picture = {0xC0, 0x01, 0xF8, 0x03, 0x6A,                                  // SetColorSpace eGray
+                           0xC0, 0x00, 0xF8, 0x64, 0xC0, 0x02, 0xF8, 0x62,                // direct, 8 bits
+                           0xC1, 0x04, 0x00, 0xF8, 0x6C, 0xC1, 0x02, 0x00, 0xF8, 0x6B,    // 4 x 2
+                           0xD1, 0x04, 0x00, 0x02, 0x00, 0xF8, 0x67, 0xB0,                // BeginImage
+                           0xC1, 0x00, 0x00, 0xF8, 0x6D, 0xC1, 0x02, 0x00, 0xF8, 0x63,    // rows 0-1
+                           0xC0, 0x03, 0xF8, 0x65, 0xB1, 0xFB, 0x08,                      // ReadImage
+                           0x02, 0x00, 0x00, 0xAA, 0x02, 0x00, 0x04, 0xBB,                // the rows
+                           0xB2};                                                         // EndImage
+    const DWORD readImageAt = 224 + 45;
+    ASSERT_EQ(picture[readImageAt - 224], 0xB1);
     struct Case {
         const char *what;
         Bytes body;
+        long recorded;   // the page's length the header records; -1: none
         XLBODYCHECK check;
-        const char16_t *why;
+        std::u16string why;
     } const cases[] = {
-        {"no page", {}, XLBODY_EMPTY, u"its file holds no page (it ends with its header)."},
-        {"cut inside an operator", Bytes(page.begin(), page.begin() + 13), XLBODY_CUT,
+        {"no page", {}, -1, XLBODY_EMPTY, u"its file holds no page (it ends with its header)."},
+        {"cut inside an operator", Bytes(page.begin(), page.begin() + 13), -1, XLBODY_CUT,
          u"its file is damaged (its page is cut short)."},
-        {"an operator made a byte of nothing", garbled, XLBODY_GARBLED,
+        {"an operator made a byte of nothing", garbled, -1, XLBODY_GARBLED,
          u"its file is damaged (its page is garbled at byte 234)."},
+        {"cut where an operator ends", Bytes(page.begin(), page.begin() + 15), 20, XLBODY_CUT,
+         u"its file is damaged (its page is cut short)."},
+        {"bytes after the page", page, 15, XLBODY_GARBLED, u"its file is damaged (its page is garbled at byte 239)."},
+        {"a picture's row that does not decode", picture, (long)picture.size(), XLBODY_BADDATA,
+         u"its file is damaged (a picture's data on its page does not decode at byte 269)."},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         Bytes form = Form("ZFO1", 2, 224, 224, c.body);
         memcpy(&form[16], "Letterhead", 11);
+        if (c.recorded >= 0)
+            FormPageLengthBytes((DWORD)c.recorded, &form[FORMFILE_PAGE_LENGTH_AT]);
         Put(u"C:\\Forms\\one.zfo", form);
         MemStore s;
         XLFORMFAULT fault;
@@ -270,8 +292,18 @@ TEST_F(JobFormTest, APageNotWholeIsNamedWithWhatIsWrong)
         WCHAR text[600];
         FormFaultText(&fault, text, 600);
         EXPECT_EQ(std::u16string((const char16_t *)text),
-                  u"The overlay form \"Letterhead\" (C:\\Forms\\one.zfo) cannot be printed: " + std::u16string(c.why) +
+                  u"The overlay form \"Letterhead\" (C:\\Forms\\one.zfo) cannot be printed: " + c.why +
                       u" The document was not printed: make the form again, or choose another on the Overlay page.");
+    }
+    // The page whole, its length recorded or not (an older form): loaded.
+    for (long recorded : {-1L, 20L}) {
+        Bytes form = Form("ZFO1", 2, 224, 224, page);
+        if (recorded >= 0)
+            FormPageLengthBytes((DWORD)recorded, &form[FORMFILE_PAGE_LENGTH_AT]);
+        Put(u"C:\\Forms\\one.zfo", form);
+        MemStore s;
+        EXPECT_TRUE(LoadJobOverlayForm(pdev, &s)) << recorded;
+        EXPECT_TRUE(s.bytes == page);
     }
 }
 
@@ -356,7 +388,11 @@ TEST_F(FormWriteTest, PageGoesBehindTheHeader)
     XLBYTERUN page = {&s, 100, 140000};
     ASSERT_TRUE(WriteFormFile(pdev, &page));
     EXPECT_EQ(pdev->hFormFile, -1) << "the handle was closed";
+    // The header as the core wrote it, but for the page's length (and its
+    // complement) at byte 8.
     Bytes want = header;
+    const BYTE length[8] = {0xE0, 0x22, 0x02, 0x00, 0x1F, 0xDD, 0xFD, 0xFF};   // 140,000
+    memcpy(&want[8], length, sizeof length);
     want.insert(want.end(), s.bytes.begin() + 100, s.bytes.begin() + 100 + 140000);
     EXPECT_TRUE(Get(u"C:\\Forms\\new.zfo") == want);
     BYTE h[FORMFILE_HEADER_MAX];

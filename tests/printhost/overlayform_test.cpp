@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <unistd.h>
 
@@ -37,7 +38,9 @@ std::string Word(unsigned v) { return std::string(1, (char)(v & 0xFF)) + (char)(
 // refused with exit 1, the message names the form (by its name while the
 // file's start holds it, always by its file) and says why and that the
 // document was not printed; no job file is left.  The form whole, and the
-// same page behind a version-1 header, print under the page.
+// same page behind a version-1 header, print under the page.  A page whose
+// operators are whole but whose picture data does not decode, or that was
+// cut exactly where an operator ends, is refused as a cut one is.
 TEST_F(OverlayForm, AFormThatCannotBeReadIsNamedAndTheJobRefused)
 {
     const std::string state = " --state '" + Path("state") + "'";
@@ -104,6 +107,49 @@ TEST_F(OverlayForm, AFormThatCannotBeReadIsNamedAndTheJobRefused)
     const size_t dataAt = data->offset + 1 + ((uint8_t)body[data->offset + 1] == 0xFA ? 5 : 2);
     std::string garbled = form;
     garbled[224 + listAt] = '\xEF';  // a data-type byte the encoder never writes
+
+    // The picture's data damaged where the grammar still holds: 64 random
+    // bytes inside the first image block, and one bit flipped inside a
+    // delta-row block where a row then no longer decodes, each read by the
+    // checker as the device would read it (a faulty job).
+    auto dataOf = [&](const xlcheck::Op &op) {
+        return op.offset + 1 + ((uint8_t)body[op.offset + 1] == 0xFA ? 5 : 2);
+    };
+    auto faulty = [](const std::string &page, const char *what) {
+        const xlcheck::Result r = xlcheck::CheckStream((const uint8_t *)page.data(), page.size());
+        for (const std::string &e : r.errors)
+            if (e.find(what) != std::string::npos)
+                return true;
+        return false;
+    };
+    const xlcheck::Op *image = nullptr, *delta = nullptr;
+    for (const xlcheck::Op &op : page.ops) {
+        if (op.name != "ReadImage")
+            continue;
+        if (!image && op.data.size() >= 128)
+            image = &op;
+        const xlcheck::Attr *mode = op.find(0x65);  // CompressMode
+        if (!delta && mode && mode->v.integer(0) == 3)
+            delta = &op;
+    }
+    ASSERT_NE(image, nullptr);
+    ASSERT_NE(delta, nullptr);
+    std::string noise = form;
+    {
+        std::mt19937 random(77);
+        const size_t at = 224 + dataOf(*image) + (image->data.size() - 64) / 2;
+        for (size_t i = 0; i < 64; i++)
+            noise[at + i] = (char)(random() & 0xFF);
+    }
+    ASSERT_TRUE(faulty(noise.substr(224), "ReadImage")) << "the noise decodes";
+    std::string flipped;
+    for (size_t i = 0; i < delta->data.size() * 8 && flipped.empty(); i++) {
+        std::string b = form;
+        b[224 + dataOf(*delta) + i / 8] ^= (char)(0x80 >> (i % 8));
+        if (faulty(b.substr(224), "malformed delta row"))
+            flipped = b;
+    }
+    ASSERT_FALSE(flipped.empty());
     struct Case {
         const char *what;
         std::string file;
@@ -128,6 +174,10 @@ TEST_F(OverlayForm, AFormThatCannotBeReadIsNamedAndTheJobRefused)
          "its page is cut short", true},
         {"a data type garbled", garbled, "its page is garbled", true},
         {"bytes after the page", form + "\r\n%%EOF\r\n", "its page is garbled", true},
+        // Where an operator ends: only the length the header records tells.
+        {"cut where an operator ends", form.substr(0, 224 + listAt), "its page is cut short", true},
+        {"64 random bytes in a picture's data", noise, "a picture's data on its page does not decode", true},
+        {"a bit flipped in a delta row", flipped, "a picture's data on its page does not decode", true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);

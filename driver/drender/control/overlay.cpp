@@ -110,6 +110,17 @@ DWORD ReadStoreBytes(void *pContext, DWORD dwOffset, void *pv, DWORD cb)
     return ((XlByteStore *)pContext)->ReadAt(dwOffset, pv, cb, &got) ? got : 0;
 }
 
+// The page's length into the header of a form file being created, where
+// the header keeps it; the file pointer is left there.
+BOOL RecordPageLength(HANDLE h, DWORD cbPage)
+{
+    BYTE bytes[8];
+    FormPageLengthBytes(cbPage, bytes);
+    DWORD put = 0;
+    return SetFilePointer(h, FORMFILE_PAGE_LENGTH_AT, NULL, FILE_BEGIN) == FORMFILE_PAGE_LENGTH_AT &&
+           WriteFile(h, bytes, sizeof bytes, &put, NULL) && put == sizeof bytes;
+}
+
 // Cuts a form file being created back to nothing: a header without its
 // body must not pass for a form.
 void DiscardFormFile(HANDLE h)
@@ -183,6 +194,7 @@ void FormFaultText(const XLFORMFAULT *pFault, WCHAR *pszOut, size_t cchOut)
         case XLBODY_EMPTY: why = WSTR("its file holds no page (it ends with its header)."); break;
         case XLBODY_CUT: why = WSTR("its file is damaged (its page is cut short)."); break;
         case XLBODY_GARBLED: why = WSTR("its file is damaged (its page is garbled at byte "); break;
+        case XLBODY_BADDATA: why = WSTR("its file is damaged (a picture's data on its page does not decode at byte "); break;
         default: why = WSTR("its file cannot be read."); break;
         }
         break;
@@ -190,7 +202,7 @@ void FormFaultText(const XLFORMFAULT *pFault, WCHAR *pszOut, size_t cchOut)
     }
     Append(pszOut, cchOut, &len, WSTR(" cannot be printed: "));
     Append(pszOut, cchOut, &len, why);
-    if (pFault->eCheck == FORMHEAD_OK && pFault->eBody == XLBODY_GARBLED) {
+    if (pFault->eCheck == FORMHEAD_OK && (pFault->eBody == XLBODY_GARBLED || pFault->eBody == XLBODY_BADDATA)) {
         Append(pszOut, cchOut, &len, at);
         Append(pszOut, cchOut, &len, WSTR(")."));
     }
@@ -312,9 +324,22 @@ BOOL LoadJobOverlayForm(XLPDEV *pdev, XlByteStore *pStore, XLFORMFAULT *pFault)
         // the device stops at a page that ends inside an operator, and the
         // person gets an error sheet in place of the document.
         if (LoadFormBody(path, (WORD)cbHeader, pStore)) {
-            body = XlCheckPageBody(ReadStoreBytes, pStore, pStore->Length(), &at);
-            if (body == XLBODY_WHOLE)
-                return TRUE;
+            // The length the header records (a form the driver wrote) says
+            // whether the page is all there, where it may have been cut.
+            DWORD recorded = 0;
+            const BOOL known = FormHeaderPageLength(header, cbHeader, &recorded);
+            const DWORD have = pStore->Length();
+            if (known && have && have < recorded) {
+                body = XLBODY_CUT;
+                at = have;
+            } else if (known && have > recorded) {
+                body = XLBODY_GARBLED;
+                at = recorded;
+            } else {
+                body = XlCheckPageBody(ReadStoreBytes, pStore, have, &at);
+                if (body == XLBODY_WHOLE)
+                    return TRUE;
+            }
         }
     }
     if (pFault) {
@@ -360,6 +385,9 @@ BOOL WriteFormFile(XLPDEV *pdev, const XLBYTERUN *pPage)
         done += got;
     }
     free(buf);
+    // The length last: a form whose page was not all written records none.
+    if (ok)
+        ok = RecordPageLength(h, done);
     if (!ok)
         DiscardFormFile(h);
     CloseHandle(h);

@@ -12,10 +12,11 @@
  * as every module does), loads a registered
  * form's body into a byte store for the overlay stream, and writes the
  * first captured page of a form-creating job behind the header of the file
- * that the core hands over (XLESC_SETFORMFILE).  The header holds no length
- * or checksum of the page, so a page cut short or changed on the disk is
- * found by reading it through against the encoder's grammar before it is
- * laid under a job's pages. */
+ * that the core hands over (XLESC_SETFORMFILE), recording the page's length
+ * in the header behind it.  Before a form is laid under a job's pages its
+ * length is checked against the one recorded (when the header has one) and
+ * its page read through: the encoder's grammar, and every image's data
+ * decoded into its rows, as the device will read them. */
 #pragma once
 #include "control/xlcontrol.h"
 #include "system/prnquery.h"
@@ -84,12 +85,14 @@ void BuildUserKeyPath(LPCWSTR pszVendor, LPCWSTR pszDriver, LPCWSTR pszPrinter, 
  * of the printer, loaded into the (emptied) store and its page read through
  * (XlCheckPageBody, once for the job): 1 when loaded whole.  When a form is
  * registered but its file cannot be opened, is no form file (its header
- * missing or damaged), holds no page, has a page cut short or garbled, or
- * cannot be read, *pFault (when given) names it; its szPath is empty on
+ * missing or damaged), holds no page, has a page cut short (shorter than
+ * its header records) or garbled (longer), a picture whose data does not
+ * decode, or cannot be read, *pFault (when given) names it; its szPath is empty on
  * every other path. */
 BOOL LoadJobOverlayForm(XLPDEV *pdev, XlByteStore *pStore, XLFORMFAULT *pFault = NULL);
 /* The captured page (null: none) written behind the header of the form
- * file the core handed over; the file is closed and hFormFile becomes -1.
+ * file the core handed over, and its length into the header; the file is
+ * closed and hFormFile becomes -1.
  * On a failed read or write the file is cut to nothing (a form file whose
  * body was lost must not be taken for a form) and the result is FALSE. */
 BOOL WriteFormFile(XLPDEV *pdev, const XLBYTERUN *pPage);

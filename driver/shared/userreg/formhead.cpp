@@ -9,6 +9,7 @@
 namespace {
 
 WORD Word(const BYTE *pb) { return (WORD)(pb[0] | (pb[1] << 8)); }
+DWORD Dword(const BYTE *pb) { return (DWORD)Word(pb) | ((DWORD)Word(pb + 2) << 16); }
 
 // Reads until cb bytes are read or a read gives nothing; FALSE when a read
 // fails.
@@ -49,6 +50,26 @@ DWORD FormHeaderSizeOf(WORD wVersion, WORD wSize)
     if (wVersion == FORMFILE_VERSION && wSize == FORMFILE_HEADER_SIZE)
         return FORMFILE_HEADER_SIZE;
     return 0;
+}
+
+BOOL FormHeaderPageLength(const BYTE *pHeader, DWORD cbHeader, DWORD *pcbPage)
+{
+    if (!pHeader || cbHeader != FORMFILE_HEADER_SIZE)
+        return FALSE;
+    const BYTE *pb = pHeader + FORMFILE_PAGE_LENGTH_AT;
+    const DWORD length = Dword(pb), check = Dword(pb + 4);
+    if (check != ~length)
+        return FALSE;
+    *pcbPage = length;
+    return TRUE;
+}
+
+void FormPageLengthBytes(DWORD cbPage, BYTE abOut[8])
+{
+    for (int i = 0; i < 4; i++) {
+        abOut[i] = (BYTE)(cbPage >> (8 * i));
+        abOut[4 + i] = (BYTE)(~cbPage >> (8 * i));
+    }
 }
 
 FORMHEADCHECK ParseFormFileHeader(const BYTE *pData, DWORD cbData, FORMFILEHEADER *pHeader, DWORD *pcbHeader)

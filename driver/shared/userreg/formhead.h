@@ -8,7 +8,14 @@
  *
  * Every module reads a form's header here, so that a file the overlay
  * dialogs list is one the renderer prints: a header whose size word is not
- * its version's is damaged (where its page begins is not known). */
+ * its version's is damaged (where its page begins is not known).
+ *
+ * The core writes the header with the bytes at 8 zero; the renderer, once
+ * it has written the page behind it, records the page's length there and
+ * its complement behind it, so that a page cut short on the disk (even
+ * where one of its operators ends) is told from a whole one.  A form
+ * without the two agreeing (an older one, whose bytes there are zero, or a
+ * version-1 header) is read as before: its page alone tells. */
 #pragma once
 #include "pdbase.h"
 
@@ -17,13 +24,15 @@
 #define FORMFILE_HEADER_SIZE 224
 #define FORMFILE_HEADER_V1_SIZE 96
 #define FORMFILE_NAME_CCH 64
+#define FORMFILE_PAGE_LENGTH_AT 8
 
 #pragma pack(push, 1)
 typedef struct _FORMFILEHEADER {
     CHAR achMagic[4];                     /*   0: "ZFO1" */
     WORD wVersion;                        /*   4: 2 */
     WORD wHeaderSize;                     /*   6: 224 */
-    BYTE abReserved1[8];                  /*   8 */
+    DWORD cbPage;                         /*   8: the page's length, written after the page */
+    DWORD cbPageCheck;                    /*  12: ~cbPage; any other value: no length recorded */
     CHAR szFormName[FORMFILE_NAME_CCH];   /*  16: ANSI, all zero when the name needs another code page */
     LONG nPaperWidth;                     /*  80: 0.1 mm */
     LONG nPaperHeight;                    /*  84: 0.1 mm */
@@ -58,6 +67,13 @@ DWORD FormHeaderSizeOf(WORD wVersion, WORD wSize);
  * ended inside their fields), *pcbHeader where the page begins; either may
  * be null. */
 FORMHEADCHECK ParseFormFileHeader(const BYTE *pData, DWORD cbData, FORMFILEHEADER *pHeader, DWORD *pcbHeader);
+
+/* Whether a version-2 header's bytes (cbHeader 224) record the page's
+ * length (it and its complement agree): its length in *pcbPage.  FALSE for
+ * a header of version 1 and one that records none. */
+BOOL FormHeaderPageLength(const BYTE *pHeader, DWORD cbHeader, DWORD *pcbPage);
+/* The bytes at FORMFILE_PAGE_LENGTH_AT that record a page's length. */
+void FormPageLengthBytes(DWORD cbPage, BYTE abOut[8]);
 
 /* The same from the start of a file: pBytes gets the header's bytes as the
  * file holds them (224 bytes; a version-1 header's last 128 zero);
