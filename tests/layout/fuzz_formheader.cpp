@@ -176,8 +176,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const bool printed = PrintWithTheForm(spooled, jobId);
     bool whole = false;
     if (taken) {
+        // Read through whole, and as long as the header records (when it
+        // records a length).
         const std::vector<uint8_t> page(data + cbHeader, data + size);
-        whole = XlCheckPageBody(ReadMemory, (void *)&page, (DWORD)page.size(), nullptr) == XLBODY_WHOLE;
+        DWORD recorded = 0;
+        whole = XlCheckPageBody(ReadMemory, (void *)&page, (DWORD)page.size(), nullptr) == XLBODY_WHOLE &&
+                (!FormHeaderPageLength(header, cbHeader, &recorded) || recorded == page.size());
     }
     if (printed != whole)
         __builtin_trap();
@@ -205,11 +209,14 @@ extern "C" void PdFuzzSeeds(std::vector<std::vector<uint8_t>> *seeds)
     formseeds::AddHeaderSeeds(seeds);
     seeds->push_back(formseeds::FormFile(2, FORMFILE_HEADER_V2, FORMFILE_HEADER_V2, FORMFILE_PIECE));
     seeds->push_back(formseeds::FormFile(1, FORMFILE_HEADER_V1, FORMFILE_HEADER_V1, FORMFILE_PIECE + 40));
-    // Pages the renderer takes, of one read piece and of more than one.
+    // Pages the renderer takes, of one read piece and of more than one,
+    // with their length recorded in the header or not.
     for (size_t n : {size_t(40), size_t(FORMFILE_PIECE + 3)}) {
         std::vector<uint8_t> f = formseeds::FormFile(2, FORMFILE_HEADER_V2, FORMFILE_HEADER_V2, 0);
         const std::vector<uint8_t> page = formseeds::PageBody(n);
         f.insert(f.end(), page.begin(), page.end());
+        seeds->push_back(f);
+        FormPageLengthBytes((DWORD)page.size(), &f[FORMFILE_PAGE_LENGTH_AT]);
         seeds->push_back(f);
     }
 }
