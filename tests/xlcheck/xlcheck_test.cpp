@@ -620,3 +620,46 @@ TEST(XlChecker, FollowsTheClipInForceAndReportsTheMarksItCuts)
         }
     }
 }
+
+// The tool reports a cut mark as an error only when asked to follow the
+// clip (--clips W,H, the page's printable area), and refuses an area it
+// cannot read.
+TEST(XlCheckerTool, ReportsACutMarkWithClips)
+{
+    auto i16 = [](int v) { return std::string{(char)(v & 0xFF), (char)((v >> 8) & 0xFF)}; };
+    auto box = [&](int l, int t, int r, int b) { return "\xE3" + i16(l) + i16(t) + i16(r) + i16(b) + "\xF8\x42"; };
+    const std::string job = std::string(kUEL) + "@PJL ENTER LANGUAGE=PCLXL\n) PCL XL;2;1;x\n" +
+                            std::string("\xD1\x58\x02\x58\x02\xF8\x89\xC0\x00\xF8\x86\x41", 12) +
+                            std::string("\xC0\x00\xF8\x88\xC0\x01\xF8\x82\x48", 9) +
+                            std::string("\xC0\x00\xF8\x28\x43", 5) + box(0, 0, 1000, 500) +
+                            std::string("\xC0\x00\xF8\x53\x68", 5) + box(10, 400, 100, 600) + "\xA0" + "\x44\x49\x42" +
+                            kUEL;
+    char path[] = "/tmp/xlcheck_clipXXXXXX";
+    int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(write(fd, job.data(), job.size()), (ssize_t)job.size());
+    close(fd);
+    auto run = [&](const std::string &args, std::string *out) {
+        FILE *p = popen(("'" XLCHECK_TOOL "' --quiet " + args + " '" + path + "' 2>&1").c_str(), "r");
+        char buf[4096];
+        size_t n;
+        out->clear();
+        while ((n = fread(buf, 1, sizeof buf, p)) > 0)
+            out->append(buf, n);
+        int st = pclose(p);
+        return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    };
+    std::string out;
+    EXPECT_EQ(run("", &out), 0) << out;
+    EXPECT_EQ(out.find("cut:"), std::string::npos) << out;
+    EXPECT_EQ(run("--clips 1000,1000", &out), 1) << out;
+    EXPECT_NE(out.find("error: cut: page 1 at "), std::string::npos) << out;
+    EXPECT_NE(out.find(": Rectangle paints (10,400,100,600) outside the clip in force (0,0,1000,500)"),
+              std::string::npos)
+        << out;
+    // Below the mark, the printable area leaves nothing of it to cut.
+    EXPECT_EQ(run("--clips 1000,300", &out), 0) << out;
+    EXPECT_EQ(run("--clips 1000", &out), 2) << out;
+    EXPECT_EQ(run("--clips 0,5", &out), 2) << out;
+    unlink(path);
+}
