@@ -40,6 +40,7 @@ struct Layout {
     const char *name;
     const char *choose;
     const char *chooseLandscape = nullptr;
+    bool form = false;   // prints the overlay form the printer keeps
 };
 
 const Layout kLayouts[] = {
@@ -62,7 +63,7 @@ const Layout kLayouts[] = {
      "click \"Millimetres\"; type 1258 \"10\"; type 1269 \"10\"; ok"},
     {"zoom 70 %", "page \"Basic\"; click 1228; type 1033 \"70\""},
     {"zoom 150 %", "page \"Basic\"; click 1228; type 1033 \"150\""},
-    {"overlay", "page \"Watermark/Overlay\"; check \"Overlay\""},
+    {"overlay", "page \"Watermark/Overlay\"; check \"Overlay\"", nullptr, true},
     {"watermark", "page \"Watermark/Overlay\"; check \"Watermark\""},
 };
 
@@ -121,8 +122,10 @@ TEST_F(LayoutClip, EveryMarkOfEveryPageIsInsideTheClipInEveryLayout)
               0)
         << Slurp(Path("err"));
 
-    // The cases, shared out over four workers, each with a copy of the
-    // state folder (a run holds its folder's lock throughout).
+    // The cases, shared out over four workers.  Only the overlay needs the
+    // stored form: those runs have a copy of the state folder for each
+    // worker (a run holds its folder's lock throughout); the others a
+    // printer installed afresh for the run.
     struct Case {
         std::string what, job;
         int width, height;
@@ -138,7 +141,8 @@ TEST_F(LayoutClip, EveryMarkOfEveryPageIsInsideTheClipInEveryLayout)
                 const std::string orient = landscape ? "landscape" : "portrait";
                 Case c{std::string(l.name) + ", " + p.name + " " + orient, Path(id + ".prn"),
                        landscape ? p.height : p.width, landscape ? p.width : p.height};
-                const std::string wstate = " --state '" + Path("state" + std::to_string(n % kWorkers)) + "'";
+                const std::string wstate =
+                    l.form ? " --state '" + Path("state" + std::to_string(n % kWorkers)) + "'" : " --state :memory:";
                 std::string choose = std::string("page \"Basic\"; select \"Original Size\" \"") + p.name +
                                      "\"; click \"" + (landscape ? "Landscape" : "Portrait") + "\"";
                 const char *layout = landscape && l.chooseLandscape ? l.chooseLandscape : l.choose;

@@ -141,28 +141,33 @@ std::string Name(const Attr *a)
     return s;
 }
 
-// The box around a line of text: from the cursor along the advances (or
-// an em a character when the job gives none), an em above the baseline and
-// a quarter below it, scaled and turned as the characters are.
+// The box around a line of text: from the cursor to the end of its
+// advances (across and down, or an em a character when the job gives
+// none, along the characters' angle), an em above the baseline and a
+// quarter below it at each end, scaled and turned as the characters are.
 Box Follower::TextBox(const Op &op) const
 {
-    const Attr *text = op.find(0xAB), *xs = op.find(0xAF);
-    const size_t n = text ? text->v.size() : 0;
-    double width = 0;
-    if (xs)
-        for (size_t k = 0; k < xs->v.size(); ++k)
-            width += xs->v.at(k);
-    else
-        width = s_.charSize * (double)n;
-    const double up = s_.charSize * s_.charScaleY, down = up / 4;
+    const Attr *text = op.find(0xAB), *xs = op.find(0xAF), *ys = op.find(0xB0);
     const double rad = s_.charAngle * 3.14159265358979323846 / 180;
+    // The characters turn counter-clockwise on the sheet, whose y runs down.
     const double co = std::cos(rad), si = std::sin(rad);
+    double ex = 0, ey = 0;
+    if (xs || ys) {
+        for (size_t k = 0; xs && k < xs->v.size(); ++k)
+            ex += xs->v.at(k);
+        for (size_t k = 0; ys && k < ys->v.size(); ++k)
+            ey += ys->v.at(k);
+    } else {
+        const double run = s_.charSize * s_.charScaleX * (double)(text ? text->v.size() : 0);
+        ex = run * co;
+        ey = -run * si;
+    }
+    const double up = s_.charSize * s_.charScaleY, down = up / 4;
     Box o{kHuge, kHuge, -kHuge, -kHuge};
-    const double us[2] = {0, width}, vs[2] = {-up, down};
+    const double us[2] = {0, 1}, vs[2] = {-up, down};
     for (double u : us)
         for (double v : vs) {
-            // The characters turn with the page's y axis down.
-            const double x = cx_ + u * co + v * si, y = cy_ - u * si + v * co;
+            const double x = cx_ + u * ex + v * si, y = cy_ + u * ey + v * co;
             double dx, dy;
             s_.ctm.Map(x, y, &dx, &dy);
             o.l = std::min(o.l, dx);
