@@ -349,6 +349,10 @@ TEST_F(CancelEverywhere, EveryDialogTwoDeepGivesBackTheRecordTheDevmodeAndTheLis
     for (const char16_t *c :
          {u"Per Page Setting", u"List Name Edit", u"Tab Paper Settings", u"Staple Setting", u"Punch Setting"})
         EXPECT_EQ(perPage.count(c), 1u) << Narrow(c);
+    // The colour dialogs of the device module, with the profile tab.
+    ASSERT_FALSE(modelcatalogue::Install(modelcatalogue::Named("ICC profiles")).empty());
+    ASSERT_TRUE(prefsheet::InitialiseSamplePrinter());
+    EXPECT_EQ(Walk(false).count(u"Colour Adjustment"), 1u);
     // The overlay forms kept in the printer.
     ASSERT_FALSE(modelcatalogue::Install(modelcatalogue::Named("device forms")).empty());
     ASSERT_TRUE(prefsheet::InitialiseSamplePrinter());
