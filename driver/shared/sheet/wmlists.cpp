@@ -13,14 +13,34 @@ namespace {
 
 const WCHAR kCount[] = WSTR("WMInfoCnt");
 
+// A value name: the prefix, then n in decimal with at least nDigits digits
+// (n is 0..999 here).
+void NumberedName(WCHAR *out, const char *pszPrefix, int n, int nDigits)
+{
+    size_t len = 0;
+    while (*pszPrefix)
+        out[len++] = (WCHAR)*pszPrefix++;
+    WCHAR digits[12];
+    int nd = 0;
+    do {
+        digits[nd++] = (WCHAR)('0' + n % 10);
+        n /= 10;
+    } while (n > 0 && nd < 11);
+    while (nd < nDigits)
+        digits[nd++] = '0';
+    while (nd)
+        out[len++] = digits[--nd];
+    out[len] = 0;
+}
+
 void RecordName(WCHAR *out, int n)
 {
-    wsprintfW(out, WSTR("WaterMark%d"), n);
+    NumberedName(out, "WaterMark", n, 1);
 }
 
 void OrderName(WCHAR *out, int n)
 {
-    wsprintfW(out, WSTR("WMOrder%02d"), n);
+    NumberedName(out, "WMOrder", n, 2);
 }
 
 WMARKINFO *AllocRecords(DWORD n)
@@ -296,19 +316,23 @@ int ReadWMarkOrder(HKEY k, int nPublic, const WMARKINFO *pPublic, int nPrivate, 
     return taken;
 }
 
-WMSYNC SyncWMarkInfoLists(OEMDEV *poem, const WMARKLISTS *l)
+WMSYNC SyncWMarkInfoLists(OEMDEV *poem, const WMARKLISTS *l, BOOL bCheckFaces)
 {
+    auto checkFace = [bCheckFaces](WMARKINFO *w) {
+        if (bCheckFaces)
+            CheckWMarkFont(w);
+    };
     if (!poem || !l || !l->pOrder || l->nOrder <= 0)
         return WMSYNC_NOLISTS;
     alignas(8) WMARKINFO theirs;
     alignas(8) WMARKINFO mine;
     memcpy(&mine, &poem->WmkInfo, sizeof mine);
     if (poem->bWmk) {
-        CheckWMarkFont(&mine);
+        checkFace(&mine);
         for (int i = 0; i < l->nOrder; i++) {
             if (!EntryWatermark(l, i, &theirs))
                 continue;
-            CheckWMarkFont(&theirs);
+            checkFace(&theirs);
             if (SameWatermark(mine, theirs)) {
                 poem->wWmkListPos = (WORD)i;
                 memcpy(&poem->WmkInfo, &mine, sizeof mine);
@@ -321,7 +345,7 @@ WMSYNC SyncWMarkInfoLists(OEMDEV *poem, const WMARKLISTS *l)
     for (int i = 0; i < l->nOrder; i++) {
         if (!EntryWatermark(l, i, &theirs) || !SameIdentity(mine, theirs))
             continue;
-        CheckWMarkFont(&theirs);
+        checkFace(&theirs);
         poem->wWmkListPos = (WORD)i;
         memcpy(&poem->WmkInfo, &theirs, sizeof theirs);
         return WMSYNC_TAKEN;
@@ -332,7 +356,7 @@ WMSYNC SyncWMarkInfoLists(OEMDEV *poem, const WMARKLISTS *l)
     poem->bWmk = 0;
     int c = poem->wWmkListPos < l->nOrder ? poem->wWmkListPos : 0;
     if (EntryWatermark(l, c, &theirs)) {
-        CheckWMarkFont(&theirs);
+        checkFace(&theirs);
         memcpy(&poem->WmkInfo, &theirs, sizeof theirs);
     }
     poem->wWmkListPos = (WORD)c;
@@ -367,7 +391,7 @@ BOOL KeepToPrinterWatermarks(OEMDEV *pOem, HANDLE hPrinter, HKEY hUserKey)
         const WORD wasPos = pOem->wWmkListPos;
         alignas(8) WMARKINFO was;
         memcpy(&was, &pOem->WmkInfo, sizeof was);
-        SyncWMarkInfoLists(pOem, &lists);
+        SyncWMarkInfoLists(pOem, &lists, FALSE);
         changed = wasOn != pOem->bWmk || wasPos != pOem->wWmkListPos ||
                   memcmp(&was, &pOem->WmkInfo, sizeof was) != 0;
     }

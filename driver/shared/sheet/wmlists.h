@@ -115,12 +115,15 @@ typedef enum tagWMSYNC {
  *   a record whose watermark is off;
  * - with the watermark off, the watermark of the entry at wWmkListPos (0
  *   when beyond the list) is copied into WmkInfo.
- * An empty order list changes nothing. */
-WMSYNC SyncWMarkInfoLists(OEMDEV *pOem, const WMARKLISTS *pLists);
+ * An empty order list changes nothing.  Faces are checked (CheckWMarkFont)
+ * unless bCheckFaces is FALSE: the renderer makes no display context, and
+ * compares and takes the faces as the record and the lists hold them. */
+WMSYNC SyncWMarkInfoLists(OEMDEV *pOem, const WMARKLISTS *pLists, BOOL bCheckFaces = TRUE);
 
 /* A job's record kept to the printer's watermark lists: the public list of
  * hPrinter, the private list and display order under hUserKey, the job
  * owner's key of the printer (null: none), resolved as SyncWMarkInfoLists
- * does.  A record whose watermark is off is left alone.  TRUE when a field
- * changed. */
+ * does with the faces as they are held.  A record whose watermark is off is
+ * left alone.  Nothing is kept between calls: jobs resolve at once, each
+ * reading the lists itself.  TRUE when a field changed. */
 BOOL KeepToPrinterWatermarks(OEMDEV *pOem, HANDLE hPrinter, HKEY hUserKey);
