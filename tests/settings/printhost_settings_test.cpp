@@ -228,13 +228,16 @@ TEST_F(PrintSettings, APerPageListTakesOnlyWhatItsDialogsTake)
     }
 }
 
+// The watermark's text is edited in the file's list as well: a job prints
+// the list's watermark of the record's identity (here the first one's).
 TEST_F(PrintSettings, FourUpColourWithAWatermark)
 {
     Spit(Path("fourup.txt"), Edited(exported, {{"bNup", "1"},
                                                {"nNup", "2"},
                                                {"nColorMode", "0"},
                                                {"bWmk", "1"},
-                                               {"WmkInfo.szWmkStr", "\"DRAFT \\\"A\\\"\""}}));
+                                               {"WmkInfo.szWmkStr", "\"DRAFT \\\"A\\\"\""},
+                                               {"WMInfo1.szWmkStr", "\"DRAFT \\\"A\\\"\""}}));
     std::string job = Print("--settings '" + Path("fourup.txt") + "'");
     xlcheck::Result r = xlcheck::CheckJob((const uint8_t *)job.data(), job.size());
     ASSERT_TRUE(r.errors.empty()) << r.errors.front();

@@ -530,21 +530,40 @@ TEST(Watermarks, SyncWithTheDisplayOrder)
     memcpy(&o.WmkInfo, &pub[1], sizeof o.WmkInfo);
     o.WmkInfo.bBkGrnd = 1; // not compared
     o.wWmkListPos = 0;
-    SyncWMarkInfoLists(&o, &lists);
+    EXPECT_EQ(SyncWMarkInfoLists(&o, &lists), WMSYNC_SAME);
     EXPECT_EQ(o.wWmkListPos, 1);
     EXPECT_EQ(std::u16string(o.WmkInfo.szFontName), u"Arial");
     EXPECT_EQ(o.WmkInfo.bBkGrnd, 1);
-    // A changed size matches nothing: the stored position's watermark wins.
+    // Edited since (its size) and moved (its position): the watermark of
+    // its key as the list holds it, wherever it stands now.
     memcpy(&o.WmkInfo, &pub[0], sizeof o.WmkInfo);
     o.WmkInfo.wSize = 41;
-    o.wWmkListPos = 2;
-    SyncWMarkInfoLists(&o, &lists);
+    o.wWmkListPos = 0;
+    EXPECT_EQ(SyncWMarkInfoLists(&o, &lists), WMSYNC_TAKEN);
     EXPECT_EQ(o.wWmkListPos, 2);
     EXPECT_EQ(o.WmkInfo.wSize, 40);
-    // Watermark off, a position beyond the list: the first entry.
-    o.bWmk = 0;
+    EXPECT_EQ(o.bWmk, 1);
+    // Without a key, by its name: Mine with another text.
+    memcpy(&o.WmkInfo, &priv[0], sizeof o.WmkInfo);
+    o.WmkInfo.szWmkStr[0] = u'X';
+    o.wWmkListPos = 2;
+    EXPECT_EQ(SyncWMarkInfoLists(&o, &lists), WMSYNC_TAKEN);
+    EXPECT_EQ(o.wWmkListPos, 0);
+    EXPECT_EQ(std::u16string(o.WmkInfo.szWmkStr), std::u16string(priv[0].szWmkStr));
+    // Deleted (no watermark of its name): never another in its place; it
+    // is off, and the list's choice falls back as for one that is off.
+    WMARKINFO gone = Watermark("", u"Gone", known.c_str(), 60);
+    memcpy(&o.WmkInfo, &gone, sizeof o.WmkInfo);
+    o.wWmkListPos = 1;
+    EXPECT_EQ(SyncWMarkInfoLists(&o, &lists), WMSYNC_GONE);
+    EXPECT_EQ(o.bWmk, 0);
+    EXPECT_EQ(o.wWmkListPos, 1);
+    EXPECT_EQ(std::u16string(o.WmkInfo.szWmkTitle), u"Public two");
+    // Watermark off, one the lists do not hold and a position beyond the
+    // list: the first entry.
+    memcpy(&o.WmkInfo, &gone, sizeof o.WmkInfo);
     o.wWmkListPos = 9;
-    SyncWMarkInfoLists(&o, &lists);
+    EXPECT_EQ(SyncWMarkInfoLists(&o, &lists), WMSYNC_TAKEN);
     EXPECT_EQ(o.wWmkListPos, 0);
     EXPECT_EQ(std::u16string(o.WmkInfo.szWmkTitle), u"Mine");
     // An empty order list leaves the record alone.

@@ -37,8 +37,64 @@ std::string Slurp(const std::string &p)
     return s.str();
 }
 
+std::string Utf8(const WCHAR *s, size_t cch)
+{
+    std::string out;
+    for (size_t i = 0; i < cch && s[i]; i++)
+        out += (char)s[i];  // the tests' names are ASCII
+    return out;
+}
+
+int RunQuiet(const std::string &cmd, const std::string &err)
+{
+    int st = std::system((cmd + " 2>'" + err + "'").c_str());
+    return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+}
+
+// The printer of a fresh printhost state with the watermark in its public
+// list, as a sheet stores it (a job prints the lists' watermark of the
+// record's identity): the state's settings exported, the watermark added to
+// the file's public list, and the file made the printer's settings.
+std::string StateWithWatermark(const WMARKINFO &w)
+{
+    const std::string dir = WMDLG_WORK_DIR, state = dir + "/wmstate";
+    std::system(("rm -rf '" + state + "'").c_str());
+    const std::string tool = std::string("'") + PRINTHOST_PATH + "' --state '" + state + "'";
+    EXPECT_EQ(RunQuiet(tool + " --export-settings '" + dir + "/wm.txt'", dir + "/wm.err"), 0) << Slurp(dir + "/wm.err");
+    std::string text = Slurp(dir + "/wm.txt");
+    const size_t section = text.find("[Watermark_Public]");
+    const size_t count = text.find("WMInfoCnt=", section);
+    EXPECT_NE(count, std::string::npos);
+    if (count == std::string::npos)
+        return state;
+    const size_t eol = text.find("\r\n", count);
+    const int n = std::atoi(text.c_str() + count + 10) + 1;
+    text.replace(count, eol - count, "WMInfoCnt=" + std::to_string(n));
+    const std::string at = "WMInfo" + std::to_string(n) + ".";
+    std::ostringstream e;
+    e << at << "szKey=\"" << std::string(w.szKey, strnlen(w.szKey, sizeof w.szKey)) << "\"\r\n"
+      << at << "szWmkTitle=\"" << Utf8(w.szWmkTitle, 32) << "\"\r\n"
+      << at << "szWmkStr=\"" << Utf8(w.szWmkStr, 129) << "\"\r\n"
+      << at << "szFontName=\"" << Utf8(w.szFontName, 32) << "\"\r\n"
+      << at << "nStyle=" << w.nStyle << "\r\n" << at << "wSize=" << w.wSize << "\r\n"
+      << at << "crColor=" << w.crColor << "\r\n" << at << "nAngle=" << w.nAngle << "\r\n"
+      << at << "ptWmkPos.x=" << w.ptWmkPos.x << "\r\n" << at << "ptWmkPos.y=" << w.ptWmkPos.y << "\r\n"
+      << at << "ptStrPOS.x=" << w.ptStrPOS.x << "\r\n" << at << "ptStrPOS.y=" << w.ptStrPOS.y << "\r\n"
+      << at << "wFrame=" << w.wFrame << "\r\n" << at << "bBkGrnd=" << (int)w.bBkGrnd << "\r\n"
+      << at << "bFstPg=" << (int)w.bFstPg << "\r\n" << at << "bMultiStamp=" << (int)w.bMultiStamp << "\r\n";
+    const size_t next = text.find("\r\n[", section);
+    text.insert(next + 2, e.str());
+    std::ofstream(dir + "/wm.txt", std::ios::binary) << text;
+    EXPECT_EQ(RunQuiet(tool + " -q --settings '" + dir + "/wm.txt' -o /dev/null '" + dir + "/blank.page'",
+                       dir + "/wm.err"),
+              0)
+        << Slurp(dir + "/wm.err");
+    return state;
+}
+
 // printhost prints a one-page script with the watermark of a record on a
-// monochrome setting; the job as the stream checker reads it.
+// monochrome setting, on a printer whose lists hold the watermark; the job
+// as the stream checker reads it.
 xlcheck::Result PrintWith(const WMARKINFO &w)
 {
     std::vector<BYTE> buf(sizeof(OEMDEVMODE), 0);
@@ -64,8 +120,9 @@ xlcheck::Result PrintWith(const WMARKINFO &w)
     std::string dir = WMDLG_WORK_DIR;
     std::ofstream(dir + "/wm.dm", std::ios::binary).write((const char *)buf.data(), (std::streamsize)buf.size());
     std::ofstream(dir + "/blank.page") << "page\n";
-    std::string cmd = std::string("'") + PRINTHOST_PATH + "' -q -o '" + dir + "/wm.prn' --devmode '" + dir +
-                      "/wm.dm' '" + dir + "/blank.page' 2>'" + dir + "/wm.err'";
+    const std::string state = StateWithWatermark(w);
+    std::string cmd = std::string("'") + PRINTHOST_PATH + "' --state '" + state + "' -q -o '" + dir +
+                      "/wm.prn' --devmode '" + dir + "/wm.dm' '" + dir + "/blank.page' 2>'" + dir + "/wm.err'";
     int st = std::system(cmd.c_str());
     EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << Slurp(dir + "/wm.err");
     std::string job = Slurp(dir + "/wm.prn");

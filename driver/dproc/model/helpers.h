@@ -10,6 +10,7 @@
 #include "devmode/oemdev.h"
 #include "model/uimodel.h"
 #include "iface/pduiproc_iface.h"
+#include "sheet/wmlists.h"
 
 /* ---- fixed-point texts ----------------------------------------------------
  * Values are integers scaled by 10, 100 or 1000. */
@@ -43,49 +44,13 @@ WCHAR *LocalStrCat(WCHAR *s1, const WCHAR *s2);
  * field; without a comma both stay empty.  Either output may be null. */
 void SplitAtComma(const WCHAR *pszText, WCHAR *pszOut1, void *pReserved, WCHAR *pszOut2);
 
-/* ---- watermark display order ---------------------------------------------- */
-#pragma pack(push, 1)
-typedef struct tagWMORDER {
-    CHAR szKey[32];
-    DWORD bPublic;     /* 1: the public list, 0: the private list */
-    WCHAR szName[32];  /* the watermark's title */
-} WMORDER, *PWMORDER;
-#pragma pack(pop)
-static_assert(sizeof(WMORDER) == 100 && offsetof(WMORDER, bPublic) == 32 && offsetof(WMORDER, szName) == 36,
-              "WMORDER");
-
-/* Both keys non-empty and equal byte for byte, or both empty and the name
- * equal to the title character for character. */
-BOOL IsWMarkOrderMatch(const WMORDER *pEntry, const WMARKINFO *pWmk);
-void SetWMarkOrderEntry(WMORDER *pEntry, const WMARKINFO *pWmk, BOOL bPublic);
+/* ---- watermark display order: sheet/wmlists.h ----------------------------- */
 /* A settings text gives an order entry by its list and title alone, not by
  * the key a standard watermark carries: each entry without a key takes the
  * key of the first keyed watermark of its list with that title that no
  * other entry names, so that it names that watermark again. */
 void ResolveWMarkOrderKeys(WMORDER *pOrder, int nOrder, const WMARKINFO *pPublic, int nPublic,
                            const WMARKINFO *pPrivate, int nPrivate);
-
-/* Keeps the face of a watermark only when the display knows it as a
- * scalable face; otherwise (a raster face, an unknown one, or without a
- * display context) the face becomes "Arial". */
-void CheckWMarkFont(WMARKINFO *pWmk);
-/* The sheet's watermark lists in display order: the order entries and the
- * public and private watermarks they name. */
-typedef struct tagWMARKLISTS {
-    const WMORDER *pOrder;
-    int nOrder;
-    const WMARKINFO *pPublic;
-    int nPublic;
-    const WMARKINFO *pPrivate;
-    int nPrivate;
-} WMARKLISTS;
-/* Keeps WmkInfo and wWmkListPos in step with the display order: with the
- * watermark on, the first order entry whose watermark equals WmkInfo (key,
- * texts, face, style, size, colour, angle, positions, frame; faces checked
- * first) becomes the position; otherwise the watermark of the entry at
- * wWmkListPos (0 when beyond the list) is copied into WmkInfo.  An empty
- * order list changes nothing. */
-void SyncWMarkInfoLists(OEMDEV *pOem, const WMARKLISTS *pLists);
 
 /* ---- printer and system ----------------------------------------------------- */
 /* TRUE when the printer opens with PRINTER_ACCESS_ADMINISTER. */

@@ -43,11 +43,11 @@ int NormalizeOEMDev(const PAGECTX *pCtx, OEMDEV *pBuffer)
     return NormalizeOEMDevRecord(Features(), pBuffer, NULL, bMono);
 }
 
-void SyncWMarkInfo(const PAGECTX *pCtx, OEMDEV *pOem)
+WMSYNC SyncWMarkInfo(const PAGECTX *pCtx, OEMDEV *pOem)
 {
     SHEETWORK *w = GetPageWork(pCtx);
     if (!w || !pOem)
-        return;
+        return WMSYNC_NOLISTS;
     WMARKLISTS lists;
     lists.pOrder = (const WMORDER *)w->pWmOrder;
     lists.nOrder = w->pWmOrder ? w->nWmOrder : 0;
@@ -55,7 +55,7 @@ void SyncWMarkInfo(const PAGECTX *pCtx, OEMDEV *pOem)
     lists.nPublic = w->pPublicWmarks ? w->nPublicWmarks : 0;
     lists.pPrivate = w->pPrivateWmarks;
     lists.nPrivate = w->pPrivateWmarks ? w->nPrivateWmarks : 0;
-    SyncWMarkInfoLists(pOem, &lists);
+    return SyncWMarkInfoLists(pOem, &lists);
 }
 
 BOOL CreateDocPaperLists(HWND, UINT, WPARAM, const PAGECTX *pCtx)

@@ -8,6 +8,7 @@
 #pragma once
 #include "pdbase.h"
 #include "ui/pagectx.h"
+#include "sheet/wmlists.h"
 
 /* The binding position, kept valid after an orientation, duplex or N-up
  * change.  1 when nBinding changed. */
@@ -23,8 +24,10 @@ int AdjustStaplePos(const PAGECTX *pCtx);
  * live record. */
 int NormalizeOEMDev(const PAGECTX *pCtx, OEMDEV *pBuffer);
 /* WmkInfo and wWmkListPos of pOem in step with the sheet's display-ordered
- * watermark lists (nothing without a work area or record). */
-void SyncWMarkInfo(const PAGECTX *pCtx, OEMDEV *pOem);
+ * watermark lists, as every job is (SyncWMarkInfoLists: WMSYNC_GONE when
+ * the watermark was on and the lists no longer hold it; WMSYNC_NOLISTS and
+ * nothing changed without a work area, a record or lists). */
+WMSYNC SyncWMarkInfo(const PAGECTX *pCtx, OEMDEV *pOem);
 
 /* Once per sheet: the printer's custom papers into the work area, then the
  * input paper list (model papers, custom papers and, when the installed

@@ -7,6 +7,7 @@
 #include "pageframe/dispstr.h"
 #include "pageframe/cliptest.h"
 #include "pageframe/hints.h"
+#include "model/pagesync.h"
 #include "pages/pageflow.h"
 #include "pageframe/preview.h"
 #include "pageframe/wmpreview.h"
@@ -348,39 +349,32 @@ BOOL ReadWmList(HWND hDlg, PAGECTX *pCtx)
     return TRUE;
 }
 
-// Two texts up to their terminators (or the field's end).
-bool SameText(const WCHAR *a, const WCHAR *b, size_t cch)
-{
-    for (size_t i = 0; i < cch; i++) {
-        if (a[i] != b[i])
-            return false;
-        if (!a[i])
-            return true;
-    }
-    return true;
-}
-
-// The list shows the record's position; a position beyond the list falls
-// back to the first entry, and the record follows the list's watermark.
+// The record's watermark resolved against the sheet's lists as every job
+// resolves it (SyncWMarkInfo): the watermark of its identity as the list
+// holds it now, wherever it stands; one the lists no longer hold is turned
+// off, the box cleared and the hint area saying why, rather than another
+// taking its place.  The list shows the record's position.
 void SelectWatermark(HWND hDlg, PAGECTX *pCtx)
 {
     OEMDEV *pOem = GetPageOEMDev(pCtx);
+    SHEETWORK *w = GetPageWork(pCtx);
     if (!pOem)
         return;
+    const BYTE wasOn = pOem->bWmk;
+    const WORD wasPos = pOem->wWmkListPos;
+    WMARKINFO was;
+    memcpy(&was, &pOem->WmkInfo, sizeof was);
+    const WMSYNC r = SyncWMarkInfo(pCtx, pOem);
+    if (r == WMSYNC_GONE && w) {
+        w->dwSheetBits |= SHEETBIT_WMK_GONE;
+        CheckDlgButton(hDlg, kWmCheck, BST_UNCHECKED);
+        DispHintControl(hDlg, pCtx, IDD_OVERLAYPAGE);
+    }
     LRESULT n = Send(hDlg, kWmList, LB_GETCOUNT);
-    if (pOem->wWmkListPos != 0 && pOem->wWmkListPos >= n) {
+    if (r == WMSYNC_NOLISTS && pOem->wWmkListPos != 0 && pOem->wWmkListPos >= n)
         pOem->wWmkListPos = 0;
+    if (wasOn != pOem->bWmk || wasPos != pOem->wWmkListPos || memcmp(&was, &pOem->WmkInfo, sizeof was) != 0)
         Changed(hDlg, pCtx);
-    }
-    WMARKINFO r;
-    if (pOem->wWmkListPos < n && FindWmRecord(GetPageWork(pCtx), WmEntry(hDlg, pOem->wWmkListPos), &r)) {
-        WMARKINFO cur;
-        memcpy(&cur, &pOem->WmkInfo, sizeof cur);
-        if (!SameText(r.szWmkTitle, cur.szWmkTitle, 32) || !SameText(r.szWmkStr, cur.szWmkStr, 129)) {
-            memcpy(&pOem->WmkInfo, &r, sizeof r);
-            Changed(hDlg, pCtx);
-        }
-    }
     Send(hDlg, kWmList, LB_SETCURSEL, pOem->wWmkListPos < n ? pOem->wWmkListPos : (WPARAM)-1);
 }
 
@@ -734,6 +728,12 @@ BOOL AfterWmCheck(HWND hDlg, PAGECTX *pCtx)
         pOem->bWmk = 0;
         CheckDlgButton(hDlg, kWmCheck, BST_UNCHECKED);
         return FALSE;
+    }
+    // Another watermark chosen: the word of the one that was gone has done.
+    SHEETWORK *w = GetPageWork(pCtx);
+    if (pOem->bWmk && w && (w->dwSheetBits & SHEETBIT_WMK_GONE)) {
+        w->dwSheetBits &= ~(DWORD)SHEETBIT_WMK_GONE;
+        DispHintControl(hDlg, pCtx, IDD_OVERLAYPAGE);
     }
     WmChanged(hDlg, pCtx, TRUE);
     return TRUE;

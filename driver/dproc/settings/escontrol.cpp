@@ -223,7 +223,9 @@ void ApplySelectedEasySet(HWND hPage, PAGECTX *pCtx, EASYSETLIST *l)
     char why[400] = {0};
     PRESETFAULT fault;
     memset(&fault, 0, sizeof fault);
-    if (p && !ApplyEasySet(p, pCtx, why, sizeof why, &fault)) {
+    PRESETDROPS dropped;
+    memset(&dropped, 0, sizeof dropped);
+    if (p && !ApplyEasySet(p, pCtx, why, sizeof why, &fault, &dropped)) {
         // Not taken: the settings stay as they were, and so does the
         // selection; the person is told why.
         const std::u16string reason = DescribeStoredEasySetFault(&fault, why);
@@ -234,6 +236,19 @@ void ApplySelectedEasySet(HWND hPage, PAGECTX *pCtx, EASYSETLIST *l)
         l->pCurrent = p;
         if (p)
             SendMessageW(GetParent(hPage), PSM_CHANGED, (WPARAM)hPage, 0);
+        // Taken without what the printer no longer has: the person is told
+        // what, one line a thing.
+        if (p && dropped.nCount > 0) {
+            std::u16string lines;
+            for (int i = 0; i < dropped.nCount && i < PRESETDROPS_MAX; i++) {
+                lines += lines.empty() ? u"" : u"\n";
+                for (const WCHAR *c = dropped.szLine[i]; *c; c++)
+                    lines += (char16_t)*c;
+            }
+            WCHAR name[32] = {0};
+            memcpy(name, p->Header.szName, sizeof(WCHAR) * 31);
+            SayRow(hPage, PRESETDROP_MSG_CHOSEN, MB_ICONINFORMATION, name, (LPCWSTR)lines.c_str());
+        }
     }
     SendSetActive(hPage);
     InvalidateRect(hPage, NULL, TRUE);

@@ -387,6 +387,8 @@ struct Application {
     WMARKINFO *pub = NULL, *priv = NULL;
     WMORDER *order = NULL;
     LONG nPub = 0, nPriv = 0, nOrder = 0;
+    PRESETDROPS drops{};
+    bool wmarkGone = false;
     Application() = default;
     Application(const Application &) = delete;
     Application &operator=(const Application &) = delete;
@@ -470,7 +472,14 @@ DWORD Prepare(PAGECTX *pCtx, const EASYSETPRESET *pPreset, const SETTINGDOC *pLi
             rec->nOutputMethod = def->nOutputMethod;
     }
     NormalizeOEMDev(pCtx, rec);
-    SyncWMarkInfoLists(rec, &lists);
+    // The favourite's watermark as the lists hold it now; one they no
+    // longer hold is not printed, and the favourite says it came without.
+    WCHAR wmark[33] = {0};
+    memcpy(wmark, rec->WmkInfo.szWmkTitle, 32 * sizeof(WCHAR));
+    if (SyncWMarkInfoLists(rec, &lists) == WMSYNC_GONE) {
+        a.wmarkGone = true;
+        AddPresetDrop(&a.drops, PRESETDROP_MSG_WATERMARK, wmark);
+    }
     ClampOEMDevListSelections(r[3] && w->pFormList ? (LONG)a.b->nFormCount : CountForms(w), lists.nPublic,
                               lists.nPrivate, rec);
     rc = CheckPresetRecord(rec, a.b, r, pLines ? pLines : text, pLines ? "file" : "favourite setting", pszWhy, cbWhy,
@@ -507,8 +516,31 @@ DWORD MakeEasySetRecord(PAGECTX *pCtx, const EASYSETPRESET *pPreset, const SETTI
     return rc;
 }
 
-BOOL ApplyEasySet(const EASYSETPRESET *pPreset, PAGECTX *pCtx, LPSTR pszWhy, DWORD cbWhy, PRESETFAULT *pFault)
+void AddPresetDrop(PRESETDROPS *pDrops, int nRow, const WCHAR *pszName)
 {
+    if (!pDrops || pDrops->nCount < 0 || pDrops->nCount >= PRESETDROPS_MAX)
+        return;
+    WCHAR fmt[PRESETDROP_CCH] = {0};
+    LoadMsgString(nRow, fmt, PRESETDROP_CCH);
+    WCHAR *out = pDrops->szLine[pDrops->nCount++];
+    size_t n = 0;
+    for (size_t i = 0; fmt[i] && n + 1 < PRESETDROP_CCH; i++) {
+        if (fmt[i] == '%' && fmt[i + 1] == 's') {
+            for (const WCHAR *c = pszName; c && *c && n + 1 < PRESETDROP_CCH; c++)
+                out[n++] = *c;
+            i++;
+        } else {
+            out[n++] = fmt[i];
+        }
+    }
+    out[n] = 0;
+}
+
+BOOL ApplyEasySet(const EASYSETPRESET *pPreset, PAGECTX *pCtx, LPSTR pszWhy, DWORD cbWhy, PRESETFAULT *pFault,
+                  PRESETDROPS *pDrops)
+{
+    if (pDrops)
+        memset(pDrops, 0, sizeof *pDrops);
     SHEETWORK *w = GetPageWork(pCtx);
     OEMDEV *o = GetPageOEMDev(pCtx);
     if (pszWhy && cbWhy)
@@ -521,6 +553,11 @@ BOOL ApplyEasySet(const EASYSETPRESET *pPreset, PAGECTX *pCtx, LPSTR pszWhy, DWO
     if (Prepare(pCtx, pPreset, NULL, a, pszWhy, cbWhy, pFault) != 0)
         return FALSE;
     memcpy(o, a.rec.get(), sizeof(OEMDEV));
+    if (pDrops)
+        memcpy(pDrops, &a.drops, sizeof a.drops);
+    // The Watermark/Overlay page says why its box is clear.
+    if (a.wmarkGone)
+        w->dwSheetBits |= SHEETBIT_WMK_GONE;
     const SETTINGBUNDLE *b = a.b;
     const BYTE *r = pPreset->Header.byRestore;
     if (r[4]) {

@@ -38,6 +38,24 @@ EASYSETLIST *LoadEasySetList(PAGECTX *pCtx);
  * fault's line is named in (the file a favourite is imported from), null
  * for the preset's text.
  * Wherever a favourite comes in or is chosen, this is its check. */
+/* What a favourite brought that the printer no longer has, and so was
+ * applied without: each a line of the message the Basic page shows when the
+ * favourite is chosen (its watermark deleted from the lists since, and the
+ * like).  Applying a favourite clears it, then adds a line for each thing
+ * dropped (AddPresetDrop). */
+#define PRESETDROPS_MAX 8
+#define PRESETDROP_CCH 200
+typedef struct tagPRESETDROPS {
+    int nCount;
+    WCHAR szLine[PRESETDROPS_MAX][PRESETDROP_CCH];
+} PRESETDROPS;
+/* A line from row nRow of "MessageStr", its one %s the name of the thing
+ * dropped (cut to its field); lines beyond PRESETDROPS_MAX are left out. */
+void AddPresetDrop(PRESETDROPS *pDrops, int nRow, const WCHAR *pszName);
+/* Message rows of the lines and of the message that names them. */
+#define PRESETDROP_MSG_CHOSEN 93     /* the favourite "%s" and its lines "%s" */
+#define PRESETDROP_MSG_WATERMARK 96  /* its watermark "%s" */
+
 DWORD MakeEasySetRecord(PAGECTX *pCtx, const EASYSETPRESET *pPreset, const SETTINGDOC *pLines, OEMDEV *pOut,
                         LPSTR pszWhy, DWORD cbWhy, PRESETFAULT *pFault = NULL);
 /* Takes every preset of the list (the Default one aside) whose record
@@ -49,7 +67,7 @@ void HoldRefusedEasySets(PAGECTX *pCtx, EASYSETLIST *pList);
  * settings the printer would refuse, changes nothing: FALSE with the reason
  * ("line N: ...") in pszWhy. */
 BOOL ApplyEasySet(const EASYSETPRESET *pPreset, PAGECTX *pCtx, LPSTR pszWhy = NULL, DWORD cbWhy = 0,
-                  PRESETFAULT *pFault = NULL);
+                  PRESETFAULT *pFault = NULL, PRESETDROPS *pDrops = NULL);
 void ApplyPresetForms(PAGECTX *pCtx, const FORMENTRY *pForms, DWORD nForms);
 /* The sheet's overlay forms as a preset carries them: every path of the
  * host form files, or the registered printer forms with their file name,

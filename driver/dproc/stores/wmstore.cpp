@@ -12,7 +12,7 @@
 namespace {
 
 const WCHAR kCount[] = WSTR("WMInfoCnt");
-const WCHAR kOrderKey[] = WSTR("WMOrder");
+const WCHAR *const kOrderKey = WMORDER_SUBKEY;
 
 void RecordName(WCHAR *out, int n)
 {
@@ -62,11 +62,6 @@ BOOL WriteDefaults(HANDLE h)
     return ok;
 }
 
-WMARKINFO *AllocRecords(DWORD n)
-{
-    return (WMARKINFO *)LocalAlloc(LPTR, ((SIZE_T)n + 1) * sizeof(WMARKINFO));
-}
-
 HKEY OpenUserKey(LPCWSTR pszPrinter, LPCWSTR pszDriver, BOOL bCreate, LPCWSTR pszSub = NULL)
 {
     WCHAR path[600];
@@ -93,43 +88,6 @@ BOOL ReadCount(HKEY k, DWORD *pn)
 
 } // namespace
 
-void TerminateWMarkTexts(WMARKINFO *p)
-{
-    alignas(8) WMARKINFO w;
-    memcpy(&w, p, sizeof w);
-    w.szKey[sizeof w.szKey - 1] = 0;
-    w.szWmkTitle[31] = 0;
-    w.szWmkStr[128] = 0;
-    w.szFontName[31] = 0;
-    memcpy(p, &w, sizeof w);
-}
-
-BOOL HasWMarkTitle(const WMARKINFO *p)
-{
-    WCHAR c;
-    memcpy(&c, (const BYTE *)p + offsetof(WMARKINFO, szWmkTitle), sizeof c);
-    return c != 0;
-}
-
-BOOL BuildWMarkUserKeyPath(LPCWSTR pszPrinter, LPCWSTR pszDriver, LPWSTR pszOut, DWORD cchOut)
-{
-    if (!pszPrinter || !pszDriver || !pszOut)
-        return FALSE;
-    while (*pszPrinter == '\\')
-        pszPrinter++;
-    const WCHAR *maker = PdModule() ? PdModule()->Model.szMakerName : WSTR("");
-    size_t need = 9 + PdTextLen(maker, 0x7FFF) + 1 + PdTextLen(pszDriver, 0x7FFF) + 1 + PdTextLen(pszPrinter, 0x7FFF);
-    if (need + 1 > cchOut)
-        return FALSE;
-    PdCopyText(pszOut, cchOut, WSTR("Software\\"));
-    lstrcatW(pszOut, maker);
-    lstrcatW(pszOut, WSTR("\\"));
-    lstrcatW(pszOut, pszDriver);
-    lstrcatW(pszOut, WSTR("\\"));
-    lstrcatW(pszOut, pszPrinter);
-    return TRUE;
-}
-
 PDEXPORT BOOL WINAPI Prc_RegDefWMarkW(LPCWSTR pszPrinterName)
 {
     PRINTER_DEFAULTSW pd = {NULL, NULL, PRINTER_ALL_ACCESS};
@@ -148,33 +106,6 @@ PDEXPORT BOOL WINAPI Prc_RegDefWMarkA(LPCSTR pszPrinterName)
     if (!MultiByteToWideChar(CP_ACP, 0, pszPrinterName, -1, name, 259))
         return FALSE;
     return Prc_RegDefWMarkW(name);
-}
-
-int LoadPublicWMarkList(HANDLE hPrinter, WMARKINFO **ppList)
-{
-    if (!ppList)
-        return 0;
-    DWORD type = 0, n = 0, cb = 0;
-    if (GetPrinterDataW(hPrinter, (LPWSTR)kCount, &type, (BYTE *)&n, sizeof n, &cb) != ERROR_SUCCESS ||
-        cb != sizeof n)
-        return 0;
-    if (n > WMSTORE_MAX_RECORDS)
-        n = WMSTORE_MAX_RECORDS;
-    WMARKINFO *list = AllocRecords(n);
-    if (!list)
-        return 0;
-    for (DWORD i = 0; i < n; i++) {
-        WCHAR name[32];
-        RecordName(name, (int)i + 1);
-        if (GetPrinterDataW(hPrinter, name, &type, (BYTE *)&list[i], sizeof(WMARKINFO), &cb) != ERROR_SUCCESS ||
-            cb != sizeof(WMARKINFO)) {
-            LocalFree(list);
-            return 0;
-        }
-        TerminateWMarkTexts(&list[i]);
-    }
-    *ppList = list;
-    return (int)n;
 }
 
 BOOL SavePublicWMarkList(LPCWSTR pszPrinter, const WMARKINFO *pList, int nCount)
@@ -218,32 +149,9 @@ int LoadPrivateWMarkList(LPCWSTR, LPCWSTR pszPrinter, LPCWSTR pszDriver, WMARKIN
     HKEY k = OpenUserKey(pszPrinter, pszDriver, FALSE);
     if (!k)
         return 0;
-    DWORD n = 0;
-    if (!ReadCount(k, &n)) {
-        RegCloseKey(k);
-        return 0;
-    }
-    if (n > WMSTORE_MAX_RECORDS)
-        n = WMSTORE_MAX_RECORDS;
-    WMARKINFO *list = AllocRecords(n);
-    if (!list) {
-        RegCloseKey(k);
-        return 0;
-    }
-    for (DWORD i = 0; i < n; i++) {
-        WCHAR name[32];
-        RecordName(name, (int)i + 1);
-        DWORD type = 0, cb = sizeof(WMARKINFO);
-        if (RegQueryValueExW(k, name, NULL, &type, (BYTE *)&list[i], &cb) != ERROR_SUCCESS) {
-            LocalFree(list);
-            RegCloseKey(k);
-            return 0;
-        }
-        TerminateWMarkTexts(&list[i]);
-    }
+    int n = ReadPrivateWMarkList(k, ppList);
     RegCloseKey(k);
-    *ppList = list;
-    return (int)n;
+    return n;
 }
 
 BOOL SavePrivateWMarkList(LPCWSTR, LPCWSTR pszPrinter, LPCWSTR pszDriver, const WMARKINFO *pList, int nCount)
@@ -281,72 +189,11 @@ BOOL SavePrivateWMarkList(LPCWSTR, LPCWSTR pszPrinter, LPCWSTR pszDriver, const 
 int LoadWMarkOrder(LPCWSTR, LPCWSTR pszPrinter, LPCWSTR pszDriver, int nPublic, const WMARKINFO *pPublic,
                    int nPrivate, const WMARKINFO *pPrivate, WMORDER **ppOrder)
 {
-    if (!ppOrder)
-        return 0;
-    if (nPublic < 0 || !pPublic)
-        nPublic = 0;
-    if (nPrivate < 0 || !pPrivate)
-        nPrivate = 0;
-    int total = nPublic + nPrivate;
-    if (total <= 0)
-        return 0;
-    WMORDER *order = (WMORDER *)LocalAlloc(LPTR, (SIZE_T)total * sizeof(WMORDER));
-    if (!order)
-        return 0;
-    int taken = 0;
     HKEY k = OpenUserKey(pszPrinter, pszDriver, FALSE, kOrderKey);
-    if (k) {
-        for (int n = 0; taken < total && n < 100; n++) {
-            WCHAR name[32];
-            OrderName(name, n);
-            alignas(8) WMORDER e;
-            memset(&e, 0, sizeof e);
-            DWORD type = 0, cb = sizeof e;
-            if (RegQueryValueExW(k, name, NULL, &type, (BYTE *)&e, &cb) != ERROR_SUCCESS)
-                break;
-            e.szKey[sizeof e.szKey - 1] = 0;
-            e.szName[31] = 0;
-            const WMARKINFO *list = e.bPublic ? pPublic : pPrivate;
-            int count = e.bPublic ? nPublic : nPrivate;
-            bool found = false;
-            for (int i = 0; i < count && !found; i++) {
-                alignas(8) WMARKINFO w;
-                memcpy(&w, &list[i], sizeof w);
-                found = IsWMarkOrderMatch(&e, &w) != FALSE;
-            }
-            // An entry that names the same watermark as a taken one is
-            // dropped: each watermark shows once.
-            for (int t = 0; found && t < taken; t++)
-                if ((order[t].bPublic != 0) == (e.bPublic != 0) && memcmp(order[t].szKey, e.szKey, 32) == 0 &&
-                    memcmp(order[t].szName, e.szName, sizeof e.szName) == 0)
-                    found = false;
-            if (found)
-                memcpy(&order[taken++], &e, sizeof e);
-        }
+    int n = ReadWMarkOrder(k, nPublic, pPublic, nPrivate, pPrivate, ppOrder);
+    if (k)
         RegCloseKey(k);
-    }
-    for (int pass = 0; pass < 2 && taken < total; pass++) {
-        const WMARKINFO *list = pass == 0 ? pPublic : pPrivate;
-        int count = pass == 0 ? nPublic : nPrivate;
-        for (int i = 0; i < count && taken < total; i++) {
-            alignas(8) WMARKINFO w;
-            memcpy(&w, &list[i], sizeof w);
-            bool named = false;
-            for (int t = 0; t < taken && !named; t++) {
-                alignas(8) WMORDER o;
-                memcpy(&o, &order[t], sizeof o);
-                named = (o.bPublic != 0) == (pass == 0) && IsWMarkOrderMatch(&o, &w);
-            }
-            if (!named)
-                SetWMarkOrderEntry(&order[taken++], &w, pass == 0);
-        }
-    }
-    if (!taken) {
-        LocalFree(order);
-        return 0;
-    }
-    *ppOrder = order;
-    return taken;
+    return n;
 }
 
 BOOL SaveWMarkOrder(LPCWSTR, LPCWSTR pszPrinter, LPCWSTR pszDriver, const WMORDER *pOrder, int nCount)

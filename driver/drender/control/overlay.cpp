@@ -261,6 +261,32 @@ void BuildUserKeyPath(LPCWSTR pszVendor, LPCWSTR pszDriver, LPCWSTR pszPrinter, 
     Append(szOut, FORMFILE_KEY_CCH, &len, SkipBackslashes(pszPrinter));
 }
 
+DWORD OpenJobOwnerPrinterKey(LPCWSTR pszPrinterName, HKEY *phKey)
+{
+    *phKey = NULL;
+    if (!pszPrinterName)
+        return ERROR_INVALID_PARAMETER;
+    // The printer name in the form the spooler knows it: a printer on a
+    // server keeps its two leading backslashes for the driver query.
+    const WCHAR *name = SkipBackslashes(pszPrinterName);
+    WCHAR work[FORMFILE_KEY_CCH];
+    size_t len = 0;
+    work[0] = 0;
+    bool remote = false;
+    for (const WCHAR *p = name; p < pszPrinterName + 260 && *p; p++)
+        remote = remote || *p == '\\';
+    if (remote)
+        Append(work, FORMFILE_KEY_CCH, &len, WSTR("\\\\"));
+    ResolveOwnerPrinterName(name, work, FORMFILE_KEY_CCH, &len);
+
+    WCHAR driver[PRN_DRIVER_NAME_CCH];
+    if (!GetPrinterDriverName(work, driver))
+        return ERROR_UNKNOWN_PRINTER_DRIVER;
+    WCHAR key[FORMFILE_KEY_CCH];
+    BuildUserKeyPath(DescVendorName(), driver, work, key);
+    return OpenJobOwnerKey(key, phKey);
+}
+
 BOOL LoadJobOverlayForm(XLPDEV *pdev, XlByteStore *pStore, XLFORMFAULT *pFault)
 {
     if (pFault)
@@ -269,27 +295,8 @@ BOOL LoadJobOverlayForm(XLPDEV *pdev, XlByteStore *pStore, XLFORMFAULT *pFault)
     if (!pStore || o->nFormListPos < 0)
         return FALSE;
 
-    // The printer name in the form the spooler knows it: a printer on a
-    // server keeps its two leading backslashes for the driver query.
-    const WCHAR *name = SkipBackslashes(pdev->szPrinterName);
-    WCHAR work[FORMFILE_KEY_CCH];
-    size_t len = 0;
-    work[0] = 0;
-    bool remote = false;
-    for (const WCHAR *p = name; p < pdev->szPrinterName + 260 && *p; p++)
-        remote = remote || *p == '\\';
-    if (remote)
-        Append(work, FORMFILE_KEY_CCH, &len, WSTR("\\\\"));
-    ResolveOwnerPrinterName(name, work, FORMFILE_KEY_CCH, &len);
-
-    WCHAR driver[PRN_DRIVER_NAME_CCH];
-    if (!GetPrinterDriverName(work, driver))
-        return FALSE;
-    WCHAR key[FORMFILE_KEY_CCH];
-    BuildUserKeyPath(DescVendorName(), driver, work, key);
-
     HKEY hKey = NULL;
-    if (OpenJobOwnerKey(key, &hKey) != ERROR_SUCCESS)
+    if (OpenJobOwnerPrinterKey(pdev->szPrinterName, &hKey) != ERROR_SUCCESS)
         return FALSE;
     WCHAR value[16] = WSTR("Form");
     {

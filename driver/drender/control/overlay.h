@@ -80,6 +80,12 @@ BOOL GetPrinterDriverName(LPCWSTR pszPrinter, WCHAR szOut[PRN_DRIVER_NAME_CCH]);
 /* "Software\<vendor>\<driver>\<printer without leading backslashes>", cut at
  * 519 characters. */
 void BuildUserKeyPath(LPCWSTR pszVendor, LPCWSTR pszDriver, LPCWSTR pszPrinter, WCHAR szOut[FORMFILE_KEY_CCH]);
+/* The job owner's key of a printer (that user's overlay forms, watermark
+ * list and order), opened for reading: the printer's name as the spooler
+ * knows it (a client-side queue's resolved), its driver's name, and
+ * BuildUserKeyPath under the owner's hive.  A Windows error code; *phKey
+ * null unless ERROR_SUCCESS. */
+DWORD OpenJobOwnerPrinterKey(LPCWSTR pszPrinterName, HKEY *phKey);
 
 /* The form registered for the job's nFormListPos under the job owner's key
  * of the printer, loaded into the (emptied) store and its page read through

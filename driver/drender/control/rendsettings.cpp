@@ -14,6 +14,8 @@
 #include "devmode/devmodecheck.h"
 #include "devmode/installed.h"
 #include "sheet/paperlists.h"
+#include "sheet/wmlists.h"
+#include "control/overlay.h"
 
 #include <string.h>
 
@@ -248,6 +250,16 @@ BOOL BuildRenderSettings(DRVDEVMODE *pTarget, const DEVMODEW *pdmApp, HANDLE hPr
         kept = TRUE;
     if (kept)
         UpdatePublicFields(work, pszPrinterName);
+    // The watermark is the one of its identity in the job owner's lists as
+    // they stand now (edited or moved since), and none when the lists no
+    // longer hold it: the watermark the Watermark/Overlay page shows.
+    if (work->dm.oem.bWmk) {
+        HKEY hUser = NULL;
+        OpenJobOwnerPrinterKey(pszPrinterName, &hUser);
+        KeepToPrinterWatermarks(&work->dm.oem, hPrinter, hUser);
+        if (hUser)
+            RegCloseKey(hUser);
+    }
     if (dwFlags & RENDSET_SAVE_DEVBLOCK)
         SavePrinterDevBlock(hPrinter, work);
     if (pTarget) {

@@ -114,9 +114,14 @@
     F(R, BYTE, byPreviewScroll, [16], 3540, 16, 0)
 
 /* SHEETWORK dwSheetBits: the User Setting dialog is open for secure
- * printing (bit 3) or for box saving (bit 4). */
+ * printing (bit 3) or for box saving (bit 4); bit 5 below. */
 #define SHEETBIT_USER_SECURE 0x08
 #define SHEETBIT_USER_BOX 0x10
+/* The watermark the sheet's settings (or the favourite they took) chose was
+ * no longer in the sheet's lists when the Watermark/Overlay page showed
+ * them or the favourite was applied: it was turned off, and the page's hint
+ * area says so while the box stays clear. */
+#define SHEETBIT_WMK_GONE 0x20
 
 /* ---- the sheet record of the printer-interface core ------------------------ */
 #define SHEETSTATE_SIZE 60272u

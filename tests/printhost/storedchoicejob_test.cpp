@@ -1,0 +1,202 @@
+// A watermark changed after a document chose it: moved in the list, its
+// text edited, then deleted, each in an application's document properties
+// (printprefs --document), as a person does it.  The document is printed by
+// printhost from the stored settings, from an application's DEVMODE, from a
+// settings file of the document's settings and from a favourite, each made
+// while the watermark was chosen.  Each job prints the watermark the
+// Watermark/Overlay page shows for the same settings, at its text now; once
+// it is deleted, none, the page saying why, and choosing the favourite
+// names what it lost.
+#include "xlcheck.h"
+#include "filetest.h"
+#include "proctemp.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+
+namespace storedchoicejob {
+
+// The watermarks a job could print: the built-in ones and the person's.
+const char *const kWatermarkWords[] = {"CONFIDENTIAL", "COPY", "DRAFT", "URGENT", "PRIVATE", "SECRET"};
+
+const char *const kMakePrivate =
+    "page \"Watermark/Overlay\"; check \"Watermark\"; click \"Add / Edit...\"; click \"New Add\"; "
+    "type \"Watermark Name\" \"PRIVATE\"; type \"String\" \"PRIVATE\"; ok; "
+    "page \"Basic\"; click \"Save...\"; type \"Name\" \"Private fav\"; ok";
+
+// A change of the watermark list in an application's document properties,
+// what the Watermark/Overlay page shows after it (the box, the list's
+// entry, and whether the hint area says the chosen one is gone) and the
+// watermark the job prints ("": none).
+struct Change {
+    const char *what;
+    const char *script;
+    bool ticked;
+    const char *shown;
+    bool goneWord;
+    const char *printed;
+};
+
+#define PD_IN_WATERMARKS(steps)                                                                                      \
+    "page \"Watermark/Overlay\"; click \"Add / Edit...\"; select \"Watermark List\" \"PRIVATE\"; " steps "; ok"
+
+// Applied in this order to one printer whose document watermark is PRIVATE.
+const Change kChangesOfTheWatermark[] = {
+    {"PRIVATE moved up the list", PD_IN_WATERMARKS("click \"↑\"; click \"↑\""), true, "PRIVATE", false, "PRIVATE"},
+    {"PRIVATE's text edited", PD_IN_WATERMARKS("type \"String\" \"SECRET\""), true, "PRIVATE", false, "SECRET"},
+    {"PRIVATE deleted", PD_IN_WATERMARKS("click \"Delete\"; answer yes"), false, "CONFIDENTIAL", true, ""},
+};
+
+// What the Watermark/Overlay page shows.
+struct Shown {
+    bool ticked = false;
+    std::string entry;
+    bool goneWord = false;
+    bool operator==(const Shown &o) const
+    {
+        return ticked == o.ticked && entry == o.entry && goneWord == o.goneWord;
+    }
+};
+
+std::ostream &operator<<(std::ostream &s, const Shown &p)
+{
+    return s << (p.ticked ? "ticked " : "clear ") << '"' << p.entry << '"' << (p.goneWord ? " saying it is gone" : "");
+}
+
+class StoredChoiceJob : public ::testing::Test {
+protected:
+    std::filesystem::path dir;
+    std::string state;
+
+    void SetUp() override
+    {
+        const ::testing::TestInfo *t = ::testing::UnitTest::GetInstance()->current_test_info();
+        dir = proctemp::Dir() / (std::string("storedchoice-") + t->name());
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        state = " --state '" + Path("state") + "'";
+        Spit(Path("doc.txt"), "a letter\n");
+    }
+    std::string Path(const std::string &name) const { return (dir / name).string(); }
+
+    Outcome Run(const char *tool, const std::string &args) const
+    {
+        return RunShell(std::string("'") + tool + "'" + state + " " + args, Path("out"), Path("err"));
+    }
+    Outcome Prefs(const std::string &args)
+    {
+        Outcome o = Run(PRINTPREFS_PATH, "--png-dir '" + Path("") + "' " + args);
+        EXPECT_EQ(o.rc, 0) << args << "\n" << o.err;
+        return o;
+    }
+
+    Shown ShownOn(const std::string &args)
+    {
+        Outcome o = Prefs("--document --list " + args + " -e 'page \"Watermark/Overlay\"'");
+        Shown s;
+        s.ticked = o.out.find("check \"Watermark\" checked") != std::string::npos;
+        const std::string key = "list \"Watermark\" = \"";
+        const size_t at = o.out.find(key);
+        if (at != std::string::npos) {
+            const size_t from = at + key.size();
+            s.entry = o.out.substr(from, o.out.find('"', from) - from);
+        }
+        s.goneWord = o.out.find("chose is no longer in the watermark list") != std::string::npos;
+        return s;
+    }
+
+    // The watermark words the job prints ("" for none; words joined by
+    // blanks when more than one).
+    std::string Printed(const std::string &args)
+    {
+        std::remove(Path("job.prn").c_str());
+        Outcome o = Run(PRINTHOST_PATH, "-q -o '" + Path("job.prn") + "' " + args + " '" + Path("doc.txt") + "'");
+        EXPECT_EQ(o.rc, 0) << args << "\n" << o.err;
+        const std::string bytes = Slurp(Path("job.prn"));
+        xlcheck::Result r = xlcheck::CheckJob((const uint8_t *)bytes.data(), bytes.size());
+        EXPECT_TRUE(r.errors.empty()) << (r.errors.empty() ? "" : r.errors.front());
+        std::set<std::string> words;
+        for (const xlcheck::Op &op : r.ops) {
+            const xlcheck::Attr *a = op.name == "Text" ? op.find(0xAB) : nullptr;
+            if (!a)
+                continue;
+            std::string text;
+            for (size_t k = 0; k < a->v.size(); k++)
+                text += (char)a->v.integer(k);
+            for (const char *w : kWatermarkWords)
+                if (text == w)
+                    words.insert(w);
+        }
+        std::string out;
+        for (const std::string &w : words)
+            out += (out.empty() ? "" : " ") + w;
+        return out;
+    }
+};
+
+// A settings file without the sections that put the printer's lists back
+// (its watermark lists and overlay forms): the document's settings alone.
+std::string WithoutLists(std::string text)
+{
+    for (const char *section : {"[Overlay]", "[Watermark_Private]", "[Watermark_Public]", "[Watermark_Order]"}) {
+        const size_t at = text.find(section);
+        if (at == std::string::npos)
+            continue;
+        const size_t next = text.find("\n[", at + 1);
+        text.erase(at, next == std::string::npos ? std::string::npos : next + 1 - at);
+    }
+    return text;
+}
+
+}  // namespace storedchoicejob
+
+using storedchoicejob::StoredChoiceJob;
+
+// PRIVATE made and chosen, saved as a favourite, then moved, edited and
+// deleted one after another, each change followed by the four ways of
+// printing.
+TEST_F(StoredChoiceJob, AWatermarkMovedEditedAndDeletedPrintsAsThePageShowsIt)
+{
+    using namespace storedchoicejob;
+    ASSERT_NO_FATAL_FAILURE(Prefs("-o '" + Path("private.dm") + "' -e '" + kMakePrivate + "'"));
+    ASSERT_EQ(Run(PRINTHOST_PATH, "--export-settings '" + Path("printer.txt") + "'").rc, 0);
+    const std::string settings = WithoutLists(Slurp(Path("printer.txt")));
+    ASSERT_NE(settings.find("WmkInfo.szWmkTitle=\"PRIVATE\""), std::string::npos);
+    ASSERT_EQ(settings.find("[Watermark_Public]"), std::string::npos);
+    Spit(Path("private.txt"), settings);
+    ASSERT_EQ(Printed(""), "PRIVATE");
+
+    const std::string favourite = "--devmode '" + Path("favourite.dm") + "'";
+    struct Way {
+        const char *what;
+        std::string print, prefs;
+    } const ways[] = {
+        {"the stored settings", "", ""},
+        {"the application's DEVMODE", "--devmode '" + Path("private.dm") + "'",
+         "--devmode '" + Path("private.dm") + "'"},
+        // printhost makes the file the printer's settings before it prints.
+        {"the settings file", "--settings '" + Path("private.txt") + "'", ""},
+        {"the favourite, chosen in a document's properties", favourite, favourite},
+    };
+    for (const Change &c : kChangesOfTheWatermark) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(Prefs("--document -e '" + std::string(c.script) + "'").rc, 0);
+        // The favourite chosen again after the change; a favourite that
+        // lost its watermark says so.
+        Outcome chosen = Prefs("--document -o '" + Path("favourite.dm") +
+                               "' -e 'page \"Basic\"; select \"Favourite Settings\" \"Private fav\"'");
+        EXPECT_EQ(chosen.out.find("message box") != std::string::npos &&
+                      chosen.out.find("watermark \"PRIVATE\"") != std::string::npos,
+                  c.goneWord)
+            << chosen.out;
+        const Shown expected{c.ticked, c.shown, c.goneWord};
+        for (const Way &w : ways) {
+            SCOPED_TRACE(w.what);
+            EXPECT_EQ(Printed(w.print), c.printed);
+            EXPECT_EQ(ShownOn(w.prefs), expected);
+        }
+    }
+}
