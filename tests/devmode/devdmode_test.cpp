@@ -135,10 +135,10 @@ TEST(DevDModeReset, ModuleAnswersItsDefaultFromAttach)
     DEVOPTION o;
     memset(&o, 0xCC, sizeof o);
     reset(&o);
-    // The module read the sample description at attach: its ten installable
+    // The module read the sample description at attach: its twelve installable
     // options, and the locale's paper (Letter for the default locale) and
     // the description's default media in every tray.
-    EXPECT_EQ((DWORD)o.nOptionCount, 10u);
+    EXPECT_EQ((DWORD)o.nOptionCount, 12u);
     for (int t = 0; t < 10; t++) {
         EXPECT_EQ((LONG)o.TrayInfo[t].nPaperSize, 1) << t;
         EXPECT_EQ((LONG)o.TrayInfo[t].nMediaType, 257) << t;

@@ -114,7 +114,7 @@ TEST_F(Acquire, AnswersBecomeChoicesAndTrayPaper)
     EXPECT_TRUE(options);
     EXPECT_TRUE(trays);
     EXPECT_EQ(std::string(getLog()),
-              "address bdc comm options(10) trays(5:InTray1,InTray2,InTray3,InTray4,InTrayManual)");
+              "address bdc comm options(12) trays(5:InTray1,InTray2,InTray3,InTray4,InTrayManual)");
     EXPECT_EQ(opt.nOptionValue[Slot("OpInTray3")], 0);
     EXPECT_EQ(opt.nOptionValue[Slot("OpDuplex")], 1);
     EXPECT_EQ(opt.nOptionValue[Slot("OpOutTrayUnit")], 2);
@@ -154,9 +154,9 @@ TEST_F(Acquire, ResultCodes)
         {"does not take part", [](ACQDEVSCRIPT &s) { s.bTakesPart = FALSE; }, ACQ_NOT_TAKING_PART,
          "address bdc comm"},
         {"options refused", [](ACQDEVSCRIPT &s) { s.bOptionsOk = FALSE; }, ACQ_OPTIONS_FAILED,
-         "address bdc comm options(10)"},
+         "address bdc comm options(12)"},
         {"trays refused", [](ACQDEVSCRIPT &s) { s.bTraysOk = FALSE; }, ACQ_TRAYS_FAILED,
-         "address bdc comm options(10) trays(5:InTray1,InTray2,InTray3,InTray4,InTrayManual)"},
+         "address bdc comm options(12) trays(5:InTray1,InTray2,InTray3,InTray4,InTrayManual)"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -255,7 +255,7 @@ TEST_F(Acquire, UsbPrinter)
     EXPECT_TRUE(options);
     EXPECT_EQ(opt.nOptionValue[Slot("OpDuplex")], 0);
     EXPECT_EQ(std::string(getLog()),
-              "address usblist usbmodel options(10) trays(5:InTray1,InTray2,InTray3,InTray4,InTrayManual) usbfree");
+              "address usblist usbmodel options(12) trays(5:InTray1,InTray2,InTray3,InTray4,InTrayManual) usbfree");
 
     // A job waiting in the queue.
     HANDLE h = nullptr;

@@ -452,7 +452,7 @@ TEST_F(Sheets, InstallationAsksTheDevice)
     PFN_DrvPrinterEvent event = (PFN_DrvPrinterEvent)(void *)GetProcAddress(ui, "DrvPrinterEvent");
     ASSERT_NE(event, nullptr);
     ASSERT_TRUE(event((LPWSTR)kPrinter, PRINTER_EVENT_INITIALIZE, PRINTER_EVENT_FLAG_NO_UI, 0));
-    EXPECT_EQ(DevLog(), "address bdc comm options(10) trays(5:InTray1,InTray2,InTray3,InTray4,InTrayManual)");
+    EXPECT_EQ(DevLog(), "address bdc comm options(12) trays(5:InTray1,InTray2,InTray3,InTray4,InTrayManual)");
     DEVOPTION d = StoredOptions();
     EXPECT_TRUE(d.bAutoAcquisition);
     EXPECT_STREQ(d.TrayInfo[1].szKey, "InTray2");

@@ -207,7 +207,7 @@ TEST_F(Acquisition, ActivationTakesTheDevicesOptionsAndTrays)
     EXPECT_FALSE(mediaEnabled);
     EXPECT_EQ(PdGetMessageBoxCount(), 0u);
     std::string log = getLog();
-    EXPECT_NE(log.find("comm trays(5:InTray1,InTray2,InTray3,InTray4,InTrayManual) options(10)"), std::string::npos)
+    EXPECT_NE(log.find("comm trays(5:InTray1,InTray2,InTray3,InTray4,InTrayManual) options(12)"), std::string::npos)
         << log;
     DEVOPTION d = {};
     ASSERT_TRUE(StoredDevOption(&d));
