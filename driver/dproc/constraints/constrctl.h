@@ -16,6 +16,7 @@
 #include "pdbase.h"
 #include "model/uimodel.h"
 #include "feature/model.h"
+#include <string>
 
 /* Kinds of control. */
 enum {
@@ -183,6 +184,11 @@ extern const int g_nCtrlBindings;
 /* The fields the conditional bindings can choose, in one table too. */
 extern const CTRLBINDING g_CtrlCondBindings[];
 extern const int g_nCtrlCondBindings;
+/* The name a page shows for the setting of a settings key ("bStaple",
+ * "CoverMFP.nPIFCoverTray", "ISPerPage2.TabText.dwSize"): the control text
+ * of the keyword that binds its field (without its mnemonic and colon);
+ * empty when no page names it. */
+std::u16string SettingDisplayName(const char *key);
 /* The binding a row of that keyword gets under the given records (the
  * field's offset, width and type), FALSE for a keyword without one. */
 BOOL FindOemBinding(const PDMODEL *pModel, const OEMDEV *poem, LPCWSTR pszKeyword, BOOL bAutoTrayEdited,

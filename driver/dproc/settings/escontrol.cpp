@@ -54,67 +54,6 @@ int SayRow(HWND hOwner, int nRow, UINT uType, const WCHAR *a, const WCHAR *b = N
     return MessageBoxW(hOwner, (LPCWSTR)text.c_str(), caption, uType);
 }
 
-// The name a page shows for the setting of a settings key: the control
-// text of the keyword that binds its field (without its mnemonic and
-// colon); empty when no page names it.
-std::u16string SettingDisplayName(const char *key)
-{
-    // Fields shown by one control under another field's keyword.
-    static const struct {
-        const char *key, *field;
-    } kShownAs[] = {{"nResoH", "byResolution"}, {"nResoV", "byResolution"}};
-    for (const auto &a : kShownAs)
-        if (!strcmp(key, a.key))
-            key = a.field;
-    // The fields of a per-page list ("TabPaper.nGap", "ISPerPage2.TabText.dwSize")
-    // by the keywords of the Per Page Setting dialog and the dialogs it opens.
-    static const struct {
-        const char *field, *keyword;
-    } kPerPage[] = {
-        {"TabPaper.nPaperSize", "TabPaperPaperSize"}, {"TabPaper.nNumberOfTab", "TabPaperNumofTab"},
-        {"TabPaper.nSpaceAbove", "TabPaperSpaceAbove"}, {"TabPaper.nSpaceBelow", "TabPaperSpaceBelow"},
-        {"TabPaper.nGap", "TabPaperGap"}, {"TabPaper.nTextPosition", "TabPaperTextPosition"},
-        {"TabText.dwSize", "TabTextFontSize"}, {"TabText.nOrient", "TabTextOrientation"},
-        {"TabText.nPositionV", "TabTextPositionV"}, {"TabText.nPositionH", "TabTextPositionH"},
-        {"TabText.nStyle", "TabTextFontStyle"}, {"nPrintType", "PerPageListPrintType"},
-        {"nStaple", "PerPageListStaple"}, {"nHolePunch", "PerPageListHolePunch"},
-        {"fgStapleEnd", "PerPageListStapleEnd"}, {"fgUseTabPaper", "PerPageListTabPaper"},
-        {"szPageNumber", "PPView_PageNumber"}, {"ISPerPageNum", "PPView_PageNumber"},
-    };
-    const char *keyword = NULL;
-    const char *field = !strncmp(key, "ISPerPage", 9) && strchr(key, '.') ? strchr(key, '.') + 1 : key;
-    for (const auto &f : kPerPage)
-        if (!strcmp(field, f.field))
-            keyword = f.keyword;
-    for (const CTRLBINDING *t : {g_CtrlBindings, g_CtrlCondBindings}) {
-        if (keyword)
-            break;
-        const int n = t == g_CtrlBindings ? g_nCtrlBindings : g_nCtrlCondBindings;
-        for (int i = 0; i < n && !keyword; i++)
-            if (t[i].pszField && !strcmp(t[i].pszField, key))
-                keyword = t[i].pszKeyword;
-    }
-    const PDUIMODEL *ui = PdModule()->pUi;
-    if (!keyword || !ui)
-        return u"";
-    for (int k = 0; k < CTRLTEXT_COUNT; k++) {
-        for (const CTRLTEXTTABLE *r = ui->pCtrlText[k] ? ui->pCtrlText[k] + 1 : NULL; r && (r->nCtrlId[0] || r->szKey[0]);
-             r++) {
-            if (strncmp(r->szKey, keyword, sizeof r->szKey) || !r->szText[0])
-                continue;
-            std::u16string name;
-            for (int c = 0; c < CTRLTEXT_CCH && r->szText[c]; c++)
-                if (r->szText[c] != u'&')
-                    name += (char16_t)r->szText[c];
-            while (!name.empty() && (name.back() == u':' || name.back() == u' '))
-                name.pop_back();
-            if (!name.empty())
-                return name;
-        }
-    }
-    return u"";
-}
-
 std::u16string Widen(const char *a)
 {
     std::u16string w;
