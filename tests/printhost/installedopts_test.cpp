@@ -663,3 +663,43 @@ TEST_F(InstalledOptions, EachUnitNotInstalledIsShownWhyAndNeverPrinted)
         }
     }
 }
+
+// A favourite saved with Tray 3, a staple and a finisher tray, chosen again
+// after Tray 3 and the finisher were set Not Installed on the Configure
+// page: a box names each setting the favourite came without, a line each,
+// and the job printed from the settings OK stored carries none of them.
+// While everything is installed choosing it says nothing.
+TEST_F(InstalledOptions, AFavouriteChosenWithoutItsTrayAndFinisherNamesEachSettingDropped)
+{
+    using installedopts::Job;
+    ASSERT_TRUE(prefsheet::InstallSamplePrinter());
+    tools = "--driver-dir '" PD_BIN_DIR "' --state '" + Path("state") + "'";
+    ASSERT_NO_FATAL_FAILURE(Configure({{"Tray 3", "Installed"}, {"Finisher", "Finisher"}}));
+    const std::string save =
+        "page \"Basic\"; select \"Paper Tray\" \"Tray 3\"; page \"Finishing\"; check \"Staple\"; "
+        "select \"Staple\" \"1 Staple (Top Left)\"; select \"Output Tray\" \"Finisher Tray 2\"; "
+        "click \"Save...\"; type \"Name\" \"T3S\"; ok";
+    ASSERT_EQ(Run(PRINTPREFS_PATH, "--png-dir '" + Path("") + "' -e '" + save + "'"), 0) << Errors();
+    const std::string choose = "page \"Basic\"; select \"Favourite Settings\" \"Default\"; "
+                               "select \"Favourite Settings\" \"T3S\"";
+    ASSERT_EQ(Run(PRINTPREFS_PATH, "--png-dir '" + Path("") + "' -e '" + choose + "'"), 0) << Errors();
+    EXPECT_EQ(Slurp(Path("stdout")).find("message box"), std::string::npos) << "everything is installed";
+    const Job fitted = Print("");
+    EXPECT_EQ(fitted.Set("MEDIASOURCE") + " " + fitted.Set("STAPLE") + " " + fitted.Set("OUTBIN"),
+              "TRAY3 LEFT1POINT FINISHER2");
+
+    ASSERT_NO_FATAL_FAILURE(Configure({{"Tray 3", "Not Installed"}, {"Finisher", "Not Installed"}}));
+    ASSERT_EQ(Run(PRINTPREFS_PATH, "--png-dir '" + Path("") + "' -e '" + choose + "'"), 0) << Errors();
+    std::string out = Slurp(Path("stdout"));
+    // A line's trailing blank is not seen.
+    for (size_t at; (at = out.find(" \n")) != std::string::npos;)
+        out.erase(at, 1);
+    const std::string box = "message box \"Warning\": \"The favourite setting \"T3S\" was chosen without what the "
+                            "printer no longer has:\n"
+                            "its setting \"Paper Tray\", whose tray is not installed.\n"
+                            "its setting \"Staple\", which needs a unit that is not installed.\n"
+                            "its setting \"Output Tray\", which needs a unit that is not installed.\"";
+    EXPECT_NE(out.find(box), std::string::npos) << out;
+    const Job job = Print("");
+    EXPECT_EQ(job.Set("MEDIASOURCE") + " " + job.Set("STAPLE") + " " + job.Set("OUTBIN"), "AUTO OFF DEFAULT");
+}

@@ -11,6 +11,8 @@
 #include "model/pagesync.h"
 #include "model/profiles.h"
 #include "model/uimodel.h"
+#include "constraints/constrctl.h"
+#include "devmode/installed.h"
 #include "stores/perpagelist.h"
 #include "stores/sprinst.h"
 #include "stores/settingmeaning.h"
@@ -21,6 +23,7 @@
 #include "pdmodule.h"
 #include "pdtext.h"
 
+#include <stddef.h>
 #include <string.h>
 #include <memory>
 #include <string>
@@ -378,6 +381,78 @@ WMORDER *BuildPresetWatermarkOrder(const WMORDER *pOrder, DWORD nOrder, const WM
     return out;
 }
 
+// The settings a tray or unit of the Configure page governs, as the record
+// is kept to what is installed (KeepToInstalledOptions), each with the
+// switch that makes it count (a cover tray while its cover is on; the
+// setting itself otherwise) and the line that names it dropped.
+struct GovernedSetting {
+    const char *key;
+    size_t at, size, onAt, onSize;
+    int row;
+};
+#define PD_GOVERNED(field, on, row)                                                                                   \
+    {                                                                                                                  \
+        #field, offsetof(OEMDEV, field), sizeof(((OEMDEV *)0)->field), offsetof(OEMDEV, on),                          \
+            sizeof(((OEMDEV *)0)->on), row                                                                             \
+    }
+const GovernedSetting kGovernedSettings[] = {
+    PD_GOVERNED(nDefaultSource, nDefaultSource, PRESETDROP_MSG_TRAY),
+    PD_GOVERNED(nFrontCoverTray, bFrontCover, PRESETDROP_MSG_TRAY),
+    PD_GOVERNED(nBackCoverTray, bBackCover, PRESETDROP_MSG_TRAY),
+    PD_GOVERNED(bOHP, bOHP, PRESETDROP_MSG_TRAY),
+    PD_GOVERNED(nOHPTray, bOHP, PRESETDROP_MSG_TRAY),
+    PD_GOVERNED(CoverMFP.bPIFCover, CoverMFP.bPIFCover, PRESETDROP_MSG_TRAY),
+    PD_GOVERNED(CoverMFP.nPIFCoverTray, CoverMFP.bPIFCover, PRESETDROP_MSG_TRAY),
+    PD_GOVERNED(CoverMFP.bPIBCover, CoverMFP.bPIBCover, PRESETDROP_MSG_TRAY),
+    PD_GOVERNED(CoverMFP.nPIBCoverTray, CoverMFP.bPIBCover, PRESETDROP_MSG_TRAY),
+    PD_GOVERNED(nPBCoverTray, bPerfectBinding, PRESETDROP_MSG_TRAY),
+    PD_GOVERNED(nDuplex, nDuplex, PRESETDROP_MSG_UNIT),
+    PD_GOVERNED(bStaple, bStaple, PRESETDROP_MSG_UNIT),
+    PD_GOVERNED(bPunch, bPunch, PRESETDROP_MSG_UNIT),
+    PD_GOVERNED(nOutBin, nOutBin, PRESETDROP_MSG_UNIT),
+    PD_GOVERNED(bFolding, bFolding, PRESETDROP_MSG_UNIT),
+    PD_GOVERNED(bCenterStapleFold, bCenterStapleFold, PRESETDROP_MSG_UNIT),
+    PD_GOVERNED(nOutputMethod, nOutputMethod, PRESETDROP_MSG_UNIT),
+};
+#undef PD_GOVERNED
+
+BOOL AnyByteSet(const BYTE *p, size_t n)
+{
+    for (size_t i = 0; i < n; i++)
+        if (p[i])
+            return TRUE;
+    return FALSE;
+}
+
+// The record kept to the trays and units the printer has installed; each
+// setting that changed while it counted is named a line of *pDrops, by the
+// name its page shows.
+void KeepToInstalled(const PAGECTX *pCtx, OEMDEV *pRec, PRESETDROPS *pDrops)
+{
+    const PDMODEL *m = &PdModule()->Model;
+    const DEVOPTION *d = GetPageDevOption(pCtx);
+    OEMDEV before;
+    memcpy(&before, pRec, sizeof before);
+    if (!d || !KeepToInstalledOptions(pRec, m->pFeatureSet, m->pDevOptionTable, d))
+        return;
+    const BYTE *was = (const BYTE *)&before, *now = (const BYTE *)pRec;
+    std::vector<std::u16string> named;
+    for (const GovernedSetting &g : kGovernedSettings) {
+        if (!memcmp(was + g.at, now + g.at, g.size) || !AnyByteSet(was + g.onAt, g.onSize))
+            continue;
+        std::u16string name = SettingDisplayName(g.key);
+        if (name.empty())
+            name.assign(g.key, g.key + strlen(g.key));
+        bool seen = false;
+        for (const std::u16string &n : named)
+            seen = seen || n == name;
+        if (seen)
+            continue;
+        named.push_back(name);
+        AddPresetDrop(pDrops, g.row, (const WCHAR *)name.c_str());
+    }
+}
+
 // What applying a preset makes, before any of it is taken: the record, the
 // preset's lists, and the watermark lists and order the sheet will hold
 // (each set only where the restore flags replace the sheet's).
@@ -485,6 +560,10 @@ DWORD Prepare(PAGECTX *pCtx, const EASYSETPRESET *pPreset, const SETTINGDOC *pLi
     rc = CheckPresetRecord(rec, a.b, r, pLines ? pLines : text, pLines ? "file" : "favourite setting", pszWhy, cbWhy,
                            pFault);
     FreeSettingDoc(text);
+    // What needs a tray or unit since set Not Installed is not taken, and
+    // the favourite says what it came without.
+    if (rc == 0)
+        KeepToInstalled(pCtx, rec, &a.drops);
     return rc;
 }
 

@@ -31,7 +31,7 @@ EASYSETLIST *LoadEasySetList(PAGECTX *pCtx);
 /* The record applying the preset to the sheet now would make (the live
  * record with the preset's [OEMDEV] keys its restore flags allow, the
  * selection marked, normalised, inside the lists the sheet would then
- * hold), into *pOut, checked as
+ * hold, kept to the trays and units installed), into *pOut, checked as
  * every favourite is (CheckPresetTextLines, CheckPresetRecord): 0, or 7
  * with the reason in pszWhy (and *pFault, when asked).  A text without a key
  * its writer writes is refused (CheckPresetRecord).  pLines: the document a
@@ -55,6 +55,8 @@ void AddPresetDrop(PRESETDROPS *pDrops, int nRow, const WCHAR *pszName);
 /* Message rows of the lines and of the message that names them. */
 #define PRESETDROP_MSG_CHOSEN 93     /* the favourite "%s" and its lines "%s" */
 #define PRESETDROP_MSG_WATERMARK 96  /* its watermark "%s" */
+#define PRESETDROP_MSG_TRAY 98       /* its setting "%s", whose tray is not installed */
+#define PRESETDROP_MSG_UNIT 99       /* its setting "%s", which needs a unit not installed */
 
 DWORD MakeEasySetRecord(PAGECTX *pCtx, const EASYSETPRESET *pPreset, const SETTINGDOC *pLines, OEMDEV *pOut,
                         LPSTR pszWhy, DWORD cbWhy, PRESETFAULT *pFault = NULL);
