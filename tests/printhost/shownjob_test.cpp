@@ -174,4 +174,31 @@ TEST_F(FavouriteColourJob, OnAMonochromeModelTheDefaultStaysGrey)
     }
 }
 
+// ---- Secure Print from a settings file -------------------------------------------------
+
+// A settings file carries no credentials: made where Secure Print has its
+// ID and password and taken where nobody typed them, it prints a job held
+// on the device with nothing to release it.  printhost says so, naming the
+// missing password; where the ID and password were typed it says nothing.
+using SecurePrintJob = ShownJob;
+
+TEST_F(SecurePrintJob, SettingsWithoutThePasswordAreToldOf)
+{
+    Prefs("page \"Basic\"; click \"User Setting...\"; type \"ID\" \"1234\"; type \"Password\" \"5678\"; ok; "
+          "select \"Output Mode\" \"Secure Print\"");
+    Outcome typed = Run(PRINTHOST_PATH, "--export-settings '" + Path("secure.txt") + "' -q -o '" + Path("a.prn") +
+                                            "' '" SAMPLE_PAGE "'");
+    ASSERT_EQ(typed.rc, 0) << typed.err;
+    EXPECT_EQ(typed.err.find("warning"), std::string::npos) << typed.err;
+
+    tools = "--state '" + Path("fresh") + "'";
+    Outcome fresh =
+        Run(PRINTHOST_PATH, "--settings '" + Path("secure.txt") + "' -q -o '" + Path("b.prn") + "' '" SAMPLE_PAGE "'");
+    ASSERT_EQ(fresh.rc, 0) << fresh.err;
+    EXPECT_NE(fresh.err.find("printhost: warning: Output Mode is Secure Print, but the settings hold no Secure Print "
+                             "password and no ID"),
+              std::string::npos)
+        << fresh.err;
+}
+
 }  // namespace shownjob
