@@ -179,7 +179,7 @@ TEST(SizeLists, TheUserDefinedSizeEndsBothSizeLists)
     });
     ASSERT_TRUE(r.scriptRan);
     EXPECT_EQ(document, (std::vector<LONG>{8, 9, 11, 12, 13, 1, 5, 3, 20, 256}));
-    EXPECT_EQ(output, (std::vector<LONG>{357, 358, 8, 9, 11, 12, 13, 1, 5, 3, 256}));
+    EXPECT_EQ(output, (std::vector<LONG>{357, 358, 8, 9, 11, 12, 13, 1, 5, 3, 20, 256}));
     PdSpoolReset();
 }
 
