@@ -179,7 +179,7 @@ TEST(SizeLists, TheUserDefinedSizeEndsBothSizeLists)
     });
     ASSERT_TRUE(r.scriptRan);
     EXPECT_EQ(document, (std::vector<LONG>{8, 9, 11, 12, 13, 1, 5, 3, 20, 256}));
-    EXPECT_EQ(output, (std::vector<LONG>{357, 358, 8, 9, 11, 12, 13, 1, 5, 3, 256}));
+    EXPECT_EQ(output, (std::vector<LONG>{357, 358, 8, 9, 11, 12, 13, 1, 5, 3, 20, 256}));
     PdSpoolReset();
 }
 
@@ -580,6 +580,60 @@ TEST_F(BasicsPage, SecretPrintWithoutAnIdOpensUserSetting)
             EXPECT_GT(changed, 0u);
             EXPECT_EQ(At<BYTE>(r.devmode, OEMOFF(nOutputMethod)), 3);
             EXPECT_EQ(std::string((const char *)r.devmode.data() + OEMOFF(szSecurePrintId)), "4321");
+        }
+    }
+}
+
+// Settings that come with Secure Print but without its ID and password (a
+// settings file carries none): the sheet asks for them with User Setting
+// once it is up.  OK there stores what was typed; Cancel leaves the
+// settings as they came.
+TEST_F(BasicsPage, SecretPrintOpenedWithoutItsPasswordAsksForIt)
+{
+    std::vector<BYTE> in = Untouched();
+    ASSERT_FALSE(in.empty());
+    OEMDEV *o = &((OEMDEVMODE *)in.data())->oem;
+    o->nOutputMethod = 3;
+    memset(o->szSecurePrintId, 0, sizeof o->szSecurePrintId);
+    memset(o->bySecurePrintPass, 0, sizeof o->bySecurePrintPass);
+    o->nSecurePrintPassLen = 0;
+    SetOEMDevChecksum(o);
+    for (int answer : {IDCANCEL, IDOK}) {
+        SCOPED_TRACE(answer == IDOK ? "answered" : "cancelled");
+        struct Seen {
+            int answer, opened;
+            BOOL secretEnabled;
+        } seen = {answer, 0, FALSE};
+        PdTestOnNextDialog(
+            [](HWND d, void *p) {
+                Seen *s = (Seen *)p;
+                s->opened++;
+                s->secretEnabled = IsWindowEnabled(GetDlgItem(d, IDC_SECPASSWORD_EDIT));
+                if (s->answer == IDOK) {
+                    Retype(GetDlgItem(d, IDC_ID), u"4321");
+                    Retype(GetDlgItem(d, IDC_SECPASSWORD_EDIT), u"8765");
+                }
+                PdTestClickControl(GetDlgItem(d, s->answer));
+            },
+            &seen);
+        std::vector<BYTE> given = in;
+        prefsheet::Result r = prefsheet::OpenPrintingPreferences(
+            [&](HWND sheet) {
+                HWND page = prefsheet::ShowPage(sheet, u"Basic");
+                ASSERT_NE(page, nullptr);
+                PdTestPump();
+                PdTestSheetPressButton(sheet, IDOK);
+            },
+            &given);
+        ASSERT_EQ(r.rc, IDOK);
+        EXPECT_EQ(seen.opened, 1);
+        EXPECT_TRUE(seen.secretEnabled);
+        EXPECT_EQ(At<BYTE>(r.devmode, OEMOFF(nOutputMethod)), 3);
+        if (answer == IDOK) {
+            EXPECT_EQ(std::string((const char *)r.devmode.data() + OEMOFF(szSecurePrintId)), "4321");
+            EXPECT_GT(At<SHORT>(r.devmode, OEMOFF(nSecurePrintPassLen)), 0);
+        } else {
+            EXPECT_EQ(At<SHORT>(r.devmode, OEMOFF(nSecurePrintPassLen)), 0);
         }
     }
 }

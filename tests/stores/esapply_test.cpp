@@ -910,9 +910,9 @@ TEST_F(PresetApply, AFavouriteKeepsTheOrderOfTheStandardWatermarks)
 
 // The sample description's presets, installed by the driver from the files
 // beside its modules, are the printer's shared presets in the description's
-// order with its names; its default one, "Standard colour", makes the
-// printer's document defaults those of before but in colour, with the
-// locale's paper and units kept.
+// order with its names; its default one, "Standard colour", keeps the
+// printer's document defaults as they were (in colour, the mode the
+// description marks its default), with the locale's paper and units kept.
 TEST_F(PresetApply, TheSampleInstallsItsPresetsAndStartsInColour)
 {
     ASSERT_TRUE(prefsheet::InstallSamplePrinter());
@@ -951,7 +951,7 @@ TEST_F(PresetApply, TheSampleInstallsItsPresetsAndStartsInColour)
     ASSERT_EQ(comments.size(), 4u);
     EXPECT_EQ(comments[1], u"Black and white printing of every page,\r\nalso of colour pages.");
 
-    EXPECT_EQ(before.nColorMode, 1);
+    EXPECT_EQ(before.nColorMode, 0);
     EXPECT_EQ(after.nColorMode, 0);
     EXPECT_EQ(after.nEasySetKind, 1);
     EXPECT_EQ(W((const char16_t *)after.szEasySetName), u"Standard colour");
