@@ -55,6 +55,7 @@ void AddPresetDrop(PRESETDROPS *pDrops, int nRow, const WCHAR *pszName);
 /* Message rows of the lines and of the message that names them. */
 #define PRESETDROP_MSG_CHOSEN 93     /* the favourite "%s" and its lines "%s" */
 #define PRESETDROP_MSG_WATERMARK 96  /* its watermark "%s" */
+#define PRESETDROP_MSG_FORM 99       /* its overlay form, by its file name "%s" */
 
 DWORD MakeEasySetRecord(PAGECTX *pCtx, const EASYSETPRESET *pPreset, const SETTINGDOC *pLines, OEMDEV *pOut,
                         LPSTR pszWhy, DWORD cbWhy, PRESETFAULT *pFault = NULL);
