@@ -22,7 +22,9 @@ the driver's sources:
 - An edit rule (values.zpds) that checks a range names its caption, its
   text and both unit rows of the range, each taking the two bounds; a rule
   that checks a length and leads with a text that ends in a line break
-  names the row that says the length, which takes the two lengths.
+  names the row that says the length, which takes the two lengths; a rule
+  that filters while typing names, if any, 0 and the hint row that says
+  what the field takes.
 - A rule's stop-icon tip has somewhere to show: a dependent change's tip
   goes to the icon of its subject's control, which must have one; a
   forbidden option's tip goes to the option in its subject's list, which
@@ -519,7 +521,10 @@ def read_edit_rules(path):
         if m:
             check = m.group(1) or m.group(3)
             out.append((i, section, check, numbers(m.group(2) or m.group(4) or "")))
-    return [r for r in out if r[2] == "typing" or typed.get(r[1], False)]
+        m = re.match(r"\s*typing\s*=\s*filter\b(.*)$", line)
+        if m and numbers(m.group(1)):
+            out.append((i, section, "filter", numbers(m.group(1))))
+    return [r for r in out if r[2] in ("typing", "filter") or typed.get(r[1], False)]
 
 
 def check_edit_rules(rules, sample, path):
@@ -528,6 +533,15 @@ def check_edit_rules(rules, sample, path):
     text = lambda n: sample.get(("Msg", n), "")
     for line, section, check, rows in rules:
         where = "%s:%d: [%s]" % (path, line, section)
+        if check == "filter":
+            # A filter names no caption, and the hint row that says what
+            # the field takes.
+            if len(rows) != 2 or rows[0] != 0 or rows[1] <= 0:
+                errors.append("%s filter names %s: it needs 0 and the hint row" %
+                              (where, " ".join(map(str, rows))))
+            else:
+                named.add(("Hint", rows[1]))
+            continue
         named.update(("Msg", n) for n in rows if n > 0)
         if check == "typing":
             if len(rows) != 4:

@@ -105,6 +105,17 @@ class RowCheck(unittest.TestCase):
         rc, out = self.run_check()
         self.assertRegex(out, r"\[SecPassword\] length check leads with Msg 3 and names no row that says the length")
 
+    def test_a_filters_hint_row(self):
+        # The row a filter names must have a text; a filter naming a caption
+        # or no hint row is refused.
+        self.edit("data/pddevdep/messages.zpds", 'Hint059 = "Department Name and Password take digits only, up to 8 each."\n', "")
+        rc, out = self.run_check()
+        self.assertRegex(out, r"Hint 59: named, but the sample has no text for it")
+        self.restore()
+        self.edit("data/pddevdep/values.zpds", "typing = filter 0 59", "typing = filter 1 59")
+        rc, out = self.run_check()
+        self.assertRegex(out, r"\[DepartmentName\] filter names 1 59: it needs 0 and the hint row")
+
     def test_rows_named_in_a_list_of_one_table(self):
         self.add("driver/dproc/zz_probe.cpp",
                  "void Probe() { JoinMessageRows(MSGTABLE_CHANGE, {1, 998}, 0, 0); AddToolChipTool(a, b, 997); }\n")

@@ -13,6 +13,7 @@
 #include "pdplat/testapi_user.h"
 #include "wintext.h"
 
+#include <commctrl.h>
 #include <gtest/gtest.h>
 #include <string.h>
 #include <string>
@@ -179,7 +180,7 @@ TEST(SizeLists, TheUserDefinedSizeEndsBothSizeLists)
     });
     ASSERT_TRUE(r.scriptRan);
     EXPECT_EQ(document, (std::vector<LONG>{8, 9, 11, 12, 13, 1, 5, 3, 20, 256}));
-    EXPECT_EQ(output, (std::vector<LONG>{357, 358, 8, 9, 11, 12, 13, 1, 5, 3, 256}));
+    EXPECT_EQ(output, (std::vector<LONG>{357, 358, 8, 9, 11, 12, 13, 1, 5, 3, 20, 256}));
     PdSpoolReset();
 }
 
@@ -512,6 +513,75 @@ TEST_F(BasicsPage, UserSettingAndAuthenticationButtons)
     EXPECT_EQ(pass.find("1357"), std::string::npos);
 }
 
+// The automatic tray's dialog shows its tray list whole: the columns share
+// the list's width, each as wide as its header and rows need, so no column
+// lies beyond a horizontal scroll bar.
+TEST_F(BasicsPage, TheAutoTrayListShowsEveryColumnWithoutScrolling)
+{
+    struct Seen {
+        bool ran = false, bar = true;
+        int columns = 0, total = 0, room = 0;
+        std::vector<std::string> tooNarrow;
+    } seen;
+    static Seen *s_seen;
+    s_seen = &seen;
+    prefsheet::Result r = Run([&](HWND sheet, HWND page) {
+        PdTestOnNextDialog(
+            [](HWND d, void *) {
+                Seen &s = *s_seen;
+                s.ran = true;
+                HWND list = GetDlgItem(d, IDC_TRAY_LIST);
+                HWND header = (HWND)SendMessageW(list, LVM_GETHEADER, 0, 0);
+                s.columns = (int)SendMessageW(header, HDM_GETITEMCOUNT, 0, 0);
+                RECT client = {};
+                GetClientRect(list, &client);
+                s.room = client.right;
+                SCROLLINFO si = {};
+                si.cbSize = sizeof si;
+                si.fMask = SIF_RANGE | SIF_PAGE;
+                const bool range = GetScrollInfo(list, SB_HORZ, &si) && si.nMax >= (int)si.nPage;
+                s.bar = (GetWindowLongW(list, GWL_STYLE) & WS_HSCROLL) != 0 || range;
+                for (int c = 0; c < s.columns; c++) {
+                    const int w = (int)SendMessageW(list, LVM_GETCOLUMNWIDTH, (WPARAM)c, 0);
+                    s.total += w;
+                    WCHAR t[64] = {};
+                    HDITEMW hd = {};
+                    hd.mask = HDI_TEXT;
+                    hd.pszText = t;
+                    hd.cchTextMax = 64;
+                    SendMessageW(header, HDM_GETITEMW, (WPARAM)c, (LPARAM)&hd);
+                    for (int row = -1, n = (int)SendMessageW(list, LVM_GETITEMCOUNT, 0, 0); row < n; row++) {
+                        WCHAR cell[64] = {};
+                        if (row >= 0) {
+                            LVITEMW it = {};
+                            it.iSubItem = c;
+                            it.pszText = cell;
+                            it.cchTextMax = 64;
+                            SendMessageW(list, LVM_GETITEMTEXTW, (WPARAM)row, (LPARAM)&it);
+                        }
+                        const WCHAR *text = row < 0 ? t : cell;
+                        // Rows of the tray and direction columns start after their icon.
+                        const int icon = row >= 0 && (c == 0 || c == 2) ? 16 : 0;
+                        if ((int)SendMessageW(list, LVM_GETSTRINGWIDTHW, 0, (LPARAM)text) + icon >= w) {
+                            std::u16string u((const char16_t *)text);
+                            s.tooNarrow.push_back(std::string(u.begin(), u.end()));
+                        }
+                    }
+                }
+                PdTestClickControl(GetDlgItem(d, IDCANCEL));
+            },
+            nullptr);
+        ASSERT_TRUE(PdTestClickControl(GetDlgItem(page, IDC_MEDIATYPEDETAIL)));
+        PdTestSheetPressButton(sheet, IDCANCEL);
+    });
+    ASSERT_TRUE(seen.ran);
+    EXPECT_EQ(seen.columns, 4); // Source, Size, Direction, Media Type
+    EXPECT_FALSE(seen.bar) << "the list scrolls sideways";
+    EXPECT_LE(seen.total, seen.room);
+    EXPECT_GE(seen.total, seen.room - 1) << "the columns fill the list";
+    EXPECT_EQ(seen.tooNarrow, std::vector<std::string>()) << "texts wider than their column";
+}
+
 // A secret print needs its ID: chosen while the ID is empty, it opens User
 // Setting; Cancel there takes the previous method back and tells the sheet
 // nothing, OK keeps the method with the ID typed.  Once the ID is there the
@@ -580,6 +650,60 @@ TEST_F(BasicsPage, SecretPrintWithoutAnIdOpensUserSetting)
             EXPECT_GT(changed, 0u);
             EXPECT_EQ(At<BYTE>(r.devmode, OEMOFF(nOutputMethod)), 3);
             EXPECT_EQ(std::string((const char *)r.devmode.data() + OEMOFF(szSecurePrintId)), "4321");
+        }
+    }
+}
+
+// Settings that come with Secure Print but without its ID and password (a
+// settings file carries none): the sheet asks for them with User Setting
+// once it is up.  OK there stores what was typed; Cancel leaves the
+// settings as they came.
+TEST_F(BasicsPage, SecretPrintOpenedWithoutItsPasswordAsksForIt)
+{
+    std::vector<BYTE> in = Untouched();
+    ASSERT_FALSE(in.empty());
+    OEMDEV *o = &((OEMDEVMODE *)in.data())->oem;
+    o->nOutputMethod = 3;
+    memset(o->szSecurePrintId, 0, sizeof o->szSecurePrintId);
+    memset(o->bySecurePrintPass, 0, sizeof o->bySecurePrintPass);
+    o->nSecurePrintPassLen = 0;
+    SetOEMDevChecksum(o);
+    for (int answer : {IDCANCEL, IDOK}) {
+        SCOPED_TRACE(answer == IDOK ? "answered" : "cancelled");
+        struct Seen {
+            int answer, opened;
+            BOOL secretEnabled;
+        } seen = {answer, 0, FALSE};
+        PdTestOnNextDialog(
+            [](HWND d, void *p) {
+                Seen *s = (Seen *)p;
+                s->opened++;
+                s->secretEnabled = IsWindowEnabled(GetDlgItem(d, IDC_SECPASSWORD_EDIT));
+                if (s->answer == IDOK) {
+                    Retype(GetDlgItem(d, IDC_ID), u"4321");
+                    Retype(GetDlgItem(d, IDC_SECPASSWORD_EDIT), u"8765");
+                }
+                PdTestClickControl(GetDlgItem(d, s->answer));
+            },
+            &seen);
+        std::vector<BYTE> given = in;
+        prefsheet::Result r = prefsheet::OpenPrintingPreferences(
+            [&](HWND sheet) {
+                HWND page = prefsheet::ShowPage(sheet, u"Basic");
+                ASSERT_NE(page, nullptr);
+                PdTestPump();
+                PdTestSheetPressButton(sheet, IDOK);
+            },
+            &given);
+        ASSERT_EQ(r.rc, IDOK);
+        EXPECT_EQ(seen.opened, 1);
+        EXPECT_TRUE(seen.secretEnabled);
+        EXPECT_EQ(At<BYTE>(r.devmode, OEMOFF(nOutputMethod)), 3);
+        if (answer == IDOK) {
+            EXPECT_EQ(std::string((const char *)r.devmode.data() + OEMOFF(szSecurePrintId)), "4321");
+            EXPECT_GT(At<SHORT>(r.devmode, OEMOFF(nSecurePrintPassLen)), 0);
+        } else {
+            EXPECT_EQ(At<SHORT>(r.devmode, OEMOFF(nSecurePrintPassLen)), 0);
         }
     }
 }

@@ -273,7 +273,7 @@ TEST_F(CustomPaper, PapersBecomeUserForms)
         EXPECT_EQ(SendDlgItemMessageW(dlg, IDC_CUSTOM_PAPER_LIST_LIST, LB_GETCOUNT, 0, 0), 2);
         WCHAR line[80] = {};
         SendDlgItemMessageW(dlg, IDC_CUSTOM_PAPER_LIST_LIST, LB_GETTEXT, 1, (LPARAM)line);
-        EXPECT_EQ(std::u16string((const char16_t *)line), u"Slip B\t(100.0 x 200.0mm)");
+        EXPECT_EQ(std::u16string((const char16_t *)line), u"Slip B\t(100.0 x 200.0 mm)");
         EXPECT_TRUE(PdTestCaptureWindow(dlg, PAGES_PICTURE_DIR "/custpaper-two.png"));
         Press(dlg, IDOK);
     });
@@ -563,10 +563,10 @@ TEST(CustomPaperSizes, TextsAndSizesConvertExactly)
         BOOL mfp;
         const char16_t *text;
     };
-    const Line lines[] = {{0, FALSE, u"Memo\t(210 x 297mm)"},
-                          {0, TRUE, u"Memo\t(210.1 x 297.0mm)"},
-                          {1, FALSE, u"Memo\t(8.27 x 11.69inch)"},
-                          {1, TRUE, u"Memo\t(8.270 x 11.693inch)"}};
+    const Line lines[] = {{0, FALSE, u"Memo\t(210 x 297 mm)"},
+                          {0, TRUE, u"Memo\t(210.1 x 297.0 mm)"},
+                          {1, FALSE, u"Memo\t(8.27 x 11.69 inch)"},
+                          {1, TRUE, u"Memo\t(8.270 x 11.693 inch)"}};
     for (const Line &l : lines) {
         p.nUnit = l.unit;
         FormatCustomPaperLine(&p, l.mfp, line, 80);

@@ -9,6 +9,7 @@
 // sheet hands back keep the old value.
 #include "prefsheet.h"
 #include "modelvariant.h"
+#include "modelcatalogue.h"
 
 #include "devmode/oemdev.h"
 #include "pdplat/testapi_controls.h"
@@ -18,6 +19,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -301,6 +303,271 @@ TEST_F(DisablingRules, ARulesDisableHoldsWhereTheWindowEnablesTheControlItself)
         EXPECT_EQ(seen.fontAfter, !booklet) << "the printer font list, another face chosen";
         EXPECT_EQ(seen.name, !booklet) << "the watermark name";
         EXPECT_EQ(seen.nameAfter, !booklet) << "the watermark name, another watermark chosen";
+    }
+}
+
+// ---- one setting in two places ------------------------------------------------------
+
+// Where a setting is chosen: on the model (the sample with the lines and
+// rules of the catalogue models named), after what the sheet needs first, on a page or in the
+// dialog its buttons open (each button of a dialog on the way), after the
+// boxes ticked there first; the choice is a list's entry, or a click on the
+// control.
+struct Place {
+    std::vector<const char *> models;
+    std::function<void(HWND sheet)> ready;
+    const char16_t *page;
+    std::vector<int> buttons;
+    std::vector<int> first;
+    int control;
+    const char16_t *choice;
+};
+
+// What the person saw and what the settings kept.
+struct Outcome {
+    std::vector<std::u16string> boxes;
+    std::vector<UINT> types;
+    bool taken = false;  // the control shows the choice afterwards
+    LONG field = -1, moved = -1;
+    bool operator==(const Outcome &o) const
+    {
+        return boxes == o.boxes && types == o.types && taken == o.taken && field == o.field && moved == o.moved;
+    }
+};
+
+std::string Narrow(const std::u16string &s)
+{
+    return std::string(s.begin(), s.end());
+}
+
+std::ostream &operator<<(std::ostream &os, const Outcome &o)
+{
+    os << "{boxes";
+    for (size_t i = 0; i < o.boxes.size(); i++)
+        os << " [" << Narrow(o.boxes[i]) << " / type " << std::hex << o.types[i] << std::dec << "]";
+    return os << ", taken " << o.taken << ", field " << o.field << ", moved " << o.moved << "}";
+}
+
+enum class Rule { Refused, Held, Asked };
+
+struct PairCase {
+    const char *what;
+    std::string rule;     // the rule, written for the keyword of the first place
+    std::string texts;    // the message rows it names, added to the description
+    Place ruled, other;   // the rule keyword's own place, and the setting's other place
+    Rule does;
+    const char16_t *says; // the box's words
+    std::function<LONG(const OEMDEV &)> field, moved;  // the setting, and the one an answered question moves
+};
+
+Outcome g_outcome;
+const Place *g_place;
+
+void ChooseAtPlace(HWND dlg, size_t depth)
+{
+    const Place &p = *g_place;
+    if (depth + 1 < p.buttons.size()) {
+        PdTestOnNextDialog([](HWND h, void *d) { ChooseAtPlace(h, (size_t)(uintptr_t)d); }, (void *)(uintptr_t)(depth + 1));
+        Click(dlg, p.buttons[depth + 1]);
+        PdTestClickControl(GetDlgItem(dlg, IDOK));
+        return;
+    }
+    for (int id : p.first)
+        Click(dlg, id);
+    PdMessageBoxReset();
+    PdQueueMessageBoxAnswer(IDYES);
+    if (p.choice) {
+        PdTestPickComboText(GetDlgItem(dlg, p.control), (LPCWSTR)p.choice);
+        PdTestPump();
+        g_outcome.taken = Selected(dlg, p.control) == p.choice;
+    } else {
+        Click(dlg, p.control);
+        g_outcome.taken = Checked(dlg, p.control);
+    }
+    for (DWORD i = 0; i < PdGetMessageBoxCount(); i++) {
+        PDMESSAGEBOXLOG box = {};
+        if (PdGetMessageBox(i, &box)) {
+            g_outcome.boxes.push_back((const char16_t *)box.pText);
+            g_outcome.types.push_back(box.uType & (MB_TYPEMASK | MB_ICONMASK));
+        }
+    }
+    PdMessageBoxReset();
+    if (!p.buttons.empty()) {
+        PdTestClickControl(GetDlgItem(dlg, IDOK));
+        if (IsWindow(dlg) && IsWindowVisible(dlg))
+            PdTestClickControl(GetDlgItem(dlg, IDCANCEL));
+    }
+}
+
+// The choice made at the place on a printer of its model with the case's
+// rule, the sheet closed with OK.
+Outcome ChooseAt(const PairCase &c, const Place &place)
+{
+    std::vector<const modelcatalogue::Model *> models;
+    std::string folder = "setting-pair", rules;
+    for (const char *name : place.models) {
+        models.push_back(&modelcatalogue::Named(name));
+        folder += std::string("-") + models.back()->folder;
+        rules += models.back()->rules;
+    }
+    const std::string texts = c.texts;
+    const std::filesystem::path dir = modelvariant::Install(
+        folder,
+        [models, texts](std::string &line, std::ostream &after) {
+            for (const modelcatalogue::Model *m : models)
+                m->edit(line, after);
+            // Each row goes into its own table, after a row of that table.
+            for (const char *table : {"Chg", "Cst"})
+                if (line.rfind(std::string(table) + (table[1] == 'h' ? "160 = " : "130 = "), 0) == 0) {
+                    std::istringstream rows(texts);
+                    for (std::string row; std::getline(rows, row);)
+                        if (row.rfind(table, 0) == 0)
+                            after << row << '\n';
+                }
+        },
+        rules + c.rule);
+    EXPECT_FALSE(dir.empty());
+    std::string why;
+    EXPECT_TRUE(prefsheet::InitialiseSamplePrinter(&why)) << why;
+    g_outcome = Outcome();
+    g_place = &place;
+    PdMessageBoxReset();
+    prefsheet::Result r = prefsheet::OpenPrintingPreferences([&](HWND sheet) {
+        if (place.ready)
+            place.ready(sheet);
+        HWND page = prefsheet::ShowPage(sheet, place.page);
+        ASSERT_NE(page, nullptr);
+        PdTestPump();
+        if (place.buttons.empty()) {
+            ChooseAtPlace(page, 0);
+        } else {
+            ASSERT_TRUE(IsWindowEnabled(GetDlgItem(page, place.buttons[0])));
+            PdTestOnNextDialog([](HWND dlg, void *) { ChooseAtPlace(dlg, 0); }, nullptr);
+            Click(page, place.buttons[0]);
+        }
+        PdTestSheetPressButton(sheet, IDOK);
+    });
+    EXPECT_EQ(r.rc, IDOK);
+    if (r.rc == IDOK) {
+        g_outcome.field = c.field(Oem(r.devmode));
+        g_outcome.moved = c.moved ? c.moved(Oem(r.devmode)) : -1;
+    }
+    PdMessageBoxReset();
+    PdSpoolReset();
+    PdSetDriverDir(PD_BIN_DIR);
+    return g_outcome;
+}
+
+void Tick(HWND sheet, const char16_t *page, int id)
+{
+    HWND p = prefsheet::ShowPage(sheet, page);
+    ASSERT_NE(p, nullptr);
+    if (!Checked(p, id))
+        Click(p, id);
+}
+
+void Pick(HWND sheet, const char16_t *page, int id, const char16_t *text)
+{
+    HWND p = prefsheet::ShowPage(sheet, page);
+    ASSERT_NE(p, nullptr);
+    ASSERT_TRUE(PdTestPickComboText(GetDlgItem(p, id), (LPCWSTR)text)) << std::string(text, text + 3);
+    PdTestPump();
+}
+
+// A setting a page and a dialog both show (two controls of other keywords
+// bound to one field) is one setting to the rules: a rule written for either
+// keyword refuses, holds or asks about a choice made at the other place as it
+// does at its own.  The pairs the sample and the catalogue models show: the
+// Watermark/Overlay page's Date / Time and Page Number boxes and the Date /
+// Time / Page Edit dialog's; the Header / Footer Detail dialog's numbering
+// (the sample) and the Numbering box and dialog of a first-generation device
+// (a rule of the description written for the one acts on the other); the
+// Finishing page's staple list and the per-page Staple Setting dialog's.
+TEST(SettingPairs, ARuleAboutOnePlaceOfASettingActsAtTheOther)
+{
+    const Place dateOnPage = {{}, [](HWND s) { Tick(s, u"Watermark/Overlay", IDC_PAGENUMBER); },
+                              u"Watermark/Overlay", {}, {}, IDC_DATE_TIME, nullptr};
+    const Place dateInDialog = {{}, [](HWND s) { Tick(s, u"Watermark/Overlay", IDC_PAGENUMBER); },
+                                u"Watermark/Overlay", {IDC_DATE_TIME_SETTING}, {}, IDC_DPE_DATETIME, nullptr};
+    const Place numberOnPage = {{}, [](HWND s) { Tick(s, u"Watermark/Overlay", IDC_DATE_TIME); },
+                                u"Watermark/Overlay", {}, {}, IDC_PAGENUMBER, nullptr};
+    const Place numberInDialog = {{}, [](HWND s) { Tick(s, u"Watermark/Overlay", IDC_DATE_TIME); },
+                                  u"Watermark/Overlay", {IDC_DATE_TIME_SETTING}, {}, IDC_DPE_PAGENUMBER, nullptr};
+    auto bookletHf = [](HWND s) {
+        Pick(s, u"Layout", IDC_DUPLEX, u"Booklet");
+        Tick(s, u"Watermark/Overlay", IDC_HEADER_FOOTER);
+    };
+    auto staples = [](HWND s) { Tick(s, u"Finishing", IDC_STAPLE); };
+    const PairCase cases[] = {
+        {"Date / Time, refused by a rule of the page's box",
+         "rule prohibit subject=DateTime target=DateTimeON if DoubleSides != Booklet do prohibit(150)\n",
+         "Cst150 = \"The date and time cannot be printed here.\"\n", dateOnPage, dateInDialog, Rule::Refused,
+         u"The date and time cannot be printed here.",
+         [](const OEMDEV &o) { return (LONG)o.DateTimePageNo.bDateTime; }, nullptr},
+        {"Date / Time, asked about by a rule of the dialog's box",
+         "rule depend   subject=JobOffset target=JobOffsetON if DPE_DateTime == DPE_DateTimeON do change(171)\n",
+         "Chg171 = \"Divide is ticked to keep the dated sets apart.\"\n", dateInDialog, dateOnPage, Rule::Asked,
+         u"Divide is ticked to keep the dated sets apart.",
+         [](const OEMDEV &o) { return (LONG)o.DateTimePageNo.bDateTime; },
+         [](const OEMDEV &o) { return (LONG)o.bJobOffset; }},
+        {"Page Number, held by a rule of the page's box",
+         "rule depend   subject=PageNumber target=PageNumberOFF if DoubleSides != Booklet do change(170)\n",
+         "Chg170 = \"Page numbers are not printed here.\"\n", numberOnPage, numberInDialog, Rule::Held,
+         u"Page numbers are not printed here.",
+         [](const OEMDEV &o) { return (LONG)o.DateTimePageNo.bPageNo; }, nullptr},
+        {"numbered pages, held on a first-generation device by the rule the header/footer dialog has", "", "",
+         {{"rules in dialogs"}, bookletHf, u"Watermark/Overlay", {IDC_HEADER_FOOTER_SETTING}, {IDC_NUMBERING},
+          IDC_NUMBERINGMODE, u"First Page Only"},
+         {{"first-generation PJL", "rules in dialogs"},
+          [](HWND s) {
+              Pick(s, u"Layout", IDC_DUPLEX, u"Booklet");
+              Tick(s, u"Watermark/Overlay", IDC_NUMBERING_CHECK);
+          },
+          u"Watermark/Overlay", {IDC_NUMBERING_SETTING}, {}, IDC_NUMBERINGMODE, u"First Page Only"},
+         Rule::Held, u"A booklet numbers all its pages.", [](const OEMDEV &o) { return (LONG)o.nNumberingMode; },
+         nullptr},
+        {"Numbering, refused by a rule of the header/footer box on a first-generation device",
+         "rule prohibit subject=HF_Numbering target=HF_NumberingON if DoubleSides != Booklet do prohibit(151)\n",
+         "Cst151 = \"Pages cannot be numbered here.\"\n",
+         {{}, [](HWND s) { Tick(s, u"Watermark/Overlay", IDC_HEADER_FOOTER); }, u"Watermark/Overlay",
+          {IDC_HEADER_FOOTER_SETTING}, {}, IDC_NUMBERING, nullptr},
+         {{"first-generation PJL"}, nullptr, u"Watermark/Overlay", {}, {}, IDC_NUMBERING_CHECK, nullptr}, Rule::Refused,
+         u"Pages cannot be numbered here.", [](const OEMDEV &o) { return (LONG)o.bNumbering; }, nullptr},
+        {"Staple, asked about in the per-page Staple Setting dialog by a rule of the Finishing page's list",
+         "rule depend   subject=JobOffset target=JobOffsetON if Staple_op == TwoStaplesLeft do change(172)\n",
+         "Chg172 = \"Divide is ticked to keep the stapled sets apart.\"\n",
+         {{"fully equipped finishing"}, staples, u"Finishing", {}, {}, IDC_STAPLE_POS, u"2 Staples (Left)"},
+         {{"fully equipped finishing"},
+          [staples](HWND s) {
+              staples(s);
+              Tick(s, u"Cover Page", IDC_PER_PAGE_SETTING);
+          },
+          u"Cover Page", {IDC_SET_LIST_EDIT, IDC_PPS_STAPLESETTING}, {}, IDC_STAPLE_POS, u"2 Staples (Left)"},
+         Rule::Asked, u"Divide is ticked to keep the stapled sets apart.",
+         [](const OEMDEV &o) { return (LONG)o.nStapleMode; }, [](const OEMDEV &o) { return (LONG)o.bJobOffset; }},
+    };
+    for (const PairCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        const Outcome own = ChooseAt(c, c.ruled);
+        const Outcome there = ChooseAt(c, c.other);
+        EXPECT_EQ(there, own) << "the other place differs from the rule's own";
+        for (const Outcome *o : {&own, &there}) {
+            SCOPED_TRACE(o == &own ? "at the rule's own place" : "at the other place");
+            EXPECT_EQ(o->boxes.size(), 1u) << *o;
+            if (o->boxes.size() != 1)
+                continue;
+            EXPECT_NE(o->boxes[0].find(c.says), std::u16string::npos) << *o;
+            switch (c.does) {
+            case Rule::Refused:
+            case Rule::Held:
+                EXPECT_EQ(o->types[0] & MB_TYPEMASK, (UINT)MB_OK) << *o;
+                EXPECT_FALSE(o->taken) << "the control shows the old choice again";
+                break;
+            case Rule::Asked:
+                EXPECT_EQ(o->types[0] & MB_TYPEMASK, (UINT)MB_YESNO) << *o;
+                break;
+            }
+        }
     }
 }
 

@@ -258,17 +258,22 @@ TEST_F(FinishPage, AUnitThePrinterLacksTakesNoTickAndSaysWhy)
         const char16_t *reason;
         const char *word;
         int otherBox, otherList;
+        const char16_t *otherOption;  // the other unit's line to set Installed first; null: as shipped
     } const rows[] = {
         {"punch kit", nullptr, IDC_PUNCH, IDC_HOLEPUNCH, IDC_HOLEPUNCH_ICON, u"The punch kit is not installed.",
-         "PUNCH", IDC_STAPLE, IDC_STAPLE_POS},
+         "PUNCH", IDC_STAPLE, IDC_STAPLE_POS, nullptr},
+        // Fold is the finisher's too: the punch kit is the other unit here.
         {"finisher", u"Finisher", IDC_STAPLE, IDC_STAPLE_POS, IDC_STAPLE_ICON, u"The finisher is not installed.",
-         "STAPLE", IDC_FOLD, IDC_FOLDING},
+         "STAPLE", IDC_PUNCH, IDC_HOLEPUNCH, u"Punch Kit"},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.unit);
         ASSERT_TRUE(prefsheet::InstallSamplePrinter());
         if (row.option) {
             ASSERT_TRUE(stopicons::SetInstalled(row.option, u"Not Installed"));
+        }
+        if (row.otherOption) {
+            ASSERT_TRUE(stopicons::SetInstalled(row.otherOption, u"Installed"));
         }
         // A document stapled and punched at the top left.
         std::vector<BYTE> in = UntouchedSettings();

@@ -11,6 +11,7 @@
 #include "pdplat/testapi_controls.h"
 #include "pdplat/testapi_kernel.h"
 #include "uifixture.h"
+#include "drawnpixels.h"
 
 #include <gtest/gtest.h>
 
@@ -191,6 +192,94 @@ TEST_F(LayoutPage, ListsShowTheirPictures)
     // field to the right of the picture differs by the text alone.
     EXPECT_TRUE(DiffersInPicture(dir + "/layout-style-1sided.png", dir + "/layout-style-2sided.png"));
     EXPECT_TRUE(HasPicture(dir + "/layout-binding.png"));
+}
+
+// The closed Pages per Sheet list shows the whole name of the choice: each
+// poster's size as well, whose name is too long to stand beside the
+// picture in the field.  The field is drawn as the page draws it (its own
+// WM_DRAWITEM, in the list's font, in the rectangle the list gives), and
+// the name's ink, as the same font writes the name alone, is found in it.
+TEST_F(LayoutPage, TheClosedPagesPerSheetListShowsTheWholeName)
+{
+    Run([](HWND sheet, HWND page) {
+        PdTestToggleCheck(Ctl(page, IDC_PAGES_PER_SHEET_N), nullptr);
+        HWND combo = Ctl(page, IDC_NUP);
+        // The field's rectangle as the list hands it to the page when it
+        // paints itself.
+        static RECT given;
+        static WNDPROC pageProc;
+        given = RECT{};
+        pageProc = (WNDPROC)GetWindowLongPtrW(page, GWLP_WNDPROC);
+        SetWindowLongPtrW(page, GWLP_WNDPROC, (LONG_PTR)+[](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+            const DRAWITEMSTRUCT *d = (const DRAWITEMSTRUCT *)l;
+            if (m == WM_DRAWITEM && d && d->CtlID == IDC_NUP && (d->itemState & ODS_COMBOBOXEDIT))
+                given = d->rcItem;
+            return CallWindowProcW(pageProc, h, m, w, l);
+        });
+        InvalidateRect(combo, nullptr, TRUE);
+        UpdateWindow(combo);
+        SetWindowLongPtrW(page, GWLP_WNDPROC, (LONG_PTR)pageProc);
+        const int fw = given.right - given.left, fh = given.bottom - given.top;
+        ASSERT_GT(fw, 0);
+        HFONT font = (HFONT)SendMessageW(combo, WM_GETFONT, 0, 0);
+        // Ink: a pixel darker than mid grey on white.
+        auto inked = [](const std::vector<uint32_t> &px, int w, int x, int y) {
+            const uint32_t p = px[(size_t)y * w + x];
+            return ((p >> 16 & 0xFF) * 30 + (p >> 8 & 0xFF) * 59 + (p & 0xFF) * 11) / 100 < 128;
+        };
+        for (const char16_t *name : {u"2 in 1", u"Poster 2 x 2", u"Poster 3 x 3", u"Poster 4 x 4"}) {
+            SCOPED_TRACE(std::string(name, name + std::char_traits<char16_t>::length(name)));
+            ASSERT_TRUE(Pick(page, IDC_NUP, name));
+            const int item = (int)SendMessageW(combo, CB_GETCURSEL, 0, 0);
+            const int len = (int)std::char_traits<char16_t>::length(name);
+            // The name alone, black on white, and the box of its ink.
+            const int aw = 300, ah = 40;
+            std::vector<uint32_t> alone = drawnpixels::Pixels(aw, ah, [&](HDC dc) {
+                HGDIOBJ old = SelectObject(dc, font);
+                SetBkMode(dc, TRANSPARENT);
+                SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+                TextOutW(dc, 4, 4, (LPCWSTR)name, len);
+                SelectObject(dc, old);
+            });
+            RECT ink = {aw, ah, -1, -1};
+            for (int y = 0; y < ah; y++)
+                for (int x = 0; x < aw; x++)
+                    if (inked(alone, aw, x, y)) {
+                        ink.left = std::min<LONG>(ink.left, x), ink.top = std::min<LONG>(ink.top, y);
+                        ink.right = std::max<LONG>(ink.right, x + 1), ink.bottom = std::max<LONG>(ink.bottom, y + 1);
+                    }
+            ASSERT_GT(ink.right, ink.left);
+            // The field as the page draws it.
+            std::vector<uint32_t> shown = drawnpixels::Pixels(fw, fh, [&](HDC dc) {
+                HGDIOBJ old = SelectObject(dc, font);
+                DRAWITEMSTRUCT dis = {};
+                dis.CtlType = ODT_COMBOBOX;
+                dis.CtlID = IDC_NUP;
+                dis.itemID = (UINT)item;
+                dis.itemAction = ODA_DRAWENTIRE;
+                dis.itemState = ODS_COMBOBOXEDIT;
+                dis.hwndItem = combo;
+                dis.hDC = dc;
+                dis.rcItem = RECT{0, 0, fw, fh};
+                dis.itemData = (ULONG_PTR)SendMessageW(combo, CB_GETITEMDATA, (WPARAM)item, 0);
+                SendMessageW(page, WM_DRAWITEM, IDC_NUP, (LPARAM)&dis);
+                SelectObject(dc, old);
+            });
+            ASSERT_EQ(shown.size(), (size_t)fw * fh);
+            const int iw = ink.right - ink.left, ih = ink.bottom - ink.top;
+            bool found = false;
+            for (int oy = 0; oy + ih <= fh && !found; oy++)
+                for (int ox = 0; ox + iw <= fw && !found; ox++) {
+                    bool same = true;
+                    for (int y = 0; y < ih && same; y++)
+                        for (int x = 0; x < iw && same; x++)
+                            same = inked(alone, aw, ink.left + x, ink.top + y) == inked(shown, fw, ox + x, oy + y);
+                    found = same;
+                }
+            EXPECT_TRUE(found) << "the field (" << fw << " x " << fh << ") does not show the whole name";
+        }
+        PdTestSheetPressButton(sheet, IDCANCEL);
+    });
 }
 
 // Cancel gives back the settings the sheet was opened with, byte for byte;

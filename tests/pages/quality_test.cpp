@@ -7,6 +7,7 @@
 #include "devmode/oemdev.h"
 #include "prefsheet.h"
 #include "modelvariant.h"
+#include "stopicons.h"
 #include "pdplat/testapi_user.h"
 #include "pdplat/testapi_controls.h"
 #include "res/pdresid.h"
@@ -111,9 +112,12 @@ TEST_F(QualityPage, ShowsTheModelsFeatures)
     EXPECT_TRUE(r.scriptRan);
 }
 
-// A level list is usable only while its switch is on.
+// A level list is usable only while its switch is on (in greyscale, where
+// Print with Black acts).
 TEST_F(QualityPage, LevelListsFollowTheirSwitches)
 {
+    ((OEMDEVMODE *)base.data())->oem.nColorMode = OEMDEV_COLOR_GREY;
+    SetOEMDevChecksum(&((OEMDEVMODE *)base.data())->oem);
     Run([](HWND sheet, HWND page) {
         const int pairs[][2] = {{IDC_SMOOTHING, IDC_TONERSAVE_COMBO}, {IDC_PRINTBLACK, IDC_PRINTBLACK_COMBO}};
         for (const auto &p : pairs) {
@@ -170,6 +174,8 @@ TEST_F(QualityPage, CancelKeepsAndOkWritesTheResolutionWithItsDimensions)
 // Default puts the quality settings back.
 TEST_F(QualityPage, DefaultRestoresTheQuality)
 {
+    ((OEMDEVMODE *)base.data())->oem.nColorMode = OEMDEV_COLOR_GREY;
+    SetOEMDevChecksum(&((OEMDEVMODE *)base.data())->oem);
     prefsheet::Result r = Run([](HWND sheet, HWND page) {
         EXPECT_TRUE(PdTestPickComboText(Ctl(page, IDC_RESOLUTION), (LPCWSTR)u"600 dpi"));
         PdTestToggleCheck(Ctl(page, IDC_PRINTBLACK), nullptr);
@@ -181,6 +187,45 @@ TEST_F(QualityPage, DefaultRestoresTheQuality)
     EXPECT_EQ(Oem(r.devmode).byResolution, Oem(base).byResolution);
     EXPECT_EQ(Oem(r.devmode).nResoBit, Oem(base).nResoBit);
     EXPECT_EQ(Oem(r.devmode).bPrintBlack, Oem(base).bPrintBlack);
+}
+
+// Print with Black turns grey into black, so it acts on greyscale output
+// only: with a favourite that prints in colour the box and its list are
+// greyed, a stop icon beside them saying why; the greyscale favourite
+// makes them usable again, without the icon, and the choice then reaches
+// the settings.
+TEST_F(QualityPage, PrintWithBlackIsUsableOnlyInGreyscale)
+{
+    struct Case {
+        const char16_t *favourite;
+        bool usable;
+    } cases[] = {{u"Standard colour", false}, {u"Greyscale", true}, {u"Default", false}};
+    prefsheet::Result r = Run([&](HWND sheet, HWND page) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(c.favourite, c.favourite + std::char_traits<char16_t>::length(c.favourite)));
+            ASSERT_TRUE(PdTestPickComboText(Ctl(page, IDC_EASYSETLIST), (LPCWSTR)c.favourite));
+            PdTestPump();
+            EXPECT_EQ(Enabled(page, IDC_PRINTBLACK), c.usable);
+            if (!c.usable) {
+                EXPECT_FALSE(Enabled(page, IDC_PRINTBLACK_COMBO));
+                EXPECT_EQ(stopicons::IconTip(page, IDC_PRINTBLACK_ICON),
+                          u"This setting is limited by other settings: Print with Black turns grey into black: "
+                          u"it acts on greyscale output only, and this document prints in colour.");
+            } else {
+                EXPECT_EQ(stopicons::IconTip(page, IDC_PRINTBLACK_ICON), u"<hidden>");
+            }
+        }
+        // Greyscale again, and the box ticked with its list at All.
+        ASSERT_TRUE(PdTestPickComboText(Ctl(page, IDC_EASYSETLIST), (LPCWSTR)u"Greyscale"));
+        PdTestToggleCheck(Ctl(page, IDC_PRINTBLACK), nullptr);
+        EXPECT_TRUE(Enabled(page, IDC_PRINTBLACK_COMBO));
+        EXPECT_TRUE(PdTestPickComboText(Ctl(page, IDC_PRINTBLACK_COMBO), (LPCWSTR)u"All"));
+        PdTestSheetPressButton(sheet, IDOK);
+    });
+    ASSERT_EQ(r.rc, IDOK);
+    EXPECT_EQ(Oem(r.devmode).nColorMode, OEMDEV_COLOR_GREY);
+    EXPECT_EQ(Oem(r.devmode).bPrintBlack, 1);
+    EXPECT_EQ(Oem(r.devmode).nPrintBlack, 1);
 }
 
 // Colour Adjustment and Font Setting open their dialogs over the page.

@@ -444,6 +444,65 @@ TEST_F(Texts, InformationTipsNameTheControlsToUse)
     EXPECT_TRUE(r.scriptRan);
 }
 
+// The Configure page's label over the choices of the selected device option
+// names what the list holds: "Setting", no button's word and no ellipsis
+// (nothing opens from it).
+TEST_F(Texts, TheConfigureChoicesAreLabelledSetting)
+{
+    prefsheet::Result p = prefsheet::OpenPrinterProperties([&](HWND sheet) {
+        HWND conf = prefsheet::ShowPage(sheet, u"Configure");
+        ASSERT_NE(conf, nullptr);
+        EXPECT_EQ(Label(conf, IDC_SETTING), u"Setting");
+        PdTestSheetPressButton(sheet, IDCANCEL);
+    });
+    ASSERT_TRUE(p.scriptRan);
+}
+
+// The department fields take digits only and drop anything else as it is
+// typed; the dialog's hint says so while the fields can be typed into (the
+// printer's Configure page sets its Department Code on), and says nothing
+// of them while they are greyed.
+TEST_F(Texts, TheDepartmentFieldsSayTheyTakeDigits)
+{
+    const std::u16string says = u"Department Name and Password take digits only, up to 8 each.";
+    for (const bool on : {false, true}) {
+        SCOPED_TRACE(on ? "Department Code On" : "Department Code Off");
+        if (on) {
+            prefsheet::Result p = prefsheet::OpenPrinterProperties([&](HWND sheet) {
+                HWND conf = prefsheet::ShowPage(sheet, u"Configure");
+                ASSERT_NE(conf, nullptr);
+                HWND list = GetDlgItem(conf, IDC_DEVICE_OPTION_LIST);
+                int row = -1;
+                for (int i = 0, n = (int)SendMessageW(list, LB_GETCOUNT, 0, 0); i < n; i++) {
+                    WCHAR t[200] = {};
+                    SendMessageW(list, LB_GETTEXT, i, (LPARAM)t);
+                    if (std::u16string((const char16_t *)t).rfind(u"Department Code\t", 0) == 0)
+                        row = i;
+                }
+                ASSERT_GE(row, 0);
+                ASSERT_TRUE(PdTestPickListIndex(list, row));
+                PdTestPump();
+                Pick(conf, IDC_SETTING_COMBO, u"On");
+                PdTestSheetPressButton(sheet, IDOK);
+            });
+            ASSERT_TRUE(p.scriptRan);
+        }
+        prefsheet::Result r = OnPage(u"Basic", [&](HWND sheet, HWND basic) {
+            InDialog(basic, IDC_AUTHENTICATION_DEPARTMENT, [&](HWND dlg) {
+                EXPECT_EQ(IsWindowEnabled(GetDlgItem(dlg, IDC_DEPARTMENTNAME)) != FALSE, on);
+                EXPECT_EQ(Has(Hint(dlg), says), on) << Narrow(Hint(dlg));
+                if (!on)
+                    return;
+                Retype(dlg, IDC_DEPARTMENTNAME, u"dpw99");
+                EXPECT_EQ(Label(dlg, IDC_DEPARTMENTNAME), u"99");
+                EXPECT_TRUE(Has(Hint(dlg), says)) << Narrow(Hint(dlg));
+            });
+            PdTestSheetPressButton(sheet, IDCANCEL);
+        });
+        EXPECT_TRUE(r.scriptRan);
+    }
+}
+
 // ---- the settings icon panel ------------------------------------------------------------
 
 // The tip of a cell of the settings icon panel under the preview, as the

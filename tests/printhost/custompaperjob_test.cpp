@@ -27,7 +27,7 @@ const char *const kAddPhoto = "page \"Settings\"; click \"Custom Paper...\"; cli
 // Photo deleted at its first size and at the one it is given.
 #define PD_DELETE_PHOTO(size)                                                                                          \
     "page \"Settings\"; click \"Custom Paper...\"; select \"Custom Paper List\" \"Photo\t(" size                     \
-    "mm)\"; click \"Delete\"; answer yes; ok"
+    " mm)\"; click \"Delete\"; answer yes; ok"
 
 // A change of the printer's custom papers, what the Basic page's list shows
 // after it, and what the job says: its paper word, its width and length in
@@ -42,7 +42,7 @@ struct Change {
 // Applied in this order to one printer whose document paper is Photo.
 const Change kChangesOfThePaper[] = {
     {"Photo made 180 mm wide",
-     "page \"Settings\"; click \"Custom Paper...\"; select \"Custom Paper List\" \"Photo\t(150.0 x 200.0mm)\"; "
+     "page \"Settings\"; click \"Custom Paper...\"; select \"Custom Paper List\" \"Photo\t(150.0 x 200.0 mm)\"; "
      "type \"Width\" \"180\"; ok",
      "Photo", "CUSTOM", "7087", "7874", 50},
     {"Photo deleted", PD_DELETE_PHOTO("180.0 x 200.0"), "Letter", "LETTER", "(none)", "(none)", 0},

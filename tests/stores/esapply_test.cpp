@@ -910,9 +910,9 @@ TEST_F(PresetApply, AFavouriteKeepsTheOrderOfTheStandardWatermarks)
 
 // The sample description's presets, installed by the driver from the files
 // beside its modules, are the printer's shared presets in the description's
-// order with its names; its default one, "Standard colour", makes the
-// printer's document defaults those of before but in colour, with the
-// locale's paper and units kept.
+// order with its names; its default one, "Standard colour", keeps the
+// printer's document defaults as they were (in colour, the mode the
+// description marks its default), with the locale's paper and units kept.
 TEST_F(PresetApply, TheSampleInstallsItsPresetsAndStartsInColour)
 {
     ASSERT_TRUE(prefsheet::InstallSamplePrinter());
@@ -951,7 +951,7 @@ TEST_F(PresetApply, TheSampleInstallsItsPresetsAndStartsInColour)
     ASSERT_EQ(comments.size(), 4u);
     EXPECT_EQ(comments[1], u"Black and white printing of every page,\r\nalso of colour pages.");
 
-    EXPECT_EQ(before.nColorMode, 1);
+    EXPECT_EQ(before.nColorMode, 0);
     EXPECT_EQ(after.nColorMode, 0);
     EXPECT_EQ(after.nEasySetKind, 1);
     EXPECT_EQ(W((const char16_t *)after.szEasySetName), u"Standard colour");
@@ -1207,23 +1207,50 @@ int EditListIndex(HWND edit, const W &name)
     return -1;
 }
 
+// The index of the personal or the shared preset of that name.
+int EditListIndex(HWND edit, const W &name, bool personal)
+{
+    HWND list = GetDlgItem(edit, IDC_EDITEASY_NUM_LIST);
+    for (LRESULT i = 0, n = SendMessageW(list, LB_GETCOUNT, 0, 0); i < n; i++) {
+        const EASYSETLISTITEM *it = (const EASYSETLISTITEM *)SendMessageW(list, LB_GETITEMDATA, (WPARAM)i, 0);
+        if (it && it->pPreset && W((const char16_t *)it->pPreset->Header.szName) == name &&
+            !it->pPreset->bPersonal == !personal)
+            return (int)i;
+    }
+    return -1;
+}
+
+// The message boxes shown since the last reset, by their text.
+std::vector<W> BoxTexts()
+{
+    std::vector<W> out;
+    for (DWORD i = 0; i < PdGetMessageBoxCount(); i++) {
+        PDMESSAGEBOXLOG b;
+        if (PdGetMessageBox(i, &b))
+            out.push_back((const char16_t *)b.pText);
+    }
+    return out;
+}
+
 } // namespace
 
-// Renaming a personal favourite to the name another favourite has, personal,
-// shared or held back, is refused by a statement that says so, with only
-// OK; nothing is renamed or replaced (Save and Import refuse such a name
-// too).  A new name is taken; the preset group never lists one text twice.
+// Renaming a personal favourite to the name another personal favourite has,
+// offered or held back, is refused by a statement that says so, with only
+// OK; nothing is renamed or replaced.  The name of a shared favourite is
+// taken, as a new name is: the store tells a personal and a shared favourite
+// of one name apart, and the preset group offers both.
 TEST_F(PresetApply, RenamingAFavouriteToANameInUseIsRefused)
 {
     struct Case {
         const char16_t *typed;
         bool refused;
         std::vector<W> personal; // the store after Edit Favourites' OK
+        size_t listed;           // how often the preset group lists the typed name
     } const cases[] = {
-        {u"A1", true, {u"A1", u"B3", u"Held"}},
-        {u"Greyscale", true, {u"A1", u"B3", u"Held"}},
-        {u"Held", true, {u"A1", u"B3", u"Held"}},
-        {u"C5", false, {u"A1", u"C5", u"Held"}},
+        {u"A1", true, {u"A1", u"B3", u"Held"}, 1},
+        {u"Held", true, {u"A1", u"B3", u"Held"}, 0},   // held back: not offered
+        {u"Greyscale", false, {u"A1", u"Greyscale", u"Held"}, 2}, // the shared factory favourite's name
+        {u"C5", false, {u"A1", u"C5", u"Held"}, 1},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(Narrow(c.typed));
@@ -1299,8 +1326,10 @@ TEST_F(PresetApply, RenamingAFavouriteToANameInUseIsRefused)
             PdTestSheetPressButton(sheet, IDOK);
         });
         ASSERT_EQ(r.rc, IDOK);
+        EXPECT_EQ((size_t)std::count(s_offered.begin(), s_offered.end(), W(c.typed)), c.listed);
         std::vector<W> once = s_offered;
         std::sort(once.begin(), once.end());
+        once.erase(std::remove(once.begin(), once.end(), W(c.typed)), once.end());
         EXPECT_EQ(std::unique(once.begin(), once.end()), once.end()) << "a text listed twice";
         if (c.refused) {
             ASSERT_EQ(s_texts.size(), 1u);
@@ -1322,6 +1351,124 @@ TEST_F(PresetApply, RenamingAFavouriteToANameInUseIsRefused)
         EASYSETLIST back = {};
         ASSERT_TRUE(LoadPersonalEasySets(Vendor(), Printer(), Driver(), &back));
         EXPECT_EQ(PresetNames(back), c.personal);
+        ClearEasySetList(&back);
+        ClosePrinter(h);
+    }
+}
+
+// A personal and a shared favourite of one name (the administrator saved the
+// shared "Office" after the person saved their own) are two favourites:
+// Edit Favourites leaves either entry for the other and for a third without
+// a word, takes OK and stores both under their name.  Renaming another personal
+// favourite to that name is still refused, by the personal "Office".
+TEST_F(PresetApply, APersonalAndASharedFavouriteOfOneNameCanBeLeftAndConfirmed)
+{
+    struct Case {
+        const char *what;
+        bool startPersonal;       // the "Office" chosen first
+        const char16_t *typed;    // typed over A1's name, or null
+        bool refused;
+    } const cases[] = {
+        {"the personal one left for the shared one, then for A1", true, nullptr, false},
+        {"the shared one left for the personal one, then for A1", false, nullptr, false},
+        {"A1 renamed to the pair's name", true, u"Office", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(prefsheet::InstallSamplePrinter());
+        ASSERT_TRUE(prefsheet::InitialiseSamplePrinter());
+        HANDLE h = prefsheet::OpenSamplePrinter();
+        ASSERT_NE(h, nullptr);
+        EASYSETHEADER hdr;
+        const W good = StoredStandardColour(h, &hdr);
+        EASYSETLIST shared = {};
+        ASSERT_TRUE(LoadSharedEasySets(h, &shared));
+        ASSERT_TRUE(AppendEasySet(&shared, NamedPreset(hdr, u"Office", good), FALSE));
+        ASSERT_TRUE(SaveSharedEasySets(&shared, h));
+        const std::vector<W> sharedBefore = PresetNames(shared);
+        ClearEasySetList(&shared);
+        EASYSETLIST mine = {};
+        ASSERT_TRUE(AppendEasySet(&mine, NamedPreset(hdr, u"Office", good), TRUE));
+        ASSERT_TRUE(AppendEasySet(&mine, NamedPreset(hdr, u"A1", good), TRUE));
+        ASSERT_TRUE(SavePersonalEasySets(&mine, Vendor(), Printer(), Driver()));
+        ClearEasySetList(&mine);
+        static const Case *s_case;
+        static std::vector<W> s_boxes, s_refusal;
+        static std::vector<int> s_expected, s_selected;
+        s_case = &c;
+        s_boxes.clear();
+        s_refusal.clear();
+        s_expected.clear();
+        s_selected.clear();
+        prefsheet::Result r = OpenPreferences([](HWND sheet) {
+            HWND page = prefsheet::ShowPage(sheet, u"Basic");
+            ASSERT_NE(page, nullptr);
+            PdTestOnNextDialog(
+                [](HWND edit, void *) {
+                    HWND list = GetDlgItem(edit, IDC_EDITEASY_NUM_LIST);
+                    const int first = EditListIndex(edit, u"Office", s_case->startPersonal);
+                    const int other = EditListIndex(edit, u"Office", !s_case->startPersonal);
+                    const int a1 = EditListIndex(edit, u"A1", true);
+                    ASSERT_GE(first, 0);
+                    ASSERT_GE(other, 0);
+                    ASSERT_GE(a1, 0);
+                    PdMessageBoxReset();
+                    if (s_case->typed) {
+                        ASSERT_TRUE(PdTestPickListIndex(list, a1));
+                        HWND name = GetDlgItem(edit, IDC_SAVEEASY_NAME_EDIT);
+                        SetFocus(name);
+                        SendMessageW(name, EM_SETSEL, 0, -1);
+                        PdTestType((LPCWSTR)s_case->typed);
+                        PdTestPickListIndex(list, first);
+                        s_expected = {a1};
+                        s_selected = {(int)SendMessageW(list, LB_GETCURSEL, 0, 0)};
+                        s_refusal = BoxTexts();
+                        // Named back, the dialog goes on.
+                        SetFocus(name);
+                        SendMessageW(name, EM_SETSEL, 0, -1);
+                        PdTestType((LPCWSTR)u"A1");
+                    } else {
+                        for (int to : {first, other, a1}) {
+                            PdTestPickListIndex(list, to);
+                            s_expected.push_back(to);
+                            s_selected.push_back((int)SendMessageW(list, LB_GETCURSEL, 0, 0));
+                        }
+                    }
+                    // A comment for A1, which only the dialog's OK stores.
+                    HWND comment = GetDlgItem(edit, IDC_COMMENT);
+                    SetFocus(comment);
+                    SendMessageW(comment, EM_SETSEL, 0, -1);
+                    PdTestType((LPCWSTR)u"confirmed");
+                    PdTestClickControl(GetDlgItem(edit, IDOK));
+                    s_boxes = BoxTexts();
+                    if (s_case->typed)
+                        s_boxes.erase(s_boxes.begin(), s_boxes.begin() + s_refusal.size());
+                    if (IsWindow(edit) && IsWindowVisible(edit))
+                        PdTestClickControl(GetDlgItem(edit, IDCANCEL));
+                },
+                nullptr);
+            PdMessageBoxReset(); // nothing held here, but the opening's boxes are not the dialog's
+            PdTestClickControl(GetDlgItem(page, IDC_EASYSETEDIT));
+            PdTestSheetPressButton(sheet, IDOK);
+        });
+        ASSERT_EQ(r.rc, IDOK);
+        EXPECT_EQ(s_selected, s_expected) << "each entry is left as the person picks";
+        EXPECT_EQ(s_boxes, std::vector<W>()) << "no box for a name nobody typed";
+        if (c.refused) {
+            ASSERT_EQ(s_refusal.size(), 1u);
+            EXPECT_NE(Narrow(s_refusal[0]).find("Another favourite setting is already named \"Office\"."),
+                      std::string::npos)
+                << Narrow(s_refusal[0]);
+        }
+        EASYSETLIST back = {};
+        ASSERT_TRUE(LoadPersonalEasySets(Vendor(), Printer(), Driver(), &back));
+        EXPECT_EQ(PresetNames(back), (std::vector<W>{u"Office", u"A1"}));
+        const EASYSETPRESET *a1 = FindEasySet(&back, (LPCWSTR)u"A1", TRUE);
+        ASSERT_NE(a1, nullptr);
+        EXPECT_EQ(W((const char16_t *)a1->Header.szComment), u"confirmed") << "OK took the list";
+        ClearEasySetList(&back);
+        ASSERT_TRUE(LoadSharedEasySets(h, &back));
+        EXPECT_EQ(PresetNames(back), sharedBefore);
         ClearEasySetList(&back);
         ClosePrinter(h);
     }

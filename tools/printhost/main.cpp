@@ -857,6 +857,11 @@ int TakeInputsAndSettings(const Options &o, std::vector<Input> &inputs, std::vec
         ClosePrinter(printer);
         return Error(err);
     }
+    // Settings that print but hold the job where nobody can release it are
+    // told, whichever way they came.
+    const std::string note = DevModeNote(dm.empty() ? sampleprinter::StoredDevMode(printer) : dm);
+    if (!note.empty())
+        std::fprintf(stderr, "printhost: warning: %s\n", note.c_str());
     ClosePrinter(printer);
     return 0;
 }

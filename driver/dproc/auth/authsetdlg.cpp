@@ -161,6 +161,9 @@ void Refresh(HWND hDlg)
         ShowDlgItem(hDlg, IDC_VERIFY, FALSE);
     if (ReadOnlySheet(st))
         DisableReadOnly(hDlg);
+    // The hint follows the fields: it says what a usable one takes.
+    if (!st.bPopup)
+        DispHintControl(hDlg, st.pCtx, IDD_AUTHENTICATIONDEPARTMENTSETTING);
 }
 
 void SetRadios(HWND hDlg, BYTE type)
@@ -267,10 +270,8 @@ BOOL OnInit(HWND hDlg, LPARAM lParam)
     }
     st.hTip = CreateToolWnd(hDlg);
     StoreStopIconRect(hDlg);
-    if (!st.bPopup) {
+    if (!st.bPopup)
         DoConstraints(0, hDlg, st.hTip, 0, -1);
-        DispHintControl(hDlg, st.pCtx, IDD_AUTHENTICATIONDEPARTMENTSETTING);
-    }
     LimitPageTextEdits(hDlg, st.pCtx, kEdits);
     OEMDEV *pOem = st.pOem;
     if (pOem)
@@ -417,7 +418,6 @@ void OnRadio(HWND hDlg)
             pOem->nUserType = old;
             SetRadios(hDlg, old);
         }
-        DispHintControl(hDlg, st.pCtx, IDD_AUTHENTICATIONDEPARTMENTSETTING);
     }
     Refresh(hDlg);
 }

@@ -706,10 +706,11 @@ BOOL FindCondBinding(const PDMODEL *pModel, const OEMDEV *poem, LPCWSTR kw, BOOL
             if (is(pi[k]))
                 return SetFrom(C[CB_PIFCOVER + k], out);
     }
-    // Colour mode.
+    // Colour mode: the list's keyword stands for the mode on every model, so
+    // that the rules can ask for it where no page shows the list.
+    if (is("SelectColor"))
+        return SetFrom(C[CB_COLORMODE], out);
     if (fs && fs->caps.b2Color) {
-        if (is("SelectColor"))
-            return SetFrom(C[CB_COLORMODE], out);
         if (is("TwoColors"))
             return SetFrom(C[CB_TWOCOLORS], out);
     } else if (is("SelectColor_RB")) {

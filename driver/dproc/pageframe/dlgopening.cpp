@@ -183,15 +183,27 @@ struct DialogOpening::Copy {
         SHEETWORK *w = GetPageWork(pCtx);
         if (!w)
             return;
+        // The work record is byte-packed: its pointers are put back through
+        // aligned copies, never bound to a reference in place.
         for (int k = 0; k < PERPAGE_LISTS; k++) {
-            PutBackSlot(lists[k], w->pPerPageList[k], true);
-            PutBackSlot(working[k], w->pPerPageEdit[k], false);
+            BYTE *list = w->pPerPageList[k], *edit = w->pPerPageEdit[k];
+            PutBackSlot(lists[k], list, true);
+            PutBackSlot(working[k], edit, false);
+            w->pPerPageList[k] = list;
+            w->pPerPageEdit[k] = edit;
         }
-        PutBackBlock(wmPublic, w->pPublicWmarks, w->nPublicWmarks);
-        PutBackBlock(wmPrivate, w->pPrivateWmarks, w->nPrivateWmarks);
+        WMARKINFO *pub = w->pPublicWmarks, *priv = w->pPrivateWmarks;
         BYTE *order = w->pWmOrder;
-        PutBackBlock(wmOrder, order, w->nWmOrder);
+        LONG nPub = w->nPublicWmarks, nPriv = w->nPrivateWmarks, nOrder = w->nWmOrder;
+        PutBackBlock(wmPublic, pub, nPub);
+        PutBackBlock(wmPrivate, priv, nPriv);
+        PutBackBlock(wmOrder, order, nOrder);
+        w->pPublicWmarks = pub;
+        w->nPublicWmarks = nPub;
+        w->pPrivateWmarks = priv;
+        w->nPrivateWmarks = nPriv;
         w->pWmOrder = order;
+        w->nWmOrder = nOrder;
     }
 };
 

@@ -5,6 +5,7 @@
 #include "model/uistart.h"
 #include "constraints/constrcheck.h"
 #include "model/helpers.h"
+#include "model/editcheck.h"
 #include "feature/featureset.h"
 #include "pdmodule.h"
 #include "pdtext.h"
@@ -92,6 +93,24 @@ BOOL EditIsEmpty(HWND hDlg, int id)
 {
     HWND h = GetDlgItem(hDlg, id);
     return !h || GetWindowTextLengthW(h) == 0;
+}
+
+// A field whose rule drops, while it is typed, what the field does not take
+// says what it takes: the filter's text row (a hint row) of each edit field
+// the window shows and lets the person type into.  Without the line the
+// characters would go without a word.
+void FieldRuleHints(HWND hDlg, WCHAR *text)
+{
+    for (HWND c = GetWindow(hDlg, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+        WCHAR cls[16] = {0};
+        const LONG style = GetWindowLongW(c, GWL_STYLE);
+        if ((style & (WS_VISIBLE | WS_DISABLED)) != WS_VISIBLE || !GetClassNameW(c, cls, 16) ||
+            lstrcmpiW(cls, WSTR("Edit")) != 0)
+            continue;
+        const EDITRULE *r = FindEditRule(GetDlgCtrlID(c));
+        if (r && r->typing.dwMode == ZPD_CHECK_FILTER && r->typing.dwText)
+            AppendHintRow(text, (LONG)r->typing.dwText);
+    }
 }
 
 // The page rule of a dialog id; TRUE when it added a line.
@@ -198,6 +217,7 @@ BOOL PageHintRule(HWND hDlg, const PAGECTX *pCtx, LONG nDlgId, WCHAR *text)
     default:
         break;
     }
+    FieldRuleHints(hDlg, text);
     return PdTextLen(text, HINT_TEXT_CCH) > before;
 }
 

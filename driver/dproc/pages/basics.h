@@ -18,6 +18,7 @@ struct PageState {
     int nFilling = 0;       /* > 0 while the page writes its own controls */
     BOOL bValidating = FALSE; /* the range checks speak only while the page is left */
     BYTE nMethodBefore = 0; /* the output method before the one being chosen */
+    BOOL bSecretAsked = FALSE; /* the missing Secure Print password was asked for */
 };
 PageState &StateOf(HWND hDlg);
 void ForgetState(HWND hDlg);
@@ -91,6 +92,14 @@ BOOL OrientationStands(HWND hDlg, PAGECTX *pCtx);
 const BYTE *OutputMethodRows(HWND hDlg, const PAGECTX *pCtx, DWORD *pcbRow);
 void NoteOutputMethod(HWND hDlg, PAGECTX *pCtx);
 void AskForTheMethodsFields(HWND hDlg, PAGECTX *pCtx);
+/* The message the page posts itself, when first shown, to ask for the ID
+ * and password of settings that came with Secure Print without them. */
+const UINT WM_PD_ASKSECRET = WM_APP + 0x51;
+/* Posts WM_PD_ASKSECRET once, when the settings need it. */
+void NoteMissingSecret(HWND hDlg, PAGECTX *pCtx);
+/* User Setting opened for the missing ID and password (the page's answer
+ * to WM_PD_ASKSECRET). */
+void AskForMissingSecret(HWND hDlg, PAGECTX *pCtx);
 /* The openers of the User Setting and authentication buttons: 1 when the
  * dialog's OK changed the settings. */
 INT_PTR OpenUserSettingButton(HWND hDlg, PAGECTX *pCtx);

@@ -546,6 +546,42 @@ void AskForTheMethodsFields(HWND hDlg, PAGECTX *pCtx)
         NotifyPageChanged(hDlg, &kPage, pCtx);
 }
 
+// Settings can come with Secure Print but without its ID or password (a
+// settings file carries no credentials): the job would be held on the
+// device with nothing to release it.  The page asks for them once, when it
+// is first shown, after the sheet is up; Cancel leaves the settings as
+// they came.
+static bool SecretMissing(const OEMDEV *pOem)
+{
+    return pOem && pOem->nOutputMethod == kMethodSecure &&
+           (pOem->szSecurePrintId[0] == 0 || pOem->nSecurePrintPassLen <= 0);
+}
+
+void NoteMissingSecret(HWND hDlg, PAGECTX *pCtx)
+{
+    PageState &s = StateOf(hDlg);
+    if (s.bSecretAsked)
+        return;
+    s.bSecretAsked = TRUE;
+    HWND method = GetDlgItem(hDlg, IDC_OUTPUTMETHOD);
+    if (SecretMissing(GetPageOEMDev(pCtx)) && method && IsWindowEnabled(method))
+        PostMessageW(hDlg, WM_PD_ASKSECRET, 0, 0);
+}
+
+void AskForMissingSecret(HWND hDlg, PAGECTX *pCtx)
+{
+    if (!SecretMissing(GetPageOEMDev(pCtx)))
+        return;
+    SHEETWORK *w = GetPageWork(pCtx);
+    if (w)
+        w->dwSheetBits |= SHEETBIT_USER_SECURE;
+    const BOOL accepted = OpenUserSettingDlg(hDlg, pCtx) == 1;
+    if (w)
+        w->dwSheetBits &= ~(DWORD)(SHEETBIT_USER_SECURE | SHEETBIT_USER_BOX);
+    if (accepted)
+        NotifyPageChanged(hDlg, &kPage, pCtx);
+}
+
 // The User Setting button: the dialog without a stored-job mode.
 INT_PTR OpenUserSettingButton(HWND hDlg, PAGECTX *pCtx)
 {

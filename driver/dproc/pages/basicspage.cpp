@@ -686,6 +686,7 @@ void SetActive(HWND hDlg, PAGECTX *pCtx)
     if (NormaliseLayout(hDlg, pCtx))
         InvalidateRect(hDlg, NULL, FALSE);
     Refresh(hDlg, pCtx);
+    NoteMissingSecret(hDlg, pCtx);
 }
 
 // Combo boxes ask for their item height while the page is made.
@@ -894,6 +895,11 @@ INT_PTR CALLBACK Prc_DocPaper1Proc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM l
         INT_PTR r = RunPageProc(&kPage, hDlg, uMsg, wParam, lParam);
         ForgetState(hDlg);
         return r;
+    }
+    if (uMsg == WM_PD_ASKSECRET) {
+        if (PAGECTX *pCtx = GetStoredPageCtx(hDlg))
+            AskForMissingSecret(hDlg, pCtx);
+        return TRUE;
     }
     return RunPageProc(&kPage, hDlg, uMsg, wParam, lParam);
 }

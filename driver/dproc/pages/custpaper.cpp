@@ -890,18 +890,18 @@ void FormatCustomPaperLine(const CUSTOMPAPER *p, BOOL bMfp, WCHAR *pszOut, int c
     if (p->nUnit != 1) {
         if (bMfp) {
             LONG a = (w + 50) / 100, b = (l + 50) / 100;
-            snprintf(size, sizeof size, "(%ld.%01ld x %ld.%01ldmm)", (long)(a / 10), (long)(a % 10), (long)(b / 10),
+            snprintf(size, sizeof size, "(%ld.%01ld x %ld.%01ld mm)", (long)(a / 10), (long)(a % 10), (long)(b / 10),
                      (long)(b % 10));
         } else {
-            snprintf(size, sizeof size, "(%ld x %ldmm)", (long)((w + 500) / 1000), (long)((l + 500) / 1000));
+            snprintf(size, sizeof size, "(%ld x %ld mm)", (long)((w + 500) / 1000), (long)((l + 500) / 1000));
         }
     } else if (bMfp) {
         LONG a = (10 * w + 127) / 254, b = (10 * l + 127) / 254;
-        snprintf(size, sizeof size, "(%ld.%03ld x %ld.%03ldinch)", (long)(a / 1000), (long)(a % 1000),
+        snprintf(size, sizeof size, "(%ld.%03ld x %ld.%03ld inch)", (long)(a / 1000), (long)(a % 1000),
                  (long)(b / 1000), (long)(b % 1000));
     } else {
         LONG a = (w + 127) / 254, b = (l + 127) / 254;
-        snprintf(size, sizeof size, "(%ld.%02ld x %ld.%02ldinch)", (long)(a / 100), (long)(a % 100), (long)(b / 100),
+        snprintf(size, sizeof size, "(%ld.%02ld x %ld.%02ld inch)", (long)(a / 100), (long)(a % 100), (long)(b / 100),
                  (long)(b % 100));
     }
     int k = 0;

@@ -69,6 +69,7 @@ void Init(HWND hDlg, PAGECTX *pCtx)
         memcpy(dev->TrayInfo, acq->Trays, sizeof dev->TrayInfo);
     InitMediaTypeListColumns(hDlg);
     const int columns = FillMediaTypeList(hDlg, pCtx);
+    FitMediaTypeListColumns(hDlg);
     if (ListColumns *c = NewDlgState<ListColumns>(hDlg))
         c->n = columns;
     for (const MEDIASETTING &m : g_MediaSettings) {

@@ -297,6 +297,62 @@ int FillMediaTypeList(HWND hDlg, PAGECTX *pCtx)
            (IsMediaColumnShown(MEDIACOL_HOLE) ? 1 : 0);
 }
 
+void FitMediaTypeListColumns(HWND hDlg)
+{
+    HWND hList = GetDlgItem(hDlg, MEDIALIST_CTRL_ID);
+    HWND hHeader = hList ? (HWND)SendMessageW(hList, LVM_GETHEADER, 0, 0) : NULL;
+    const int n = hHeader ? (int)SendMessageW(hHeader, HDM_GETITEMCOUNT, 0, 0) : 0;
+    if (n <= 0 || n > MEDIACOL_COUNT)
+        return;
+    // What each column needs: its header, and each row's text with a
+    // 6-pixel margin on each side, after the icon of the tray and
+    // orientation columns where the row painter puts it.
+    const int margin = (int)SendMessageW(hHeader, HDM_GETBITMAPMARGIN, 0, 0);
+    const int quarter = LOWORD(GetDialogBaseUnits()) / 4;
+    const int rows = (int)SendMessageW(hList, LVM_GETITEMCOUNT, 0, 0);
+    int need[MEDIACOL_COUNT] = {}, sum = 0;
+    for (int c = 0; c < n; c++) {
+        WCHAR text[261] = {};
+        HDITEMW hd = {};
+        hd.mask = HDI_TEXT;
+        hd.pszText = text;
+        hd.cchTextMax = 260;
+        SendMessageW(hHeader, HDM_GETITEMW, (WPARAM)c, (LPARAM)&hd);
+        need[c] = (int)SendMessageW(hList, LVM_GETSTRINGWIDTHW, 0, (LPARAM)text) + (2 * margin > 12 ? 2 * margin : 12);
+        for (int r = 0; r < rows; r++) {
+            LVITEMW it = {};
+            it.iSubItem = c;
+            it.pszText = text;
+            it.cchTextMax = 260;
+            text[0] = 0;
+            SendMessageW(hList, LVM_GETITEMTEXTW, (WPARAM)r, (LPARAM)&it);
+            const int w = (int)SendMessageW(hList, LVM_GETSTRINGWIDTHW, 0, (LPARAM)text) + 12 +
+                          (c == 0 || c == 2 ? 16 + quarter : 0);
+            if (w > need[c])
+                need[c] = w;
+        }
+        sum += need[c];
+    }
+    // The columns share the list's width, the room left over going to the
+    // last one.  Columns that need more than the list is wide keep what they
+    // need, reached by the scroll bar: a text cut short would say less.  A
+    // bar that comes or goes changes the width, so the share is made again
+    // once.
+    for (int pass = 0; pass < 2; pass++) {
+        RECT client = {};
+        GetClientRect(hList, &client);
+        const int room = client.right - client.left;
+        int used = 0;
+        for (int c = 0; c < n; c++) {
+            int w = need[c];
+            if (c == n - 1 && sum < room)
+                w = room - used;
+            SendMessageW(hList, LVM_SETCOLUMNWIDTH, (WPARAM)c, MAKELPARAM(w, 0));
+            used += w;
+        }
+    }
+}
+
 void DrawMediaTypeListItem(HWND hDlg, const DRAWITEMSTRUCT *pdis, int nColumns)
 {
     if (!pdis || !pdis->hDC)

@@ -35,6 +35,11 @@ void InitMediaTypeListColumns(HWND hDlg);
  * gives tray records 0-9 the key and id of their tray.  Answers the number
  * of columns in use (4 to 7), 0 when no tray was listed. */
 int FillMediaTypeList(HWND hDlg, PAGECTX *pCtx);
+/* Sizes the list's columns to its width: each takes what its header and
+ * rows need, the last the room left over, so the list scrolls no column
+ * out of sight; columns that need more than the list is wide keep what
+ * they need (the list scrolls rather than cut a text). */
+void FitMediaTypeListColumns(HWND hDlg);
 /* Paints one row of the list (WM_DRAWITEM of its owner) with the column
  * count of the last fill. */
 void DrawMediaTypeListItem(HWND hDlg, const DRAWITEMSTRUCT *pdis, int nColumns);

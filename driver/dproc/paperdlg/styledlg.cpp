@@ -415,6 +415,30 @@ const PAGEDEF kDialog = {
 
 } // namespace
 
+namespace {
+
+// The closed list's field is narrower than the list: where the text does
+// not fit beside the picture (a poster's size), the field shows the whole
+// text without the picture, as the open list and the preview show the
+// layout.  TRUE when drawn so.
+BOOL ClosedFieldTextOnly(const DRAWITEMSTRUCT *pdis, LPCWSTR pszText)
+{
+    if (!(pdis->itemState & ODS_COMBOBOXEDIT) || !pszText[0])
+        return FALSE;
+    const RECT &rc = pdis->rcItem;
+    const int base = LOWORD(GetDialogBaseUnits());
+    SIZE ext = {};
+    if (!GetTextExtentPoint32W(pdis->hDC, pszText, lstrlenW(pszText), &ext) ||
+        rc.left + base + 32 + ext.cx <= rc.right)
+        return FALSE;
+    TEXTMETRICW tm = {};
+    GetTextMetricsW(pdis->hDC, &tm);
+    DrawItemTextAt(pdis, pszText, rc.left + base / 2, rc.top + ((rc.bottom - rc.top) - tm.tmHeight) / 2, NULL);
+    return TRUE;
+}
+
+}  // namespace
+
 void DrawNupComboItem(HWND hWnd, const DRAWITEMSTRUCT *pdis)
 {
     if (!pdis)
@@ -433,7 +457,8 @@ void DrawNupComboItem(HWND hWnd, const DRAWITEMSTRUCT *pdis)
             WCHAR text[CTRLTEXT_CCH + 1];
             ItemText(pdis, text);
             int row = NupStripRow(ItemDataOptionId(data), portrait, pCtx);
-            DrawItemStripBitmapText(pdis, 6050, 6051, row, text, 32, 32);
+            if (!ClosedFieldTextOnly(pdis, text))
+                DrawItemStripBitmapText(pdis, 6050, 6051, row, text, 32, 32);
         }
     }
     if ((pdis->itemAction & ODA_FOCUS) || ((pdis->itemState & ODS_FOCUS) && GetFocus() == pdis->hwndItem))

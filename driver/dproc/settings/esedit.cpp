@@ -285,9 +285,11 @@ void Hints(HWND hDlg)
 
 /* Puts the fields into the current preset; FALSE (the selection put back,
  * the focus in the name) when the name is empty or taken by another
- * favourite of the list, shared or personal, offered or held: Save and
- * Import refuse such a name too, since two favourites of one name could not
- * be told apart. */
+ * favourite of the same kind (both personal or both shared), offered or
+ * held: the store tells two favourites of one name apart only by that
+ * kind.  A personal and a shared favourite may share a name (a shared one
+ * saved later by the administrator, say), so such a pair never keeps the
+ * person on either entry. */
 BOOL CommitEasySetFields(HWND hDlg)
 {
     EditState &es = *GetDlgState<EditState>(hDlg);
@@ -300,7 +302,7 @@ BOOL CommitEasySetFields(HWND hDlg)
     BOOL refused = !name[0];
     for (int i = 0, n = Count(hDlg); !refused && i < n; i++) {
         EASYSETPRESET *o = GetEasySetListPreset(hDlg, i);
-        if (i == es.nCurrent || !o)
+        if (i == es.nCurrent || !o || !o->bPersonal != !it->pPreset->bPersonal)
             continue;
         WCHAR other[32];
         memcpy(other, o->Header.szName, sizeof other);

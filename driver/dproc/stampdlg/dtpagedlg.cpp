@@ -37,14 +37,15 @@ template <int L> const BYTE *ListRows(HWND, const PAGECTX *, DWORD *pcb)
     return *pcb ? pUi->OptList[L].pRows : NULL;
 }
 
-// The two switches carry the rules of the Overlay tab's boxes; the lists
-// (the colour lists are kept hidden; the short template has only the date
-// pages and the cover list).
+// The two switches ask the rules as themselves: bound to the fields of the
+// Overlay tab's boxes, they are one setting with them, so a rule written for
+// either box refuses, holds or asks here as it does there (asked under the
+// tab's control ids, the dialog's window found no row of theirs, and a
+// forbidden choice went through).  The lists (the colour lists are kept
+// hidden; the short template has only the date pages and the cover list).
 const PAGECTRL kCtrls[] = {
-    {.nCtrlId = IDC_DPE_DATETIME, .nKind = PAGECTL_CHECK, DTP(bDateTime), .nCapability = -1,
-     .nConstrCtrlId = IDC_DATE_TIME},
-    {.nCtrlId = IDC_DPE_PAGENUMBER, .nKind = PAGECTL_CHECK, DTP(bPageNo), .nCapability = -1,
-     .nConstrCtrlId = IDC_PAGENUMBER},
+    {.nCtrlId = IDC_DPE_DATETIME, .nKind = PAGECTL_CHECK, DTP(bDateTime), .nCapability = -1},
+    {.nCtrlId = IDC_DPE_PAGENUMBER, .nKind = PAGECTL_CHECK, DTP(bPageNo), .nCapability = -1},
     {.nCtrlId = IDC_DPE_DATETIMEPAGETOPRINT, .nKind = PAGECTL_COMBO, DTP(nDT_PagetoPrint),
      .pfnRows = ListRows<OPTLIST_DPE_DT_PAGETOPRINT>, .nCapability = -1,
      .pszClipLabel = WSTR("DPE_DateTimePagetoPrint Combo")},

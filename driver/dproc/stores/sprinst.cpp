@@ -638,8 +638,29 @@ DWORD CheckPresetRecord(const OEMDEV *pRecord, SETTINGBUNDLE *pBundle, const BYT
 
 // 0 for a DEVMODE a printer DC of this printer takes as it is (one that
 // carries no settings record of this driver, or a damaged one, gives the DC
-// only its public fields); 2 with "KEY: ..." for one whose own settings the
-// printer would refuse, checked as a settings file's are.
+// only its public fields), its message empty or a note of a setting that
+// prints without what it needs (Secure Print without its password); 2 with
+// "KEY: ..." for one whose own settings the printer would refuse, checked
+// as a settings file's are.
+namespace {
+
+// Secure Print holds the job on the device until its ID and password are
+// typed there: settings that choose it without them (a settings file
+// carries no credentials) print a job nobody can release.
+void NoteSecurePrintWithoutPassword(const OEMDEV *oem, LPSTR pszMsg, DWORD cbMsg)
+{
+    const BYTE kMethodSecure = 3;
+    if (oem->nOutputMethod != kMethodSecure) return;
+    const bool noId = oem->szSecurePrintId[0] == 0, noPass = oem->nSecurePrintPassLen <= 0;
+    if (!noId && !noPass) return;
+    snprintf(pszMsg, cbMsg,
+             "Output Mode is Secure Print, but the settings hold no %s: the device keeps the job and it cannot "
+             "be released there; type them in User Setting... on the Basic page",
+             noId && noPass ? "Secure Print password and no ID" : noPass ? "Secure Print password" : "Secure Print ID");
+}
+
+} // namespace
+
 PDEXPORT DWORD WINAPI SPRINST_CheckDevMode(const BYTE *pDevMode, DWORD cbDevMode, LPSTR pszMsg, DWORD cbMsg)
 {
     if (pszMsg && cbMsg) pszMsg[0] = 0;
@@ -649,9 +670,13 @@ PDEXPORT DWORD WINAPI SPRINST_CheckDevMode(const BYTE *pDevMode, DWORD cbDevMode
         if (pszMsg && cbMsg) snprintf(pszMsg, cbMsg, "not a DEVMODE record (its sizes do not match)");
         return SPRINST_ERR_DEVMODE;
     }
-    if (!FindOEMDevInDevMode(pdm, cbDevMode)) return SPRINST_OK;
+    const OEMDEV *oem = FindOEMDevInDevMode(pdm, cbDevMode);
+    if (!oem) return SPRINST_OK;
     SETTINGFAULT fault;
-    if (CheckDevModeForPrinting(pdm, cbDevMode, Features(), &fault)) return SPRINST_OK;
+    if (CheckDevModeForPrinting(pdm, cbDevMode, Features(), &fault)) {
+        if (pszMsg && cbMsg) NoteSecurePrintWithoutPassword(oem, pszMsg, cbMsg);
+        return SPRINST_OK;
+    }
     // A record that is not whole or whose sum does not match is not taken
     // by the DC at all: only the public fields print.
     if (!fault.szKey[0]) return SPRINST_OK;

@@ -496,6 +496,20 @@ void InitDefaultOEMDev(ZPDFILE *f, PDMODEL *pModel, int nMode, LPCSTR pszPaperKe
     const BYTE *list;
     if ((list = BuiltinList(h, "ColorSetting", &cb)) && DefaultRowId(f, "ColorSetting", list, cb, &id))
         t->nColorMatch = (BYTE)id;
+    // The colour mode a colour device starts in, when its description marks
+    // one; a monochrome device (and a colour one that marks none) stays in
+    // greyscale.
+    if (fs->bColorDevice) {
+        CHAR key[kKeyChars];
+        if (DefaultKey(f, "SelectColor", key)) {
+            if (PdNameEqualI(key, "FullColor"))
+                t->nColorMode = 0;
+            else if (PdNameEqualI(key, "2Color"))
+                t->nColorMode = 2;
+            else if (PdNameEqualI(key, "GrayScale"))
+                t->nColorMode = OEMDEV_COLOR_GREY;
+        }
+    }
     {
         struct {
             const char *section;
