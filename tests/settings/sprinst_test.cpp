@@ -814,6 +814,11 @@ TEST_F(Sprinst, PersonalInformation)
 // Escapes 10000-10004 of an application's printer DC reach this PDUIPROC.
 TEST_F(Sprinst, RendererEscapesReachTheExports)
 {
+    // The interface module is loaded by the DC alone, which binds this
+    // module while it is loaded: its unloading shows every reference given
+    // back.
+    FreeLibrary(core);
+    core = nullptr;
     HDC dc = CreateDCW(WSTR("WINSPOOL"), kPrinter, nullptr, nullptr);
     ASSERT_NE(dc, nullptr);
     auto call = [&](int code, const char *path) {
