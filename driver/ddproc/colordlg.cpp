@@ -5,7 +5,6 @@
 #include "ddtables.h"
 #include "pdmodule.h"
 #include "ui/dlgstate.h"
-#include "ui/dlgrecord.h"
 #include "iface/pduiproc_iface.h"
 #include <stddef.h>
 #include <string.h>
@@ -692,7 +691,6 @@ INT_PTR InitDialog(const Member &m, HWND hDlg, LPARAM lParam)
         if (st.pfnDispHint)
             st.pfnDispHint(hDlg, (struct _PAGECTX *)ctx, st.nHintId);
     }
-    KeepDialogOpeningRecord(hDlg, ctx);
     Engine e(m, hDlg);
     e.FillAll();
     e.SelectAll();
@@ -741,7 +739,6 @@ INT_PTR MemberProc(const Member &m, HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM 
             EndDialog(hDlg, 1);
             return 0;
         case IDCANCEL: {
-            PutBackDialogOpeningRecord(hDlg, e.Ctx());
             handled();
             EndDialog(hDlg, 2);
             return 0;
@@ -846,7 +843,6 @@ INT_PTR MemberProc(const Member &m, HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM 
     case WM_NCDESTROY:
         // The page module sees it too and frees the rest of the window's state.
         DeleteDlgState<OpenState>(hDlg);
-        ForgetDialogOpeningRecord(hDlg);
         return 0;
     default:
         return 0;

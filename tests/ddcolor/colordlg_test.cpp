@@ -566,9 +566,12 @@ TEST_F(ColourDialog, AChangeTheRulesRefuseIsTakenBack)
     }
 }
 
-// Cancel puts back the record the dialog opened with, which it keeps on
-// its own window: the sheet's saved copy is the sheet's and stays as it was.
-TEST_F(ColourDialog, CancelPutsBackTheRecordByteForByte)
+// Cancel ends the dialog with 2 and keeps no copy of its own: the runner
+// that opens it in the product (PDUIPROC's MyPageDialogBox) puts back what
+// it opened with (the sweep's CancelEverywhere reads that through the real
+// sheet); this host opens it bare, so the record keeps the choices, and the
+// sheet's saved copy is the sheet's and stays as it was.
+TEST_F(ColourDialog, CancelEndsWithTwoAndLeavesTheSheetsSavedCopy)
 {
     std::vector<BYTE> before, after, sheetCopy, sheetCopyAfter;
     Outcome o = Run(
@@ -587,7 +590,7 @@ TEST_F(ColourDialog, CancelPutsBackTheRecordByteForByte)
         },
         [](PAGECTX *ctx) { SetProfiles(ctx, 1, {Profile(u"s", u"S")}); });
     EXPECT_EQ(o.answer, 2);
-    EXPECT_EQ(after, before);
+    EXPECT_NE(after, before) << "the hook itself puts nothing back";
     EXPECT_EQ(sheetCopyAfter, sheetCopy);
 }
 

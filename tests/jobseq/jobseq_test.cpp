@@ -4,6 +4,7 @@
 // blank pages dropped and the job replayed, and a job that cannot be
 // captured failed instead of printed without its pages.
 #include "xlrtest.h"
+#include "clipcheck.h"
 #include "control/jobseq.h"
 #include "xlesc.h"
 #include "feature/featureset.h"
@@ -405,6 +406,47 @@ TEST_F(Sequencer, ABookletBodyOnABackSideGetsABlankSideFirst)
     EXPECT_EQ(RectanglesOn(r, 1), 0);   // the empty side
     EXPECT_EQ(RectanglesOn(r, 2), 2);
     EXPECT_EQ(RectanglesOn(r, 3), 2) << r.listing;
+}
+
+// A booklet whose application resets its DC between pages (the settings
+// unchanged, as many applications do): every page, before the reset and
+// after it, is recorded under the clip of its half of the booklet sheet, so
+// a mark in the page's bottom corners, drawn as a drawing call without a
+// clip of its own draws it (under the page clip only), is kept whole.
+TEST_F(Sequencer, ABookletPageAfterAResetIsRecordedUnderItsCellsClip)
+{
+    const std::function<void(OEMDEV &)> booklet = [](OEMDEV &o) { o.nDuplex = OEMDEV_DUPLEX_BOOKLET; };
+    Reopen(booklet);
+    // The document page's printable area, before the job lays the sheet.
+    const LONG w = pdev->geomPage.cxPrintableDots, h = pdev->geomPage.cyPrintableDots;
+    ASSERT_LT(w, h);
+    Begin();
+    auto page = [&] {
+        ASSERT_TRUE(StartSequencedPage(pdev));
+        ASSERT_TRUE(ApplyClipObj(pe, nullptr));
+        const BYTE black[3] = {0, 0, 0};
+        XL_SetColorSpace(pe, eRGB, nullptr, 0);
+        XL_SetBrushSource(pe, black, 0, FALSE);
+        XL_SetPenSource(pe, black, FALSE);
+        XLBOX16 left = {10, (SHORT)(h - 110), 110, (SHORT)(h - 10)};
+        XLBOX16 right = {(SHORT)(w - 110), (SHORT)(h - 110), (SHORT)(w - 10), (SHORT)(h - 10)};
+        XL_Rectangle(pe, &left);
+        XL_Rectangle(pe, &right);
+        EndSequencedPage(pdev);
+    };
+    page();
+    ResetTo(booklet);
+    for (int i = 0; i < 3; i++)
+        page();
+    ASSERT_TRUE(FinishJob(pdev));
+    xlcheck::Result r = Check(Take());
+    xlcheck::ClipOptions area;
+    area.pageWidth = w;
+    area.pageHeight = h;
+    std::string said;
+    for (const xlcheck::ClipCut &c : xlcheck::FindClipCuts(r, area))
+        said += c.Describe() + "\n";
+    EXPECT_EQ(said, "");
 }
 
 // An allocation that fails anywhere in the job's end (frames, replay buffer,

@@ -9,6 +9,7 @@
 #include "dlgfixture.h"
 #include "pageframe/pageskel.h"
 #include "pageframe/cliptest.h"
+#include "pageframe/dispstr.h"
 #include "ui/dlgfont.h"
 #include "pdplat/testapi_psheet.h"
 #include "wintext.h"
@@ -796,8 +797,7 @@ protected:
                 (*pending)(hDlg);
             },
             this);
-        INT_PTR r = DialogBoxParamW(dlgRes_, MAKEINTRESOURCEW(IDD_BINDINGMARGINSETTING), NULL, LengthProc,
-                                    (LPARAM)&sheet.ctx);
+        INT_PTR r = MyPageDialogBox(dlgRes_, NULL, IDD_BINDINGMARGINSETTING, LengthProc, &sheet.ctx);
         EXPECT_TRUE(ran_);
         return r;
     }
@@ -956,7 +956,7 @@ INT_PTR CALLBACK ChildProc(HWND h, UINT m, WPARAM w, LPARAM l);
 INT_PTR OpenChild(HWND hPage, PAGECTX *pCtx)
 {
     PdTestOnNextDialog([](HWND dlg, void *) { (*g_childScript)(dlg); }, nullptr);
-    return DialogBoxParamW(g_nestedRes, MAKEINTRESOURCEW(IDD_BINDINGMARGINSETTING), hPage, ChildProc, (LPARAM)pCtx);
+    return MyPageDialogBox(g_nestedRes, hPage, IDD_BINDINGMARGINSETTING, ChildProc, pCtx);
 }
 const PAGECTRL kParentRows[] = {
     {.nCtrlId = IDC_MM, .nKind = PAGECTL_RADIO, ROWFIELD(byBindingUnit), .nCapability = -1, .nValue = 0,
@@ -1030,7 +1030,7 @@ TEST_F(LengthRowTest, ADialogsCancelGivesBackWhatItOpenedWithAfterADialogItOpene
             pending = &parentScript;
             PdTestOnNextDialog([](HWND h, void *) { (*pending)(h); }, nullptr);
             const INT_PTR r =
-                DialogBoxParamW(dlgRes_, MAKEINTRESOURCEW(IDD_BINDINGMARGINSETTING), NULL, ParentProc, (LPARAM)&sheet->ctx);
+                MyPageDialogBox(dlgRes_, NULL, IDD_BINDINGMARGINSETTING, ParentProc, &sheet->ctx);
             EXPECT_EQ(r, parentOk ? 1 : 2);
             if (!parentOk) {
                 EXPECT_EQ(memcmp(o, &atOpen, sizeof atOpen), 0) << "the record the parent opened with";
@@ -1401,8 +1401,7 @@ protected:
                 (*pending)(hDlg);
             },
             this);
-        INT_PTR r = DialogBoxParamW(dlgRes_, MAKEINTRESOURCEW(IDD_BINDINGMARGINSETTING), NULL, RecDialogProc,
-                                    (LPARAM)&sheet.ctx);
+        INT_PTR r = MyPageDialogBox(dlgRes_, NULL, IDD_BINDINGMARGINSETTING, RecDialogProc, &sheet.ctx);
         EXPECT_TRUE(ran_);
         return r;
     }

@@ -111,7 +111,8 @@ void OtherListWithACaptionedTab(HWND pps)
     PickOtherIndex(pps, IDC_PERPAGELISTNAME_COMBO);
     Click(pps, IDC_LIST_ADD);
     Click(pps, IDC_PAGE_NUMBERS);
-    PdTestType((LPCWSTR)std::to_string(++s_page).c_str());
+    const std::string page = std::to_string(++s_page);
+    PdTestType((LPCWSTR)std::u16string(page.begin(), page.end()).c_str());
     PdTestPump();
     HWND items = GetDlgItem(pps, IDC_PERPAGEADDEDIT_LIST);
     int tab = -1;

@@ -1,16 +1,19 @@
 // Installable units and trays taken away on the printer's Configure page
 // reach no job.  On the sample printer and on each other model the
 // description makes (tests/support/modelcatalogue.h), and on one whose
-// cover, interleave and inserter lists hold trays of installable options,
-// a document asks for everything the model can be without: 2-sided
-// printing, staples, holes, covers and transparency interleaves from Tray
-// 3, the inserter's covers, a perfect-binding cover from Tray 3 and a
+// interleave list holds Tray 3, a document asks for everything the model
+// can be without: 2-sided printing, staples, holes, a finisher tray,
+// folding, Secure Print, covers and transparency interleaves from Tray 3,
+// the inserter's covers, a perfect-binding cover from Tray 3 and a
 // per-page entry with a tray, staples and holes of its own.  With every
 // unit and tray installed through the Configure page (printprefs on the
 // printer properties, as a person works it) the job asks for each; with
 // each then set Not Installed there, the same document printed from an
 // application's DEVMODE and from the stored settings asks for none of
 // them: no job word names a unit or tray the printer does not have.
+// EachUnitNotInstalledIsShownWhyAndNeverPrinted takes the units one at a
+// time on the sample, as a person chose their settings on the pages, and
+// reads the pages too.
 #include "pdbase.h"
 #include "devmode/oemdev.h"
 #include "modelcatalogue.h"
@@ -35,19 +38,13 @@ namespace installedopts {
 
 // ---- the models -------------------------------------------------------------------------
 
-// The sample with Tray 3 in its front and back cover and interleave lists,
-// and its two inserter trays installable options.
+// The sample with Tray 3 in its interleave list (its cover lists hold
+// Trays 3 and 4, and its inserter trays are installable options, as the
+// sample ships).
 void CoversFromOptionalTrays(std::string &line, std::ostream &after)
 {
-    for (const char *list : {"FCover", "BCover", "OHPInt"})
-        if (line == std::string(list) + "_Tray2 = \"Tray 2\"")
-            after << list << "_Tray3 = \"Tray 3\"\n";
-    if (line == "DevAccountTrack = \"Department Code\"")
-        after << "OpPITray1 = \"Inserter Tray 1\"\nOpPITray2 = \"Inserter Tray 2\"\n";
-    if (line == "*DevAccountTrack_Dis = \"Off\"")
-        for (int n : {1, 2})
-            after << "\n[OpPITray" << n << "] : entries\nDisOpPITray" << n << " = \"Not Installed\"\n*EnaOpPITray"
-                  << n << " = \"Installed\"\n";
+    if (line == "OHPInt_Tray2 = \"Tray 2\"")
+        after << "OHPInt_Tray3 = \"Tray 3\"\n";
 }
 
 // ---- the cases ----------------------------------------------------------------------------
@@ -96,7 +93,7 @@ struct Case {
 
 bool Everywhere(const std::string &) { return true; }
 bool FullyEquipped(const std::string &m) { return m == "fully equipped finishing"; }
-bool CoverTrays(const std::string &m) { return m == "covers from the optional trays"; }
+bool InterleaveTray3(const std::string &m) { return m == "covers from the optional trays"; }
 
 const Case kCases[] = {
     {"2-sided printing", {"Duplex Unit"}, Everywhere, [](OEMDEVMODE &d) {
@@ -124,9 +121,28 @@ const Case kCases[] = {
          o.nPunchNum = 4;  // two holes, left
      },
      [](const Job &j) { return j.Set("PUNCH"); }, "2", "OFF"},
+    {"a finisher tray",
+     {"Finisher"},
+     Everywhere,
+     [](OEMDEVMODE &d) { d.oem.nOutBin = 259; },  // Finisher Tray 2
+     [](const Job &j) { return j.Set("OUTBIN"); }, "FINISHER2", "DEFAULT"},
+    {"folding",
+     {"Finisher"},
+     Everywhere,
+     [](OEMDEVMODE &d) {
+         OEMDEV &o = d.oem;
+         o.bFolding = 1;
+         o.nFoldingMode = 1;  // Z-fold
+     },
+     [](const Job &j) { return j.Set("FOLD"); }, "Z_FOLD2", "OFF"},
+    {"Secure Print",
+     {"Hard Disk"},
+     Everywhere,
+     [](OEMDEVMODE &d) { d.oem.nOutputMethod = 3; },
+     [](const Job &j) { return j.Set("HOLD") + " " + j.Set("OUTPUTMETHOD"); }, "PRIVATE SECURE", "OFF NORMAL"},
     {"a front cover from Tray 3",
      {"Tray 3"},
-     CoverTrays,
+     Everywhere,
      [](OEMDEVMODE &d) {
          OEMDEV &o = d.oem;
          o.bFrontCover = 1;
@@ -135,7 +151,7 @@ const Case kCases[] = {
      [](const Job &j) { return j.Set("FRONTCOVERTRAY"); }, "TRAY3", "AUTO"},
     {"a back cover from Tray 3",
      {"Tray 3"},
-     CoverTrays,
+     Everywhere,
      [](OEMDEVMODE &d) {
          OEMDEV &o = d.oem;
          o.bBackCover = 1;
@@ -144,7 +160,7 @@ const Case kCases[] = {
      [](const Job &j) { return j.Set("BACKCOVERTRAY"); }, "TRAY3", "AUTO"},
     {"transparency interleaves from Tray 3",
      {"Tray 3"},
-     CoverTrays,
+     InterleaveTray3,
      [](OEMDEVMODE &d) {
          OEMDEV &o = d.oem;
          o.bOHP = 1;
@@ -153,7 +169,7 @@ const Case kCases[] = {
      [](const Job &j) { return j.Set("INTERLEAVETRAY"); }, "TRAY3", "TRAY1"},
     {"the inserter's front cover",
      {"Inserter Tray 1", "Inserter Tray 2"},
-     CoverTrays,
+     Everywhere,
      [](OEMDEVMODE &d) {
          OEMDEV &o = d.oem;
          o.CoverMFP.bPIFCover = 1;
@@ -162,7 +178,7 @@ const Case kCases[] = {
      [](const Job &j) { return j.Set("INSERTERFRONT"); }, "TRAY1", "OFF"},
     {"the inserter's back cover",
      {"Inserter Tray 1", "Inserter Tray 2"},
-     CoverTrays,
+     Everywhere,
      [](OEMDEVMODE &d) {
          OEMDEV &o = d.oem;
          o.CoverMFP.bPIBCover = 1;
@@ -352,6 +368,10 @@ protected:
             {"bBackCover", o.bBackCover},
             {"nBackCoverTray", o.nBackCoverTray},
             {"bOHP", o.bOHP},
+            {"nOutBin", o.nOutBin},
+            {"bFolding", o.bFolding},
+            {"nFoldingMode", o.nFoldingMode},
+            {"nOutputMethod", o.nOutputMethod},
             {"nOHPTray", o.nOHPTray},
             {"CoverMFP.bPIFCover", o.CoverMFP.bPIFCover},
             {"CoverMFP.nPIFCoverTray", o.CoverMFP.nPIFCoverTray},
@@ -479,4 +499,167 @@ TEST_F(InstalledOptions, OnAModelWithCoversFromOptionalTrays)
 {
     Check("covers from the optional trays",
           modelvariant::Install("model-cover-trays", installedopts::CoversFromOptionalTrays));
+}
+
+// ---- what a unit governs, as the sheet shows it and the job prints it -------------------
+
+namespace installedopts {
+
+// A setting a unit makes: how a person chooses it on the printing
+// preferences, how the page shows it once the unit is set Not Installed,
+// and the job word it prints.
+struct Needs {
+    const char *page;
+    const char *choose;  // printprefs actions on the page, with the unit installed
+    // A box ("check", greyed and clear) or a list ("greyed") beside an icon
+    // whose tip gives the reason, or a list entry ("entry", of the list
+    // "label") a choice of which is refused with the reason.
+    const char *kind, *label, *entry;
+    const char *reason;
+    const char *word, *installed, *removed;  // "@PJL SET word=" with and without the unit
+};
+
+// An installable unit: its Configure rows set Not Installed, and the
+// settings that need it.
+struct UnitRow {
+    const char *unit;
+    std::vector<const char *> options;
+    std::vector<Needs> needs;
+};
+
+const char *const kFinisherGone = "The finisher is not installed.";
+
+const UnitRow kUnits[] = {
+    {"finisher",
+     {"Finisher"},
+     {{"Finishing", "check \"Center Staple\"", "check", "Center Staple", "", kFinisherGone, "FINISH", "CENTER",
+       "NONE"},
+      {"Finishing", "check \"Fold\"; select \"Fold\" \"Z-fold\"", "check", "Fold", "", kFinisherGone, "FOLD",
+       "Z_FOLD2", "OFF"},
+      {"Finishing", "select \"Output Tray\" \"Finisher Tray 2\"", "entry", "Output Tray", "Finisher Tray 1",
+       "The finisher trays need the finisher, which is not installed.", "OUTBIN", "FINISHER2", "DEFAULT"}}},
+    {"saddle kit",
+     {"Saddle Kit"},
+     {{"Finishing", "check \"Center Staple\"", "check", "Center Staple", "",
+       "Center Staple needs the saddle kit or the finisher with saddle unit, and neither is installed.", "FINISH",
+       "CENTER", "NONE"}}},
+    {"punch kit",
+     {"Punch Kit"},
+     {{"Finishing", "check \"Hole Punch\"; select \"Hole Punch\" \"2 Holes (Left)\"", "check", "Hole Punch", "",
+       "The punch kit is not installed.", "PUNCH", "2", "OFF"}}},
+    {"duplex unit",
+     {"Duplex Unit"},
+     {{"Layout", "select \"Print Type\" \"2-sided\"", "greyed", "Print Type", "", "The duplex unit is not installed.",
+       "DUPLEX", "ON", "OFF"}}},
+    {"hard disk",
+     {"Hard Disk"},
+     {{"Basic",
+       "click \"User Setting...\"; type \"ID\" \"1234\"; type \"Password\" \"5678\"; ok; select \"Output Mode\" "
+       "\"Secure Print\"",
+       "entry", "Output Mode", "Save in User Box", "Secure Print and the user box need the hard disk, which is not installed.",
+       "HOLD", "PRIVATE", "OFF"}}},
+    {"inserter",
+     {"Inserter Tray 1", "Inserter Tray 2"},
+     {{"Cover Page", "check \"Front Cover from Inserter\"", "check", "Front Cover from Inserter", "",
+       "The inserter is not installed.", "INSERTERFRONT", "TRAY1", "OFF"},
+      {"Cover Page", "check \"Back Cover from Inserter\"; select \"Back Cover from Inserter\" \"Inserter Tray 2\"",
+       "check", "Back Cover from Inserter", "", "The inserter is not installed.", "INSERTERBACK", "TRAY2", "OFF"}}},
+    {"Tray 3",
+     {"Tray 3"},
+     {{"Cover Page", "check \"Front Cover\"; select \"Front Cover Tray\" \"Tray 3\"", "entry", "Front Cover Tray",
+       "Tray 3", "Tray 3 is not installed.", "FRONTCOVERTRAY", "TRAY3", "AUTO"}}},
+};
+
+// The lines of a page's list from "page" to the next page.
+std::vector<std::string> PageLines(const std::string &out, const std::string &page)
+{
+    std::vector<std::string> lines;
+    std::stringstream s(out);
+    bool in = false;
+    for (std::string l; std::getline(s, l);) {
+        if (l.rfind("page ", 0) == 0)
+            in = l == "page \"" + page + "\"";
+        else if (in)
+            lines.push_back(l);
+    }
+    return lines;
+}
+
+}  // namespace installedopts
+
+// Each installable unit set Not Installed on the Configure page, alone, on
+// the sample printer where a person had chosen everything it makes: each
+// setting that needs it shows greyed and clear beside a stop icon whose tip
+// says which unit is missing (or the list refuses its entry with that
+// reason), and the job printed from the stored settings carries none of the
+// unit's words.  With every unit installed the same settings print their
+// words, so a word missing there is not the unit's doing.
+TEST_F(InstalledOptions, EachUnitNotInstalledIsShownWhyAndNeverPrinted)
+{
+    using namespace installedopts;
+    ASSERT_TRUE(prefsheet::InstallSamplePrinter());
+    tools = "--driver-dir '" PD_BIN_DIR "' --state '" + Path("state") + "'";
+    std::map<std::string, std::string> all;
+    for (const UnitRow &u : kUnits)
+        for (const char *o : u.options)
+            all[o] = strcmp(o, "Finisher") == 0 ? "Finisher" : "Installed";
+    ASSERT_NO_FATAL_FAILURE(Configure(all));
+    std::string choose;
+    for (const UnitRow &u : kUnits)
+        for (const Needs &n : u.needs)
+            choose += std::string("page \"") + n.page + "\"; " + n.choose + "; ";
+    ASSERT_EQ(Run(PRINTPREFS_PATH, "--png-dir '" + Path("") + "' -e '" + choose + "ok'"), 0) << choose << Errors();
+    const Job fitted = Print("");
+    for (const UnitRow &u : kUnits)
+        for (const Needs &n : u.needs)
+            EXPECT_EQ(fitted.Set(n.word), n.installed) << n.label << ", every unit installed";
+    const std::filesystem::path base = dir / "state";
+    for (const UnitRow &u : kUnits) {
+        SCOPED_TRACE(u.unit);
+        std::filesystem::remove_all(dir / "unit");
+        std::filesystem::copy(base, dir / "unit", std::filesystem::copy_options::recursive);
+        tools = "--driver-dir '" PD_BIN_DIR "' --state '" + Path("unit") + "'";
+        std::string script;
+        for (const char *o : u.options)
+            script += std::string("select 1078 \"") + o + "\t" + all[o] + "\"; select 1081 \"Not Installed\"; ";
+        ASSERT_EQ(Run(PRINTPREFS_PATH, "--printer-properties --png-dir '" + Path("") + "' -e '" + script + "ok'"), 0)
+            << Errors();
+        // Stored before the unit went: the job.
+        const Job job = Print("");
+        for (const Needs &n : u.needs)
+            EXPECT_EQ(job.Set(n.word), n.removed) << n.label << ": the job asks for the missing " << u.unit;
+        // The pages: each setting's row, and a choice of it now.
+        std::string look;
+        for (const Needs &n : u.needs) {
+            look += std::string("page \"") + n.page + "\"; list; ";
+            if (strcmp(n.kind, "entry") == 0)
+                look += std::string("select \"") + n.label + "\" \"" + n.entry + "\"; refused; ";
+        }
+        Run(PRINTPREFS_PATH, "--png-dir '" + Path("") + "' -e '" + look + "cancel'");
+        const std::string out = Slurp(Path("stdout")) + Slurp(Path("stderr"));
+        for (const Needs &n : u.needs) {
+            SCOPED_TRACE(n.label);
+            const std::vector<std::string> lines = PageLines(out, n.page);
+            if (strcmp(n.kind, "entry") != 0) {
+                const bool box = strcmp(n.kind, "check") == 0;
+                const std::string row = std::string(box ? " check \"" : " combo \"") + n.label + "\" ";
+                bool seen = false, icon = false;
+                for (const std::string &l : lines) {
+                    if (l.find(row) != std::string::npos) {
+                        seen = true;
+                        EXPECT_NE(l.find(box ? "unchecked disabled" : " disabled"), std::string::npos)
+                            << "a person can still choose it: " << l;
+                    }
+                    if (l.find(" button \"") != std::string::npos && l.find(n.reason) != std::string::npos)
+                        icon = true;
+                }
+                EXPECT_TRUE(seen) << "no such box on the page";
+                EXPECT_TRUE(icon) << "no icon on the page says \"" << n.reason << "\"";
+            } else {
+                EXPECT_NE(out.find(std::string("message box \"Conflict\"")), std::string::npos)
+                    << "choosing " << n.entry << " was not refused:\n" << out;
+                EXPECT_NE(out.find(n.reason), std::string::npos) << "the refusal does not say why:\n" << out;
+            }
+        }
+    }
 }

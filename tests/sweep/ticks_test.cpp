@@ -9,8 +9,9 @@
 //     ticked once: the controls the tick makes usable are the setting it
 //     switches on (its list, its field), and the box is put back;
 //   - then on each fitting, a box the fully fitted printer offers but this
-//     one greys out must have a reason beside it: a stop icon on its row
-//     whose tip says something;
+//     one greys out must have a reason beside it: a stop icon on its row,
+//     or on the row of the greyed list it switches on, whose tip says
+//     something;
 //   - a box that shows ticked, or that takes the tick a person gives it,
 //     while a control it switches on stays greyed (the setting held off:
 //     a punch position on a printer without the punch kit) must have a
@@ -260,7 +261,12 @@ void ReadPage(Walk &walk, const std::u16string &title, HWND page)
         const BoxSeen *r = refOf(b);
         if (!r)
             continue;
-        if (r->usable && !IsWindowEnabled(b) && !ReasonBeside({b}))
+        // The reason may stand on the row of the list the box switches on
+        // (the Cover Page's inserter boxes span the page above their list,
+        // whose row holds the icon).
+        std::vector<HWND> withList = Greyed(page, r->opens);
+        withList.insert(withList.begin(), b);
+        if (r->usable && !IsWindowEnabled(b) && !ReasonBeside(withList))
             walk.faults.push_back(where(b) + " is greyed, where the fully fitted printer offers it, and nothing "
                                              "beside it says why");
         if (Checked(b)) {

@@ -1,6 +1,8 @@
 // The stream checker on bad input: grammar errors, unbalanced jobs, values
 // of the wrong type or shape, real values where integers are read; the
-// streamed reading a large job gets, in modest memory.
+// streamed reading a large job gets, in modest memory; the clip in force
+// followed through a page, and the marks it cuts.
+#include "clipcheck.h"
 #include "xlcheck.h"
 
 #include <gtest/gtest.h>
@@ -537,4 +539,127 @@ TEST(XlChecker, TheDataOfAStreamIsReadAsTheOperatorsItRuns)
         else
             EXPECT_NE(Joined(res.errors).find(r.error), std::string::npos) << Joined(res.errors);
     }
+}
+
+// The clip in force followed through pieces of a page: the box clip, a path
+// made the clip, the graphics state saved and restored, the page transform,
+// an exterior clip, and a stream the page runs.  A mark is a Rectangle; the
+// page's printable area is 1000 x 1000.
+TEST(XlChecker, FollowsTheClipInForceAndReportsTheMarksItCuts)
+{
+    auto i16 = [](int v) { return std::string{(char)(v & 0xFF), (char)((v >> 8) & 0xFF)}; };
+    auto box = [&](int l, int t, int r, int b) {
+        return "\xE3" + i16(l) + i16(t) + i16(r) + i16(b) + "\xF8\x42";
+    };
+    auto real = [](float f) {
+        std::string s(4, 0);
+        memcpy(&s[0], &f, 4);
+        return s;
+    };
+    auto clipRect = [&](int l, int t, int r, int b) { return box(l, t, r, b) + std::string("\xC0\x00\xF8\x53\x68", 5); };
+    auto pathClip = [&](int l, int t, int r, int b, int region) {
+        return box(l, t, r, b) + "\xA1\xC0" + std::string(1, (char)region) + "\xF8\x53\x67";
+    };
+    auto mark = [&](int l, int t, int r, int b) { return box(l, t, r, b) + "\xA0"; };
+    const std::string origin100 = "\xD3" + i16(100) + i16(100) + "\xF8\x2A\x75";
+    const std::string half = "\xD5" + real(0.5f) + real(0.5f) + "\xF8\x2B\x77";
+    const std::string push = "\x61", pop = "\x60";
+    auto u32 = [](size_t v) {
+        return std::string{(char)(v & 0xFF), (char)(v >> 8 & 0xFF), (char)(v >> 16 & 0xFF), (char)(v >> 24)};
+    };
+    auto stream = [&](const std::string &ops) {
+        const std::string d = ") PCL XL;2;1\n" + ops;
+        return std::string("\xC8\xC1\x02\x00S1\xF8\x8B\x5B", 9) + "\xC2" + u32(d.size()) + "\xF8\x8C\x5C\xFA" +
+               u32(d.size()) + d + "\x5D";
+    };
+    const std::string exec = std::string("\xC8\xC1\x02\x00S1\xF8\x8B\x5E", 9);
+    struct Row {
+        const char *why;
+        std::string page;
+        const char *cut;   // "" for none
+    } const rows[] = {
+        {"inside the clip rectangle", clipRect(0, 0, 1000, 1000) + mark(900, 900, 1000, 1000), ""},
+        {"across the clip rectangle", clipRect(0, 0, 1000, 500) + mark(10, 400, 100, 600),
+         "at 00001b: Rectangle paints (10,400,100,600) outside the clip in force (0,0,1000,500)"},
+        {"a rectangle clip replaces the one before",
+         clipRect(0, 0, 100, 100) + clipRect(0, 0, 1000, 1000) + mark(10, 400, 100, 600), ""},
+        {"a path clip narrows the rectangle", clipRect(0, 0, 1000, 1000) + pathClip(0, 0, 1000, 500, 0) +
+                                                  mark(10, 400, 100, 600),
+         "Rectangle paints (10,400,100,600) outside the clip in force (0,0,1000,500)"},
+        {"an exterior path clip keeps the page", pathClip(0, 0, 1000, 500, 1) + mark(10, 400, 100, 600), ""},
+        {"PopGS restores the clip", push + clipRect(0, 0, 10, 10) + pop + mark(10, 400, 100, 600), ""},
+        {"the clip saved by PushGS holds", clipRect(0, 0, 10, 10) + push + mark(10, 400, 100, 600) + pop,
+         "Rectangle paints (10,400,100,600) outside the clip in force (0,0,10,10)"},
+        {"only the part inside the printable area counts", clipRect(0, 0, 1000, 1000) + mark(900, 900, 2000, 2000),
+         ""},
+        {"clip and mark in one scaled cell", origin100 + half + clipRect(0, 0, 1000, 1000) + mark(0, 900, 100, 1000),
+         ""},
+        {"a clip set before the cell's scale",
+         origin100 + clipRect(0, 0, 1000, 400) + half + mark(0, 900, 100, 1000),
+         "Rectangle paints (100,550,150,600) outside the clip in force (100,100,1100,500)"},
+        {"a clip set before the cell's scale, its whole page", origin100 + clipRect(0, 0, 1000, 1000) + half +
+                                                                   mark(0, 900, 100, 1000),
+         ""},
+        {"a stream run under a clip", stream(mark(10, 400, 100, 600)) + clipRect(0, 0, 1000, 500) + exec,
+         "in stream \"S1\": Rectangle paints (10,400,100,600) outside the clip in force (0,0,1000,500)"},
+    };
+    xlcheck::ClipOptions area;
+    area.pageWidth = area.pageHeight = 1000;
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.why);
+        const xlcheck::Result res = xlcheck::CheckStream((const uint8_t *)r.page.data(), r.page.size(), false);
+        ASSERT_TRUE(res.errors.empty()) << Joined(res.errors);
+        std::vector<std::string> said;
+        for (const xlcheck::ClipCut &c : xlcheck::FindClipCuts(res, area))
+            said.push_back(c.Describe());
+        if (!*r.cut) {
+            EXPECT_TRUE(said.empty()) << Joined(said);
+        } else {
+            ASSERT_EQ(said.size(), 1u) << Joined(said);
+            EXPECT_NE(said[0].find(r.cut), std::string::npos) << said[0];
+        }
+    }
+}
+
+// The tool reports a cut mark as an error only when asked to follow the
+// clip (--clips W,H, the page's printable area), and refuses an area it
+// cannot read.
+TEST(XlCheckerTool, ReportsACutMarkWithClips)
+{
+    auto i16 = [](int v) { return std::string{(char)(v & 0xFF), (char)((v >> 8) & 0xFF)}; };
+    auto box = [&](int l, int t, int r, int b) { return "\xE3" + i16(l) + i16(t) + i16(r) + i16(b) + "\xF8\x42"; };
+    const std::string job = std::string(kUEL) + "@PJL ENTER LANGUAGE=PCLXL\n) PCL XL;2;1;x\n" +
+                            std::string("\xD1\x58\x02\x58\x02\xF8\x89\xC0\x00\xF8\x86\x41", 12) +
+                            std::string("\xC0\x00\xF8\x88\xC0\x01\xF8\x82\x48", 9) +
+                            std::string("\xC0\x00\xF8\x28\x43", 5) + box(0, 0, 1000, 500) +
+                            std::string("\xC0\x00\xF8\x53\x68", 5) + box(10, 400, 100, 600) + "\xA0" + "\x44\x49\x42" +
+                            kUEL;
+    char path[] = "/tmp/xlcheck_clipXXXXXX";
+    int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(write(fd, job.data(), job.size()), (ssize_t)job.size());
+    close(fd);
+    auto run = [&](const std::string &args, std::string *out) {
+        FILE *p = popen(("'" XLCHECK_TOOL "' --quiet " + args + " '" + path + "' 2>&1").c_str(), "r");
+        char buf[4096];
+        size_t n;
+        out->clear();
+        while ((n = fread(buf, 1, sizeof buf, p)) > 0)
+            out->append(buf, n);
+        int st = pclose(p);
+        return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    };
+    std::string out;
+    EXPECT_EQ(run("", &out), 0) << out;
+    EXPECT_EQ(out.find("cut:"), std::string::npos) << out;
+    EXPECT_EQ(run("--clips 1000,1000", &out), 1) << out;
+    EXPECT_NE(out.find("error: cut: page 1 at "), std::string::npos) << out;
+    EXPECT_NE(out.find(": Rectangle paints (10,400,100,600) outside the clip in force (0,0,1000,500)"),
+              std::string::npos)
+        << out;
+    // Below the mark, the printable area leaves nothing of it to cut.
+    EXPECT_EQ(run("--clips 1000,300", &out), 0) << out;
+    EXPECT_EQ(run("--clips 1000", &out), 2) << out;
+    EXPECT_EQ(run("--clips 0,5", &out), 2) << out;
+    unlink(path);
 }

@@ -49,7 +49,7 @@ means the dialog has no such piece.
 
 """
 
-OPEN_CALL = re.compile(r'\b(MyDialogBox|DialogBoxParamW|CreateDialogParamW|CreatePanelDialog|OpenPageDialog|OpenMarkDialog|OpenSub|'
+OPEN_CALL = re.compile(r'\b(MyDialogBox|MyPageDialogBox|DialogBoxParamW|CreateDialogParamW|CreatePanelDialog|OpenPageDialog|OpenMarkDialog|OpenSub|'
                        r'OnFinishing|RunPerPageSubDlg)\s*\(')
 FUNC_DEF = re.compile(r'^(?!\s)(?!(?:if|for|while|switch|return|case|else|do)\b)'
                       r'[\w:<>\*&, ]*?\b([A-Za-z_]\w*)\s*\([^;]*$')

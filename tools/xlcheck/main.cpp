@@ -1,9 +1,14 @@
 // xlcheck: lists a PCL XL print job and reports every grammar error.
-//   xlcheck [--stream] [--quiet] FILE
+//   xlcheck [--stream] [--quiet] [--clips W,H] FILE
 // --stream reads a bare binary stream without PJL and stream header.
+// --clips follows the clip in force and reports as an error every mark a
+// clip cuts inside the page's printable area, W x H in the units the page
+// draws in.
 // Exit status 0 when the job is well formed, 1 when it is not, 2 on usage.
-// The listing is written as it is read and nothing per operator is kept, so
-// a large job needs little more memory than its own size.
+// The listing is written as it is read and nothing per operator is kept
+// (but with --clips, which needs the operators), so a large job needs little
+// more memory than its own size.
+#include "clipcheck.h"
 #include "xlcheck.h"
 
 #include <cstdio>
@@ -32,18 +37,29 @@ bool ReadWhole(const char *path, std::vector<uint8_t> *out)
 
 int main(int argc, char **argv)
 {
-    bool stream = false, quiet = false;
+    bool stream = false, quiet = false, clips = false;
+    xlcheck::ClipOptions area;
     const char *file = nullptr;
+    bool usage = false;
     for (int i = 1; i < argc; ++i) {
-        if (!strcmp(argv[i], "--stream"))
+        if (!strcmp(argv[i], "--stream")) {
             stream = true;
-        else if (!strcmp(argv[i], "--quiet"))
+        } else if (!strcmp(argv[i], "--quiet")) {
             quiet = true;
-        else
+        } else if (!strcmp(argv[i], "--clips") && i + 1 < argc) {
+            clips = true;
+            double w = 0, h = 0;
+            char end = 0;
+            usage = usage || sscanf(argv[++i], "%lf,%lf%c", &w, &h, &end) != 2 || w <= 0 || h <= 0;
+            area.pageWidth = w;
+            area.pageHeight = h;
+        } else {
+            usage = usage || file != nullptr;
             file = argv[i];
+        }
     }
-    if (!file) {
-        fprintf(stderr, "usage: xlcheck [--stream] [--quiet] FILE\n");
+    if (!file || usage) {
+        fprintf(stderr, "usage: xlcheck [--stream] [--quiet] [--clips W,H] FILE\n");
         return 2;
     }
     std::vector<uint8_t> data;
@@ -52,7 +68,8 @@ int main(int argc, char **argv)
         return 2;
     }
     xlcheck::Options opt;
-    opt.keepOps = opt.keepPath = opt.keepRasters = opt.keepRows = false;
+    opt.keepOps = clips;
+    opt.keepPath = opt.keepRasters = opt.keepRows = false;
     opt.listing = [quiet](const std::string &line) {
         if (!quiet) {
             fputs(line.c_str(), stdout);
@@ -68,5 +85,11 @@ int main(int argc, char **argv)
         printf("error: %s\n", e.c_str());
     if (r.errorCount > r.errors.size())
         printf("... and %zu errors more\n", r.errorCount - r.errors.size());
-    return r.errorCount == 0 ? 0 : 1;
+    size_t cuts = 0;
+    if (clips)
+        for (const xlcheck::ClipCut &c : xlcheck::FindClipCuts(r, area)) {
+            printf("error: cut: %s\n", c.Describe().c_str());
+            ++cuts;
+        }
+    return r.errorCount == 0 && cuts == 0 ? 0 : 1;
 }

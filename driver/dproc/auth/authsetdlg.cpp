@@ -534,8 +534,8 @@ INT_PTR CALLBACK AuthenticationSettingDlgProc(HWND hDlg, UINT uMsg, WPARAM wPara
 INT_PTR OpenAuthenticationSettingDlg(HWND hPage, PAGECTX *pCtx)
 {
     PDUIMODEL *pUi = PdModule()->pUi;
-    return MyDialogBox(pUi ? pUi->hDlgRes : NULL, hPage, IDD_AUTHENTICATIONDEPARTMENTSETTING,
-                       AuthenticationSettingDlgProc, (LPARAM)pCtx);
+    return MyPageDialogBox(pUi ? pUi->hDlgRes : NULL, hPage, IDD_AUTHENTICATIONDEPARTMENTSETTING,
+                       AuthenticationSettingDlgProc, pCtx);
 }
 
 INT_PTR WINAPI Popup_UserAuthenticDlg(AUTHPOPUPPARAM *pParam)

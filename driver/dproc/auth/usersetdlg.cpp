@@ -258,5 +258,5 @@ INT_PTR CALLBACK UserSettingDlgProc(HWND h, UINT m, WPARAM w, LPARAM l)
 INT_PTR OpenUserSettingDlg(HWND hPage, PAGECTX *pCtx)
 {
     PDUIMODEL *pUi = PdModule()->pUi;
-    return MyDialogBox(pUi ? pUi->hDlgRes : NULL, hPage, IDD_USERSETTING, UserSettingDlgProc, (LPARAM)pCtx);
+    return MyPageDialogBox(pUi ? pUi->hDlgRes : NULL, hPage, IDD_USERSETTING, UserSettingDlgProc, pCtx);
 }

@@ -2,7 +2,6 @@
 #include "colordlg/colorfield.h"
 #include "pageframe/dispstr.h"
 #include "pageframe/hints.h"
-#include "ui/dlgrecord.h"
 #include "ui/dlgstate.h"
 #include "constraints/constrcheck.h"
 #include "model/helpers.h"
@@ -179,7 +178,6 @@ BOOL OnInit(HWND hDlg, PAGECTX *pCtx)
     // The constraint check finds the dialog's rules by the window's id.
     SetWindowLongPtrW(hDlg, GWLP_ID, kTemplate);
     const OEMDEV *pOem = GetPageOEMDev(pCtx);
-    KeepDialogOpeningRecord(hDlg, pCtx);
     PDUIMODEL *pUi = PdModule()->pUi;
     if (pUi) {
         ReplaceDlgDispStringCmnItem(hDlg, pUi->pCtrlText[CTRLTEXT_COMMON]);
@@ -243,7 +241,6 @@ BOOL OnCommand(HWND hDlg, WPARAM wParam)
             EndDialog(hDlg, 1);
         return TRUE;
     case IDCANCEL:
-        PutBackDialogOpeningRecord(hDlg, pCtx);
         EndDialog(hDlg, 2);
         return TRUE;
     case IDC_HELPBUTTON:
@@ -310,5 +307,5 @@ INT_PTR CALLBACK ColorAdjustDlgProc_T1(HWND hDlg, UINT uMsg, WPARAM wParam, LPAR
 
 INT_PTR OpenColorAdjustDlg(HWND hPage, PAGECTX *pCtx)
 {
-    return OpenMarkDialog(hPage, kTemplate, ColorAdjustDlgProc_T1, (LPARAM)pCtx);
+    return OpenMarkDialog(hPage, kTemplate, ColorAdjustDlgProc_T1, pCtx);
 }

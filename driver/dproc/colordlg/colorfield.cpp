@@ -100,10 +100,10 @@ void DisableDlgItems(HWND hDlg, const int *pIds, size_t n)
     }
 }
 
-INT_PTR OpenMarkDialog(HWND hOwner, LONG nTemplate, DLGPROC pfnProc, LPARAM lParam)
+INT_PTR OpenMarkDialog(HWND hOwner, LONG nTemplate, DLGPROC pfnProc, PAGECTX *pCtx)
 {
     PDUIMODEL *pUi = PdModule()->pUi;
     if (!pUi)
         return -1;
-    return MyDialogBox(pUi->hDlgRes, hOwner, nTemplate, pfnProc, lParam);
+    return MyPageDialogBox(pUi->hDlgRes, hOwner, nTemplate, pfnProc, pCtx);
 }

@@ -8,6 +8,7 @@
  * change is then read like a typed one. */
 #pragma once
 #include "pdbase.h"
+#include "ui/pagectx.h"
 
 /* The controls of one field (0 where the dialog has none). */
 struct ADJFIELD {
@@ -48,4 +49,4 @@ void DisableDlgItems(HWND hDlg, const int *pIds, size_t n);
 
 /* A modal dialog of PDDLGRES over hOwner with the page context: its
  * result, or -1 when the module's tables are not there. */
-INT_PTR OpenMarkDialog(HWND hOwner, LONG nTemplate, DLGPROC pfnProc, LPARAM lParam);
+INT_PTR OpenMarkDialog(HWND hOwner, LONG nTemplate, DLGPROC pfnProc, PAGECTX *pCtx);

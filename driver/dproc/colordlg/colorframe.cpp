@@ -9,7 +9,6 @@
 #include "pageframe/dispstr.h"
 #include "pageframe/hints.h"
 #include "pageframe/pageskel.h"
-#include "ui/dlgrecord.h"
 #include "ui/dlgstate.h"
 #include "constraints/constrcheck.h"
 #include "model/uimodel.h"
@@ -217,7 +216,6 @@ BOOL OnInit(HWND hDlg, PAGECTX *pCtx)
 {
     SetWindowLongPtrW(hDlg, DWLP_USER, (LONG_PTR)pCtx);
     SetWindowLongPtrW(hDlg, GWLP_ID, kTemplate);
-    KeepDialogOpeningRecord(hDlg, pCtx);
     SHEETWORK *w = GetPageWork(pCtx);
     if (w)
         w->hColorPanelHost = hDlg;
@@ -320,7 +318,6 @@ BOOL OnCommand(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
             EndDialog(hDlg, 1);
         return TRUE;
     case IDCANCEL:
-        PutBackDialogOpeningRecord(hDlg, pCtx);
         EndDialog(hDlg, 2);
         return TRUE;
     case IDC_HELPBUTTON:
@@ -454,5 +451,5 @@ INT_PTR CALLBACK ColorAdjustFrameDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LP
 
 INT_PTR OpenColorAdjustFrameDlg(HWND hPage, PAGECTX *pCtx)
 {
-    return OpenMarkDialog(hPage, kTemplate, ColorAdjustFrameDlgProc, (LPARAM)pCtx);
+    return OpenMarkDialog(hPage, kTemplate, ColorAdjustFrameDlgProc, pCtx);
 }

@@ -103,6 +103,6 @@ INT_PTR OpenCopyProtectDlg(HWND hPage, PAGECTX *pCtx)
     if (!pUi || !pfs)
         return -1;
     if (pfs->caps.nCopyProtect_DlgType == 3)
-        return MyDialogBox(pUi->hDlgRes, hPage, IDD_COPYPROTECTEDIT_STRINGS, CopyProtectEditDlgProc_T3, (LPARAM)pCtx);
-    return MyDialogBox(pUi->hDlgRes, hPage, IDD_COPYPROTECTEDIT, CopyProtectEditDlgProc, (LPARAM)pCtx);
+        return MyPageDialogBox(pUi->hDlgRes, hPage, IDD_COPYPROTECTEDIT_STRINGS, CopyProtectEditDlgProc_T3, pCtx);
+    return MyPageDialogBox(pUi->hDlgRes, hPage, IDD_COPYPROTECTEDIT, CopyProtectEditDlgProc, pCtx);
 }

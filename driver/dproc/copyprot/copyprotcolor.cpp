@@ -9,7 +9,6 @@
 #include "pageframe/hints.h"
 #include "pageframe/pageskel.h"
 #include "ui/dlgstate.h"
-#include "ui/dlgrecord.h"
 #include "constraints/constrcheck.h"
 #include "model/helpers.h"
 #include "pageframe/uihelpers.h"
@@ -158,8 +157,6 @@ BOOL OnInit(HWND hDlg, const ColorDlg &d, PAGECTX *pCtx)
     OEMDEV *pOem = GetPageOEMDev(pCtx);
     if (!pOem)
         return FALSE;
-    // What Cancel puts back, on the dialog's window.
-    KeepDialogOpeningRecord(hDlg, pCtx);
     HWND hColor = GetDlgItem(hDlg, d.nColorCtrl);
     if (hColor) {
         SendMessageW(hColor, CB_RESETCONTENT, 0, 0);
@@ -242,7 +239,6 @@ BOOL OnCommand(HWND hDlg, const ColorDlg &d, WPARAM wParam)
         return TRUE;
     }
     case IDCANCEL:
-        PutBackDialogOpeningRecord(hDlg, pCtx);
         EndDialog(hDlg, IDCANCEL);
         return TRUE;
     case IDC_HELPBUTTON:
@@ -347,6 +343,6 @@ INT_PTR CALLBACK SSColorAdjustDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARA
 
 INT_PTR OpenCopyProtectColorDlg(HWND hOwner, PAGECTX *pCtx, BOOL bStamp)
 {
-    return bStamp ? OpenMarkDialog(hOwner, IDD_PSPCADJUST, SSColorAdjustDlgProc, (LPARAM)pCtx)
-                  : OpenMarkDialog(hOwner, IDD_UCOPYCADJUST, CPColorAdjustDlgProc, (LPARAM)pCtx);
+    return bStamp ? OpenMarkDialog(hOwner, IDD_PSPCADJUST, SSColorAdjustDlgProc, pCtx)
+                  : OpenMarkDialog(hOwner, IDD_UCOPYCADJUST, CPColorAdjustDlgProc, pCtx);
 }

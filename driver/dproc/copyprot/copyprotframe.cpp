@@ -6,7 +6,7 @@
 #include "pageframe/dispstr.h"
 #include "pageframe/hints.h"
 #include "ui/dlgstate.h"
-#include "ui/dlgrecord.h"
+#include "pageframe/dlgopening.h"
 #include "model/uimodel.h"
 #include "pdmodule.h"
 #include "res/pdresid.h"
@@ -181,7 +181,7 @@ BOOL OnInit(HWND hDlg, PAGECTX *pCtx)
     PostMessageW(hDlg, WM_NEXTDLGCTL, (WPARAM)hTab, TRUE);
     // The pages have set themselves up: a correction made while opening is
     // part of what Cancel puts back.
-    KeepDialogOpeningRecord(hDlg, pCtx);
+    RetakeDialogOpeningRecord(hDlg);
     return FALSE;
 }
 
@@ -220,7 +220,6 @@ BOOL OnCommand(HWND hDlg, WPARAM wParam)
             EndDialog(hDlg, IDOK);
         return TRUE;
     case IDCANCEL:
-        PutBackDialogOpeningRecord(hDlg, pCtx);
         EndDialog(hDlg, IDCANCEL);
         return TRUE;
     case IDC_HELPBUTTON:

@@ -6,7 +6,6 @@
 #include "pageframe/dispstr.h"
 #include "pageframe/hints.h"
 #include "ui/dlgstate.h"
-#include "ui/dlgrecord.h"
 #include "model/helpers.h"
 #include "model/uimodel.h"
 #include "pdmodule.h"
@@ -81,8 +80,6 @@ BOOL OnInit(HWND hDlg, PAGECTX *pCtx)
         ReplaceDlgDispString(hDlg, pUi->pCtrlText[CTRLTEXT_DISTRIBUTIONNUM]);
     }
     CreateToolWnd(hDlg);
-    // What Cancel puts back, on the dialog's window.
-    KeepDialogOpeningRecord(hDlg, pCtx);
     SendDlgItemMessageW(hDlg, IDC_START_NUMBER, EM_LIMITTEXT, 8, 0);
     HWND hSpin = GetDlgItem(hDlg, IDC_START_NUMBER_SPIN);
     if (hSpin) {
@@ -120,7 +117,6 @@ BOOL OnCommand(HWND hDlg, WPARAM wParam)
     case IDCANCEL:
         if (code != BN_CLICKED)
             return FALSE;
-        PutBackDialogOpeningRecord(hDlg, pCtx);
         EndDialog(hDlg, IDCANCEL);
         return TRUE;
     case IDC_HELPBUTTON:
@@ -184,5 +180,5 @@ INT_PTR CALLBACK ShareNumberDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM 
 
 INT_PTR OpenShareNumberDlg(HWND hOwner, PAGECTX *pCtx)
 {
-    return OpenMarkDialog(hOwner, IDD_SHARENUMBER, ShareNumberDlgProc, (LPARAM)pCtx);
+    return OpenMarkDialog(hOwner, IDD_SHARENUMBER, ShareNumberDlgProc, pCtx);
 }

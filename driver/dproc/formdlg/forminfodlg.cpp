@@ -14,7 +14,7 @@
 #include "pageframe/hints.h"
 #include "pageframe/pageskel.h"
 #include "ui/dlgstate.h"
-#include "ui/dlgrecord.h"
+#include "pageframe/dlgopening.h"
 #include "pdmodule.h"
 #include "pdtext.h"
 #include "res/pdresid.h"
@@ -692,6 +692,6 @@ INT_PTR CALLBACK OverlayInfoDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM 
 INT_PTR OpenOverlayInfoDlg(HWND hOwner, PAGECTX *pCtx)
 {
     PDUIMODEL *pUi = PdModule() ? PdModule()->pUi : NULL;
-    return MyDialogBox(pUi ? pUi->hDlgRes : NULL, hOwner, SoftOverlay() ? kSoftTemplate : kDevTemplate,
-                       OverlayInfoDlgProc, (LPARAM)pCtx);
+    return MyPageDialogBox(pUi ? pUi->hDlgRes : NULL, hOwner, SoftOverlay() ? kSoftTemplate : kDevTemplate,
+                       OverlayInfoDlgProc, pCtx);
 }

@@ -795,5 +795,5 @@ INT_PTR OpenManageOvlFormDlg(HWND hOwner, PAGECTX *pCtx)
 {
     PDUIMODEL *pUi = PdModule() ? PdModule()->pUi : NULL;
     int tmpl = DriverListOnly() ? kType2Template : kFullTemplate;
-    return MyDialogBox(pUi ? pUi->hDlgRes : NULL, hOwner, tmpl, ManageOvlFormDlgProc, (LPARAM)pCtx);
+    return MyPageDialogBox(pUi ? pUi->hDlgRes : NULL, hOwner, tmpl, ManageOvlFormDlgProc, pCtx);
 }

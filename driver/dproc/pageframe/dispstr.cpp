@@ -1,6 +1,7 @@
 // Control texts, dialog boxes, help, owner-drawn items and window helpers of
 // the pages and dialogs.
 #include "pageframe/dispstr.h"
+#include "pageframe/dlgopening.h"
 #include "model/helpers.h"
 #include "model/uistart.h"
 #include "pdmodule.h"
@@ -158,6 +159,15 @@ PDEXPORT INT_PTR WINAPI MyDialogBox(HINSTANCE hRes, HWND hParent, int nTemplateI
     }
     if (result == -1)
         SetLastError(err);
+    return result;
+}
+
+INT_PTR MyPageDialogBox(HINSTANCE hRes, HWND hParent, int nTemplateId, DLGPROC pfnDlgProc, PAGECTX *pCtx)
+{
+    DialogOpening opening(pCtx);
+    const INT_PTR result = MyDialogBox(hRes, hParent, nTemplateId, pfnDlgProc, (LPARAM)pCtx);
+    if (result == IDCANCEL)
+        opening.PutBack();
     return result;
 }
 

@@ -6,6 +6,7 @@
 #include "pdbase.h"
 #include "model/uimodel.h"
 #include "iface/pduiproc_iface.h"
+#include "ui/pagectx.h"
 
 /* ---- control texts ----------------------------------------------------------
  * ReplaceDlgDispString: every row up to the end row; each of its ids (at
@@ -31,6 +32,12 @@ void FormatRangeText(LPWSTR pszOut, DWORD cchOut, LPCWSTR pszUnit, LPCWSTR pszLo
  * title-bar help button).  A template that cannot be copied is created by
  * id.  Answers the EndDialog value, -1 when the dialog cannot be created or
  * the context cannot be activated (the error stays set). */
+
+/* The modal dialog of a page context (its init parameter): MyDialogBox,
+ * with what the dialog opened with kept while it is open and put back when
+ * it ends with Cancel (pageframe/dlgopening.h).  Every dialog that edits a
+ * sheet opens through it. */
+INT_PTR MyPageDialogBox(HINSTANCE hRes, HWND hParent, int nTemplateId, DLGPROC pfnDlgProc, PAGECTX *pCtx);
 
 /* A modeless child panel of template nId from hRes, made from a copy in the
  * default GUI font as MyDialogBox makes its dialogs, so that it matches the

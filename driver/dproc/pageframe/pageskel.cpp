@@ -9,7 +9,6 @@
 #include "pageframe/hints.h"
 #include "pageframe/editrule.h"
 #include "ui/dlgstate.h"
-#include "ui/dlgrecord.h"
 #include "constraints/constrcheck.h"
 #include "model/pagesync.h"
 #include "model/helpers.h"
@@ -694,10 +693,6 @@ void InitCommon(HWND hDlg, const PAGEDEF *pDef, PAGECTX *pCtx)
     PageInst *inst = InstOf(hDlg);
     if (inst)
         *inst = PageInst();
-    // Cancel puts back what the dialog opened with: its own copy, on its
-    // window, so a dialog it opens keeps another.
-    if (pDef->nKind == PAGEKIND_DIALOG)
-        KeepDialogOpeningRecord(hDlg, pCtx);
     PDUIMODEL *pUi = Ui();
     if (pUi) {
         ReplaceDlgDispStringCmnItem(hDlg, pUi->pCtrlText[CTRLTEXT_COMMON]);
@@ -921,7 +916,8 @@ INT_PTR OnCommand(HWND hDlg, const PAGEDEF *pDef, WPARAM wParam)
     case IDCANCEL: {
         if (PageInst *inst = GetDlgState<PageInst>(hDlg))
             inst->closing = true;
-        PutBackDialogOpeningRecord(hDlg, pCtx);
+        // What the dialog opened with is put back by the runner that
+        // opened it (MyPageDialogBox).
         EndDialog(hDlg, 2);
         return TRUE;
     }
@@ -1173,7 +1169,7 @@ LONG CheckPageConstraints(HWND hDlg, LONG nCtrlId)
 INT_PTR OpenPageDialog(HWND hDlg, const PAGEDEF *pDef, PAGECTX *pCtx, int nTemplateId, DLGPROC pfnProc)
 {
     PDUIMODEL *pUi = Ui();
-    INT_PTR r = MyDialogBox(pUi ? pUi->hDlgRes : NULL, hDlg, nTemplateId, pfnProc, (LPARAM)pCtx);
+    INT_PTR r = MyPageDialogBox(pUi ? pUi->hDlgRes : NULL, hDlg, nTemplateId, pfnProc, pCtx);
     if (r == 1)
         NotifyPageChanged(hDlg, pDef, pCtx);
     FillPageControls(hDlg, pDef, pCtx);

@@ -17,8 +17,7 @@
  *     pages the missing-user warning at WM_INITDIALOG, then the page's own
  *     handling below.
  *
- * Own handling: WM_INITDIALOG (context stored, a dialog's Cancel copy of the
- * record kept on its window (ui/dlgrecord.h), texts, tool windows, hints,
+ * Own handling: WM_INITDIALOG (context stored, texts, tool windows, hints,
  * the page's set-up, controls hidden by capability, controls filled, the
  * read-only loop), WM_COMMAND (controls of the table through the handler
  * pattern, then the page's own commands, then the Default button and a

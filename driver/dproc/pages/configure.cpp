@@ -520,8 +520,7 @@ BOOL ConfigCommand(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
         return TRUE;
     case IDC_ACQUISITION_SETTING: {
         PDUIMODEL *ui = PdModule()->pUi;
-        INT_PTR r = MyDialogBox(ui ? ui->hDlgRes : NULL, hDlg, IDD_ACQUISITIONSETTING, AcquisitionSettingDlgProc,
-                                (LPARAM)pCtx);
+        INT_PTR r = MyPageDialogBox(ui ? ui->hDlgRes : NULL, hDlg, IDD_ACQUISITIONSETTING, AcquisitionSettingDlgProc, pCtx);
         if (r == 1)
             RunAfterSettingAcquisition(hDlg, pCtx);
         return TRUE;

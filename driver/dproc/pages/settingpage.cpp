@@ -97,7 +97,7 @@ BOOL SettingCommand(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
     // The dialog stores its papers itself: the sheet has nothing to apply
     // for them.
     PDUIMODEL *pUi = PdModule()->pUi;
-    MyDialogBox(pUi ? pUi->hDlgRes : NULL, hDlg, IDD_CUSTOMPAPERSETTING, CustomPaperDlgProc, (LPARAM)pCtx);
+    MyPageDialogBox(pUi ? pUi->hDlgRes : NULL, hDlg, IDD_CUSTOMPAPERSETTING, CustomPaperDlgProc, pCtx);
     return TRUE;
 }
 

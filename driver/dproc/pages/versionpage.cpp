@@ -285,5 +285,5 @@ INT_PTR CALLBACK VersionInfoDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM 
 INT_PTR OpenVersionInfoDlg(HWND hOwner, PAGECTX *pCtx)
 {
     PDUIMODEL *pUi = Ui();
-    return MyDialogBox(pUi ? pUi->hDlgRes : NULL, hOwner, IDD_VERSION, VersionInfoDlgProc, (LPARAM)pCtx);
+    return MyPageDialogBox(pUi ? pUi->hDlgRes : NULL, hOwner, IDD_VERSION, VersionInfoDlgProc, pCtx);
 }

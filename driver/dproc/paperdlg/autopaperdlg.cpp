@@ -119,6 +119,5 @@ INT_PTR CALLBACK MediaTypeAutoDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARA
 INT_PTR OpenAutoPaperSettingDlg(HWND hPage, PAGECTX *pCtx)
 {
     PDUIMODEL *pUi = PdModule()->pUi;
-    return MyDialogBox(pUi ? pUi->hDlgRes : NULL, hPage, IDD_PAPERSETTINGSAUTOTRAY, MediaTypeAutoDlgProc,
-                       (LPARAM)pCtx);
+    return MyPageDialogBox(pUi ? pUi->hDlgRes : NULL, hPage, IDD_PAPERSETTINGSAUTOTRAY, MediaTypeAutoDlgProc, pCtx);
 }

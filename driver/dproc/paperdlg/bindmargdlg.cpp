@@ -373,5 +373,5 @@ INT_PTR CALLBACK BindShiftDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lP
 INT_PTR OpenBindShiftDlg(HWND hPage, PAGECTX *pCtx)
 {
     PDUIMODEL *pUi = PdModule()->pUi;
-    return MyDialogBox(pUi ? pUi->hDlgRes : NULL, hPage, IDD_BINDINGMARGINSETTING, BindShiftDlgProc, (LPARAM)pCtx);
+    return MyPageDialogBox(pUi ? pUi->hDlgRes : NULL, hPage, IDD_BINDINGMARGINSETTING, BindShiftDlgProc, pCtx);
 }

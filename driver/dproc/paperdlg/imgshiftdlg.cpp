@@ -244,5 +244,5 @@ INT_PTR CALLBACK ImgShiftDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lPa
 INT_PTR OpenImgShiftDlg(HWND hPage, PAGECTX *pCtx)
 {
     PDUIMODEL *pUi = PdModule()->pUi;
-    return MyDialogBox(pUi ? pUi->hDlgRes : NULL, hPage, IDD_IMAGESHIFTSETTING_MFP, ImgShiftDlgProc, (LPARAM)pCtx);
+    return MyPageDialogBox(pUi ? pUi->hDlgRes : NULL, hPage, IDD_IMAGESHIFTSETTING_MFP, ImgShiftDlgProc, pCtx);
 }

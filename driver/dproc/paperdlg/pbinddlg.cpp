@@ -253,6 +253,5 @@ INT_PTR CALLBACK PerfectBindingDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPAR
 INT_PTR OpenPerfectBindingDlg(HWND hPage, PAGECTX *pCtx)
 {
     PDUIMODEL *pUi = PdModule()->pUi;
-    return MyDialogBox(pUi ? pUi->hDlgRes : NULL, hPage, IDD_PERFECTBINDINGSETTING, PerfectBindingDlgProc,
-                       (LPARAM)pCtx);
+    return MyPageDialogBox(pUi ? pUi->hDlgRes : NULL, hPage, IDD_PERFECTBINDINGSETTING, PerfectBindingDlgProc, pCtx);
 }

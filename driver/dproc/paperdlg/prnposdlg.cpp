@@ -100,6 +100,5 @@ INT_PTR CALLBACK PrintPositionDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARA
 INT_PTR OpenPrintPositionDlg(HWND hPage, PAGECTX *pCtx)
 {
     PDUIMODEL *pUi = PdModule()->pUi;
-    return MyDialogBox(pUi ? pUi->hDlgRes : NULL, hPage, IDD_PRINTPOSITIONSETTING, PrintPositionDlgProc,
-                       (LPARAM)pCtx);
+    return MyPageDialogBox(pUi ? pUi->hDlgRes : NULL, hPage, IDD_PRINTPOSITIONSETTING, PrintPositionDlgProc, pCtx);
 }

@@ -13,7 +13,7 @@
 #include "devmode/sheetrules.h"
 #include "feature/featureset.h"
 #include "ui/pagehelp.h"
-#include "ui/dlgrecord.h"
+#include "pageframe/dlgopening.h"
 #include "drawitem.h"
 #include "res/pdresid.h"
 #include "pdmodule.h"
@@ -234,7 +234,7 @@ void Init(HWND hDlg, PAGECTX *pCtx)
     if (!o)
         return;
     AdjustNupLayout(o);
-    KeepDialogOpeningRecord(hDlg, pCtx);
+    RetakeDialogOpeningRecord(hDlg);
 }
 
 // A preview painted while the rules ask shows what was there before.
@@ -469,5 +469,5 @@ INT_PTR CALLBACK NupStyleDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lPa
 INT_PTR OpenStyleSettingDlg(HWND hPage, PAGECTX *pCtx)
 {
     PDUIMODEL *pUi = PdModule()->pUi;
-    return MyDialogBox(pUi ? pUi->hDlgRes : NULL, hPage, IDD_STYLESETTING, NupStyleDlgProc, (LPARAM)pCtx);
+    return MyPageDialogBox(pUi ? pUi->hDlgRes : NULL, hPage, IDD_STYLESETTING, NupStyleDlgProc, pCtx);
 }

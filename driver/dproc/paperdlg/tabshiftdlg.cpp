@@ -54,6 +54,5 @@ INT_PTR CALLBACK TABImageShiftDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARA
 INT_PTR OpenTABImageShiftDlg(HWND hPage, PAGECTX *pCtx)
 {
     PDUIMODEL *pUi = PdModule()->pUi;
-    return MyDialogBox(pUi ? pUi->hDlgRes : NULL, hPage, IDD_TABIMAGESHIFTSETTING, TABImageShiftDlgProc,
-                       (LPARAM)pCtx);
+    return MyPageDialogBox(pUi ? pUi->hDlgRes : NULL, hPage, IDD_TABIMAGESHIFTSETTING, TABImageShiftDlgProc, pCtx);
 }

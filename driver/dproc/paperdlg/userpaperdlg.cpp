@@ -7,7 +7,7 @@
 #include "paperdlg/shiftfield.h"
 #include "pageframe/pageskel.h"
 #include "ui/dlgstate.h"
-#include "ui/dlgrecord.h"
+#include "pageframe/dlgopening.h"
 #include "pageframe/dispstr.h"
 #include "pageframe/hints.h"
 #include "pageframe/cliptest.h"
@@ -538,6 +538,6 @@ INT_PTR CALLBACK UserPaperDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lP
 INT_PTR OpenUserPaperDlg(HWND hPage, PAGECTX *pCtx, BOOL bOutput)
 {
     PDUIMODEL *pUi = PdModule()->pUi;
-    return MyDialogBox(pUi ? pUi->hDlgRes : NULL, hPage, IDD_USERDEFINEDPAPER,
-                       bOutput ? OutputUserPaperDlgProc : UserPaperDlgProc, (LPARAM)pCtx);
+    return MyPageDialogBox(pUi ? pUi->hDlgRes : NULL, hPage, IDD_USERDEFINEDPAPER,
+                       bOutput ? OutputUserPaperDlgProc : UserPaperDlgProc, pCtx);
 }

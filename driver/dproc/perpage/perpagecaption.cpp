@@ -45,11 +45,6 @@ const VALUELIST kLists[] = {
     {kIdStyle, OPTLIST_TABTEXT_FONTSTYLE, {0, 1, 2, 3}, 4, offsetof(TABTEXT, nStyle)},
 };
 
-// The caption block at open, for Cancel; on the dialog's window.
-struct SavedText {
-    TABTEXT text;
-};
-
 LONG Get(const TABTEXT &t, size_t off)
 {
     LONG v;
@@ -189,9 +184,6 @@ void Init(HWND hDlg, PAGECTX *pCtx)
     if (!IsDocSheetEditable(pCtx))
         for (int id : {IDC_CAPTION_TEXT_GROUP, IDC_DIRECTION_LABEL, IDC_DIRECTION, IDC_VERTICAL_POSITION_LABEL, IDC_VERTICAL_POSITION, IDC_HORIZONTAL_POSITION_LABEL, IDC_CAPTION_TEXT_HORIZONTAL_POSITION, IDC_FONT_GROUP, IDC_CAPTION_FONT_NAME_LABEL, IDC_CAPTION_FONT_NAME, IDC_TABTEXTPOSITIONH_COMBO_LABEL, IDC_TABTEXTPOSITIONH_COMBO, IDC_FONT_SIZE_LABEL, IDC_FONT_SIZE, IDC_FONT_SIZE_SPIN, IDC_DEFAULT})
             EnableWindow(GetDlgItem(hDlg, id), FALSE);
-    SavedText *saved = NewDlgState<SavedText>(hDlg);
-    if (TABTEXT *t = Text(pCtx); t && saved)
-        memcpy(&saved->text, t, sizeof saved->text);
 }
 
 void Repaint(HWND hDlg, PAGECTX *pCtx)
@@ -321,9 +313,6 @@ BOOL Ok(HWND hDlg, PAGECTX *pCtx)
 
 void Cancel(HWND hDlg, PAGECTX *pCtx)
 {
-    const SavedText *saved = GetDlgState<SavedText>(hDlg);
-    if (TABTEXT *t = Text(pCtx); t && saved)
-        memcpy(t, &saved->text, sizeof saved->text);
     FreeFontList(pCtx);
 }
 

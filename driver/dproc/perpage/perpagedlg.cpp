@@ -7,7 +7,7 @@
 #include "stores/settingmeaning.h"
 #include "pageframe/pageskel.h"
 #include "ui/dlgstate.h"
-#include "ui/dlgrecord.h"
+#include "pageframe/dlgopening.h"
 #include "pageframe/dispstr.h"
 #include "drawitem.h"
 #include "pageframe/cliptest.h"
@@ -54,7 +54,6 @@ struct ValueRows {
 struct DlgState {
     PAGECTX *ctx = nullptr;
     PERPAGELIST *work[PERPAGE_LISTS] = {};
-    PERPAGELIST *backup[PERPAGE_LISTS] = {};
     int list = 0;      // 0 to 9
     int row = 0;       // current list-view row; 0 and n+1 are the document rows
     PERPAGEENTRY entry; // the work entry
@@ -1027,7 +1026,7 @@ void OnEditName(HWND hDlg)
     DlgState &st = *St(hDlg);
     Publish(st);
     const PDUIMODEL *ui = PdModule()->pUi;
-    INT_PTR r = MyDialogBox(ui ? ui->hDlgRes : nullptr, hDlg, IDD_LISTNAMEEDIT, PerPageListNameDlgProc, (LPARAM)st.ctx);
+    INT_PTR r = MyPageDialogBox(ui ? ui->hDlgRes : nullptr, hDlg, IDD_LISTNAMEEDIT, PerPageListNameDlgProc, st.ctx);
     SetWindowLongPtrW(hDlg, DWLP_MSGRESULT, r);
     if (r == 1) {
         FillListNames(hDlg);
@@ -1087,7 +1086,7 @@ INT_PTR OpenSub(HWND hDlg, int nTemplate, DLGPROC proc)
     DlgState &st = *St(hDlg);
     Publish(st);
     const PDUIMODEL *ui = PdModule()->pUi;
-    return MyDialogBox(ui ? ui->hDlgRes : nullptr, hDlg, nTemplate, proc, (LPARAM)st.ctx);
+    return MyPageDialogBox(ui ? ui->hDlgRes : nullptr, hDlg, nTemplate, proc, st.ctx);
 }
 
 void Repaint(HWND hDlg)
@@ -1443,7 +1442,6 @@ void PerPageInit(HWND hDlg, PAGECTX *pCtx)
     for (int k = 0; k < PERPAGE_LISTS; k++) {
         PERPAGELIST *l = GetPagePerPageList(pCtx, k + 1);
         st.work[k] = l ? DupPerPageList(l) : nullptr;
-        st.backup[k] = l ? DupPerPageList(l) : nullptr;
     }
     OEMDEV *oem = GetPageOEMDev(pCtx);
     int n = oem ? oem->CoverMFP.nPerPageList : 1;
@@ -1465,9 +1463,10 @@ void PerPageInit(HWND hDlg, PAGECTX *pCtx)
     CheckAndMark(hDlg, 0);
     DispHintControl(hDlg, pCtx, IDD_PERPAGESETTING);
     ApplyEnableRules(hDlg);
-    // What Cancel puts back: the private record as the dialog set it up,
-    // the list rows' conflict marks and the check's slots of the entries.
-    KeepDialogOpeningRecord(hDlg, pCtx);
+    // What Cancel puts back: the private record as the dialog set it up
+    // (the runner's copy), the list rows' conflict marks and the check's
+    // slots of the entries.
+    RetakeDialogOpeningRecord(hDlg);
     ListMarks(st, TRUE);
     SavePerPageSlots(st.check, &st.slots);
     struct {
@@ -1793,8 +1792,7 @@ void FreeState(DlgState &st)
     }
     for (int k = 0; k < PERPAGE_LISTS; k++) {
         FreePerPageList(st.work[k]);
-        FreePerPageList(st.backup[k]);
-        st.work[k] = st.backup[k] = nullptr;
+        st.work[k] = nullptr;
     }
     // The sheet's record may be gone with the sheet already.
     SetPerPageCurrentEntry(st.ctx ? FindSheetPerPageCheck(st.ctx) : nullptr, 0, 0, nullptr);
@@ -1832,7 +1830,6 @@ INT_PTR CALLBACK PerPageSettingDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPAR
         break;
     case WM_COMMAND:
         if (wParam == IDCANCEL && GetStoredPageCtx(hDlg)) {
-            PutListsIntoSheet(st, st.backup);
             ListMarks(st, FALSE);
             RestorePerPageSlots(st.check, &st.slots);
         }
@@ -1872,8 +1869,7 @@ INT_PTR OpenPerPageSettingDlg(HWND hPage, PAGECTX *pCtx)
     if (SHEETWORK *w = GetPageWork(pCtx))
         w->nPerPageSelRow = 0;
     const PDUIMODEL *ui = PdModule()->pUi;
-    INT_PTR r = MyDialogBox(ui ? ui->hDlgRes : nullptr, hPage, IDD_PERPAGESETTING, PerPageSettingDlgProc,
-                            (LPARAM)pCtx);
+    INT_PTR r = MyPageDialogBox(ui ? ui->hDlgRes : nullptr, hPage, IDD_PERPAGESETTING, PerPageSettingDlgProc, pCtx);
     if (r == 1) {
         // The lists as the dialog left them, under the document's rules:
         // an entry of the list in use that the dialog never judged (a list

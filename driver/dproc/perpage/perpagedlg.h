@@ -2,8 +2,7 @@
  * the user, the entries of the chosen list in a list view between the two
  * document rows, and the current entry's page text, settings, tab position
  * and caption.  The dialog edits copies; OK puts them into the sheet's
- * work area, Cancel puts back the lists and the private record as they
- * were at open.  One dialog at a time. */
+ * work area.  One dialog at a time. */
 #pragma once
 #include "pdbase.h"
 #include "ui/pagectx.h"
@@ -17,13 +16,12 @@ INT_PTR CALLBACK PerPageSettingDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPAR
 
 /* The List Name Edit dialog (template 138): renames the list that the
  * Per Page Setting dialog published in the sheet's work area (the ten
- * working lists and the index of the one being edited).  Cancel puts the
- * header back as it was. */
+ * working lists and the index of the one being edited). */
 INT_PTR CALLBACK PerPageListNameDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam);
 
 /* The Punch Setting (template 139) and Staple Setting (153) dialogs: the
  * document's punch or staple position in the live private record, from the
- * model's options; Cancel puts the record back as the dialog found it. */
+ * model's options. */
 INT_PTR CALLBACK PerPagePunchDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam);
 INT_PTR CALLBACK PerPageStapleDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam);
 
@@ -37,8 +35,10 @@ INT_PTR CALLBACK TabTextDetailsDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPAR
 
 /* The procedure of a dialog that the Per Page Setting dialog opens: the
  * page framework's, with the per-page family's step of an up-down, and
- * Cancel running pfnCancel (null: nothing; the entry or list the dialog
- * edits put back) before the framework's Cancel. */
+ * Cancel running pfnCancel (null: nothing) to free what the dialog holds
+ * before the framework's Cancel.  What the dialog edits (the published
+ * lists, the record) is put back by the runner that opened it
+ * (pageframe/dlgopening.h). */
 INT_PTR RunPerPageSubDlg(const struct tagPAGEDEF *pDef, HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam,
                          void (*pfnCancel)(HWND hDlg, PAGECTX *pCtx));
 

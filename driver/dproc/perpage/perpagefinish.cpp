@@ -4,7 +4,7 @@
 // the live private record.  Both are one engine driven by a table.
 #include "perpage/perpagedlg.h"
 #include "pageframe/pageskel.h"
-#include "ui/dlgrecord.h"
+#include "pageframe/dlgopening.h"
 #include "pageframe/dispstr.h"
 #include "pageframe/hints.h"
 #include "pageframe/cliptest.h"
@@ -82,7 +82,7 @@ void Init(HWND hDlg, const FINISHDLG &d, PAGECTX *pCtx)
     if (pOem) {
         // The position put in step with the model is what Cancel keeps.
         Adjust(d, pCtx);
-        KeepDialogOpeningRecord(hDlg, pCtx);
+        RetakeDialogOpeningRecord(hDlg);
     }
     if (!IsDocSheetEditable(pCtx))
         for (LONG id : {d.nLabelId, d.nListId, (LONG)IDC_DEFAULT})

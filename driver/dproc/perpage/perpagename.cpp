@@ -18,11 +18,6 @@ const int kIdName = IDC_THE_LIST_NAME, kIdDefault = IDC_DEFAULT;
 const DWORD kHelpIds[] = {IDC_LABEL_OF_THE_NAME_FIELD, 3400, IDC_THE_LIST_NAME, 3400, IDC_SEPARATOR, (DWORD)-1, IDC_DEFAULT, 9510, 0, 0};
 const PAGECTRL kNoCtrls[] = {{}};
 
-// The header as it was at open, for Cancel; on the dialog's window.
-struct SavedHeader {
-    PERPAGELIST list;
-};
-
 PERPAGELIST *Edited(PAGECTX *pCtx)
 {
     SHEETWORK *w = GetPageWork(pCtx);
@@ -34,9 +29,6 @@ PERPAGELIST *Edited(PAGECTX *pCtx)
 void NameInit(HWND hDlg, PAGECTX *pCtx)
 {
     PERPAGELIST *l = Edited(pCtx);
-    SavedHeader *saved = NewDlgState<SavedHeader>(hDlg);
-    if (l && saved)
-        memcpy(&saved->list, l, sizeof saved->list);
     SendDlgItemMessageW(hDlg, kIdName, EM_LIMITTEXT, 16, 0);
     WCHAR name[PERPAGE_LIST_NAME_CCH] = {};
     if (l)
@@ -112,13 +104,6 @@ BOOL NameCommand(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
     return TRUE;
 }
 
-void NameCancel(HWND hDlg, PAGECTX *pCtx)
-{
-    const SavedHeader *saved = GetDlgState<SavedHeader>(hDlg);
-    if (PERPAGELIST *l = Edited(pCtx); l && saved)
-        memcpy(l, &saved->list, sizeof saved->list);
-}
-
 const PAGEDEF kListNameDialog = {
     .nTemplateId = IDD_LISTNAMEEDIT, .nKind = PAGEKIND_DIALOG, .nTextTable = CTRLTEXT_PERPAGELISTNAME,
     .dwHelpContext = 3410, .pHelpIds = kHelpIds, .pCtrls = kNoCtrls, .pszClipName = WSTR("Per Page List Name Dialog"),
@@ -129,5 +114,5 @@ const PAGEDEF kListNameDialog = {
 
 INT_PTR CALLBACK PerPageListNameDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
-    return RunPerPageSubDlg(&kListNameDialog, hDlg, uMsg, wParam, lParam, NameCancel);
+    return RunPerPageSubDlg(&kListNameDialog, hDlg, uMsg, wParam, lParam, nullptr);
 }

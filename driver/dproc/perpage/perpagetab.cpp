@@ -45,7 +45,6 @@ const NUMFIELD kFields[] = {
 
 // The dialog's own state, on its window.
 struct TabDlg {
-    TABPAPER saved = {};            // the tab paper at open, for Cancel
     TABPAPERVIEW *pView = nullptr;  // the picture's texts while the dialog is open
     ~TabDlg()
     {
@@ -221,8 +220,6 @@ void Init(HWND hDlg, PAGECTX *pCtx)
         for (int id : {IDC_TAB_PAPER_LIST_NAME, IDC_PAPER, IDC_INDEX_PAPER_SIZE_LABEL, IDC_PAPERSIZE, IDC_NUMBER_OF_TABS_LABEL, IDC_NUMBER_OF_TABS, IDC_POSITIONING, IDC_SPACE_ABOVE, IDC_SPACE_ABOVE_EDIT, IDC_SPACE_ABOVE_SPIN, IDC_SPACE_ABOVE_RANGE, IDC_SPACE_BELOW, IDC_SPACE_BELOW_EDIT, IDC_SPACE_BELOW_SPIN, IDC_SPACE_BELOW_RANGE, IDC_GAP,
                        IDC_GAP_EDIT, IDC_GAP_SPIN, IDC_GAP_RANGE, IDC_TEXT_POSITION_LABEL, IDC_TEXT_POSITION, IDC_TEXT_POSITION_SPIN, IDC_TEXT_POSITION_RANGE, IDC_DEFAULT})
             EnableWindow(GetDlgItem(hDlg, id), FALSE);
-    if (st)
-        st->saved = Tab(pCtx);
 }
 
 void FreeView(HWND hDlg)
@@ -333,8 +330,6 @@ BOOL Ok(HWND hDlg, PAGECTX *pCtx)
 
 void Cancel(HWND hDlg, PAGECTX *pCtx)
 {
-    if (const TabDlg *st = GetDlgState<TabDlg>(hDlg))
-        PutTab(pCtx, st->saved);
     FreeView(hDlg);
 }
 

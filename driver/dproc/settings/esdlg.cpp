@@ -325,7 +325,7 @@ INT_PTR CALLBACK SaveEasySetDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM 
 INT_PTR OpenSaveEasySetDlg(HWND hPage, PAGECTX *pCtx)
 {
     PDUIMODEL *ui = Ui();
-    return MyDialogBox(ui ? ui->hDlgRes : NULL, hPage, IDD_SAVEEASYSET, SaveEasySetDlgProc, (LPARAM)pCtx);
+    return MyPageDialogBox(ui ? ui->hDlgRes : NULL, hPage, IDD_SAVEEASYSET, SaveEasySetDlgProc, pCtx);
 }
 
 void RegisterSaveEasySetConstrIcons(void)

@@ -17,7 +17,7 @@
 #include "pdtext.h"
 #include "system/prnquery.h"
 #include "ui/dlgstate.h"
-#include "ui/dlgrecord.h"
+#include "pageframe/dlgopening.h"
 #include "res/pdresid.h"
 #include "res/pdimgid.h"
 
@@ -690,7 +690,6 @@ void InitEditEasySetDlg(HWND hDlg, PAGECTX *pCtx)
 {
     EditState &es = *GetDlgState<EditState>(hDlg);
     SetWindowLongPtrW(hDlg, DWLP_USER, (LONG_PTR)pCtx);
-    KeepDialogOpeningRecord(hDlg, pCtx);
     PDUIMODEL *ui = Ui();
     if (ui) {
         ReplaceDlgDispStringCmnItem(hDlg, ui->pCtrlText[CTRLTEXT_COMMON]);
@@ -1052,7 +1051,10 @@ INT_PTR CALLBACK EditEasySetDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM 
         ShowDrvHelp((HWND)wParam, HELP_CONTEXTMENU, (ULONG_PTR)kEditHelp);
         return TRUE;
     case WM_DESTROY: {
-        PutBackDialogOpeningRecord(hDlg, Ctx(hDlg));
+        // The previews borrow the record: whatever ends the dialog, the
+        // sheet gets back what it opened with (the page applies the chosen
+        // favourite after an OK).
+        PutBackDialogOpeningRecord(hDlg);
         if (pes)
             *pes = EditState();
         FreeEasySetLabels();
@@ -1066,7 +1068,7 @@ INT_PTR CALLBACK EditEasySetDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM 
 INT_PTR OpenEditEasySetDlg(HWND hPage, PAGECTX *pCtx)
 {
     PDUIMODEL *ui = Ui();
-    return MyDialogBox(ui ? ui->hDlgRes : NULL, hPage, IDD_EDITEASYSET, EditEasySetDlgProc, (LPARAM)pCtx);
+    return MyPageDialogBox(ui ? ui->hDlgRes : NULL, hPage, IDD_EDITEASYSET, EditEasySetDlgProc, pCtx);
 }
 
 // The dialog's page rule of the hint area (pageframe/hints.h).

@@ -5,7 +5,6 @@
 #include "pageframe/dispstr.h"
 #include "pageframe/hints.h"
 #include "ui/dlgstate.h"
-#include "ui/dlgrecord.h"
 #include "pdmodule.h"
 #include "pdtext.h"
 
@@ -160,7 +159,6 @@ BOOL OnCommand(HWND hDlg, WPARAM wParam)
         return TRUE;
     }
     case IDCANCEL:
-        PutBackDialogOpeningRecord(hDlg, pCtx);
         EndDialog(hDlg, IDCANCEL);
         return TRUE;
     case IDC_HELPBUTTON:
@@ -286,7 +284,6 @@ INT_PTR Run(int nTarget, HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
         HWND hTip = CreateToolTipWnd(hDlg);
         if (st)
             st->hTip = hTip;
-        KeepDialogOpeningRecord(hDlg, pCtx);
         OEMDEV *pOem = GetPageOEMDev(pCtx);
         ShowGroup(hDlg, pOem);
         Refresh(hDlg);
@@ -332,8 +329,7 @@ INT_PTR CALLBACK DateTimeFormatDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPAR
 INT_PTR OpenDateTimeFormatDlg(HWND hOwner, PAGECTX *pCtx, int nTarget)
 {
     PDUIMODEL *pUi = Ui();
-    return MyDialogBox(pUi ? pUi->hDlgRes : NULL, hOwner, kTemplate,
+    return MyPageDialogBox(pUi ? pUi->hDlgRes : NULL, hOwner, kTemplate,
                        nTarget == DTFORMAT_TARGET_COPYPROTECT ? CopyProtectDateTimeFormatDlgProc
-                                                              : DateTimeFormatDlgProc,
-                       (LPARAM)pCtx);
+                                                              : DateTimeFormatDlgProc, pCtx);
 }

@@ -1,8 +1,8 @@
 /* The Date/Time format dialog (template 2083): the date format, whether the
  * time is printed and the time format of one date/time group of the live
  * private record, with a sample line.  A sub-dialog of sub-dialogs: like
- * every dialog it keeps the record it opened with on its own window for
- * its Cancel (ui/dlgrecord.h). */
+ * every dialog, its Cancel gives back what it opened with through the
+ * runner that opened it (pageframe/dlgopening.h). */
 #pragma once
 #include "pdbase.h"
 #include "ui/pagectx.h"

@@ -404,7 +404,7 @@ INT_PTR OpenDateTimePageDlg(HWND hPage, PAGECTX *pCtx)
     PDUIMODEL *pUi = Ui();
     FEATURESET *fs = PdModule() ? PdModule()->Model.pFeatureSet : NULL;
     int tmpl = DateTimePageTemplate(fs ? fs->caps.nDateTimePage_DlgType : 0);
-    return MyDialogBox(pUi ? pUi->hDlgRes : NULL, hPage, tmpl, DateTimePageEditDlgProc, (LPARAM)pCtx);
+    return MyPageDialogBox(pUi ? pUi->hDlgRes : NULL, hPage, tmpl, DateTimePageEditDlgProc, pCtx);
 }
 
 BOOL CopyProtectDateSample(const PAGECTX *pCtx, WCHAR *pszOut, int cchOut)

@@ -505,7 +505,7 @@ INT_PTR CALLBACK FontSettingDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM 
 INT_PTR OpenFontSettingDlg(HWND hPage, PAGECTX *pCtx)
 {
     PDUIMODEL *pUi = Ui();
-    return MyDialogBox(pUi ? pUi->hDlgRes : NULL, hPage, kTemplate, FontSettingDlgProc, (LPARAM)pCtx);
+    return MyPageDialogBox(pUi ? pUi->hDlgRes : NULL, hPage, kTemplate, FontSettingDlgProc, pCtx);
 }
 
 int CALLBACK EnumTrueTypeFontProc(const LOGFONTW *plf, const TEXTMETRICW *, DWORD dwType, LPARAM lParam)

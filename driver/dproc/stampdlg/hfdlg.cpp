@@ -242,5 +242,5 @@ INT_PTR CALLBACK HeaderFooterDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM
 INT_PTR OpenHeaderFooterDlg(HWND hPage, PAGECTX *pCtx)
 {
     PDUIMODEL *pUi = PdModule() ? PdModule()->pUi : NULL;
-    return MyDialogBox(pUi ? pUi->hDlgRes : NULL, hPage, kTemplate, HeaderFooterDlgProc, (LPARAM)pCtx);
+    return MyPageDialogBox(pUi ? pUi->hDlgRes : NULL, hPage, kTemplate, HeaderFooterDlgProc, pCtx);
 }

@@ -256,5 +256,5 @@ INT_PTR CALLBACK NumberingEditDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARA
 INT_PTR OpenNumberingDlg(HWND hPage, PAGECTX *pCtx)
 {
     PDUIMODEL *pUi = Ui();
-    return MyDialogBox(pUi ? pUi->hDlgRes : NULL, hPage, kTemplate, NumberingEditDlgProc, (LPARAM)pCtx);
+    return MyPageDialogBox(pUi ? pUi->hDlgRes : NULL, hPage, kTemplate, NumberingEditDlgProc, pCtx);
 }

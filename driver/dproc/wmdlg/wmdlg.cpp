@@ -1390,7 +1390,7 @@ LONG WatermarkIconRow(HWND hDlg, const PAGECTX *pCtx, LONG nIconId)
 INT_PTR OpenWatermarkDlg(HWND hPage, PAGECTX *pCtx)
 {
     PDUIMODEL *pUi = Ui();
-    return MyDialogBox(pUi ? pUi->hDlgRes : NULL, hPage, kTemplate, WatermarkDlgProc, (LPARAM)pCtx);
+    return MyPageDialogBox(pUi ? pUi->hDlgRes : NULL, hPage, kTemplate, WatermarkDlgProc, pCtx);
 }
 
 void RegisterWatermarkConstrIcons(void)

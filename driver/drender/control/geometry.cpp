@@ -384,4 +384,8 @@ void SetPdevGeometry(XLPDEV *pdev, LONG nOrientation)
     CalcPageGeometry(pdev->pRun->pFeatureSet, &pdev->geomPage, extra, PdevOem(pdev), nOrientation);
     pdev->geomSheet = pdev->geomPage;
     pdev->geomOut = pdev->geomPage;
+    // The clip of the page's area is the cell or printable area of the sheet
+    // just laid: whatever is drawn from now on, recorded or sent, is cut
+    // to it.
+    XL_UpdatePageClip(pdev);
 }

@@ -13,7 +13,11 @@ using namespace seq;
 BOOL seq::StartCapturedPage(XLPDEV *pdev)
 {
     XLJOBSTATE &j = Job(pdev);
-    // BeginPage comes at the replay, from the page's snapshot.
+    // BeginPage comes at the replay, from the page's snapshot.  The page is
+    // drawn on the sheet the replay lays for it (settings changed by a
+    // reset are in force now): its drawing is recorded under that sheet's
+    // page clip.
+    SetPdevGeometry(pdev, LaidOrientation(pdev));
     XL_ResetGSCacheForPage(&PdevEnc(pdev)->gs, GetNupLayout(PdevOem(pdev)) != 0);
     SavePageSettings(pdev, PdevSnapshot(pdev));
     j.nPageDuplex = PdevSnapshot(pdev)->nDuplex;

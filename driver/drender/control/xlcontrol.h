@@ -284,7 +284,7 @@ LONG CalcFitOutputZoom(const XLPDEV *pdev);
 /* The page's output paper: the snapshot laid over a copy of the settings. */
 void GetPagePaperKey(const XLPDEV *pdev, const PAGESNAPSHOT *ps, LPCSTR *ppszKeyword, WORD *pwPaperId);
 /* The document geometry of the PDEV's settings into geomPage, geomSheet
- * and geomOut. */
+ * and geomOut, and the clip of the page's area that follows from it. */
 void SetPdevGeometry(XLPDEV *pdev, LONG nOrientation);
 
 /* ---- page answers handed to the encoder ----------------------------------------- */

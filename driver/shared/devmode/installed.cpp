@@ -16,6 +16,8 @@ namespace {
 const LONG kTrayOfBody = 0x7FFF;
 // A per-page entry's staple or punch: the job's.
 const SHORT kFinishAsJob = 255;
+// The output method that prints at once, keeping nothing on the disk.
+const BYTE kPrintNow = 0;
 
 // The chosen choice's keyword of a device option, or null when the table
 // has no such option (or its value names no choice).
@@ -40,6 +42,17 @@ BOOL OptionThere(const DEVOPTIONITEM *pTable, const DEVOPTION *pDevOption, LPCST
 {
     LPCSTR c = ChosenChoice(pTable, pDevOption, pszOption);
     return !c || !PdNameEqualNI(c, "Dis", 3);
+}
+
+// The centre staple's saddle: the saddle kit, or the finisher with its
+// saddle unit ("OpOutTrayUnit1").  A model without a saddle kit option
+// has its saddle wherever it has the finisher.
+BOOL SaddleThere(const DEVOPTIONITEM *pTable, const DEVOPTION *pDevOption)
+{
+    LPCSTR unit = ChosenChoice(pTable, pDevOption, "OpOutTrayUnit");
+    if (unit && PdNameEqualI(unit, "OpOutTrayUnit1"))
+        return TRUE;
+    return OptionThere(pTable, pDevOption, "OpSaddleKit");
 }
 
 // The keyword of the tray of that id in the tray key table, or null.
@@ -142,6 +155,20 @@ BOOL KeepToInstalledOptions(OEMDEV *p, const FEATURESET *pfs, const DEVOPTIONITE
         KEEP_SET(bStaple, 0);
     if (!OptionThere(pTable, pDevOption, "OpPunchKit") && p->bPunch)
         KEEP_SET(bPunch, 0);
+    // The finisher carries its trays, folds and stitches at the centre; the
+    // centre staple needs its saddle too (the saddle kit, or the finisher
+    // that has its saddle unit).  Secure Print and the user box keep the
+    // job on the hard disk.
+    const BOOL finisher = OptionThere(pTable, pDevOption, "OpOutTrayUnit");
+    const SHORT bin = PdModule()->Model.Template.nOutBin;
+    if (!finisher && p->nOutBin != bin)
+        KEEP_SET(nOutBin, bin);
+    if (!finisher && p->bFolding)
+        KEEP_SET(bFolding, 0);
+    if (p->bCenterStapleFold && (!finisher || !SaddleThere(pTable, pDevOption)))
+        KEEP_SET(bCenterStapleFold, 0);
+    if (!OptionThere(pTable, pDevOption, "OpHDD") && p->nOutputMethod != kPrintNow)
+        KEEP_SET(nOutputMethod, kPrintNow);
 #undef KEEP_SET
     return changed;
 }

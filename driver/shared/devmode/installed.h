@@ -7,9 +7,11 @@
  * installed unless the table has a device option "Op" + K whose chosen
  * choice does not begin with "EnaOp" (the rule the bin list of the device
  * capabilities follows); a tray without such an option is always there.
- * The duplex unit ("OpDuplex"), the finisher that staples
- * ("OpOutTrayUnit") and the punch kit ("OpPunchKit") are missing while
- * their option's choice begins with "Dis".  Without a table or a block
+ * The duplex unit ("OpDuplex"), the finisher ("OpOutTrayUnit"), the punch
+ * kit ("OpPunchKit"), the saddle kit ("OpSaddleKit") and the hard disk
+ * ("OpHDD") are missing while their option's choice begins with "Dis"; the
+ * centre staple's saddle is there with the saddle kit or with the finisher
+ * that has its saddle unit ("OpOutTrayUnit1").  Without a table or a block
  * everything counts as installed. */
 #pragma once
 #include "pdbase.h"
@@ -30,8 +32,10 @@ BOOL IsTrayInstalled(const DEVOPTIONITEM *pTable, const DEVOPTION *pDevOption, L
  * the first installed tray of their list (the feature goes off when their
  * list has none); the perfect-binding cover tray none (the device's own);
  * 2-sided and booklet printing without the duplex unit 1-sided; staples
- * without the finisher and holes without the punch kit off.  TRUE when a
- * field changed. */
+ * without the finisher and holes without the punch kit off; without the
+ * finisher the output tray the model's default and folding off; the centre
+ * staple off without the finisher or its saddle; Secure Print and the user
+ * box without the hard disk plain printing.  TRUE when a field changed. */
 BOOL KeepToInstalledOptions(OEMDEV *pOem, const FEATURESET *pfs, const DEVOPTIONITEM *pTable,
                             const DEVOPTION *pDevOption);
 

@@ -191,8 +191,8 @@ DEVMODEW *GetPagePublicDM(const PAGECTX *pCtx);
 DEVOPTION *GetPageDevOption(const PAGECTX *pCtx);
 SHEETWORK *GetPageWork(const PAGECTX *pCtx);
 /* The sheet's own saved copy of the private record (a field of its
- * record); a dialog keeps what it opened with on its own window
- * (ui/dlgrecord.h). */
+ * record); what a dialog opened with is kept by the runner that opened it
+ * (PDUIPROC's pageframe/dlgopening.h). */
 OEMDEV *GetPageSavedOEMDev(const PAGECTX *pCtx);
 DEVACQINFO *GetPageAcquireInfo(const PAGECTX *pCtx);
 /* The settings-changed flag; 0 without context. */
