@@ -13,9 +13,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace storedchoicejob {
 
@@ -151,9 +153,107 @@ std::string WithoutLists(std::string text)
     return text;
 }
 
+// The overlay forms' half: forms A, B, C and D made by printing with
+// Create... ticked, B chosen; then B made again under its file (the list
+// moves it to its end, C into its place), A deleted (every later form moves
+// up one, D into B's old place), and B deleted (D in that place).  The page shows the form by what the Overlay list selects
+// (the entry, and whether the hint area says the chosen form is gone); the
+// job prints the form by the text its page draws ("": none).
+struct FormChange {
+    const char *what;
+    const char *script;  // for printprefs --document; "" for a form made again
+    bool ticked;
+    const char *shown;  // null: the box clear, its entry not compared
+    bool goneWord;
+    const char *printed;
+};
+
+#define PD_IN_FORMS(steps) "page \"Watermark/Overlay\"; click \"Overlay Information...\"; " steps "; ok"
+
+const FormChange kChangesOfTheForm[] = {
+    {"B made again with the same name", "", true, "formB.zfo (FormB)", false, "FORM B AGAIN"},
+    {"A, before B, deleted", PD_IN_FORMS("select \"Form List\" \"formA.zfo (FormA)\"; click \"Delete\"; answer yes"),
+     true, "formB.zfo (FormB)", false, "FORM B AGAIN"},
+    {"B deleted", PD_IN_FORMS("select \"Form List\" \"formB.zfo (FormB)\"; click \"Delete\"; answer yes"), false,
+     nullptr, true, ""},
+};
+
+class StoredFormJob : public StoredChoiceJob {
+protected:
+    // What the Watermark/Overlay page shows of the overlay form.
+    Shown FormShownOn(const std::string &args)
+    {
+        Outcome o = Prefs("--document --list " + args + " -e 'page \"Watermark/Overlay\"'");
+        Shown s;
+        s.ticked = o.out.find("check \"Overlay\" checked") != std::string::npos;
+        const std::string key = "list \"Overlay\" = \"";
+        const size_t at = o.out.find(key);
+        if (at != std::string::npos) {
+            const size_t from = at + key.size();
+            s.entry = o.out.substr(from, o.out.find('"', from) - from);
+        }
+        s.goneWord = o.out.find("chose is no longer in the overlay form list") != std::string::npos;
+        return s;
+    }
+
+    // The texts of the forms' pages the job draws ("" for none; joined by
+    // blanks when more than one).
+    std::string FormPrinted(const std::string &args)
+    {
+        std::remove(Path("job.prn").c_str());
+        Outcome o = Run(PRINTHOST_PATH, "-q -o '" + Path("job.prn") + "' " + args + " '" + Path("doc.txt") + "'");
+        EXPECT_EQ(o.rc, 0) << args << "\n" << o.err;
+        const std::string bytes = Slurp(Path("job.prn"));
+        xlcheck::Result r = xlcheck::CheckJob((const uint8_t *)bytes.data(), bytes.size());
+        EXPECT_TRUE(r.errors.empty()) << (r.errors.empty() ? "" : r.errors.front());
+        // Each stream the job defines (its overlay form), past its header
+        // line, read as the operators its page runs.
+        std::vector<std::vector<uint8_t>> streams;
+        for (const xlcheck::Op &op : r.ops)
+            if (op.name == "BeginStream")
+                streams.emplace_back();
+            else if (op.name == "ReadStream" && !streams.empty())
+                streams.back().insert(streams.back().end(), op.data.begin(), op.data.end());
+        std::set<std::string> texts;
+        for (std::vector<uint8_t> &s : streams) {
+            const auto eol = std::find(s.begin(), s.end(), (uint8_t)'\n');
+            if (!s.empty() && s[0] == ')' && eol != s.end())
+                s.erase(s.begin(), eol + 1);
+            const xlcheck::Result run = xlcheck::CheckStream(s.data(), s.size());
+            EXPECT_TRUE(run.errors.empty()) << (run.errors.empty() ? "" : run.errors.front());
+            for (const xlcheck::Op &op : run.ops) {
+                const xlcheck::Attr *a = op.name == "Text" ? op.find(0xAB) : nullptr;
+                if (!a)
+                    continue;
+                std::string text;
+                for (size_t k = 0; k < a->v.size(); k++)
+                    text += (char)a->v.integer(k);
+                if (text.rfind("FORM ", 0) == 0)
+                    texts.insert(text);
+            }
+        }
+        std::string out;
+        for (const std::string &t : texts)
+            out += (out.empty() ? "" : " ") + t;
+        return out;
+    }
+
+    // The form file at name.zfo whose page draws text, made by printing
+    // with the DEVMODE that ticks Create... (the stored settings untouched).
+    void MakeForm(const std::string &name, const std::string &text)
+    {
+        Spit(Path(name + ".page"), "text 20 20 \"" + text + "\"\n");
+        Outcome o = Run(PRINTHOST_PATH, "-q --devmode '" + Path("create.dm") + "' --form-file '" + Path(name + ".zfo") +
+                                            "' --form-name " + (char)toupper(name[0]) + name.substr(1) + " '" +
+                                            Path(name + ".page") + "'");
+        ASSERT_EQ(o.rc, 0) << o.err;
+    }
+};
+
 }  // namespace storedchoicejob
 
 using storedchoicejob::StoredChoiceJob;
+using storedchoicejob::StoredFormJob;
 
 // PRIVATE made and chosen, saved as a favourite, then moved, edited and
 // deleted one after another, each change followed by the four ways of
@@ -197,6 +297,70 @@ TEST_F(StoredChoiceJob, AWatermarkMovedEditedAndDeletedPrintsAsThePageShowsIt)
             SCOPED_TRACE(w.what);
             EXPECT_EQ(Printed(w.print), c.printed);
             EXPECT_EQ(ShownOn(w.prefs), expected);
+        }
+    }
+}
+
+// Forms A, B, C and D made, B chosen in the stored settings (saved as a DEVMODE,
+// a settings file without the form list, and a favourite), then B made
+// again, A deleted and B deleted one after another, each change followed by
+// the four ways of printing: each job prints the form the page shows, by
+// the text of its page, and once B is gone none, the page and the favourite
+// saying why.
+TEST_F(StoredFormJob, AFormMadeAgainMovedAndDeletedPrintsAsThePageShowsIt)
+{
+    using namespace storedchoicejob;
+    ASSERT_NO_FATAL_FAILURE(
+        Prefs("--document -o '" + Path("create.dm") + "' -e 'page \"Watermark/Overlay\"; check \"Create...\"'"));
+    for (const char *f : {"formA", "formB", "formC", "formD"})
+        ASSERT_NO_FATAL_FAILURE(MakeForm(f, std::string("FORM ") + (char)toupper(f[4])));
+    ASSERT_NO_FATAL_FAILURE(Prefs("-o '" + Path("chooseB.dm") +
+                                  "' -e 'page \"Watermark/Overlay\"; check \"Overlay\"; "
+                                  "select \"Overlay\" \"formB.zfo (FormB)\"; "
+                                  "page \"Basic\"; click \"Save...\"; type \"Name\" \"FormB fav\"; ok'"));
+    ASSERT_EQ(Run(PRINTHOST_PATH, "--export-settings '" + Path("printer.txt") + "'").rc, 0);
+    const std::string settings = WithoutLists(Slurp(Path("printer.txt")));
+    ASSERT_EQ(settings.find("[Overlay]"), std::string::npos);
+    Spit(Path("chooseB.txt"), settings);
+    ASSERT_EQ(FormPrinted(""), "FORM B");
+
+    const std::string favourite = "--devmode '" + Path("favourite.dm") + "'";
+    // The DEVMODE saved after choosing the favourite holds the overlay off
+    // already: its word was the favourite's message.
+    struct Way {
+        const char *what;
+        std::string print, prefs;
+        bool pageWord;
+    } const ways[] = {
+        {"the stored settings", "", "", true},
+        {"the application's DEVMODE", "--devmode '" + Path("chooseB.dm") + "'",
+         "--devmode '" + Path("chooseB.dm") + "'", true},
+        // printhost makes the file the printer's settings before it prints.
+        {"the settings file", "--settings '" + Path("chooseB.txt") + "'", "", true},
+        {"the favourite, chosen in a document's properties", favourite, favourite, false},
+    };
+    for (const FormChange &c : kChangesOfTheForm) {
+        SCOPED_TRACE(c.what);
+        if (c.script[0])
+            ASSERT_EQ(Prefs("--document -e '" + std::string(c.script) + "'").rc, 0);
+        else
+            ASSERT_NO_FATAL_FAILURE(MakeForm("formB", "FORM B AGAIN"));
+        // The favourite chosen again after the change; a favourite that
+        // lost its form says so, by the form's file name.
+        Outcome chosen = Prefs("--document -o '" + Path("favourite.dm") +
+                               "' -e 'page \"Basic\"; select \"Favourite Settings\" \"FormB fav\"'");
+        EXPECT_EQ(chosen.out.find("message box") != std::string::npos &&
+                      chosen.out.find("overlay form \"formB.zfo\"") != std::string::npos,
+                  c.goneWord)
+            << chosen.out;
+        for (const Way &w : ways) {
+            SCOPED_TRACE(w.what);
+            EXPECT_EQ(FormPrinted(w.print), c.printed);
+            Shown shown = FormShownOn(w.prefs);
+            // A clear box's entry is where the list left the place.
+            if (!c.shown)
+                shown.entry.clear();
+            EXPECT_EQ(shown, (Shown{c.ticked, c.shown ? c.shown : "", c.goneWord && w.pageWord}));
         }
     }
 }

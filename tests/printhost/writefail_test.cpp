@@ -1,14 +1,17 @@
 // Every file a run of printhost or printprefs writes (the driver's own
 // export of a favourite among them), met as a person's disk, folders and
-// files meet it: a full disk (a file-size limit with SIGXFSZ ignored, a
-// full tmpfs), a read-only folder, a FIFO with a reader, a symbolic link,
-// the null device, an earlier file the person made private (mode 600, and
-// as root another user's), one with a second name (a hard link), and one
-// the person may write in a folder they may not.  The bytes reach the
-// reader, the link's target, every name of the file, or are discarded; the
-// node stays what it was and the file keeps its mode and owner; or the run
-// exits non-zero naming the file and why, and the earlier file is as it
-// was, with nothing left beside it.  The state folder's own writes (every
+// files meet it: a full disk (a file-size limit, a full tmpfs), a read-only
+// folder, a FIFO with a reader, a symbolic link (and one to a file not there
+// yet), the null device, an earlier file the person made private (mode 600,
+// and as root another user's), one with a second name (a hard link), one
+// the person may write in a folder they may not, and one with a file of the
+// person's beside it named as a half-written copy would be (NAME.part).
+// The bytes reach the reader, the link's target, every name of the file, or
+// are discarded; the node stays what it was, the file keeps its mode and
+// owner and the person's other file is left alone; or the run exits
+// non-zero naming the file and why (a file-size limit too: the programs
+// take no signal for it), and the earlier file is as it was, with nothing
+// left beside it.  The state folder's own writes (every
 // change and the fold of its journal at the end of a run) meet the same:
 // after every run that exits 0, state.db alone is whole and holds the run's
 // change; a run that cannot finish it says so, and loses nothing.
@@ -24,6 +27,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <sys/resource.h>
@@ -75,14 +79,14 @@ const std::string &Unshare()
 }
 
 // Runs a shell command with its output and errors in files; with limit,
-// under that file-size limit (bytes) and with SIGXFSZ ignored, as a shell's
-// `trap '' XFSZ; ulimit -f` leaves it.
+// under that file-size limit (bytes), as `ulimit -f` in a shell leaves it:
+// SIGXFSZ as the shell had it, which ends a program that does not ignore it.
 Outcome RunCommand(const std::string &cmd, const std::string &outFile, const std::string &errFile, rlim_t limit = 0)
 {
     pid_t pid = fork();
     if (pid == 0) {
         if (limit) {
-            signal(SIGXFSZ, SIG_IGN);
+            signal(SIGXFSZ, SIG_DFL);
             struct rlimit rl = {limit, limit};
             setrlimit(RLIMIT_FSIZE, &rl);
         }
@@ -153,10 +157,23 @@ const Writer kWriters[] = {
     {kFavourite, "favourite export", "fav.zsf", false},
 };
 
-enum Failure { kSizeLimit, kFullDisk, kReadOnly, kFifo, kLink, kNullDevice, kPrivate, kHardLink, kClosedFolder };
-const char *const kFailureNames[] = {"SizeLimit",    "FullDisk",    "ReadOnlyFolder",
+enum Failure {
+    kSizeLimit,
+    kFullDisk,
+    kReadOnly,
+    kFifo,
+    kLink,
+    kNullDevice,
+    kPrivate,
+    kHardLink,
+    kClosedFolder,
+    kDanglingLink,
+    kPartBeside
+};
+const char *const kFailureNames[] = {"SizeLimit",      "FullDisk",     "ReadOnlyFolder",
                                      "FifoWithReader", "SymbolicLink", "NullDevice",
-                                     "PrivateFile",  "HardLink",    "WritableFileInAClosedFolder"};
+                                     "PrivateFile",    "HardLink",     "WritableFileInAClosedFolder",
+                                     "LinkToAFileNotThereYet", "PersonsPartFileBeside"};
 const int kFailures = sizeof kFailureNames / sizeof *kFailureNames;
 
 // The user the closed-folder case runs as when the test runs as root.
@@ -205,13 +222,15 @@ protected:
     }
     // The command by which a run of the writer writes its file at target.
     // printprefs shows the first page and saves its PNG; beside the DEVMODE
-    // that picture goes to the null device, so that it meets none of the
-    // failures the DEVMODE meets.
+    // and the favourite that picture goes to the null device, and so do the
+    // larger pictures of the pages the favourite's export passes through, so
+    // that they meet none of the failures the file meets.
     std::string Command(const Writer &w, const std::string &target)
     {
         const std::string pngs = Path("pngs");
         if (mkdir(pngs.c_str(), 0700) == 0) {
-            EXPECT_EQ(0, symlink(NullDevice().c_str(), (pngs + "/01-basic.png").c_str()));
+            for (const char *picture : {"01-basic.png", "02-basic.png", "03-dialog-edit-favourites.png"})
+                EXPECT_EQ(0, symlink(NullDevice().c_str(), (pngs + "/" + picture).c_str()));
         }
         switch (w.id) {
         case kJob: return Host() + "-o " + Quote(target) + " " + Quote(SAMPLE_PAGE);
@@ -252,15 +271,23 @@ protected:
         chmod(Path("pngs").c_str(), 0777);
         return "env TMPDIR=/tmp setpriv --reuid=65534 --regid=65534 --clear-groups " + cmd;
     }
-    // What the writer writes into a plain file of a plain folder.
+    // What the writer writes into a plain file of a plain folder: one run
+    // of it for every case of the program (SameOutput holds a job's and a
+    // form's stamps apart).
     std::string Reference(const Writer &w)
     {
+        static std::map<int, std::string> made;
+        auto known = made.find(w.id);
+        if (known != made.end())
+            return known->second;
         std::string folder = Path(std::string("reference-") + w.file);
         mkdir(folder.c_str(), 0700);
         Outcome r = RunShell(Command(w, folder + "/" + w.file), Path("o"), Path("e"));
         EXPECT_EQ(0, r.rc) << r.err;
         std::string bytes = Slurp(folder + "/" + w.file);
         EXPECT_GT(bytes.size(), 1000u);
+        if (r.rc == 0)
+            made[w.id] = bytes;
         return bytes;
     }
     // Whether got is what the writer wrote in reference: the same bytes, or
@@ -272,6 +299,16 @@ protected:
             return got == reference;
         return got.size() == reference.size() && got.compare(0, 16, reference, 0, 16) == 0 &&
                got.compare(got.size() - 16, 16, reference, reference.size() - 16, 16) == 0;
+    }
+    // The file as the driver got it from the file dialog: printprefs names
+    // it beside the host's path when it was not written.
+    static std::string ChosenPath(const std::string &err, const std::string &target)
+    {
+        const size_t host = err.find(" (" + target + ")");
+        const size_t from = host == std::string::npos ? host : err.rfind(": ", host);
+        if (from == std::string::npos)
+            return "(not named)";
+        return err.substr(from + 2, host - from - 2);
     }
     // Files of the writer's folder other than its own (the PNG writer's
     // other pictures are its own too): what a run left beside its file.
@@ -303,16 +340,10 @@ TEST_P(WriteFailures, BytesReachTheirPlaceOrTheRunSaysWhy)
     case kFullDisk:
     case kReadOnly: {
         // The run fails, names the file and why; the earlier file stays.
-        // The favourite's export says why in the driver's box, which
-        // printprefs shows; it names the file it did not write.
-        const char *why = w.id == kFavourite ? "was not written"
-                          : f == kSizeLimit  ? "the file-size limit"
-                          : f == kFullDisk   ? "the disk is full"
-                                             : "cannot be written";
-        if (w.id == kFavourite && f == kSizeLimit)
-            GTEST_SKIP() << "printprefs writes the pictures of the dialogs the export passes through under the "
-                            "same limit, and they are larger: the limit meets them first (the full disk is the "
-                            "export's own case)";
+        // The favourite's export says why in the driver's box, which names
+        // the file as the file dialog gave it; printprefs names the file it
+        // did not write and adds the box.
+        const char *why = f == kSizeLimit ? "the file-size limit" : f == kFullDisk ? "the disk is full" : "cannot be written";
         Outcome r;
         std::string after;
         std::set<std::string> names;
@@ -361,8 +392,13 @@ TEST_P(WriteFailures, BytesReachTheirPlaceOrTheRunSaysWhy)
             }
         }
         EXPECT_NE(0, r.rc) << "the run said nothing of the file it did not write";
+        EXPECT_TRUE(r.rc > 0 && r.rc < 128) << "ended by a signal (" << r.rc << "): " << r.err;
         EXPECT_NE(std::string::npos, r.err.find(target)) << r.err;
         EXPECT_NE(std::string::npos, r.err.find(why)) << r.err;
+        if (w.id == kFavourite) {
+            const std::string chosen = ChosenPath(r.err, target);
+            EXPECT_NE(std::string::npos, r.err.find("could not be exported to " + chosen + ":")) << r.err;
+        }
         EXPECT_TRUE(kEarlier == after) << "the earlier file was not kept (" << after.size() << " bytes now)";
         EXPECT_EQ(std::set<std::string>{}, Beside(w, names)) << "left beside the file";
         break;
@@ -505,6 +541,37 @@ TEST_P(WriteFailures, BytesReachTheirPlaceOrTheRunSaysWhy)
         EXPECT_EQ(before.st_ino, after.st_ino) << "the file was replaced";
         EXPECT_EQ(0666u, after.st_mode & 07777);
         EXPECT_EQ(std::set<std::string>{}, Beside(w, Listing(folder)));
+        break;
+    }
+    case kDanglingLink: {
+        // A link to a file of another folder that is not there yet: that
+        // file is made with the bytes, the link stays.
+        const std::string elsewhere = Path("elsewhere"), real = elsewhere + "/real";
+        ASSERT_EQ(0, mkdir(elsewhere.c_str(), 0755));
+        ASSERT_EQ(0, symlink("../elsewhere/real", target.c_str()));
+        const std::string reference = Reference(w);
+        Outcome r = RunCommand(Command(w, target), Path("run.out"), Path("run.err"));
+        EXPECT_EQ(0, r.rc) << r.out << r.err;
+        struct stat st;
+        EXPECT_TRUE(lstat(target.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) << "the link was replaced";
+        EXPECT_TRUE(SameOutput(w, reference, Slurp(real))) << "the link's target holds " << Slurp(real).size()
+                                                           << " bytes";
+        EXPECT_EQ(std::set<std::string>{}, Beside(w, Listing(folder))) << "left beside the link";
+        EXPECT_EQ(std::set<std::string>{"real"}, Listing(elsewhere)) << "left beside the link's target";
+        break;
+    }
+    case kPartBeside: {
+        // The person's own NAME.part beside the earlier file is theirs:
+        // the file is replaced, that one left as it was.
+        const std::string part = target + ".part", own = "the person's own file\n";
+        Spit(target, kEarlier);
+        Spit(part, own);
+        const std::string reference = Reference(w);
+        Outcome r = RunCommand(Command(w, target), Path("run.out"), Path("run.err"));
+        EXPECT_EQ(0, r.rc) << r.out << r.err;
+        EXPECT_TRUE(SameOutput(w, reference, Slurp(target))) << Slurp(target).size() << " bytes";
+        EXPECT_EQ(own, Slurp(part)) << "the person's " << w.file << ".part was taken";
+        EXPECT_EQ(std::set<std::string>{std::string(w.file) + ".part"}, Beside(w, Listing(folder)));
         break;
     }
     }
@@ -745,6 +812,8 @@ TEST_P(StateWrites, TheStateIsWholeOrTheRunSaysWhy)
     case kPrivate:
     case kHardLink:
     case kClosedFolder:
+    case kDanglingLink:
+    case kPartBeside:
         // The state folder's files are the run's own (a read-only one is
         // ReadOnlyState's case).
         break;

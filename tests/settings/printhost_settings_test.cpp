@@ -62,12 +62,19 @@ protected:
         }
         return t;
     }
+    // Each test starts from the export of a new printer (printhost keeps
+    // no state between runs): made once for all of them.
     void SetUp() override
     {
         TempDirTest::SetUp();
         Spit(Path("doc.txt"), "page one\fpage two\fpage three\fpage four\n");
-        ASSERT_EQ(Host("--export-settings '" + Path("printer.txt") + "'"), 0) << Slurp(Path("stderr"));
-        exported = Slurp(Path("printer.txt"));
+        static std::string s_exported;
+        if (s_exported.empty()) {
+            ASSERT_EQ(Host("--export-settings '" + Path("printer.txt") + "'"), 0) << Slurp(Path("stderr"));
+            s_exported = Slurp(Path("printer.txt"));
+        }
+        exported = s_exported;
+        Spit(Path("printer.txt"), exported);
         ASSERT_EQ(exported.compare(0, 17, "\xEF\xBB\xBF[DriverInfo]\r\n"), 0);
     }
     std::string exported;

@@ -23,6 +23,7 @@ const WCHAR *const kPrinter = WSTR("XL Sample");
 class Sprinst : public ::testing::Test {
 protected:
     HMODULE caller = nullptr;
+    HMODULE core = nullptr;
     const PduiprocSettingsFileApi *api = nullptr;
     PdSiblingCall<PduiprocSettingsFileApi> *ui = nullptr;
 
@@ -35,6 +36,11 @@ protected:
         ASSERT_TRUE(PdAddPrinter(kPrinter, WSTR("FILE:"), WSTR("PCL XL Driver"), admin));
         caller = LoadLibraryW(WSTR("PDJPEGLB.DLL"));
         ASSERT_NE(caller, nullptr);
+        // The interface module stays loaded, as in the spooler or an
+        // application that prints: the spooler's calls of an import or an
+        // export find it there rather than map it anew each time.
+        core = LoadLibraryW(WSTR("PDUICORE.DLL"));
+        ASSERT_NE(core, nullptr);
         ui = new PdSiblingCall<PduiprocSettingsFileApi>(caller);
         ASSERT_TRUE((bool)*ui);
         ASSERT_EQ((*ui)->missing, 0u);
@@ -51,6 +57,7 @@ protected:
     void TearDown() override
     {
         delete ui;
+        if (core) FreeLibrary(core);
         if (caller) FreeLibrary(caller);
         PdSpoolReset();
         PdRegistryReset();
@@ -807,6 +814,11 @@ TEST_F(Sprinst, PersonalInformation)
 // Escapes 10000-10004 of an application's printer DC reach this PDUIPROC.
 TEST_F(Sprinst, RendererEscapesReachTheExports)
 {
+    // The interface module is loaded by the DC alone, which binds this
+    // module while it is loaded: its unloading shows every reference given
+    // back.
+    FreeLibrary(core);
+    core = nullptr;
     HDC dc = CreateDCW(WSTR("WINSPOOL"), kPrinter, nullptr, nullptr);
     ASSERT_NE(dc, nullptr);
     auto call = [&](int code, const char *path) {

@@ -1692,6 +1692,9 @@ TEST_F(PresetApply, AFavouriteFileCutAtAnyLineEndIsRefusedWithItsLineOrPrints)
 {
     ASSERT_TRUE(prefsheet::InstallSamplePrinter());
     ASSERT_TRUE(prefsheet::InitialiseSamplePrinter());
+    // Some two hundred sheets and jobs: the modules stay loaded between them.
+    const prefsheet::DriverKeptLoaded kept;
+    ASSERT_EQ(kept.Held(), 8u);
     PdSetPrinterAdmin(Printer(), FALSE);
     // The export, as a person makes it.
     OpenPreferences([](HWND sheet) {

@@ -82,6 +82,45 @@ inline bool InitialiseSamplePrinter(std::string *err = nullptr)
     return ok || fail("the initialisation event failed");
 }
 
+// Holds the driver's modules loaded while it lives, as a process that
+// shows the sheet and prints again and again keeps them: each sheet opened
+// and each job printed meanwhile finds them there, rather than map and
+// start them anew (for a test that does so hundreds of times).  The sample
+// printer is installed first.
+class DriverKeptLoaded {
+public:
+    DriverKeptLoaded()
+    {
+        HANDLE h = OpenSamplePrinter();
+        if (!h)
+            return;
+        DWORD need = 0;
+        GetPrinterDriverW(h, nullptr, 2, nullptr, 0, &need);
+        std::vector<BYTE> info(need ? need : 1);
+        const bool ok = GetPrinterDriverW(h, nullptr, 2, info.data(), need, &need);
+        ClosePrinter(h);
+        if (!ok)
+            return;
+        std::u16string dir = (const char16_t *)((DRIVER_INFO_2W *)info.data())->pConfigFile;
+        dir.erase(dir.find_last_of(u"\\/") + 1);
+        for (const char16_t *name : {u"PDUICORE.DLL", u"PDUIPROC.DLL", u"PDDEVDEP.DLL", u"PDDLGRES.DLL", u"PDIMGRES.DLL",
+                                     u"PDXLREND.DLL", u"PDXLFONT.DLL", u"PDJPEGLB.DLL"})
+            if (HMODULE m = LoadLibraryW((LPCWSTR)(dir + name).c_str()))
+                held_.push_back(m);
+    }
+    ~DriverKeptLoaded()
+    {
+        for (auto m = held_.rbegin(); m != held_.rend(); ++m)
+            FreeLibrary(*m);
+    }
+    size_t Held() const { return held_.size(); }
+    DriverKeptLoaded(const DriverKeptLoaded &) = delete;
+    DriverKeptLoaded &operator=(const DriverKeptLoaded &) = delete;
+
+private:
+    std::vector<HMODULE> held_;
+};
+
 struct Result {
     LONG rc = -1;               // IDOK, IDCANCEL or < 0
     std::vector<BYTE> devmode;  // what DM_OUT_BUFFER wrote (the whole buffer)

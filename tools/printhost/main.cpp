@@ -1150,6 +1150,10 @@ int Run(int argc, char **argv);
 
 int main(int argc, char **argv)
 {
+    // A write past the file-size limit fails (EFBIG) and is said, naming
+    // its file, where the signal would end the run without a word: the
+    // job's bytes, the state's journal and the files printhost writes.
+    std::signal(SIGXFSZ, SIG_IGN);
     // The platform keeps its files in a folder of the temporary folder;
     // printhost puts it inside a folder of its own, which it removes on an
     // interruption or an abort as well as at the end.

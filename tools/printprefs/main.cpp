@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -893,7 +894,7 @@ void ReportFileDialogs(const Action &a, const struct timespec &started)
             (host.empty() || stat(host.c_str(), &st) != 0 || (S_ISREG(st.st_mode) && !NotBefore(st.st_mtim, started))))
             g_run->error = "line " + std::to_string(a.line) + ": " + path + (host.empty() ? "" : " (" + host + ")") +
                            ", chosen in " + title + ", was not written" +
-                           (PdGetMessageBoxCount() > g_run->boxesSeen ? " (the message box says why)" : "");
+                           (PdGetMessageBoxCount() > g_run->boxesSeen ? ": " + BoxesSince(g_run->boxesSeen) : "");
     }
     std::fflush(stdout);
 }
@@ -1351,6 +1352,10 @@ int Main(int argc, char **argv);
 
 int main(int argc, char **argv)
 {
+    // A write past the file-size limit fails (EFBIG) and is said, naming
+    // its file, where the signal would end the run without a word: the
+    // state's journal, the driver's exports and the files printprefs writes.
+    std::signal(SIGXFSZ, SIG_IGN);
     // The state folder's journal is folded into state.db before the status
     // is decided: a fold that cannot be made whole fails the run.
     return statefolder::Finish(Main(argc, argv));

@@ -2,6 +2,7 @@
 #include "formdlg/formdlgs.h"
 #include "formdlg/formfiledlg.h"
 #include "stores/formlist.h"
+#include "sheet/formlists.h"
 #include "devmode/oemdev.h"
 #include "feature/featureset.h"
 #include "constraints/constrcheck.h"
@@ -325,6 +326,8 @@ void CheckStoredForm(HWND hDlg, PAGECTX *pCtx)
         pOem->nFormListPos = -1;
     } else if (pOem->nFormListPos != 0)
         pOem->nFormListPos = 0;
+    // The form's file name follows the place it now has.
+    MakeOvlFormName(list->pFirst ? list->pFirst->pszPath : NULL, pOem->szOvlFname_PS);
     if (wasOverlay != pOem->bOverlay || wasPos != pOem->nFormListPos)
         NotifyPageChanged(hDlg, DefOf(hDlg), pCtx);
 }
@@ -337,8 +340,13 @@ void StoreSelection(HWND hDlg, PAGECTX *pCtx)
         return;
     LRESULT sel = Send(hDlg, IDC_OVERLAY_LIST, LB_GETCURSEL);
     pOem->nFormListPos = (SHORT)(sel < 0 ? -1 : sel);
-    if (IsSoft(hDlg))
+    if (IsSoft(hDlg)) {
+        // The form's file name goes with its place (the job finds the form
+        // by it when the list has changed since).
+        const FORMFILEITEM *it = sel < 0 ? NULL : (const FORMFILEITEM *)ItemEntry(hDlg, (int)sel);
+        MakeOvlFormName(it ? it->pszPath : NULL, pOem->szOvlFname_PS);
         return;
+    }
     const PRNFORMITEM *it = sel < 0 ? NULL : (const PRNFORMITEM *)ItemEntry(hDlg, (int)sel);
     memset(pOem->szOvlFname_PS, 0, sizeof pOem->szOvlFname_PS);
     if (it) {

@@ -332,6 +332,27 @@ void LoadMsgString(int nRow, WCHAR *pszOut, size_t cchCount)
     LoadMsgStringOf(PdModule()->pUi, nRow, pszOut, cchCount);
 }
 
+void LoadMsgStringWith(int nRow, WCHAR *pszOut, size_t cchCount, const WCHAR *a, const WCHAR *b)
+{
+    if (!pszOut || !cchCount)
+        return;
+    WCHAR fmt[MSGTABLE_ROW_CCH];
+    LoadMsgString(nRow, fmt, MSGTABLE_ROW_CCH);
+    const WCHAR *args[2] = {a, b};
+    int used = 0;
+    size_t o = 0;
+    for (size_t i = 0; fmt[i] && o + 1 < cchCount; i++) {
+        if (fmt[i] == '%' && fmt[i + 1] == 's' && used < 2) {
+            for (const WCHAR *c = args[used++]; c && *c && o + 1 < cchCount; c++)
+                pszOut[o++] = *c;
+            i++;
+        } else {
+            pszOut[o++] = fmt[i];
+        }
+    }
+    pszOut[o] = 0;
+}
+
 PDEXPORT HMODULE WINAPI GetImgResInst(void)
 {
     PDUIMODEL *ui = PdModule()->pUi;

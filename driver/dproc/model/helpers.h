@@ -82,3 +82,6 @@ BOOL FormatTakesOnly(const WCHAR *p, const char *pszSizes, const char *pszTypes,
 void LoadMsgString(int nRow, WCHAR *pszOut, size_t cchCount);
 /* The same from a given model (the exports use the module's). */
 void LoadMsgStringOf(PDUIMODEL *pUi, int nRow, WCHAR *pszOut, size_t cchCount);
+/* Row r as LoadMsgString gives it, its "%s" conversions filled in order by
+ * a and b (a missing text fills nothing), cut to count characters. */
+void LoadMsgStringWith(int nRow, WCHAR *pszOut, size_t cchCount, const WCHAR *a, const WCHAR *b = NULL);

@@ -105,30 +105,31 @@ void PutBackListInPlace(PERPAGELIST *pLive, const PERPAGELIST *pCopy)
 
 // A list slot of the sheet put back: the list it held, as it was.  A list
 // put in its place since is freed; a dialog's working list (the slot's
-// owner is the dialog) is only put back in place.
-void PutBackSlot(const ListCopy &l, BYTE *&slot, bool owned)
+// owner is the dialog) is only put back in place.  The slot's new value (a
+// slot of the sheet's packed work area is not bound by reference).
+BYTE *PutBackSlot(const ListCopy &l, BYTE *slot, bool owned)
 {
     PERPAGELIST *now = (PERPAGELIST *)slot;
     if (!l.pLive) {
         if (now && owned) {
             FreePerPageList(now);
-            slot = NULL;
+            return NULL;
         }
-        return;
+        return slot;
     }
     if (!l.pCopy)
-        return;
+        return slot;
     if (now == l.pLive) {
         PutBackListInPlace(now, l.pCopy);
-        return;
+        return slot;
     }
     if (!owned)
-        return;
+        return slot;
     PERPAGELIST *copy = DupPerPageList(l.pCopy);
     if (!copy)
-        return;
+        return slot;
     FreePerPageList(now);
-    slot = (BYTE *)copy;
+    return (BYTE *)copy;
 }
 
 } // namespace
@@ -183,26 +184,23 @@ struct DialogOpening::Copy {
         SHEETWORK *w = GetPageWork(pCtx);
         if (!w)
             return;
-        // The work record is byte-packed: its pointers are put back through
-        // aligned copies, never bound to a reference in place.
         for (int k = 0; k < PERPAGE_LISTS; k++) {
-            BYTE *list = w->pPerPageList[k], *edit = w->pPerPageEdit[k];
-            PutBackSlot(lists[k], list, true);
-            PutBackSlot(working[k], edit, false);
-            w->pPerPageList[k] = list;
-            w->pPerPageEdit[k] = edit;
+            w->pPerPageList[k] = PutBackSlot(lists[k], w->pPerPageList[k], true);
+            w->pPerPageEdit[k] = PutBackSlot(working[k], w->pPerPageEdit[k], false);
         }
-        WMARKINFO *pub = w->pPublicWmarks, *priv = w->pPrivateWmarks;
+        // The work area is packed: its members are put back through copies.
+        auto pub = w->pPublicWmarks;
+        auto priv = w->pPrivateWmarks;
         BYTE *order = w->pWmOrder;
         LONG nPub = w->nPublicWmarks, nPriv = w->nPrivateWmarks, nOrder = w->nWmOrder;
         PutBackBlock(wmPublic, pub, nPub);
         PutBackBlock(wmPrivate, priv, nPriv);
         PutBackBlock(wmOrder, order, nOrder);
         w->pPublicWmarks = pub;
-        w->nPublicWmarks = nPub;
         w->pPrivateWmarks = priv;
-        w->nPrivateWmarks = nPriv;
         w->pWmOrder = order;
+        w->nPublicWmarks = nPub;
+        w->nPrivateWmarks = nPriv;
         w->nWmOrder = nOrder;
     }
 };

@@ -134,6 +134,9 @@ BOOL PageHintRule(HWND hDlg, const PAGECTX *pCtx, LONG nDlgId, WCHAR *text)
         // The watermark these settings chose is no longer in the lists.
         if (p && w && !p->bWmk && (w->dwSheetBits & SHEETBIT_WMK_GONE))
             AppendHintRow(text, 491);
+        // So is the overlay form they chose.
+        if (p && w && !p->bOverlay && (w->dwSheetBits & SHEETBIT_FORM_GONE))
+            AppendHintRow(text, 492);
         // The switch the page keeps from its Overlay box: 0 the box can be
         // ticked, 1 no overlay form is registered, 2 Create... is ticked,
         // 4 it is ticked but the chosen form's file cannot be opened; a

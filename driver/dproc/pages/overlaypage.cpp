@@ -15,6 +15,7 @@
 #include "stores/wmstore.h"
 #include "sheetstore/wmsheet.h"
 #include "stores/formlist.h"
+#include "sheet/formlists.h"
 #include "formdlg/formdlgs.h"
 #include "stampdlg/fontdlg.h"
 #include "copyprot/copyprot.h"
@@ -430,11 +431,40 @@ int OvlCount(HWND hDlg)
     return n > 0 ? (int)n : 0;
 }
 
+// The record's form resolved against the sheet's host form list as every
+// job resolves it (KeepToPrinterForms): the form of its file name wherever
+// the list holds it now; one the list no longer holds is turned off, the
+// box cleared and the hint area saying why, rather than the form that took
+// its place being printed.  A printer-forms list is not resolved here.
+OVLSYNC SyncSheetForm(HWND hDlg, PAGECTX *pCtx)
+{
+    OEMDEV *pOem = GetPageOEMDev(pCtx);
+    SHEETWORK *w = GetPageWork(pCtx);
+    const FORMFILELIST *list = w ? (const FORMFILELIST *)w->pFormList : NULL;
+    if (!pOem || !list || !SoftOverlay())
+        return OVLSYNC_NONAME;
+    LPCWSTR paths[FORMLIST_MAX_ENTRIES];
+    int n = 0;
+    for (const FORMFILEITEM *it = list->pFirst; it && n < FORMLIST_MAX_ENTRIES; it = it->pNext)
+        paths[n++] = it->pszPath;
+    const SHORT wasPos = pOem->nFormListPos;
+    const OVLSYNC r = SyncOvlFormName(pOem, paths, n);
+    if (r == OVLSYNC_GONE) {
+        w->dwSheetBits |= SHEETBIT_FORM_GONE;
+        CheckDlgButton(hDlg, kOverlay, BST_UNCHECKED);
+        DispHintControl(hDlg, pCtx, IDD_OVERLAYPAGE);
+    }
+    if (r == OVLSYNC_GONE || wasPos != pOem->nFormListPos)
+        Changed(hDlg, pCtx);
+    return r;
+}
+
 void SelectOverlay(HWND hDlg, PAGECTX *pCtx)
 {
     OEMDEV *pOem = GetPageOEMDev(pCtx);
     if (!pOem)
         return;
+    SyncSheetForm(hDlg, pCtx);
     int n = OvlCount(hDlg);
     if (pOem->nFormListPos >= n) {
         SHORT to = n == 0 ? -1 : 0;
@@ -455,7 +485,13 @@ BOOL ReadOvlList(HWND hDlg, PAGECTX *pCtx)
     if (!pOem || sel < 0)
         return FALSE;
     pOem->nFormListPos = (SHORT)sel;
-    if (!SoftOverlay()) {
+    if (SoftOverlay()) {
+        // The form's file name goes with its place: the job and the pages
+        // find the form by it when the list has changed.
+        LRESULT d = Send(hDlg, kOvlList, LB_GETITEMDATA, (WPARAM)sel);
+        const FORMFILEITEM *it = d == LB_ERR ? NULL : (const FORMFILEITEM *)d;
+        MakeOvlFormName(it ? it->pszPath : NULL, pOem->szOvlFname_PS);
+    } else {
         LRESULT d = Send(hDlg, kOvlList, LB_GETITEMDATA, (WPARAM)sel);
         const PRNFORMITEM *it = d == LB_ERR ? NULL : (const PRNFORMITEM *)d;
         memset(pOem->szOvlFname_PS, 0, sizeof pOem->szOvlFname_PS);
@@ -480,6 +516,7 @@ void CheckSelectedForm(HWND hDlg, PAGECTX *pCtx)
     FORMFILELIST *list = w ? (FORMFILELIST *)w->pFormList : NULL;
     if (!pOem || !list || !SoftOverlay())
         return;
+    SyncSheetForm(hDlg, pCtx);
     int count = 0;
     FORMFILEITEM *chosen = NULL;
     for (FORMFILEITEM *it = list->pFirst; it; it = it->pNext, count++)
@@ -495,6 +532,8 @@ void CheckSelectedForm(HWND hDlg, PAGECTX *pCtx)
         pOem->nFormListPos = -1;
     } else
         pOem->nFormListPos = 0;
+    // The form's file name follows the place it now has.
+    MakeOvlFormName(list->pFirst ? list->pFirst->pszPath : NULL, pOem->szOvlFname_PS);
     if (wasOverlay != pOem->bOverlay || wasPos != pOem->nFormListPos)
         Changed(hDlg, pCtx);
 }
@@ -783,6 +822,12 @@ void OnWmEdit(HWND hDlg, PAGECTX *pCtx)
 BOOL AfterOverlayCheck(HWND hDlg, PAGECTX *pCtx)
 {
     OEMDEV *pOem = GetPageOEMDev(pCtx);
+    // Another form chosen: the word of the one that was gone has done.
+    SHEETWORK *w = GetPageWork(pCtx);
+    if (pOem->bOverlay && w && (w->dwSheetBits & SHEETBIT_FORM_GONE)) {
+        w->dwSheetBits &= ~(DWORD)SHEETBIT_FORM_GONE;
+        DispHintControl(hDlg, pCtx, IDD_OVERLAYPAGE);
+    }
     if (pOem->bOverlay && OvlCount(hDlg) > 0) {
         if (pOem->nFormListPos == -1) {
             pOem->nFormListPos = 0;
@@ -919,6 +964,7 @@ void OnDefault(HWND hDlg, PAGECTX *pCtx)
         take(&pOem->nOverlay, &d->nOverlay, 1);
         take(&pOem->nFormLaying, &d->nFormLaying, 1);
         take(&pOem->bCreateForm, &d->bCreateForm, 1);
+        take(pOem->szOvlFname_PS, d->szOvlFname_PS, sizeof d->szOvlFname_PS);
         SetPageControl(hDlg, FindPageCtrl(&kPage, kCreate), pOem);
     } else {
         if (lstrcmpiA(pOem->szOvlFname_PS, d->szOvlFname_PS) != 0) {

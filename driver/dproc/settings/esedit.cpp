@@ -443,6 +443,32 @@ void Warn(HWND hDlg, int nRow)
     MessageBoxW(hDlg, text, caption, MB_ICONWARNING);
 }
 
+// Why a file was not written (the system's error), as the message table
+// says it and what to do; the error's number for one it does not name.
+void WriteFailure(DWORD err, WCHAR *pszOut, size_t cch)
+{
+    int row = 0;
+    switch (err) {
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL: row = 247; break;
+    case ERROR_FILE_TOO_LARGE: row = 248; break;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_WRITE_PROTECT: row = 249; break;
+    case ERROR_PATH_NOT_FOUND: row = 250; break;
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION: row = 251; break;
+    case ERROR_FILENAME_EXCED_RANGE:
+    case ERROR_INVALID_NAME: row = 252; break;
+    }
+    if (row) {
+        LoadMsgString(row, pszOut, cch);
+        return;
+    }
+    WCHAR number[16];
+    wsprintfW(number, WSTR("%u"), (unsigned)err);
+    LoadMsgStringWith(253, pszOut, cch, number);
+}
+
 void FillReq(HWND hDlg, EASYSETFILEREQ *r, BOOL bImport)
 {
     memset(r, 0, sizeof *r);
@@ -524,11 +550,18 @@ void OnEasySetExport(HWND hDlg)
     while (g_pfnEasySetFileDialog(&req)) {
         SETTINGDOC *doc = ParseSettingDoc(p->pText, p->Header.cbText / sizeof(WCHAR));
         BOOL ok = doc && SaveSettingDoc(doc, req.szPath);
+        const DWORD err = doc ? GetLastError() : (DWORD)ERROR_NOT_ENOUGH_MEMORY;
         if (doc)
             FreeSettingDoc(doc);
         if (ok)
             return;
-        Warn(hDlg, 243);
+        // The box names the file and why it was not written; the file dialog
+        // comes again for another.
+        WCHAR why[MSGTABLE_ROW_CCH], text[MAX_PATH + 2 * MSGTABLE_ROW_CCH], caption[300] = {0};
+        WriteFailure(err, why, MSGTABLE_ROW_CCH);
+        LoadMsgStringWith(243, text, sizeof text / sizeof *text, req.szPath, why);
+        GetWindowTextW(hDlg, caption, 300);
+        MessageBoxW(hDlg, text, caption, MB_ICONWARNING);
     }
 }
 

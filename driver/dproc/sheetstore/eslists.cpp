@@ -4,6 +4,7 @@
 #include "sheetstore/eslists.h"
 #include "sheetstore/essheet.h"
 #include "stores/formlist.h"
+#include "sheet/formlists.h"
 #include "stores/wmstore.h"
 #include "sheetstore/wmsheet.h"
 #include "model/helpers.h"
@@ -464,6 +465,7 @@ struct Application {
     LONG nPub = 0, nPriv = 0, nOrder = 0;
     PRESETDROPS drops{};
     bool wmarkGone = false;
+    bool formGone = false;
     Application() = default;
     Application(const Application &) = delete;
     Application &operator=(const Application &) = delete;
@@ -555,6 +557,27 @@ DWORD Prepare(PAGECTX *pCtx, const EASYSETPRESET *pPreset, const SETTINGDOC *pLi
         a.wmarkGone = true;
         AddPresetDrop(&a.drops, PRESETDROP_MSG_WATERMARK, wmark);
     }
+    // The favourite's overlay form by its file name in the form list the
+    // sheet will hold (the favourite's own when it brings its forms); one
+    // that list no longer holds is not printed, and the favourite says so.
+    if (SheetSoftOverlay()) {
+        std::vector<LPCWSTR> paths;
+        if (r[3] && w->pFormList) {
+            for (DWORD i = 0; a.b->pFormList && i < a.b->nFormCount; i++)
+                paths.push_back(a.b->pFormList[i].szPath);
+        } else if (w->pFormList) {
+            for (FORMFILEITEM *i = ((FORMFILELIST *)w->pFormList)->pFirst; i; i = i->pNext)
+                paths.push_back(i->pszPath);
+        }
+        CHAR held[OVLFORM_NAME_BYTES] = {0};
+        memcpy(held, rec->szOvlFname_PS, OVLFORM_NAME_BYTES - 1);
+        WCHAR form[OVLFORM_NAME_BYTES] = {0};
+        MultiByteToWideChar(CP_ACP, 0, held, -1, form, OVLFORM_NAME_BYTES - 1);
+        if (SyncOvlFormName(rec, paths.data(), (int)paths.size()) == OVLSYNC_GONE) {
+            a.formGone = true;
+            AddPresetDrop(&a.drops, PRESETDROP_MSG_FORM, form);
+        }
+    }
     ClampOEMDevListSelections(r[3] && w->pFormList ? (LONG)a.b->nFormCount : CountForms(w), lists.nPublic,
                               lists.nPrivate, rec);
     rc = CheckPresetRecord(rec, a.b, r, pLines ? pLines : text, pLines ? "file" : "favourite setting", pszWhy, cbWhy,
@@ -637,6 +660,10 @@ BOOL ApplyEasySet(const EASYSETPRESET *pPreset, PAGECTX *pCtx, LPSTR pszWhy, DWO
     // The Watermark/Overlay page says why its box is clear.
     if (a.wmarkGone)
         w->dwSheetBits |= SHEETBIT_WMK_GONE;
+    if (a.formGone)
+        w->dwSheetBits |= SHEETBIT_FORM_GONE;
+    else
+        w->dwSheetBits &= ~(DWORD)SHEETBIT_FORM_GONE;
     const SETTINGBUNDLE *b = a.b;
     const BYTE *r = pPreset->Header.byRestore;
     if (r[4]) {

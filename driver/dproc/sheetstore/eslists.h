@@ -55,8 +55,9 @@ void AddPresetDrop(PRESETDROPS *pDrops, int nRow, const WCHAR *pszName);
 /* Message rows of the lines and of the message that names them. */
 #define PRESETDROP_MSG_CHOSEN 93     /* the favourite "%s" and its lines "%s" */
 #define PRESETDROP_MSG_WATERMARK 96  /* its watermark "%s" */
-#define PRESETDROP_MSG_TRAY 98       /* its setting "%s", whose tray is not installed */
-#define PRESETDROP_MSG_UNIT 99       /* its setting "%s", which needs a unit not installed */
+#define PRESETDROP_MSG_TRAY 97       /* its setting "%s", whose tray is not installed */
+#define PRESETDROP_MSG_UNIT 98       /* its setting "%s", which needs a unit not installed */
+#define PRESETDROP_MSG_FORM 99       /* its overlay form, by its file name "%s" */
 
 DWORD MakeEasySetRecord(PAGECTX *pCtx, const EASYSETPRESET *pPreset, const SETTINGDOC *pLines, OEMDEV *pOut,
                         LPSTR pszWhy, DWORD cbWhy, PRESETFAULT *pFault = NULL);

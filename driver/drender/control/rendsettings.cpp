@@ -15,6 +15,7 @@
 #include "devmode/installed.h"
 #include "sheet/paperlists.h"
 #include "sheet/wmlists.h"
+#include "sheet/formlists.h"
 #include "control/overlay.h"
 
 #include <string.h>
@@ -259,6 +260,20 @@ BOOL BuildRenderSettings(DRVDEVMODE *pTarget, const DEVMODEW *pdmApp, HANDLE hPr
         KeepToPrinterWatermarks(&work->dm.oem, hPrinter, hUser);
         if (hUser)
             RegCloseKey(hUser);
+    }
+    // The overlay form, on a model that keeps its forms as files here, is
+    // the one of its file name in the job owner's list as it stands now
+    // (moved up by a form deleted before it, or made again), and none when
+    // the list no longer holds it: the form the Watermark/Overlay page
+    // shows, never the one that took its place.
+    const FEATURESET *fs = DescFeatureSet();
+    if (work->dm.oem.bOverlay && fs && fs->caps.bOverlay_DlgType) {
+        HKEY hUser = NULL;
+        OpenJobOwnerPrinterKey(pszPrinterName, &hUser);
+        if (hUser) {
+            KeepToPrinterForms(&work->dm.oem, hUser);
+            RegCloseKey(hUser);
+        }
     }
     if (dwFlags & RENDSET_SAVE_DEVBLOCK)
         SavePrinterDevBlock(hPrinter, work);

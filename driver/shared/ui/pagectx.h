@@ -114,7 +114,7 @@
     F(R, BYTE, byPreviewScroll, [16], 3540, 16, 0)
 
 /* SHEETWORK dwSheetBits: the User Setting dialog is open for secure
- * printing (bit 3) or for box saving (bit 4); bit 5 below. */
+ * printing (bit 3) or for box saving (bit 4); bits 5 and 6 below. */
 #define SHEETBIT_USER_SECURE 0x08
 #define SHEETBIT_USER_BOX 0x10
 /* The watermark the sheet's settings (or the favourite they took) chose was
@@ -122,6 +122,10 @@
  * them or the favourite was applied: it was turned off, and the page's hint
  * area says so while the box stays clear. */
 #define SHEETBIT_WMK_GONE 0x20
+/* The same for the overlay form the settings (or the favourite) chose: no
+ * form of its file name was in the sheet's form list, the overlay was
+ * turned off, and the hint area says so while the box stays clear. */
+#define SHEETBIT_FORM_GONE 0x40
 
 /* ---- the sheet record of the printer-interface core ------------------------ */
 #define SHEETSTATE_SIZE 60272u

@@ -98,6 +98,26 @@ bool SharingConflict(dev_t dev, ino_t ino, bool rd, bool wr, DWORD share, bool d
 
 bool ReadOnly(const struct stat &st) { return (st.st_mode & S_IWUSR) == 0; }
 
+// A symbolic link that leads to no file: a file made by its name is made
+// where it leads (CREATE_NEW alone refuses the name, which is there).
+bool Dangling(const std::string &p)
+{
+    struct stat st;
+    return lstat(p.c_str(), &st) == 0 && S_ISLNK(st.st_mode) && stat(p.c_str(), &st) != 0;
+}
+
+// A write's error: a full disk, or a file-size limit reached (SIGXFSZ
+// ignored), as the system names them.
+DWORD WriteError(int e)
+{
+    switch (e) {
+    case ENOSPC:
+    case EDQUOT: return ERROR_DISK_FULL;
+    case EFBIG: return ERROR_FILE_TOO_LARGE;
+    default: return ERROR_WRITE_FAULT;
+    }
+}
+
 bool CopyContents(const std::string &from, const std::string &to, bool failIfExists)
 {
     int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
@@ -188,7 +208,7 @@ PDAPI HANDLE WINAPI CreateFileW(LPCWSTR name, DWORD access, DWORD share, LPSECUR
         oflags |= O_CREAT | O_EXCL;
         break;
     case CREATE_ALWAYS:
-        oflags |= O_CREAT | (exists ? O_TRUNC : O_EXCL);
+        oflags |= O_CREAT | (exists ? O_TRUNC : Dangling(path) ? 0 : O_EXCL);
         break;
     case OPEN_EXISTING:
         if (!exists) {
@@ -198,7 +218,7 @@ PDAPI HANDLE WINAPI CreateFileW(LPCWSTR name, DWORD access, DWORD share, LPSECUR
         break;
     case OPEN_ALWAYS:
         if (!exists)
-            oflags |= O_CREAT | O_EXCL;
+            oflags |= O_CREAT | (Dangling(path) ? 0 : O_EXCL);
         break;
     case TRUNCATE_EXISTING:
         if (!exists) {
@@ -354,7 +374,7 @@ PDAPI BOOL WINAPI WriteFile(HANDLE h, LPCVOID buf, DWORD n, LPDWORD nWritten, LP
         if (r < 0) {
             if (errno == EINTR)
                 continue;
-            SetLastError(errno == ENOSPC ? ERROR_DISK_FULL : ERROR_WRITE_FAULT);
+            SetLastError(WriteError(errno));
             if (nWritten)
                 *nWritten = total;
             return FALSE;
@@ -442,11 +462,11 @@ PDAPI BOOL WINAPI SetEndOfFile(HANDLE h)
     struct stat st;
     if (fstat(f->fd, &st) == 0 && pos > st.st_size && fallocate(f->fd, 0, st.st_size, pos - st.st_size) != 0 &&
         errno != EOPNOTSUPP && errno != ENOSYS) {
-        SetLastError(errno == EFBIG ? ERROR_DISK_FULL : ErrnoToError(errno));
+        SetLastError(errno == EFBIG ? ERROR_FILE_TOO_LARGE : ErrnoToError(errno));
         return FALSE;
     }
     if (ftruncate(f->fd, pos) != 0) {
-        SetLastError(errno == EFBIG ? ERROR_DISK_FULL : ErrnoToError(errno));
+        SetLastError(errno == EFBIG ? ERROR_FILE_TOO_LARGE : ErrnoToError(errno));
         return FALSE;
     }
     return TRUE;
@@ -778,12 +798,17 @@ PDAPI DWORD WINAPI GetFileAttributesW(LPCWSTR name)
     std::string path;
     if (!MapOrFail(name, path))
         return INVALID_FILE_ATTRIBUTES;
+    // A symbolic link is a reparse point, with the attributes of what it
+    // leads to (a link leading nowhere is a file).
     struct stat st;
-    if (stat(path.c_str(), &st) != 0) {
+    if (lstat(path.c_str(), &st) != 0) {
         SetLastError(MissingError(path));
         return INVALID_FILE_ATTRIBUTES;
     }
-    return AttributesOf(st);
+    if (!S_ISLNK(st.st_mode))
+        return AttributesOf(st);
+    return (stat(path.c_str(), &st) == 0 ? AttributesOf(st) : (DWORD)FILE_ATTRIBUTE_ARCHIVE) |
+           FILE_ATTRIBUTE_REPARSE_POINT;
 }
 
 PDAPI DWORD WINAPI GetFileAttributesA(LPCSTR name)

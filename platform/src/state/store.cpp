@@ -672,7 +672,7 @@ bool MakeStateFile(const std::string &file, std::string &why)
     sqlite3 *db = nullptr;
     bool ok = sqlite3_open_v2(made.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
               sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
-    if (!ok) why = db ? Said(db) : "out of memory";
+    if (!ok) why = db ? Said(db, made) : "out of memory";
     ok = sqlite3_close(db) == SQLITE_OK && ok;
     if (ok && link(made.c_str(), file.c_str()) != 0 && errno != EEXIST) {
         // A file system without hard links: renamed, unless one is there now.
