@@ -423,9 +423,6 @@ TEST_F(PrintJob, AnOverlayFormMadeByPrintingIsListedAndPrintedUnderALaterJob)
 
 namespace {
 
-int g_wmkAngle;
-POINT g_wmkPos;
-
 const xlcheck::Op *FindOp(const xlcheck::Result &r, const char *name, size_t from = 0)
 {
     for (size_t i = from; i < r.ops.size(); ++i)
@@ -475,21 +472,31 @@ TEST_F(PrintJob, WatermarkTextAtItsPlace)
         int angle;
         POINT pos;
     } rows[] = {{0, {0, 0}}, {30, {0, 0}}, {90, {50, -50}}, {-45, {-20, 40}}};
+    // A job prints the watermark its lists hold for the record's identity:
+    // the settings file gives the record and the public list's first
+    // watermark (the record's) the same text, face, size, angle and place.
+    ASSERT_EQ(Run(std::string("'") + PRINTHOST_PATH + "' -q --export-settings '" + Path("base.txt") + "'"), 0);
+    const std::string base = Slurp(Path("base.txt"));
     for (const Row &row : rows) {
         SCOPED_TRACE(testing::Message() << "angle " << row.angle << " at " << row.pos.x << "," << row.pos.y);
-        g_wmkAngle = row.angle;
-        g_wmkPos = row.pos;
-        Print("--devmode '" + DevModeFile(false, false, [](OEMDEV &o) {
-                  o.bWmk = 1;
-                  memcpy(o.WmkInfo.szWmkStr, u"CONFIDENTIAL", 26);
-                  memcpy(o.WmkInfo.szFontName, u"Arial", 12);
-                  o.WmkInfo.wSize = 60;
-                  o.WmkInfo.nAngle = (SHORT)g_wmkAngle;
-                  o.WmkInfo.ptWmkPos.x = g_wmkPos.x;
-                  o.WmkInfo.ptWmkPos.y = g_wmkPos.y;
-                  o.WmkInfo.crColor = RGB(255, 0, 0);
-              }) +
-              "' '" + Path("blank.page") + "'");
+        const std::pair<const char *, std::string> values[] = {
+            {"szWmkStr", "\"CONFIDENTIAL\""}, {"szFontName", "\"Arial\""},
+            {"wSize", "60"},                    {"nAngle", std::to_string(row.angle)},
+            {"ptWmkPos.x", std::to_string(row.pos.x)}, {"ptWmkPos.y", std::to_string(row.pos.y)},
+            {"crColor", std::to_string(RGB(255, 0, 0))}};
+        std::istringstream in(base);
+        std::string text, line;
+        while (std::getline(in, line)) {
+            if (line.rfind("bWmk=", 0) == 0)
+                line = "bWmk=1";
+            for (const auto &v : values)
+                for (const char *record : {"WmkInfo.", "WMInfo1."})
+                    if (line.rfind(std::string(record) + v.first + "=", 0) == 0)
+                        line = std::string(record) + v.first + "=" + v.second;
+            text += line + "\n";
+        }
+        Spit(Path("watermark.txt"), text);
+        Print("--settings '" + Path("watermark.txt") + "' '" + Path("blank.page") + "'");
         xlcheck::Result r = Check();
         ASSERT_EQ(r.pages, 1);
         const xlcheck::Op *clip = FindOp(r, "SetClipRectangle");
