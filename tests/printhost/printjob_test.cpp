@@ -485,7 +485,7 @@ TEST_F(PrintJob, WatermarkTextAtItsPlace)
             {"ptWmkPos.x", std::to_string(row.pos.x)}, {"ptWmkPos.y", std::to_string(row.pos.y)},
             {"crColor", std::to_string(RGB(255, 0, 0))}};
         std::istringstream in(base);
-        std::string text, line;
+        std::string edited, line;
         while (std::getline(in, line)) {
             if (line.rfind("bWmk=", 0) == 0)
                 line = "bWmk=1";
@@ -493,9 +493,9 @@ TEST_F(PrintJob, WatermarkTextAtItsPlace)
                 for (const char *record : {"WmkInfo.", "WMInfo1."})
                     if (line.rfind(std::string(record) + v.first + "=", 0) == 0)
                         line = std::string(record) + v.first + "=" + v.second;
-            text += line + "\n";
+            edited += line + "\n";
         }
-        Spit(Path("watermark.txt"), text);
+        Spit(Path("watermark.txt"), edited);
         Print("--settings '" + Path("watermark.txt") + "' '" + Path("blank.page") + "'");
         xlcheck::Result r = Check();
         ASSERT_EQ(r.pages, 1);
