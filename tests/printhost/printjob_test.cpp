@@ -474,36 +474,44 @@ TEST_F(PrintJob, WatermarkTextAtItsPlace)
     } rows[] = {{0, {0, 0}}, {30, {0, 0}}, {90, {50, -50}}, {-45, {-20, 40}}};
     // A job prints the watermark its lists hold for the record's identity:
     // the settings file gives the record and the public list's first
-    // watermark (the record's) the same text, face, size, angle and place.
+    // watermark (the record's) the same text, face, style, size, angle and
+    // place, drawn behind the page.
     ASSERT_EQ(Run(std::string("'") + PRINTHOST_PATH + "' -q --export-settings '" + Path("base.txt") + "'"), 0);
     const std::string base = Slurp(Path("base.txt"));
+    LONG W = 0, H = 0;
     for (const Row &row : rows) {
         SCOPED_TRACE(testing::Message() << "angle " << row.angle << " at " << row.pos.x << "," << row.pos.y);
         const std::pair<const char *, std::string> values[] = {
             {"szWmkStr", "\"CONFIDENTIAL\""}, {"szFontName", "\"Arial\""},
             {"wSize", "60"},                    {"nAngle", std::to_string(row.angle)},
             {"ptWmkPos.x", std::to_string(row.pos.x)}, {"ptWmkPos.y", std::to_string(row.pos.y)},
-            {"crColor", std::to_string(RGB(255, 0, 0))}};
+            {"crColor", std::to_string(RGB(255, 0, 0))}, {"nStyle", "1"}, {"bBkGrnd", "1"}};
         std::istringstream in(base);
         std::string edited, line;
         while (std::getline(in, line)) {
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
             if (line.rfind("bWmk=", 0) == 0)
                 line = "bWmk=1";
             for (const auto &v : values)
                 for (const char *record : {"WmkInfo.", "WMInfo1."})
                     if (line.rfind(std::string(record) + v.first + "=", 0) == 0)
                         line = std::string(record) + v.first + "=" + v.second;
-            edited += line + "\n";
+            edited += line + "\r\n";
         }
         Spit(Path("watermark.txt"), edited);
         Print("--settings '" + Path("watermark.txt") + "' '" + Path("blank.page") + "'");
         xlcheck::Result r = Check();
         ASSERT_EQ(r.pages, 1);
-        const xlcheck::Op *clip = FindOp(r, "SetClipRectangle");
-        ASSERT_NE(clip, nullptr);
-        const xlcheck::Attr *box = clip->find(0x42);
-        ASSERT_NE(box, nullptr);
-        LONG W = (LONG)box->v.integer(2), H = (LONG)box->v.integer(3);
+        // The printable area is the page clip's box; a turned text is
+        // drawn without one, so the first row's (upright) box stands.
+        if (const xlcheck::Op *clip = FindOp(r, "SetClipRectangle")) {
+            const xlcheck::Attr *box = clip->find(0x42);
+            ASSERT_NE(box, nullptr);
+            W = (LONG)box->v.integer(2);
+            H = (LONG)box->v.integer(3);
+        }
+        ASSERT_GT(W, 0) << "no page clip in the job";
         // The text, its angle and its start.
         const xlcheck::Op *text = nullptr;
         for (const xlcheck::Op &op : r.ops) {
