@@ -95,24 +95,26 @@ protected:
         return o;
     }
 
-    Shown ShownOn(const std::string &args)
+    // What the Watermark/Overlay page shows of a box and its list (the
+    // watermark's, or the overlay form's with the list the gone word names).
+    Shown ShownOn(const std::string &args, const std::string &box = "Watermark",
+                  const std::string &list = "watermark list")
     {
         Outcome o = Prefs("--document --list " + args + " -e 'page \"Watermark/Overlay\"'");
         Shown s;
-        s.ticked = o.out.find("check \"Watermark\" checked") != std::string::npos;
-        const std::string key = "list \"Watermark\" = \"";
+        s.ticked = o.out.find("check \"" + box + "\" checked") != std::string::npos;
+        const std::string key = "list \"" + box + "\" = \"";
         const size_t at = o.out.find(key);
         if (at != std::string::npos) {
             const size_t from = at + key.size();
             s.entry = o.out.substr(from, o.out.find('"', from) - from);
         }
-        s.goneWord = o.out.find("chose is no longer in the watermark list") != std::string::npos;
+        s.goneWord = o.out.find("chose is no longer in the " + list) != std::string::npos;
         return s;
     }
 
-    // The watermark words the job prints ("" for none; words joined by
-    // blanks when more than one).
-    std::string Printed(const std::string &args)
+    // The job printhost prints of the document with those arguments, read.
+    xlcheck::Result PrintedJob(const std::string &args)
     {
         std::remove(Path("job.prn").c_str());
         Outcome o = Run(PRINTHOST_PATH, "-q -o '" + Path("job.prn") + "' " + args + " '" + Path("doc.txt") + "'");
@@ -120,6 +122,14 @@ protected:
         const std::string bytes = Slurp(Path("job.prn"));
         xlcheck::Result r = xlcheck::CheckJob((const uint8_t *)bytes.data(), bytes.size());
         EXPECT_TRUE(r.errors.empty()) << (r.errors.empty() ? "" : r.errors.front());
+        return r;
+    }
+
+    // The watermark words the job prints ("" for none; words joined by
+    // blanks when more than one).
+    std::string Printed(const std::string &args)
+    {
+        const xlcheck::Result r = PrintedJob(args);
         std::set<std::string> words;
         for (const xlcheck::Op &op : r.ops) {
             const xlcheck::Attr *a = op.name == "Text" ? op.find(0xAB) : nullptr;
@@ -181,31 +191,13 @@ const FormChange kChangesOfTheForm[] = {
 class StoredFormJob : public StoredChoiceJob {
 protected:
     // What the Watermark/Overlay page shows of the overlay form.
-    Shown FormShownOn(const std::string &args)
-    {
-        Outcome o = Prefs("--document --list " + args + " -e 'page \"Watermark/Overlay\"'");
-        Shown s;
-        s.ticked = o.out.find("check \"Overlay\" checked") != std::string::npos;
-        const std::string key = "list \"Overlay\" = \"";
-        const size_t at = o.out.find(key);
-        if (at != std::string::npos) {
-            const size_t from = at + key.size();
-            s.entry = o.out.substr(from, o.out.find('"', from) - from);
-        }
-        s.goneWord = o.out.find("chose is no longer in the overlay form list") != std::string::npos;
-        return s;
-    }
+    Shown FormShownOn(const std::string &args) { return ShownOn(args, "Overlay", "overlay form list"); }
 
     // The texts of the forms' pages the job draws ("" for none; joined by
     // blanks when more than one).
     std::string FormPrinted(const std::string &args)
     {
-        std::remove(Path("job.prn").c_str());
-        Outcome o = Run(PRINTHOST_PATH, "-q -o '" + Path("job.prn") + "' " + args + " '" + Path("doc.txt") + "'");
-        EXPECT_EQ(o.rc, 0) << args << "\n" << o.err;
-        const std::string bytes = Slurp(Path("job.prn"));
-        xlcheck::Result r = xlcheck::CheckJob((const uint8_t *)bytes.data(), bytes.size());
-        EXPECT_TRUE(r.errors.empty()) << (r.errors.empty() ? "" : r.errors.front());
+        const xlcheck::Result r = PrintedJob(args);
         // Each stream the job defines (its overlay form), past its header
         // line, read as the operators its page runs.
         std::vector<std::vector<uint8_t>> streams;

@@ -20,6 +20,7 @@
 #include "res/pdresid.h"
 #include "model/helpers.h"
 #include "stores/formlist.h"
+#include "reach.h"
 
 #include <algorithm>
 #include <functional>
@@ -181,19 +182,13 @@ bool IsRadio(HWND h)
     return ClassName(h) == u"Button" && (k == BS_RADIOBUTTON || k == BS_AUTORADIOBUTTON);
 }
 
-// The buttons that open no settings: the window's own OK, Cancel, Help and
-// Restore Defaults, the favourites' Save... and Edit..., the device's web
-// page and the view switch (as the sweeps take them).
 bool OpensNoSettings(int id)
 {
-    static const std::set<int> kIds = {IDOK,            IDCANCEL,        IDC_HELPBUTTON, IDC_DEFAULT,
-                                       IDC_EASYSETSAVE, IDC_EASYSETEDIT, IDC_WEBBUTTON,  IDC_VIEWTOGGLE};
-    return kIds.count(id) != 0;
+    return sweepreach::OpensNoSettings(id);
 }
 bool SaysItOpensADialog(HWND b)
 {
-    const std::u16string s = TextOf(b);
-    return s.size() > 3 && s.compare(s.size() - 3, 3, u"...") == 0;
+    return sweepreach::SaysItOpensADialog(TextOf(b));
 }
 
 // Every control a person can change, changed once: a box toggled, a radio

@@ -37,6 +37,7 @@
 #include "modelvariant.h"
 #include "prefsheet.h"
 #include "stopicons.h"
+#include "reach.h"
 #include "pdplat/testapi_controls.h"
 #include "pdplat/testapi_user.h"
 
@@ -348,21 +349,13 @@ bool IsList(HWND h)
     return ClassOf(h) == u"ComboBox" || ClassOf(h) == u"ListBox";
 }
 
-// The buttons of a page or dialog that open no settings: the window's own
-// OK, Cancel, Help and Restore Defaults, the favourites' Save... and
-// Edit..., the device's information and the view switch.
 bool OpensNoSettings(int id)
 {
-    static const std::set<int> kIds = {IDOK,           IDCANCEL,        IDC_HELPBUTTON, IDC_DEFAULT,
-                                       IDC_EASYSETSAVE, IDC_EASYSETEDIT, IDC_WEBBUTTON,  IDC_VIEWTOGGLE};
-    return kIds.count(id) != 0;
+    return sweepreach::OpensNoSettings(id);
 }
-
-// A dialog's push button that says it opens a dialog ("...").
 bool SaysItOpensADialog(HWND b)
 {
-    const std::u16string s = Label(b);
-    return s.size() > 3 && s.compare(s.size() - 3, 3, u"...") == 0;
+    return sweepreach::SaysItOpensADialog(Label(b));
 }
 
 // The tab control of a dialog, or null.
