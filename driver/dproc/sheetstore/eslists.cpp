@@ -583,10 +583,6 @@ DWORD Prepare(PAGECTX *pCtx, const EASYSETPRESET *pPreset, const SETTINGDOC *pLi
     rc = CheckPresetRecord(rec, a.b, r, pLines ? pLines : text, pLines ? "file" : "favourite setting", pszWhy, cbWhy,
                            pFault);
     FreeSettingDoc(text);
-    // What needs a tray or unit since set Not Installed is not taken, and
-    // the favourite says what it came without.
-    if (rc == 0)
-        KeepToInstalled(pCtx, rec, &a.drops);
     return rc;
 }
 
@@ -654,6 +650,13 @@ BOOL ApplyEasySet(const EASYSETPRESET *pPreset, PAGECTX *pCtx, LPSTR pszWhy, DWO
     Application a;
     if (Prepare(pCtx, pPreset, NULL, a, pszWhy, cbWhy, pFault) != 0)
         return FALSE;
+    // A favourite the person chooses takes nothing that needs a tray or
+    // unit since set Not Installed, and says what it came without.  (The
+    // favourite the sheet opens on, matching its settings, is applied as
+    // the settings came: the pages and dialogs show and name what the
+    // printer lacks there.)
+    if (pDrops)
+        KeepToInstalled(pCtx, a.rec.get(), &a.drops);
     memcpy(o, a.rec.get(), sizeof(OEMDEV));
     if (pDrops)
         memcpy(pDrops, &a.drops, sizeof a.drops);
