@@ -191,7 +191,12 @@ TEST(PrintPrefsReach, FileDialogsReachTheHostsFiles)
     r = Prefs("-e 'page \"Basic\"; click \"Edit...\"; click \"Export...\"; type \"File name\" \"" + dir +
               "/no/such/folder/x.zsf\"; click \"Save\"; ok'");
     EXPECT_EQ(1, r.status) << r.out;
-    EXPECT_TRUE(Has(r.out, "message box \"Edit Favourites\": \"The favourite setting could not be exported.\"")) << r.out;
+    // The box names the file and says why it was not written.
+    EXPECT_TRUE(Has(r.out, "message box \"Edit Favourites\": \"The favourite setting could not be exported to Z:"))
+        << r.out;
+    EXPECT_TRUE(Has(r.out, "\\no\\such\\folder\\x.zsf: \nits folder does not exist. Choose a file in a folder that "
+                           "exists.\" -> ok"))
+        << r.out;
     EXPECT_TRUE(Has(r.out, "line 3: Z:")) << r.out;
     EXPECT_TRUE(Has(r.out, "(" + dir + "/no/such/folder/x.zsf), chosen in \"Export Favourite Setting\", was not written")) << r.out;
 
