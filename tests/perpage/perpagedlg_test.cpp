@@ -1145,8 +1145,10 @@ TEST_F(PerPageDialogTest, TwoSheetsOpenAtOnceKeepTheirOwnDialogStateAndCancelCop
             });
             EXPECT_EQ(memcmp(otherOem, &otherAtOpen, sizeof otherAtOpen), 0);
             PdTestClickControl(GetDlgItem(hStaple, IDCANCEL));
-            EXPECT_EQ(memcmp(oem, &firstAtStaple, sizeof firstAtStaple), 0);
         });
+        // Cancel gave the first sheet's record back as its Staple Setting
+        // opened (the runner puts it back once the dialog's loop ends).
+        EXPECT_EQ(memcmp(oem, &firstAtStaple, sizeof firstAtStaple), 0);
         // The first dialog still works on its own list: another entry joins
         // the one made before the second sheet's dialog opened.
         EXPECT_EQ(Rows(hDlg), 3);
