@@ -137,6 +137,10 @@ BOOL PageHintRule(HWND hDlg, const PAGECTX *pCtx, LONG nDlgId, WCHAR *text)
         // So is the overlay form they chose.
         if (p && w && !p->bOverlay && (w->dwSheetBits & SHEETBIT_FORM_GONE))
             AppendHintRow(text, 492);
+        // A line of what is gone fills the hint area: the Overlay box's
+        // own line waits until it is read and the box ticked again.
+        if (PdTextLen(text, HINT_TEXT_CCH) != before)
+            break;
         // The switch the page keeps from its Overlay box: 0 the box can be
         // ticked, 1 no overlay form is registered, 2 Create... is ticked,
         // 4 it is ticked but the chosen form's file cannot be opened; a
