@@ -95,7 +95,9 @@ class LayoutClip : public TempDirTest {};
 
 TEST_F(LayoutClip, EveryMarkOfEveryPageIsInsideTheClipInEveryLayout)
 {
-    const std::string prefs = std::string("'") + PRINTPREFS_PATH + "' --png-dir '" + dir + "'";
+    // printprefs with its pictures in the test's folder (a worker below
+    // names a folder of its own in it).
+    const std::string prefs = std::string("'") + PRINTPREFS_PATH + "' --png-dir '" + dir;
     const std::string host = std::string("'") + PRINTHOST_PATH + "'";
     for (const Paper &p : kPapers) {
         Spit(Path(std::string(p.name) + "-portrait.page"), FramedPages(p.width, p.height));
@@ -105,7 +107,7 @@ TEST_F(LayoutClip, EveryMarkOfEveryPageIsInsideTheClipInEveryLayout)
     // The printer with an overlay form made by printing the framed Letter
     // page, Create... then unticked again.
     const std::string state = " --state '" + Path("state") + "'";
-    ASSERT_EQ(RunShell(prefs + state + " -e 'page \"Watermark/Overlay\"; check \"Create...\"'", Path("out"),
+    ASSERT_EQ(RunShell(prefs + "'" + state + " -e 'page \"Watermark/Overlay\"; check \"Create...\"'", Path("out"),
                        Path("err"))
                   .rc,
               0)
@@ -116,7 +118,7 @@ TEST_F(LayoutClip, EveryMarkOfEveryPageIsInsideTheClipInEveryLayout)
                   .rc,
               0)
         << Slurp(Path("err"));
-    ASSERT_EQ(RunShell(prefs + state + " -e 'page \"Watermark/Overlay\"; uncheck \"Create...\"'", Path("out"),
+    ASSERT_EQ(RunShell(prefs + "'" + state + " -e 'page \"Watermark/Overlay\"; uncheck \"Create...\"'", Path("out"),
                        Path("err"))
                   .rc,
               0)
@@ -148,7 +150,9 @@ TEST_F(LayoutClip, EveryMarkOfEveryPageIsInsideTheClipInEveryLayout)
                 const char *layout = landscape && l.chooseLandscape ? l.chooseLandscape : l.choose;
                 if (*layout)
                     choose += std::string("; ") + layout;
-                scripts[n % kWorkers] += prefs + wstate + " --document -o '" + Path(id + ".dm") + "' -e '" + choose +
+                // Each worker's pictures go to a folder of its own.
+                scripts[n % kWorkers] += prefs + "/png" + std::to_string(n % kWorkers) + "'" + wstate +
+                                         " --document -o '" + Path(id + ".dm") + "' -e '" + choose +
                                          "' >/dev/null 2>'" + Path(id + ".err") + "' && " + host + wstate +
                                          " -q --devmode '" + Path(id + ".dm") + "' -o '" + c.job + "' '" +
                                          Path(std::string(p.name) + "-" + orient + ".page") + "' 2>>'" +
@@ -159,8 +163,8 @@ TEST_F(LayoutClip, EveryMarkOfEveryPageIsInsideTheClipInEveryLayout)
     for (int k = 0; k < kWorkers; ++k) {
         const std::string sk = Path("state" + std::to_string(k));
         Spit(Path("worker" + std::to_string(k) + ".sh"), scripts[k]);
-        all += "(cp -r '" + Path("state") + "' '" + sk + "' && sh '" + Path("worker" + std::to_string(k) + ".sh") +
-               "') & ";
+        all += "(mkdir '" + Path("png" + std::to_string(k)) + "' && cp -r '" + Path("state") + "' '" + sk +
+               "' && sh '" + Path("worker" + std::to_string(k) + ".sh") + "') & ";
     }
     ASSERT_EQ(std::system(("(" + all + "wait)").c_str()), 0);
 
