@@ -48,6 +48,34 @@ WMARKINFO *AllocRecords(DWORD n)
     return (WMARKINFO *)LocalAlloc(LPTR, ((SIZE_T)n + 1) * sizeof(WMARKINFO));
 }
 
+// A stored watermark list: its count, then each record by its numbered
+// name, read through read(name, buffer, size) wherever the list is kept.
+// 0 (and *ppList untouched) when the count or a record cannot be read.
+template <class Read> int ReadWMarkRecords(WMARKINFO **ppList, Read read)
+{
+    if (!ppList)
+        return 0;
+    DWORD n = 0;
+    if (!read(kCount, &n, sizeof n))
+        return 0;
+    if (n > WMSTORE_MAX_RECORDS)
+        n = WMSTORE_MAX_RECORDS;
+    WMARKINFO *list = AllocRecords(n);
+    if (!list)
+        return 0;
+    for (DWORD i = 0; i < n; i++) {
+        WCHAR name[32];
+        RecordName(name, (int)i + 1);
+        if (!read(name, &list[i], sizeof(WMARKINFO))) {
+            LocalFree(list);
+            return 0;
+        }
+        TerminateWMarkTexts(&list[i]);
+    }
+    *ppList = list;
+    return (int)n;
+}
+
 // A watermark is drawn scaled and turned: only a face the display can scale
 // counts (a raster face does not).
 int CALLBACK FaceFound(const LOGFONTW *, const TEXTMETRICW *, DWORD dwType, LPARAM lParam)
@@ -198,55 +226,24 @@ BOOL BuildWMarkUserKeyPath(LPCWSTR pszPrinter, LPCWSTR pszDriver, LPWSTR pszOut,
 
 int LoadPublicWMarkList(HANDLE hPrinter, WMARKINFO **ppList)
 {
-    if (!ppList)
-        return 0;
-    DWORD type = 0, n = 0, cb = 0;
-    if (GetPrinterDataW(hPrinter, (LPWSTR)kCount, &type, (BYTE *)&n, sizeof n, &cb) != ERROR_SUCCESS ||
-        cb != sizeof n)
-        return 0;
-    if (n > WMSTORE_MAX_RECORDS)
-        n = WMSTORE_MAX_RECORDS;
-    WMARKINFO *list = AllocRecords(n);
-    if (!list)
-        return 0;
-    for (DWORD i = 0; i < n; i++) {
-        WCHAR name[32];
-        RecordName(name, (int)i + 1);
-        if (GetPrinterDataW(hPrinter, name, &type, (BYTE *)&list[i], sizeof(WMARKINFO), &cb) != ERROR_SUCCESS ||
-            cb != sizeof(WMARKINFO)) {
-            LocalFree(list);
-            return 0;
-        }
-        TerminateWMarkTexts(&list[i]);
-    }
-    *ppList = list;
-    return (int)n;
+    return ReadWMarkRecords(ppList, [hPrinter](const WCHAR *name, void *p, DWORD cbWant) {
+        DWORD type = 0, cb = 0;
+        return GetPrinterDataW(hPrinter, (LPWSTR)name, &type, (BYTE *)p, cbWant, &cb) == ERROR_SUCCESS &&
+               cb == cbWant;
+    });
 }
 
 int ReadPrivateWMarkList(HKEY k, WMARKINFO **ppList)
 {
-    if (!ppList || !k)
+    if (!k)
         return 0;
-    DWORD type = 0, n = 0, cb = sizeof n;
-    if (RegQueryValueExW(k, kCount, NULL, &type, (BYTE *)&n, &cb) != ERROR_SUCCESS || cb != sizeof n)
-        return 0;
-    if (n > WMSTORE_MAX_RECORDS)
-        n = WMSTORE_MAX_RECORDS;
-    WMARKINFO *list = AllocRecords(n);
-    if (!list)
-        return 0;
-    for (DWORD i = 0; i < n; i++) {
-        WCHAR name[32];
-        RecordName(name, (int)i + 1);
-        cb = sizeof(WMARKINFO);
-        if (RegQueryValueExW(k, name, NULL, &type, (BYTE *)&list[i], &cb) != ERROR_SUCCESS) {
-            LocalFree(list);
-            return 0;
-        }
-        TerminateWMarkTexts(&list[i]);
-    }
-    *ppList = list;
-    return (int)n;
+    // The count is read at its own size; a record may be stored shorter
+    // (the rest of it stays zero).
+    return ReadWMarkRecords(ppList, [k](const WCHAR *name, void *p, DWORD cbWant) {
+        DWORD type = 0, cb = cbWant;
+        return RegQueryValueExW(k, name, NULL, &type, (BYTE *)p, &cb) == ERROR_SUCCESS &&
+               (name != kCount || cb == cbWant);
+    });
 }
 
 int ReadWMarkOrder(HKEY k, int nPublic, const WMARKINFO *pPublic, int nPrivate, const WMARKINFO *pPrivate,
