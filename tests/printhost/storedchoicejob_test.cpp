@@ -242,6 +242,32 @@ protected:
     }
 };
 
+// The four ways a job comes by a stored choice: the stored settings, an
+// application's DEVMODE, a settings file and a favourite chosen in a
+// document's properties (their printhost and printprefs options), and
+// whether the page opened that way says a form chosen is gone: the DEVMODE
+// saved after choosing the favourite already holds the overlay off, its
+// word was the favourite's message.
+struct Way {
+    const char *what;
+    std::string print, prefs;
+    bool formGoneWord;
+};
+
+std::vector<Way> FourWays(const std::string &devmodeFile, const std::string &settingsFile,
+                          const std::string &favouriteFile)
+{
+    const std::string devmode = "--devmode '" + devmodeFile + "'";
+    const std::string favourite = "--devmode '" + favouriteFile + "'";
+    return {
+        {"the stored settings", "", "", true},
+        {"the application's DEVMODE", devmode, devmode, true},
+        // printhost makes the file the printer's settings before it prints.
+        {"the settings file", "--settings '" + settingsFile + "'", "", true},
+        {"the favourite, chosen in a document's properties", favourite, favourite, false},
+    };
+}
+
 }  // namespace storedchoicejob
 
 using storedchoicejob::StoredChoiceJob;
@@ -261,18 +287,7 @@ TEST_F(StoredChoiceJob, AWatermarkMovedEditedAndDeletedPrintsAsThePageShowsIt)
     Spit(Path("private.txt"), settings);
     ASSERT_EQ(Printed(""), "PRIVATE");
 
-    const std::string favourite = "--devmode '" + Path("favourite.dm") + "'";
-    struct Way {
-        const char *what;
-        std::string print, prefs;
-    } const ways[] = {
-        {"the stored settings", "", ""},
-        {"the application's DEVMODE", "--devmode '" + Path("private.dm") + "'",
-         "--devmode '" + Path("private.dm") + "'"},
-        // printhost makes the file the printer's settings before it prints.
-        {"the settings file", "--settings '" + Path("private.txt") + "'", ""},
-        {"the favourite, chosen in a document's properties", favourite, favourite},
-    };
+    const std::vector<Way> ways = FourWays(Path("private.dm"), Path("private.txt"), Path("favourite.dm"));
     for (const Change &c : kChangesOfTheWatermark) {
         SCOPED_TRACE(c.what);
         ASSERT_EQ(Prefs("--document -e '" + std::string(c.script) + "'").rc, 0);
@@ -316,21 +331,7 @@ TEST_F(StoredFormJob, AFormMadeAgainMovedAndDeletedPrintsAsThePageShowsIt)
     Spit(Path("chooseB.txt"), settings);
     ASSERT_EQ(FormPrinted(""), "FORM B");
 
-    const std::string favourite = "--devmode '" + Path("favourite.dm") + "'";
-    // The DEVMODE saved after choosing the favourite holds the overlay off
-    // already: its word was the favourite's message.
-    struct Way {
-        const char *what;
-        std::string print, prefs;
-        bool pageWord;
-    } const ways[] = {
-        {"the stored settings", "", "", true},
-        {"the application's DEVMODE", "--devmode '" + Path("chooseB.dm") + "'",
-         "--devmode '" + Path("chooseB.dm") + "'", true},
-        // printhost makes the file the printer's settings before it prints.
-        {"the settings file", "--settings '" + Path("chooseB.txt") + "'", "", true},
-        {"the favourite, chosen in a document's properties", favourite, favourite, false},
-    };
+    const std::vector<Way> ways = FourWays(Path("chooseB.dm"), Path("chooseB.txt"), Path("favourite.dm"));
     for (const FormChange &c : kChangesOfTheForm) {
         SCOPED_TRACE(c.what);
         if (c.script[0])
@@ -352,7 +353,7 @@ TEST_F(StoredFormJob, AFormMadeAgainMovedAndDeletedPrintsAsThePageShowsIt)
             // A clear box's entry is where the list left the place.
             if (!c.shown)
                 shown.entry.clear();
-            EXPECT_EQ(shown, (Shown{c.ticked, c.shown ? c.shown : "", c.goneWord && w.pageWord}));
+            EXPECT_EQ(shown, (Shown{c.ticked, c.shown ? c.shown : "", c.goneWord && w.formGoneWord}));
         }
     }
 }
