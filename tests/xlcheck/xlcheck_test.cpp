@@ -411,7 +411,7 @@ TEST(XlCheckerTool, ATwentyMegabyteJobRunsInModestMemory)
         dup2(out[1], 1);
         close(out[0]);
         close(out[1]);
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(XLCHECK_TOOL_SANITIZED)
         std::string asan = getenv("ASAN_OPTIONS") ? getenv("ASAN_OPTIONS") : "";
         asan += (asan.empty() ? "" : ":") + std::string("quarantine_size_mb=16");
         setenv("ASAN_OPTIONS", asan.c_str(), 1);

@@ -546,18 +546,31 @@ bool FontImpl::Bitmap(UINT glyph, int bpp, GlyphBitmap &out) const
     }
     if (!ok)
         return false;
-    // Trim rows and columns without ink, so the box is the ink's.
-    auto inked = [&](LONG x, LONG y) {
-        const BYTE *row = out.bits.data() + (size_t)y * out.stride;
-        return bpp == 1 ? (row[x >> 3] & (0x80 >> (x & 7))) != 0 : row[x] != 0;
-    };
+    // Trim rows and columns without ink, so the box is the ink's: each row
+    // is searched from both ends a byte at a time.
+    const LONG rowBytes = bpp == 1 ? (out.width + 7) / 8 : out.width;
+    // The last byte of a one-bit row holds only its first width % 8 pixels.
+    const BYTE lastMask = bpp == 1 && out.width % 8 ? (BYTE)(0xFF00 >> (out.width % 8)) : 0xFF;
+    auto byteAt = [&](const BYTE *row, LONG b) { return b == rowBytes - 1 ? (BYTE)(row[b] & lastMask) : row[b]; };
     LONG ix0 = out.width, iy0 = out.height, ix1 = -1, iy1 = -1;
-    for (LONG y = 0; y < out.height; ++y)
-        for (LONG x = 0; x < out.width; ++x)
-            if (inked(x, y)) {
-                ix0 = std::min(ix0, x), ix1 = std::max(ix1, x);
-                iy0 = std::min(iy0, y), iy1 = std::max(iy1, y);
-            }
+    for (LONG y = 0; y < out.height; ++y) {
+        const BYTE *row = out.bits.data() + (size_t)y * out.stride;
+        LONG b0 = 0;
+        while (b0 < rowBytes && !byteAt(row, b0))
+            ++b0;
+        if (b0 == rowBytes)
+            continue;
+        LONG b1 = rowBytes - 1;
+        while (!byteAt(row, b1))
+            --b1;
+        LONG first = b0, last = b1;
+        if (bpp == 1) {
+            first = b0 * 8 + (__builtin_clz((unsigned)byteAt(row, b0)) - 24);
+            last = b1 * 8 + 7 - __builtin_ctz((unsigned)byteAt(row, b1));
+        }
+        ix0 = std::min(ix0, first), ix1 = std::max(ix1, last);
+        iy0 = std::min(iy0, y), iy1 = y;
+    }
     if (ix1 < 0) {
         out = GlyphBitmap();
         return true;
@@ -571,13 +584,26 @@ bool FontImpl::Bitmap(UINT glyph, int bpp, GlyphBitmap &out) const
     t.height = iy1 - iy0 + 1;
     t.stride = bpp == 1 ? (t.width + 7) / 8 : t.width;
     t.bits.assign((size_t)t.stride * t.height, 0);
-    for (LONG y = 0; y < t.height; ++y)
-        for (LONG x = 0; x < t.width; ++x) {
-            if (bpp == 8)
-                t.bits[(size_t)y * t.stride + x] = out.bits[(size_t)(y + iy0) * out.stride + x + ix0];
-            else if (inked(x + ix0, y + iy0))
-                t.bits[(size_t)y * t.stride + (x >> 3)] |= (BYTE)(0x80 >> (x & 7));
+    const int shift = (int)(ix0 & 7);
+    const BYTE tailMask = bpp == 1 && t.width % 8 ? (BYTE)(0xFF00 >> (t.width % 8)) : 0xFF;
+    for (LONG y = 0; y < t.height; ++y) {
+        const BYTE *src = out.bits.data() + (size_t)(y + iy0) * out.stride;
+        BYTE *dst = t.bits.data() + (size_t)y * t.stride;
+        if (bpp == 8) {
+            memcpy(dst, src + ix0, (size_t)t.width);
+            continue;
         }
+        // One-bit rows move left by ix0 pixels: whole bytes, then the bits.
+        const BYTE *from = src + (ix0 >> 3);
+        const LONG fromBytes = rowBytes - (ix0 >> 3);
+        for (LONG k = 0; k < t.stride; ++k) {
+            unsigned v = (unsigned)from[k] << shift;
+            if (shift && k + 1 < fromBytes)
+                v |= from[k + 1] >> (8 - shift);
+            dst[k] = (BYTE)v;
+        }
+        dst[t.stride - 1] &= tailMask;
+    }
     out = std::move(t);
     return true;
 }

@@ -945,12 +945,12 @@ PDAPI LONG WINAPI GetDialogBaseUnits(void)
 
 PDAPI HWND WINAPI GetDlgItem(HWND hDlg, int nIDDlgItem)
 {
-    if (!IsWindow(hDlg)) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    Guard lock(Lock());
+    Window *d = FindOrFail(hDlg);
+    if (!d)
         return NULL;
-    }
-    for (HWND c = GetWindow(hDlg, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
-        if ((int)GetWindowLongPtrW(c, GWLP_ID) == nIDDlgItem)
+    for (HWND c : d->kids)
+        if (Window *w = Find(c); w && (int)w->id == nIDDlgItem)
             return c;
     SetLastError(ERROR_CONTROL_ID_NOT_FOUND);
     return NULL;

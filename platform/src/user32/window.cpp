@@ -1056,9 +1056,13 @@ PDAPI HWND WINAPI GetWindow(HWND hWnd, UINT uCmd)
     if (hWnd == kDesktop)
         return NULL;
     std::vector<HWND> &sib = Siblings(w);
-    auto it = std::find(sib.begin(), sib.end(), hWnd);
+    // A walk over the children asks for each one's next: the place the
+    // window was last found at spares a search of the list every step.
+    auto it = w->place < sib.size() && sib[w->place] == hWnd ? sib.begin() + (ptrdiff_t)w->place
+                                                              : std::find(sib.begin(), sib.end(), hWnd);
     if (it == sib.end())
         return NULL;
+    w->place = (size_t)(it - sib.begin());
     switch (uCmd) {
     case GW_HWNDFIRST: return sib.front();
     case GW_HWNDLAST: return sib.back();

@@ -47,6 +47,7 @@ struct Window {
     RECT rect = {0, 0, 0, 0};       // a child's in its parent's client coordinates, else the screen's
     std::u16string text;
     std::vector<HWND> kids;         // children, top of the z-order first
+    size_t place = 0;               // where the window last sat among its siblings (a hint)
     raster::Region update;          // client coordinates
     bool erase = false;             // WM_ERASEBKGND due with the next paint
     bool ncDirty = false;           // the frame needs painting
