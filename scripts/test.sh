@@ -9,6 +9,10 @@
 # A freed block waits in the sanitizer's quarantine until 32 MB more have
 # been freed (the default 256 MB makes every short test touch fresh memory:
 # a fifth of the sanitizer run's time went to those page faults).
+# Each block keeps the ten innermost calls of its allocation and of its
+# release (the default thirty cost the phase 8% in walking and storing
+# stacks): a report still names where the block was made and freed, and
+# the faulting access's own stack is whole.
 # The sanitizer runtime's watch on dynamic thread-local blocks is off
 # (intercept_tls_get_addr=0): this toolchain's runtime takes some blocks of
 # the modules a run loads for an older C library's layout, depending only on
@@ -22,6 +26,6 @@ JOBS=$(nproc)
 rc=0
 ctest --test-dir build --output-on-failure -j "$JOBS" || rc=1
 PD_FUZZ_SECONDS=${PD_FUZZ_SECONDS:-5} \
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:quarantine_size_mb=32:intercept_tls_get_addr=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:quarantine_size_mb=32:malloc_context_size=10:intercept_tls_get_addr=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-asan --output-on-failure -j "$JOBS" || rc=1
 exit $rc
