@@ -949,7 +949,8 @@ PDAPI HWND WINAPI GetDlgItem(HWND hDlg, int nIDDlgItem)
     Window *d = FindOrFail(hDlg);
     if (!d)
         return NULL;
-    for (HWND c : d->kids)
+    // The desktop's children are the top-level windows.
+    for (HWND c : hDlg == GetDesktopWindow() ? TopLevels() : d->kids)
         if (Window *w = Find(c); w && (int)w->id == nIDDlgItem)
             return c;
     SetLastError(ERROR_CONTROL_ID_NOT_FOUND);
