@@ -669,8 +669,7 @@ TEST(LayoutJob, FourUpAndBookletReachTheJob)
     char dirTemplate[] = "/tmp/layout_test.XXXXXX";
     ASSERT_NE(mkdtemp(dirTemplate), nullptr);
     std::string dir = dirTemplate;
-    std::string src = __FILE__;
-    std::string sample = src.substr(0, src.rfind("/tests/")) + "/tools/printhost/samples/sample.page";
+    std::string sample = std::string(PD_SOURCE_DIR) + "/tools/printhost/samples/sample.page";
     struct Row {
         const char *name;
         const char *actions;
@@ -723,8 +722,7 @@ TEST(LayoutJob, ARefusedBookletLeavesFourUpInTheStoredSettingsAndTheJob)
     char dirTemplate[] = "/tmp/layout_test.XXXXXX";
     ASSERT_NE(mkdtemp(dirTemplate), nullptr);
     const std::string dir = dirTemplate;
-    const std::string src = __FILE__;
-    const std::string sample = src.substr(0, src.rfind("/tests/")) + "/tools/printhost/samples/sample.page";
+    const std::string sample = std::string(PD_SOURCE_DIR) + "/tools/printhost/samples/sample.page";
     const std::string prefs = std::string("'") + PRINTPREFS_PATH + "' --state '" + dir + "/state' --png-dir '" + dir +
                               "' -o '" + dir + "/prefs.dm' -e 'page \"Layout\"; check 1779; select 1025 \"4 in 1\"; "
                               "select 1286 \"Booklet\"; answer no; refused' >'" + dir + "/out' 2>&1";
