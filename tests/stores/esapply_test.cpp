@@ -1234,30 +1234,49 @@ std::vector<W> BoxTexts()
 
 } // namespace
 
-// Renaming a personal favourite to the name another personal favourite has,
+// Naming a personal favourite with the name another personal favourite has,
 // offered or held back, is refused by a statement that says so, with only
-// OK; nothing is renamed or replaced.  The name of a shared favourite is
-// taken, as a new name is: the store tells a personal and a shared favourite
-// of one name apart, and the preset group offers both.
-TEST_F(PresetApply, RenamingAFavouriteToANameInUseIsRefused)
+// OK; nothing is renamed, saved or imported.  The name of a shared favourite
+// is taken, as a new name is: the store tells a personal and a shared
+// favourite of one name apart, and the preset group offers both.  Save...
+// and Import... keep the rule a rename in Edit Favourites keeps (an import
+// is personal; the person saves with Sharing unticked).
+TEST_F(PresetApply, NamingAFavouriteWithANameInUseOfItsKindIsRefused)
 {
+    enum Way { kRename, kSave, kImport };
     struct Case {
+        Way way;
         const char16_t *typed;
-        bool refused;
-        std::vector<W> personal; // the store after Edit Favourites' OK
+        const char *refusal;     // what the one box says, or null when the name is taken
+        std::vector<W> personal; // the store after the dialog and the sheet's OK
         size_t listed;           // how often the preset group lists the typed name
     } const cases[] = {
-        {u"A1", true, {u"A1", u"B3", u"Held"}, 1},
-        {u"Held", true, {u"A1", u"B3", u"Held"}, 0},   // held back: not offered
-        {u"Greyscale", false, {u"A1", u"Greyscale", u"Held"}, 2}, // the shared factory favourite's name
-        {u"C5", false, {u"A1", u"C5", u"Held"}, 1},
+        {kRename, u"A1", "Another favourite setting is already named \"A1\". Enter another name.",
+         {u"A1", u"B3", u"Held"}, 1},
+        {kRename, u"Held", "Another favourite setting is already named \"Held\". Enter another name.",
+         {u"A1", u"B3", u"Held"}, 0}, // held back: not offered
+        {kRename, u"Greyscale", nullptr, {u"A1", u"Greyscale", u"Held"}, 2}, // the shared factory favourite's name
+        {kRename, u"C5", nullptr, {u"A1", u"C5", u"Held"}, 1},
+        {kSave, u"A1", "A favourite setting named \"A1\" already exists.", {u"A1", u"B3", u"Held"}, 1},
+        {kSave, u"Held", "A favourite setting named \"Held\" already exists.", {u"A1", u"B3", u"Held"}, 0},
+        {kSave, u"Greyscale", nullptr, {u"A1", u"B3", u"Greyscale", u"Held"}, 2},
+        {kImport, u"A1", "A favourite setting of this name already exists.", {u"A1", u"B3", u"Held"}, 1},
+        {kImport, u"Greyscale", nullptr, {u"A1", u"B3", u"Greyscale", u"Held"}, 2},
     };
+    const char *const kWays[] = {"rename", "Save", "Import"};
+    // The file Import reads: the sample's colour favourite, exported here.
+    std::ifstream in(PD_DATA_DIR "/easyset/STDCOLOR.ZSF", std::ios::binary);
+    std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t lang = file.find("\r\nlanguage=");
+    ASSERT_NE(lang, std::string::npos);
+    file.replace(lang + 2, file.find("\r\n", lang + 2) - lang - 2, "language=\"EN\"");
     for (const Case &c : cases) {
-        SCOPED_TRACE(Narrow(c.typed));
+        SCOPED_TRACE(std::string(kWays[c.way]) + " " + Narrow(c.typed));
         ASSERT_TRUE(prefsheet::InstallSamplePrinter());
         ASSERT_TRUE(prefsheet::InitialiseSamplePrinter());
         HANDLE h = prefsheet::OpenSamplePrinter();
         ASSERT_NE(h, nullptr);
+        settingtest::PutFile((LPCWSTR)u"C:\\IMPORT.ZSF", file);
         EASYSETHEADER hdr;
         const W good = StoredStandardColour(h, &hdr);
         EASYSETLIST mine = {};
@@ -1275,48 +1294,98 @@ TEST_F(PresetApply, RenamingAFavouriteToANameInUseIsRefused)
         static std::vector<PDMESSAGEBOXLOG> s_boxes;
         static std::vector<W> s_texts, s_offered;
         static W s_field;
-        static int s_selected, s_b3;
+        static bool s_stayed;
         s_case = &c;
         s_boxes.clear();
         s_texts.clear();
         s_offered.clear();
+        s_field.clear();
+        s_stayed = false;
+        // The boxes shown since the last reset, then the name field as the
+        // dialog keeps it after them.
+        static auto s_read = [](HWND dlg, HWND name) {
+            for (DWORD i = 0; i < PdGetMessageBoxCount(); i++) {
+                PDMESSAGEBOXLOG b;
+                if (PdGetMessageBox(i, &b)) {
+                    s_boxes.push_back(b);
+                    s_texts.push_back((const char16_t *)b.pText);
+                }
+            }
+            s_stayed = IsWindow(dlg) && IsWindowVisible(dlg);
+            WCHAR t[64] = {};
+            if (s_stayed)
+                GetWindowTextW(name, t, 64);
+            s_field = (const char16_t *)t;
+            PdMessageBoxReset();
+        };
+        static auto s_type = [](HWND field, const char16_t *text) {
+            SetFocus(field);
+            SendMessageW(field, EM_SETSEL, 0, -1);
+            PdTestType((LPCWSTR)text);
+        };
         prefsheet::Result r = OpenPreferences([](HWND sheet) {
-            HWND page = prefsheet::ShowPage(sheet, u"Basic");
+            HWND page = prefsheet::ShowPage(sheet, u"Other");
             ASSERT_NE(page, nullptr);
-            PdTestOnNextDialog(
-                [](HWND edit, void *) {
-                    HWND list = GetDlgItem(edit, IDC_EDITEASY_NUM_LIST);
-                    s_b3 = EditListIndex(edit, u"B3");
-                    ASSERT_GE(s_b3, 0);
-                    ASSERT_TRUE(PdTestPickListIndex(list, s_b3));
-                    HWND name = GetDlgItem(edit, IDC_SAVEEASY_NAME_EDIT);
-                    SetFocus(name);
-                    SendMessageW(name, EM_SETSEL, 0, -1);
-                    PdTestType((LPCWSTR)s_case->typed);
-                    // Another row picked: the name is taken or refused.
-                    PdMessageBoxReset();
-                    ASSERT_TRUE(PdTestPickListIndex(list, EditListIndex(edit, u"A1")));
-                    for (DWORD i = 0; i < PdGetMessageBoxCount(); i++) {
-                        PDMESSAGEBOXLOG b;
-                        if (PdGetMessageBox(i, &b)) {
-                            s_boxes.push_back(b);
-                            s_texts.push_back((const char16_t *)b.pText);
-                        }
-                    }
-                    WCHAR t[64] = {};
-                    GetWindowTextW(name, t, 64);
-                    s_field = (const char16_t *)t;
-                    s_selected = (int)SendMessageW(list, LB_GETCURSEL, 0, 0);
-                    PdMessageBoxReset();
-                    PdTestClickControl(GetDlgItem(edit, IDOK));
-                    // A name still refused keeps the dialog open: it is left
-                    // without storing.
-                    if (IsWindow(edit))
-                        PdTestClickControl(GetDlgItem(edit, IDCANCEL));
-                },
-                nullptr);
             PdMessageBoxReset(); // the box naming the held favourite at the sheet's opening
-            PdTestClickControl(GetDlgItem(page, IDC_EASYSETEDIT));
+            if (s_case->way == kSave) {
+                // A change makes the settings "Untitled", which may be saved.
+                PdTestClickControl(GetDlgItem(page, IDC_RECTOUTMODE));
+                PdTestOnNextDialog(
+                    [](HWND d, void *) {
+                        if (IsDlgButtonChecked(d, IDC_SAVEEASY_SHARING) == BST_CHECKED)
+                            PdTestClickControl(GetDlgItem(d, IDC_SAVEEASY_SHARING));
+                        s_type(GetDlgItem(d, IDC_SAVEEASY_NAME_EDIT), s_case->typed);
+                        PdTestClickControl(GetDlgItem(d, IDOK));
+                        s_read(d, GetDlgItem(d, IDC_SAVEEASY_NAME_EDIT));
+                        if (IsWindow(d))
+                            PdTestClickControl(GetDlgItem(d, IDCANCEL));
+                    },
+                    nullptr);
+                PdTestClickControl(GetDlgItem(page, IDC_EASYSETSAVE));
+            } else {
+                PdTestOnNextDialog(
+                    [](HWND edit, void *) {
+                        HWND list = GetDlgItem(edit, IDC_EDITEASY_NUM_LIST);
+                        if (s_case->way == kImport) {
+                            PdTestOnNextDialog(
+                                [](HWND file, void *) {
+                                    HWND panel = FindWindowExW(file, nullptr, nullptr, nullptr);
+                                    while (panel && !GetDlgItem(panel, IDC_SAVEEASY_NAME_EDIT))
+                                        panel = FindWindowExW(file, panel, nullptr, nullptr);
+                                    ASSERT_NE(panel, nullptr);
+                                    SetFocus(GetDlgItem(file, IDC_BBACKCOVER)); // the file-name field
+                                    PdTestType((LPCWSTR)u"C:\\IMPORT.ZSF");
+                                    s_type(GetDlgItem(panel, IDC_SAVEEASY_NAME_EDIT), s_case->typed);
+                                    PdTestClickControl(GetDlgItem(file, IDOK));
+                                    s_read(file, GetDlgItem(panel, IDC_SAVEEASY_NAME_EDIT));
+                                    if (IsWindow(file))
+                                        PdTestClickControl(GetDlgItem(file, IDCANCEL));
+                                },
+                                nullptr);
+                            PdTestClickControl(GetDlgItem(edit, IDC_EDITEASY_IMPORT));
+                        } else {
+                            const int b3 = EditListIndex(edit, u"B3");
+                            ASSERT_GE(b3, 0);
+                            ASSERT_TRUE(PdTestPickListIndex(list, b3));
+                            HWND name = GetDlgItem(edit, IDC_SAVEEASY_NAME_EDIT);
+                            s_type(name, s_case->typed);
+                            // Another row picked: the name is taken or refused.
+                            ASSERT_TRUE(PdTestPickListIndex(list, EditListIndex(edit, u"A1")));
+                            s_read(edit, name);
+                            // The person stays on the favourite being renamed.
+                            if (s_case->refusal) {
+                                EXPECT_EQ((int)SendMessageW(list, LB_GETCURSEL, 0, 0), b3);
+                            }
+                        }
+                        PdTestClickControl(GetDlgItem(edit, IDOK));
+                        // A name still refused keeps the dialog open: it is
+                        // left without storing.
+                        if (IsWindow(edit))
+                            PdTestClickControl(GetDlgItem(edit, IDCANCEL));
+                    },
+                    nullptr);
+                PdTestClickControl(GetDlgItem(page, IDC_EASYSETEDIT));
+            }
             HWND combo = GetDlgItem(page, IDC_EASYSETLIST);
             for (LRESULT i = 0, n = SendMessageW(combo, CB_GETCOUNT, 0, 0); i < n; i++) {
                 WCHAR t[64] = {};
@@ -1331,19 +1400,14 @@ TEST_F(PresetApply, RenamingAFavouriteToANameInUseIsRefused)
         std::sort(once.begin(), once.end());
         once.erase(std::remove(once.begin(), once.end(), W(c.typed)), once.end());
         EXPECT_EQ(std::unique(once.begin(), once.end()), once.end()) << "a text listed twice";
-        if (c.refused) {
+        if (c.refusal) {
             ASSERT_EQ(s_texts.size(), 1u);
             const std::string box = Narrow(s_texts[0]);
-            EXPECT_EQ(box.find("This name is already in use."), 0u) << box;
-            EXPECT_NE(box.find("Another favourite setting is already named \"" + Narrow(c.typed) +
-                               "\". Enter another name."),
-                      std::string::npos)
-                << box;
+            EXPECT_NE(box.find(c.refusal), std::string::npos) << box;
             EXPECT_EQ(box.find("Replace"), std::string::npos) << box;
             EXPECT_EQ(s_boxes[0].uType & (MB_TYPEMASK | MB_ICONMASK), (UINT)(MB_OK | MB_ICONWARNING));
-            // The person stays on the favourite being renamed, the name typed
-            // still in its field.
-            EXPECT_EQ(s_selected, s_b3);
+            // The dialog stays, the name typed still in its field.
+            EXPECT_TRUE(s_stayed);
             EXPECT_EQ(s_field, W(c.typed));
         } else {
             EXPECT_EQ(s_texts, std::vector<W>());

@@ -314,10 +314,10 @@ TEST_F(EasySetDialogTest, EmptyAndDuplicateNamesAreRefusedWithTheirMessages)
     EXPECT_EQ(Names(list_), (std::vector<W>{u"Default/0", u"Office/1", u"office/1"}));
 }
 
-// A personal favourite may not take a shared favourite's name, nor a
-// shared one a personal one's: the favourites list would show the name
-// twice. Cancel stores nothing.
-TEST_F(EasySetDialogTest, PersonalAndSharedPresetsDoNotShareANameAndCancelStoresNothing)
+// A favourite may not take the name of another favourite of its own kind,
+// shared or personal, and may take one of the other kind: the store tells
+// the two kinds apart.  Cancel stores nothing.
+TEST_F(EasySetDialogTest, AFavouriteTakesNoNameOfItsOwnKindAndCancelStoresNothing)
 {
     Fill(0, 0);
     EASYSETHEADER h = PresetHeader(u"Office");
@@ -333,10 +333,11 @@ TEST_F(EasySetDialogTest, PersonalAndSharedPresetsDoNotShareANameAndCancelStores
     EXPECT_TRUE(Closed());
     EXPECT_EQ(Names(list_), before);
     EXPECT_TRUE(Stored().empty());
-    // Unticked Sharing: a personal "Office" beside the shared one is
-    // refused with its box, and so is a shared "Mine".
+    // Sharing ticked: a shared "Office" beside the shared one is refused
+    // with its box; unticked, so is a personal "Mine", while a personal
+    // "Office" is saved.
     Open(IDC_EASYSETSAVE, [&](HWND d) {
-        PdTestToggleCheck(GetDlgItem(d, IDC_SAVEEASY_SHARING), nullptr);
+        ASSERT_EQ(IsDlgButtonChecked(d, IDC_SAVEEASY_SHARING), (UINT)BST_CHECKED);
         TypeInto(d, IDC_SAVEEASY_NAME_EDIT, u"Office");
         PdTestClickControl(GetDlgItem(d, IDOK));
         ASSERT_EQ(PdGetMessageBoxCount(), 1u);
@@ -347,11 +348,15 @@ TEST_F(EasySetDialogTest, PersonalAndSharedPresetsDoNotShareANameAndCancelStores
         PdTestClickControl(GetDlgItem(d, IDOK));
         ASSERT_EQ(PdGetMessageBoxCount(), 2u);
         EXPECT_EQ(BoxText(1), u"This name is already in use. \nA favourite setting named \"Mine\" already exists.");
-        PdTestClickControl(GetDlgItem(d, IDCANCEL));
+        EXPECT_TRUE(IsWindow(d));
+        TypeInto(d, IDC_SAVEEASY_NAME_EDIT, u"Office");
+        PdTestClickControl(GetDlgItem(d, IDOK));
     });
     EXPECT_TRUE(Closed());
-    EXPECT_EQ(Names(list_), before);
-    EXPECT_TRUE(Stored().empty());
+    EXPECT_EQ(PdGetMessageBoxCount(), 2u);
+    std::vector<W> after = before;
+    after.push_back(u"Office/1");
+    EXPECT_EQ(Names(list_), after);
 }
 
 // ---- Easy Set Option Setting -------------------------------------------------------
@@ -794,9 +799,9 @@ TEST_F(EasySetEditTest, CancelAfterEveryKindOfEditLeavesTheStoreByteForByte)
 // Export and Import through the preset-file dialog as a person uses it: the
 // name typed without extension gets ".ZSF"; the export shows the preset's
 // name and comment read-only; choosing the file for an import shows the
-// name and comment of its header, which the new personal preset takes; a
-// name a favourite of the list has, shared too, is refused (two entries of
-// one name could not be told apart).
+// name and comment of its header, which the new personal preset takes; the
+// name of a personal favourite of the list is refused, a shared one's is
+// taken (the store tells the two kinds apart).
 TEST_F(EasySetEditTest, ExportAndImportThroughThePresetFileDialog)
 {
     Fill(1, 1);
@@ -832,24 +837,25 @@ TEST_F(EasySetEditTest, ExportAndImportThroughThePresetFileDialog)
             &seen);
         Click(h, IDC_EDITEASY_EXPORT);
         EXPECT_NE(settingtest::GetFile((LPCWSTR)u"C:\\team.ZSF").find("Team"), std::string::npos);
+        // Under the name of the personal "Mine 1" it is refused.
+        std::string text = settingtest::GetFile((LPCWSTR)u"C:\\team.ZSF");
+        const size_t at = text.find("name=\"Team\"");
+        ASSERT_NE(at, std::string::npos);
+        text.replace(at, 11, "name=\"Mine 1\"");
+        settingtest::PutFile((LPCWSTR)u"C:\\mine.ZSF", text);
         PdMessageBoxReset();
-        PdTestQueueFileDialogAnswer((LPCWSTR)u"C:\\team.ZSF");
+        PdTestQueueFileDialogAnswer((LPCWSTR)u"C:\\mine.ZSF");
         Click(h, IDC_EDITEASY_IMPORT);
         EXPECT_EQ(Items(h).back(), u"Team/0");
         ASSERT_GE(PdGetMessageBoxCount(), 1u);
         PDMESSAGEBOXLOG b;
         ASSERT_TRUE(PdGetMessageBox(0, &b));
         EXPECT_EQ(W((const char16_t *)b.pText), Row(31));
-        // Under a name of its own it is taken.
-        std::string text = settingtest::GetFile((LPCWSTR)u"C:\\team.ZSF");
-        const size_t at = text.find("name=\"Team\"");
-        ASSERT_NE(at, std::string::npos);
-        text.replace(at, 11, "name=\"Team 2\"");
-        settingtest::PutFile((LPCWSTR)u"C:\\team2.ZSF", text);
+        // Under the shared "Team"'s name it is taken, a personal "Team".
         PdMessageBoxReset();
-        PdTestQueueFileDialogAnswer((LPCWSTR)u"C:\\team2.ZSF");
+        PdTestQueueFileDialogAnswer((LPCWSTR)u"C:\\team.ZSF");
         Click(h, IDC_EDITEASY_IMPORT);
-        EXPECT_EQ(Items(h).back(), u"Team 2/1");
+        EXPECT_EQ(Items(h).back(), u"Team/1");
         EXPECT_EQ(Text(h, IDC_COMMENT), u"for the team");
         EXPECT_EQ(PdGetMessageBoxCount(), 0u);
         Click(h, IDCANCEL);

@@ -121,10 +121,9 @@ void OnSaveEasySetOK(HWND hDlg, PAGECTX *pCtx)
         return;
     }
     EASYSETLIST *list = SheetList(pCtx);
-    // A held favourite keeps its name too: its store still holds it.  A
-    // personal favourite and a shared one do not share a name either: the
-    // favourites list would show it twice.
-    if (IsEasySetNameTaken(list, name, TRUE) || IsEasySetNameTaken(list, name, FALSE)) {
+    // Another favourite of the kind saved, offered or held, keeps its name;
+    // a favourite of the other kind may have it.
+    if (IsEasySetNameTaken(list, name, personal)) {
         MyMessageBoxStr(hDlg, 1, 4, 160, MB_ICONWARNING, name, NULL);
         FocusName(hDlg);
         return;

@@ -286,10 +286,10 @@ void Hints(HWND hDlg)
 /* Puts the fields into the current preset; FALSE (the selection put back,
  * the focus in the name) when the name is empty or taken by another
  * favourite of the same kind (both personal or both shared), offered or
- * held: the store tells two favourites of one name apart only by that
- * kind.  A personal and a shared favourite may share a name (a shared one
- * saved later by the administrator, say), so such a pair never keeps the
- * person on either entry. */
+ * held: the naming rule Save and Import keep too (IsEasySetNameClash).  A
+ * personal and a shared favourite may share a name (a shared one saved
+ * later by the administrator, say), so such a pair never keeps the person
+ * on either entry. */
 BOOL CommitEasySetFields(HWND hDlg)
 {
     EditState &es = *GetDlgState<EditState>(hDlg);
@@ -301,22 +301,7 @@ BOOL CommitEasySetFields(HWND hDlg)
     Hints(hDlg);
     BOOL refused = !name[0];
     for (int i = 0, n = Count(hDlg); !refused && i < n; i++) {
-        EASYSETPRESET *o = GetEasySetListPreset(hDlg, i);
-        if (i == es.nCurrent || !o || !o->bPersonal != !it->pPreset->bPersonal)
-            continue;
-        WCHAR other[32];
-        memcpy(other, o->Header.szName, sizeof other);
-        other[31] = 0;
-        BOOL same = TRUE;
-        for (int k = 0; k < 32; k++) {
-            if (other[k] != name[k]) {
-                same = FALSE;
-                break;
-            }
-            if (!name[k])
-                break;
-        }
-        if (same) {
+        if (i != es.nCurrent && IsEasySetNameClash(GetEasySetListPreset(hDlg, i), name, it->pPreset->bPersonal)) {
             MyMessageBoxStr(hDlg, 1, 4, 161, MB_ICONWARNING, name, NULL);
             refused = TRUE;
         }
@@ -494,14 +479,12 @@ void OnEasySetImport(HWND hDlg)
     // The preset the dialog checked, read once from its file (a dialog that
     // made none leaves the file to be read here).
     EASYSETPRESET *p = req.pImported ? req.pImported : ImportEasySetFile(req.szPath, req.szName, req.szComment);
-    // An import may not take a name a favourite of the list has (shared or
-    // personal, offered or held back): two entries of one name cannot be
-    // told apart.  The file dialog refuses it first; this holds whatever it did.
+    // The import is personal: it may not take the name of another personal
+    // favourite of the list, offered or held back (IsEasySetNameClash).  The
+    // file dialog refuses it first; this holds whatever it did.
     BOOL taken = !req.szName[0];
-    for (int i = 0, n = Count(hDlg); i < n && !taken; i++) {
-        EASYSETPRESET *o = GetEasySetListPreset(hDlg, i);
-        taken = o && !memcmp(o->Header.szName, req.szName, sizeof(WCHAR) * 31);
-    }
+    for (int i = 0, n = Count(hDlg); i < n && !taken; i++)
+        taken = IsEasySetNameClash(GetEasySetListPreset(hDlg, i), req.szName, TRUE);
     if (taken) {
         FreeEasySetPreset(p);
         Warn(hDlg, 31);

@@ -234,16 +234,15 @@ BOOL CheckEasySetImportFile(HWND hChild, const OPENFILENAMEW *ofn)
         Say(hChild, 30, MB_ICONWARNING);
         return Refuse(hChild);
     }
-    // A name a favourite of the list already has, shared or personal,
-    // offered or held back: two entries of one name could not be told
-    // apart.
+    // The import is a personal favourite: another personal favourite of
+    // Edit Favourites' list, offered or held back, keeps its name; a shared
+    // one may have it.
     HWND list = r->hEditDlg ? GetDlgItem(r->hEditDlg, kEditPresetList) : NULL;
     const LRESULT n = list ? SendMessageW(list, LB_GETCOUNT, 0, 0) : 0;
     BOOL taken = FALSE;
     for (LRESULT i = 0; i < n && !taken; i++) {
         const EASYSETLISTITEM *it = (const EASYSETLISTITEM *)SendMessageW(list, LB_GETITEMDATA, (WPARAM)i, 0);
-        taken = it && it != (const EASYSETLISTITEM *)LB_ERR && it->pPreset &&
-                lstrcmpW(it->pPreset->Header.szName, r->szName) == 0;
+        taken = it && it != (const EASYSETLISTITEM *)LB_ERR && IsEasySetNameClash(it->pPreset, r->szName, TRUE);
     }
     if (taken) {
         Say(hChild, 31, MB_ICONWARNING);

@@ -319,13 +319,22 @@ void ClearHeldEasySets(EASYSETLIST *pList)
     pList->pHeld = NULL;
 }
 
+BOOL IsEasySetNameClash(const EASYSETPRESET *pOther, LPCWSTR pszName, BOOL bPersonal)
+{
+    if (!pOther || !pszName)
+        return FALSE;
+    WCHAR name[32];
+    CopyName(name, 32, pszName);
+    return (pOther->bPersonal ? TRUE : FALSE) == (bPersonal ? TRUE : FALSE) && SameName(pOther->Header.szName, name);
+}
+
 BOOL IsEasySetNameTaken(const EASYSETLIST *pList, LPCWSTR pszName, BOOL bPersonal)
 {
     if (!pList || !pszName)
         return FALSE;
     for (const EASYSETPRESET *first : {pList->pFirst, pList->pHeld})
         for (const EASYSETPRESET *p = first; p; p = p->pNext)
-            if ((p->bPersonal ? TRUE : FALSE) == (bPersonal ? TRUE : FALSE) && SameName(p->Header.szName, pszName))
+            if (IsEasySetNameClash(p, pszName, bPersonal))
                 return TRUE;
     return FALSE;
 }

@@ -81,8 +81,15 @@ void ClearEasySetList(EASYSETLIST *pList);
 void HoldEasySet(EASYSETLIST *pList, EASYSETPRESET *pPreset);
 /* Frees the held presets. */
 void ClearHeldEasySets(EASYSETLIST *pList);
-/* TRUE when a preset of the list, or a held one, of that kind has the
- * name (compared exactly). */
+/* The naming rule of every dialog that names a favourite (Save, Import,
+ * a rename in Edit Favourites): a favourite may not take the name of
+ * another favourite of its own kind, personal or shared, offered or held.
+ * The stores keep the two kinds apart, so a personal and a shared
+ * favourite of one name stay two favourites.  TRUE when pOther is of that
+ * kind and has that name (compared exactly, as far as a header holds it). */
+BOOL IsEasySetNameClash(const EASYSETPRESET *pOther, LPCWSTR pszName, BOOL bPersonal);
+/* TRUE when a preset of the list, or a held one, clashes with the name for
+ * a favourite of that kind (IsEasySetNameClash). */
 BOOL IsEasySetNameTaken(const EASYSETLIST *pList, LPCWSTR pszName, BOOL bPersonal);
 /* Takes the preset out of the list without freeing it. */
 void UnlinkEasySet(EASYSETLIST *pList, EASYSETPRESET *pPreset);
