@@ -3,6 +3,7 @@
 #include "uicore.h"
 #include <stdarg.h>
 #include "feature/feature.h"
+#include "devmode/installed.h"
 #include "cipher/uicipher.h"
 #include "pdmodule.h"
 #include "pdtext.h"
@@ -35,6 +36,8 @@ void LoadDescriptionTablesFile(ZPDFILE *pFile, PDMODEL *m)
     if (!m->pFeatureSet)
         return;
     m->pDevOptionTable = CreateDevOptionTable(pFile, m->pFeatureSet, &m->DefaultDevOption);
+    FreeInstalledUnits(m->pUnits);
+    m->pUnits = CreateInstalledUnits(pFile);
     // The installed-option defaults always take the default paper size.
     InitDefaultDevOption(pFile, NULL, &m->DefaultDevOption);
     LoadUIEncryptionInfo(pFile);
@@ -70,6 +73,8 @@ void FreeDescriptionTables(PDMODEL *m)
     m->pFeatureSet = NULL;
     FreeMediaTypeLists(m->pMediaTypeLists);
     m->pMediaTypeLists = NULL;
+    FreeInstalledUnits(m->pUnits);
+    m->pUnits = NULL;
     FreeMessageStrTable();
 }
 

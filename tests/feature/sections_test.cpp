@@ -58,6 +58,7 @@ const std::map<std::string, std::string> kRecordOf = {
     {"fontsub", "*\"Arial\" = \"Arial\"\n"},
     {"colorcmd", "Color_Auto = Img_RGBProf:Img_sRGB\n"},
     {"country", "Language = 9\n"},
+    {"units", "Staple = there=Row_InTray1 bStaple=0\n"},
 };
 
 std::vector<uint8_t> CompileListed(std::string *listing)

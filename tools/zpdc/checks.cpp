@@ -238,6 +238,39 @@ void CheckModel(Ctx &c)
             for (auto &ln : s.lines)
                 if (!sections.count(Upper(ln.key)))
                     ln.at.Fail("device option '" + ln.key + "' has no section of choices (dangling reference)");
+        if (NameEq(s.name, "InstalledUnits")) {
+            // A unit is a device option of the model, there while an option
+            // has one of its choices (compared exactly, as the readers do).
+            const zpdc::Section *options = FindSection(src, "DeviceOption");
+            auto isOption = [&](const std::string &k) {
+                if (options)
+                    for (auto &o : options->lines)
+                        if (o.key == k)
+                            return true;
+                return false;
+            };
+            for (auto &ln : s.lines) {
+                if (!isOption(ln.key))
+                    ln.at.Fail("unit '" + ln.key + "' is no device option of [DeviceOption]");
+                const Value *there = ln.Attr("there");
+                std::vector<Value> choices;
+                if (there)
+                    choices = there->kind == Value::kList ? there->items : std::vector<Value>{*there};
+                for (const Value &v : choices) {
+                    const size_t colon = v.text.find(':');
+                    const std::string option = colon == std::string::npos ? ln.key : v.text.substr(0, colon);
+                    const std::string choice = colon == std::string::npos ? v.text : v.text.substr(colon + 1);
+                    if (!isOption(option))
+                        ln.at.Fail("'" + option + "' is no device option of [DeviceOption]");
+                    bool found = false;
+                    if (const zpdc::Section *list = FindSection(src, option))
+                        for (auto &o : list->lines)
+                            found = found || o.key == choice;
+                    if (!found)
+                        ln.at.Fail("'" + choice + "' is no choice of [" + option + "]");
+                }
+            }
+        }
         if (NameEq(s.name, "MachineInfo")) {
             // A machine is found by the beginning of its name: no name may
             // begin with another one.

@@ -19,7 +19,7 @@ bool Dump(const std::vector<uint8_t> &bytes, std::string *out);
 enum FormCode : uint32_t {
     kFormEntries = 1, kFormPairs, kFormLongPairs, kFormValue,
     kFormOption = 10, kFormTrayType, kFormOutSize, kFormPaper, kFormResolution, kFormShort, kFormWatermark,
-    kFormSupply, kFormMachine, kFormFontFilter, kFormFontSub, kFormColorCmd, kFormCountry,
+    kFormSupply, kFormMachine, kFormFontFilter, kFormFontSub, kFormColorCmd, kFormCountry, kFormUnits,
     kFormCommands = 30,
 };
 

@@ -177,6 +177,7 @@ struct Ctx {
     void ValueSection(const zpdc::Section &s, size_t hdr, SectionHead &h);
     // The typed record of a line (records.cpp).
     void Record(const Line &ln, uint32_t form, size_t r);
+    void UnitRecord(const Line &ln, size_t r);
     // PDCMDSET (commands.cpp), PDUICORE (constraints.cpp)
     void CommandFile();
     void ConstraintFile();

@@ -22,6 +22,7 @@ size_t RecordSize(uint32_t form)
     case kFormFontSub: return sizeof(ZPDFONTSUBREC);
     case kFormColorCmd: return sizeof(ZPDCOLORCMDREC);
     case kFormCountry: return sizeof(ZPDCOUNTRYREC);
+    case kFormUnits: return sizeof(ZPDUNITREC);
     default: return 0;
     }
 }
@@ -342,6 +343,7 @@ void Ctx::Section(const zpdc::Section &s, size_t hdr, SectionHead &h)
     case kFormFontSub:
     case kFormColorCmd:
     case kFormCountry:
+    case kFormUnits:
         ListSection(s, h, form);
         break;
     default:

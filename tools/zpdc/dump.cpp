@@ -361,6 +361,33 @@ void Dumper::Record(uint32_t form, DWORD rec)
             ColonPairs<ZPDPAIR>(r.dwCount, r.dwPairs);
         break;
     }
+    case kFormUnits: {
+        // As the source writes it: the choices, each with its option, then
+        // each setting with its value without the unit and the values that
+        // need it.
+        ZPDUNITREC r;
+        if (!Rec(rec, &r))
+            break;
+        if (r.dwThereCount && r.dwThereCount <= ZPD_UNIT_THERE_MAX && Once(r.dwThere)) {
+            ZPDPAIR p;
+            Printf(" there=(");
+            for (DWORD k = 0; k < r.dwThereCount && Rec((DWORD)(r.dwThere + sizeof p * k), &p); k++)
+                Printf("%s%s:%s", k ? ", " : "", Fixed(p.szKey, sizeof p.szKey).c_str(),
+                       Fixed(p.szValue, sizeof p.szValue).c_str());
+            Printf(")");
+        }
+        if (r.dwSettingCount && r.dwSettingCount <= ZPD_UNIT_SETTINGS_MAX && Once(r.dwSettings)) {
+            ZPDUNITSETTING u;
+            for (DWORD k = 0; k < r.dwSettingCount && Rec((DWORD)(r.dwSettings + sizeof u * k), &u); k++) {
+                const DWORD n = u.dwNeedCount <= ZPD_UNIT_NEEDS ? u.dwNeedCount : 0;
+                Printf(" %s=%s%d", Fixed(u.szKey, sizeof u.szKey).c_str(), n ? "(" : "", u.nFallback);
+                for (DWORD v = 0; v < n; v++)
+                    Printf(", %d", u.nNeed[v]);
+                Printf("%s", n ? ")" : "");
+            }
+        }
+        break;
+    }
     case kFormCountry: {
         ZPDCOUNTRYREC r;
         if (Rec(rec, &r))

@@ -2,6 +2,7 @@
 // per section form.  Each record is filled in its layout structure and
 // placed whole; a number that does not fit its field is refused.
 #include "compiler.h"
+#include "devmode/installed.h"
 
 #include <cstring>
 
@@ -16,7 +17,85 @@ const Range kU16 = {0, 65535};
 const Range kU8 = {0, 255};
 const Range kSize = {0, 2147483647};
 
+// The values a field of that width and sign holds.
+Range FieldRange(DWORD cbSize, BOOL bSigned)
+{
+    if (cbSize == 1)
+        return bSigned ? Range{-128, 127} : kU8;
+    if (cbSize == 2)
+        return bSigned ? kS16 : kU16;
+    return bSigned ? Range{-2147483648LL, 2147483647LL} : Range{0, 0xFFFFFFFFLL};
+}
+
 } // namespace
+
+// An installable unit: "there=" its choices, then each setting it serves,
+// "key=fallback" or "key=(fallback, value, ...)".
+void Ctx::UnitRecord(const Line &ln, size_t r)
+{
+    if (ln.hasDisplay || !ln.words.empty())
+        ln.at.Fail("a unit takes 'there=' and its settings, no other value");
+    ZPDUNITREC u = {};
+    PutChars(u.szOption, Ansi(ln.at, ln.key, 31, "device option"));
+    const Value *there = ln.Attr("there");
+    if (!there)
+        ln.at.Fail("unit '" + ln.key + "' has no 'there=' choices");
+    std::vector<Value> choices = there->kind == Value::kList ? there->items : std::vector<Value>{*there};
+    if (choices.empty() || choices.size() > ZPD_UNIT_THERE_MAX)
+        ln.at.Fail("'there=' takes one to " + std::to_string(ZPD_UNIT_THERE_MAX) + " choices");
+    std::vector<ZPDPAIR> pairs;
+    for (const Value &c : choices) {
+        if (c.kind != Value::kWord)
+            ln.at.Fail("'there=': a choice keyword, or Option:Choice, was expected");
+        const size_t colon = c.text.find(':');
+        ZPDPAIR p = {};
+        PutChars(p.szKey, Ansi(ln.at, colon == std::string::npos ? ln.key : c.text.substr(0, colon), 31, "option"));
+        PutChars(p.szValue, Ansi(ln.at, colon == std::string::npos ? c.text : c.text.substr(colon + 1), 31, "choice"));
+        if (!p.szKey[0] || !p.szValue[0])
+            ln.at.Fail("'there=': empty option or choice in '" + c.text + "'");
+        pairs.push_back(p);
+    }
+    std::vector<ZPDUNITSETTING> settings;
+    for (const auto &a : ln.attrs) {
+        if (a.first == "there")
+            continue;
+        for (const ZPDUNITSETTING &s : settings)
+            if (a.first == s.szKey)
+                ln.at.Fail("setting '" + a.first + "' named twice");
+        DWORD offset = 0, size = 0;
+        BOOL isSigned = FALSE, key = FALSE;
+        if (!FindOemNumberField(a.first.c_str(), &offset, &size, &isSigned, &key) || !key)
+            ln.at.Fail("'" + a.first + "' is no settings key of a number of the private record");
+        std::vector<Value> vals = a.second.kind == Value::kList ? a.second.items : std::vector<Value>{a.second};
+        if (vals.empty() || vals.size() > 1 + ZPD_UNIT_NEEDS)
+            ln.at.Fail("'" + a.first + "' takes its value without the unit and at most " +
+                       std::to_string(ZPD_UNIT_NEEDS) + " values that need it");
+        ZPDUNITSETTING s = {};
+        PutChars(s.szKey, Ansi(ln.at, a.first, sizeof s.szKey - 1, "settings key"));
+        const Range range = FieldRange(size, isSigned);
+        s.nFallback = (LONG)NumberIn(ln.at, vals[0], a.first, range);
+        s.dwNeedCount = (DWORD)(vals.size() - 1);
+        for (size_t k = 1; k < vals.size(); k++) {
+            s.nNeed[k - 1] = (LONG)NumberIn(ln.at, vals[k], a.first, range);
+            if (s.nNeed[k - 1] == s.nFallback)
+                ln.at.Fail("'" + a.first + "': the value without the unit cannot need it");
+        }
+        settings.push_back(s);
+    }
+    if (settings.empty())
+        ln.at.Fail("unit '" + ln.key + "' serves no setting");
+    if (settings.size() > ZPD_UNIT_SETTINGS_MAX)
+        ln.at.Fail("unit '" + ln.key + "' serves more than " + std::to_string(ZPD_UNIT_SETTINGS_MAX) + " settings");
+    u.dwThereCount = (DWORD)pairs.size();
+    u.dwThere = (DWORD)img.Alloc(sizeof(ZPDPAIR) * pairs.size());
+    for (size_t k = 0; k < pairs.size(); k++)
+        img.Put(u.dwThere + sizeof(ZPDPAIR) * k, pairs[k]);
+    u.dwSettingCount = (DWORD)settings.size();
+    u.dwSettings = (DWORD)img.Alloc(sizeof(ZPDUNITSETTING) * settings.size());
+    for (size_t k = 0; k < settings.size(); k++)
+        img.Put(u.dwSettings + sizeof(ZPDUNITSETTING) * k, settings[k]);
+    img.Put(r, u);
+}
 
 // Fills the record of a line at r.  Its key and display name, where the form
 // has them, sit where a ZPDENTRY has them and are written by the caller.
@@ -201,6 +280,9 @@ void Ctx::Record(const Line &ln, uint32_t form, size_t r)
         img.Put(r, c);
         break;
     }
+    case kFormUnits:
+        UnitRecord(ln, r);
+        break;
     case kFormCountry: {
         CheckAttrs(ln, {});
         auto vals = Vals(ln);

@@ -16,7 +16,8 @@ const struct {
     {"outsize", kFormOutSize}, {"paper", kFormPaper},         {"resolution", kFormResolution},
     {"short", kFormShort},     {"watermark", kFormWatermark}, {"supply", kFormSupply},
     {"machine", kFormMachine}, {"fontfilter", kFormFontFilter}, {"fontsub", kFormFontSub},
-    {"colorcmd", kFormColorCmd}, {"country", kFormCountry},   {"commands", kFormCommands},
+    {"colorcmd", kFormColorCmd}, {"country", kFormCountry},   {"units", kFormUnits},
+    {"commands", kFormCommands},
 };
 
 // Sections whose form is fixed by the readers: the description's section

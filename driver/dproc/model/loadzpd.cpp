@@ -5,6 +5,7 @@
 #include "model/uitexts.h"
 #include "model/uibuiltin.h"
 #include "feature/feature.h"
+#include "devmode/installed.h"
 #include "cipher/uicipher.h"
 #include "devmode/defoemdev.h"
 #include "pdmodule.h"
@@ -741,6 +742,8 @@ void LoadDeviceZpdFile(ZPDFILE *pFile, PDMODEL *pModel, PDUIMODEL *pUi)
     ReadVersionInfoText(pFile, pUi);
     FreeDevOptionTable(pModel->pDevOptionTable);
     pModel->pDevOptionTable = CreateDevOptionTable(pFile, fs, &pModel->DefaultDevOption);
+    FreeInstalledUnits(pModel->pUnits);
+    pModel->pUnits = CreateInstalledUnits(pFile);
     ReadCtrlSections(pFile, pUi, kCtrlAfter, sizeof kCtrlAfter / sizeof kCtrlAfter[0]);
 
     ReadOptionLists(pFile, fs, pUi);
@@ -803,6 +806,8 @@ void FreeDeviceZpdData(PDMODEL *pModel, PDUIMODEL *pUi)
         pModel->pDevOptionTable = NULL;
         FreeMediaTypeLists(pModel->pMediaTypeLists);
         pModel->pMediaTypeLists = NULL;
+        FreeInstalledUnits(pModel->pUnits);
+        pModel->pUnits = NULL;
     }
     FreeMessageStrTable();
     if (pUi) {

@@ -9,6 +9,7 @@
 #include "zpd/zpdfile.h"
 #include "feature/feature.h"
 #include "devmode/defoemdev.h"
+#include "devmode/installed.h"
 #include "cipher/uicipher.h"
 #include "iface/pduiproc_iface.h"
 
@@ -70,6 +71,7 @@ bool BuildContext(PDMODULECTX *m)
         // job's custom paper or form that is gone becomes that paper.
         SetDefaultPapersFromZpd(f, haveKey ? key : NULL, &m->Model.Template);
         m->Model.pDevOptionTable = CreateDevOptionTable(f, m->Model.pFeatureSet, &m->Model.DefaultDevOption);
+        m->Model.pUnits = CreateInstalledUnits(f);
         ok = m->Model.pDevOptionTable != NULL;
     }
     if (ok) {

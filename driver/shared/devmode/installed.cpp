@@ -2,6 +2,7 @@
 // installed.h).
 #include "pdbase.h"
 #include "devmode/installed.h"
+#include "devmode/fielddesc.h"
 #include "sheet/trayrules.h"
 #include "feature/feature.h"
 #include "pdmodule.h"
@@ -86,7 +87,160 @@ BOOL FirstInstalledRow(const OPTROW144 *rows, const DEVOPTIONITEM *pTable, const
     return FALSE;
 }
 
+// The fields that name a tray, each with the switch that makes it count.
+#define PD_TRAY_FIELD(field, on)                                                                                      \
+    {                                                                                                                  \
+        #field, (DWORD)offsetof(OEMDEV, field), (DWORD)sizeof(((OEMDEV *)0)->field), (DWORD)offsetof(OEMDEV, on),      \
+            (DWORD)sizeof(((OEMDEV *)0)->on), TRUE                                                                     \
+    }
+const GOVERNEDSETTING kTrayFields[] = {
+    PD_TRAY_FIELD(nDefaultSource, nDefaultSource),
+    PD_TRAY_FIELD(nFrontCoverTray, bFrontCover),
+    PD_TRAY_FIELD(nBackCoverTray, bBackCover),
+    PD_TRAY_FIELD(bOHP, bOHP),
+    PD_TRAY_FIELD(nOHPTray, bOHP),
+    PD_TRAY_FIELD(CoverMFP.bPIFCover, CoverMFP.bPIFCover),
+    PD_TRAY_FIELD(CoverMFP.nPIFCoverTray, CoverMFP.bPIFCover),
+    PD_TRAY_FIELD(CoverMFP.bPIBCover, CoverMFP.bPIBCover),
+    PD_TRAY_FIELD(CoverMFP.nPIBCoverTray, CoverMFP.bPIBCover),
+    PD_TRAY_FIELD(nPBCoverTray, bPerfectBinding),
+};
+#undef PD_TRAY_FIELD
+
 } // namespace
+
+BOOL FindOemNumberField(LPCSTR pszName, DWORD *pdwOffset, DWORD *pcbSize, BOOL *pbSigned, BOOL *pbKey)
+{
+    if (!pszName)
+        return FALSE;
+    struct Find {
+        LPCSTR name;
+        PDFIELDLEAF leaf;
+        BOOL found;
+    } f = {pszName, {}, FALSE};
+    PdWalkFields(
+        &g_PdRecord_OEMDEV,
+        [](void *ctx, const PDFIELDLEAF *leaf) {
+            Find *f = (Find *)ctx;
+            if (f->found || strcmp(f->name, leaf->pszName) || leaf->wCount || leaf->cbSize > 4)
+                return;
+            switch (leaf->byKind) {
+            case PDFK_BYTE:
+            case PDFK_CHAR:
+            case PDFK_WORD:
+            case PDFK_SHORT:
+            case PDFK_DWORD:
+            case PDFK_LONG:
+                f->leaf = *leaf;
+                f->found = TRUE;
+                break;
+            default:
+                break;
+            }
+        },
+        &f);
+    if (!f.found)
+        return FALSE;
+    if (pdwOffset)
+        *pdwOffset = f.leaf.dwOffset;
+    if (pcbSize)
+        *pcbSize = f.leaf.cbSize;
+    if (pbSigned)
+        *pbSigned = f.leaf.byKind == PDFK_CHAR || f.leaf.byKind == PDFK_SHORT || f.leaf.byKind == PDFK_LONG;
+    if (pbKey)
+        *pbKey = f.leaf.bKey ? TRUE : FALSE;
+    return TRUE;
+}
+
+PINSTALLEDUNIT CreateInstalledUnits(ZPDFILE *pFile)
+{
+    ZPDSECT s;
+    if (!pFile || !OpenZpdSection(pFile, "InstalledUnits", &s))
+        return NULL;
+    // One row a record the file holds whole, and the end row; the count is
+    // the file's, so it is held to what the file can hold.
+    const DWORD n = s.idx.dwCount < 256 ? s.idx.dwCount : 256;
+    PINSTALLEDUNIT units = (PINSTALLEDUNIT)LocalAlloc(LPTR, sizeof(INSTALLEDUNIT) * (n + 1));
+    if (!units)
+        return NULL;
+    DWORD kept = 0;
+    for (DWORD i = 0; i < n; i++) {
+        DWORD off;
+        ZPDUNITREC rec;
+        if (!ReadZpdRecordOffset(pFile, &s.idx, i, &off) || !ReadZpdBlock(pFile, off, sizeof rec, &rec))
+            continue;
+        INSTALLEDUNIT &u = units[kept];
+        memset(&u, 0, sizeof u);
+        PdCopyText(u.szOption, sizeof u.szOption, rec.szOption, sizeof rec.szOption - 1);
+        for (DWORD k = 0; k < rec.dwThereCount && k < ZPD_UNIT_THERE_MAX; k++) {
+            ZPDPAIR p;
+            if (!ReadZpdBlock(pFile, rec.dwThere + (DWORD)sizeof p * k, sizeof p, &p))
+                break;
+            PdCopyText(u.There[u.nThere].szOption, 32, p.szKey, sizeof p.szKey - 1);
+            PdCopyText(u.There[u.nThere].szChoice, 32, p.szValue, sizeof p.szValue - 1);
+            u.nThere++;
+        }
+        for (DWORD k = 0; k < rec.dwSettingCount && k < ZPD_UNIT_SETTINGS_MAX; k++) {
+            ZPDUNITSETTING z;
+            if (!ReadZpdBlock(pFile, rec.dwSettings + (DWORD)sizeof z * k, sizeof z, &z))
+                break;
+            UNITSETTING &t = u.Settings[u.nSettings];
+            PdCopyText(t.szKey, sizeof t.szKey, z.szKey, sizeof z.szKey - 1);
+            if (!FindOemNumberField(t.szKey, &t.dwOffset, &t.cbSize, &t.bSigned, NULL))
+                continue;
+            t.nFallback = z.nFallback;
+            t.nNeed = z.dwNeedCount <= ZPD_UNIT_NEEDS ? z.dwNeedCount : ZPD_UNIT_NEEDS;
+            memcpy(t.nNeedValues, z.nNeed, sizeof t.nNeedValues);
+            u.nSettings++;
+        }
+        if (u.szOption[0] && u.nThere && u.nSettings)
+            kept++;
+        else
+            memset(&u, 0, sizeof u);
+    }
+    return units;
+}
+
+void FreeInstalledUnits(PINSTALLEDUNIT pUnits)
+{
+    if (pUnits)
+        LocalFree(pUnits);
+}
+
+BOOL IsUnitThere(const INSTALLEDUNIT *pUnit, const DEVOPTIONITEM *pTable, const DEVOPTION *pDevOption)
+{
+    if (!pUnit)
+        return TRUE;
+    LPCSTR own = ChosenChoice(pTable, pDevOption, pUnit->szOption);
+    if (!own)
+        return TRUE;
+    for (DWORD i = 0; i < pUnit->nThere && i < ZPD_UNIT_THERE_MAX; i++) {
+        LPCSTR c = ChosenChoice(pTable, pDevOption, pUnit->There[i].szOption);
+        if (c && !strcmp(c, pUnit->There[i].szChoice))
+            return TRUE;
+    }
+    return FALSE;
+}
+
+void ForEachGovernedSetting(const INSTALLEDUNIT *pUnits, PDGOVERNEDVISIT pfnVisit, void *pCtx)
+{
+    if (!pfnVisit)
+        return;
+    for (const GOVERNEDSETTING &t : kTrayFields)
+        pfnVisit(pCtx, &t);
+    for (const INSTALLEDUNIT *u = pUnits; u && u->szOption[0]; u++)
+        for (DWORD i = 0; i < u->nSettings; i++) {
+            const UNITSETTING &s = u->Settings[i];
+            BOOL seen = FALSE;
+            for (const INSTALLEDUNIT *v = pUnits; v <= u && !seen; v++)
+                for (DWORD k = 0; k < (v == u ? i : v->nSettings) && !seen; k++)
+                    seen = !strcmp(v->Settings[k].szKey, s.szKey);
+            if (seen)
+                continue;
+            const GOVERNEDSETTING g = {s.szKey, s.dwOffset, s.cbSize, s.dwOffset, s.cbSize, FALSE};
+            pfnVisit(pCtx, &g);
+        }
+}
 
 BOOL IsTrayInstalled(const DEVOPTIONITEM *pTable, const DEVOPTION *pDevOption, LONG nTrayId)
 {

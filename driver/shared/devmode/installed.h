@@ -20,6 +20,68 @@
 #include "devmode/perpage.h"
 #include "feature/featureset.h"
 #include "feature/optiontable.h"
+#include "zpd/zpdfile.h"
+
+/* ---- the unit table ---------------------------------------------------- */
+
+typedef struct tagUNITCHOICE {
+    CHAR szOption[32];
+    CHAR szChoice[32];
+} UNITCHOICE;
+
+/* A setting a unit serves: its settings key and field, the value it takes
+ * without the unit, and the values that need the unit (nNeed 0: every
+ * value but the fallback). */
+typedef struct tagUNITSETTING {
+    CHAR szKey[64];
+    DWORD dwOffset; /* of the field in OEMDEV */
+    DWORD cbSize;   /* 1, 2 or 4 */
+    BOOL bSigned;
+    LONG nFallback;
+    DWORD nNeed;
+    LONG nNeedValues[ZPD_UNIT_NEEDS];
+} UNITSETTING;
+
+/* One unit; the table ends with a row whose option is empty. */
+typedef struct tagINSTALLEDUNIT {
+    CHAR szOption[32];
+    DWORD nThere;
+    UNITCHOICE There[ZPD_UNIT_THERE_MAX];
+    DWORD nSettings;
+    UNITSETTING Settings[ZPD_UNIT_SETTINGS_MAX];
+} INSTALLEDUNIT, *PINSTALLEDUNIT;
+
+/* The field of a private record's member by its settings name
+ * ("nOutBin", "CoverMFP.nPIFCoverTray"): a whole number of at most 32
+ * bits.  *pbKey tells whether the settings text carries it.  FALSE for
+ * any other name. */
+BOOL FindOemNumberField(LPCSTR pszName, DWORD *pdwOffset, DWORD *pcbSize, BOOL *pbSigned, BOOL *pbKey);
+/* The unit table of the description (section "InstalledUnits"); null when
+ * the description has none (then no unit governs a setting) or memory ran
+ * out.  A setting whose key names no number of the record is left out, a
+ * unit without choices or settings too. */
+PINSTALLEDUNIT CreateInstalledUnits(ZPDFILE *pFile);
+void FreeInstalledUnits(PINSTALLEDUNIT pUnits);
+/* TRUE when the unit is there by the block: its option is not in the
+ * table, its choice cannot be read, or an option of its "there" list has
+ * the choice named there. */
+BOOL IsUnitThere(const INSTALLEDUNIT *pUnit, const DEVOPTIONITEM *pTable, const DEVOPTION *pDevOption);
+
+/* A setting the keep step may change, as a favourite names what it came
+ * without: its settings key (for its page's name of it), its field, the
+ * field of the switch that makes it count (a cover's tray counts while
+ * the cover is on; the setting itself otherwise), and whether a tray or a
+ * unit governs it. */
+typedef struct tagGOVERNEDSETTING {
+    LPCSTR pszKey;
+    DWORD dwOffset, cbSize;
+    DWORD dwOnOffset, cbOnSize;
+    BOOL bTray;
+} GOVERNEDSETTING;
+typedef void (*PDGOVERNEDVISIT)(void *pCtx, const GOVERNEDSETTING *pSetting);
+/* Visits the settings that name a tray, then each setting a unit of the
+ * table serves (once, in table order). */
+void ForEachGovernedSetting(const INSTALLEDUNIT *pUnits, PDGOVERNEDVISIT pfnVisit, void *pCtx);
 
 /* TRUE when the tray of that id (the ids of the tray key table and of the
  * tray lists: 257 Tray 1 ...; the automatic tray and "same as body" are

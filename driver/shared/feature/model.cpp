@@ -2,6 +2,7 @@
 #include "pdbase.h"
 #include "feature/feature.h"
 #include "feature/model.h"
+#include "devmode/installed.h"
 #include <string.h>
 
 void InitModel(PDMODEL *pModel, BOOL bUiRules)
@@ -38,6 +39,7 @@ void FreeModel(PDMODEL *pModel)
     if (!pModel)
         return;
     FreeMediaTypeLists(pModel->pMediaTypeLists);
+    FreeInstalledUnits(pModel->pUnits);
     FreeDevOptionTable(pModel->pDevOptionTable);
     FreeFeatureSet(pModel->pFeatureSet);
     memset(pModel, 0, sizeof *pModel);

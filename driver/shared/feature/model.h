@@ -34,6 +34,9 @@ typedef struct tagPDMODEL {
     PFEATURESET pFeatureSet;        /* null until built, or without a description */
     PDEVOPTIONITEM pDevOptionTable; /* null without installable options */
     PMEDIATYPELIST pMediaTypeLists; /* null until built, or without a description */
+    /* The installable units and the settings each serves (devmode/installed.h);
+     * null without a unit table. */
+    struct tagINSTALLEDUNIT *pUnits;
     /* The maker name (at most 255 characters): built-in, then the
      * description's. */
     WCHAR szMakerName[PDMODEL_MAKER_CCH];

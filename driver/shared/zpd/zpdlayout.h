@@ -288,6 +288,33 @@ typedef struct _ZPDCOLORCMDREC {
     DWORD dwPairs;
 } ZPDCOLORCMDREC;
 
+/* Installable unit ("InstalledUnits"), 48 bytes: the device option whose
+ * choice says whether the unit is there, the choices that mean it is
+ * (dwThereCount ZPDPAIR {option, choice}: choices of the unit's own option,
+ * or of another option that brings the unit with it), and the settings the
+ * unit serves (dwSettingCount ZPDUNITSETTING). */
+typedef struct _ZPDUNITREC {
+    CHAR szOption[32];
+    DWORD dwThereCount;
+    DWORD dwThere;
+    DWORD dwSettingCount;
+    DWORD dwSettings;
+} ZPDUNITREC;
+
+/* A setting a unit serves, 104 bytes: its settings key (a field of the
+ * private record, "bStaple", "CoverMFP.nPIFCoverTray"), the value it takes
+ * without the unit, and the values that need the unit (none listed: every
+ * value but that one). */
+#define ZPD_UNIT_NEEDS 8
+#define ZPD_UNIT_THERE_MAX 8     /* choices of a unit's "there" */
+#define ZPD_UNIT_SETTINGS_MAX 16 /* settings of a unit */
+typedef struct _ZPDUNITSETTING {
+    CHAR szKey[64];
+    LONG nFallback;
+    DWORD dwNeedCount;
+    LONG nNeed[ZPD_UNIT_NEEDS];
+} ZPDUNITSETTING;
+
 /* Country record, 16 bytes: the language id in the first word. */
 typedef struct _ZPDCOUNTRYREC {
     DWORD dwLangId;
@@ -453,6 +480,8 @@ ZPD_LAYOUT_SIZE(ZPDFONTFILTERREC, 36);
 ZPD_LAYOUT_SIZE(ZPDFONTSUBREC, 64);
 ZPD_LAYOUT_SIZE(ZPDCOLORCMDREC, 40);
 ZPD_LAYOUT_SIZE(ZPDCOUNTRYREC, 16);
+ZPD_LAYOUT_SIZE(ZPDUNITREC, 48);
+ZPD_LAYOUT_SIZE(ZPDUNITSETTING, 104);
 ZPD_LAYOUT_SIZE(CMDSECTIONROW, 40);
 ZPD_LAYOUT_SIZE(CMDINDEX, 8);
 ZPD_LAYOUT_SIZE(CMDGROUPROW, 40);

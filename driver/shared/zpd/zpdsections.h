@@ -79,6 +79,7 @@
     SECTION("EasySet", entries) \
     SECTION("Easy_ShowSetting", entries) \
     SECTION("DeviceOption", short) \
+    SECTION("InstalledUnits", units) \
     SECTION("Watermark", watermark) \
     SECTION("WM_Font", entries) \
     SECTION("MessageStr", entries) \
