@@ -11,11 +11,14 @@
 // each then set Not Installed there, the same document printed from an
 // application's DEVMODE and from the stored settings asks for none of
 // them: no job word names a unit or tray the printer does not have.
-// EachUnitNotInstalledIsShownWhyAndNeverPrinted takes the units one at a
-// time on the sample, as a person chose their settings on the pages, and
-// reads the pages too.
+// EachUnitNotInstalledIsShownWhyAndNeverPrinted takes the units away as a
+// person chose their settings on the pages, on the sample, on each model of
+// the catalogue and on one whose output trays hold a body tray beside the
+// finisher's, and reads the pages too.
 #include "pdbase.h"
 #include "devmode/oemdev.h"
+#include "devmode/installed.h"
+#include "zpd/zpdfile.h"
 #include "modelcatalogue.h"
 #include "proctemp.h"
 #include "xlcheck.h"
@@ -23,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -271,8 +275,9 @@ protected:
         return rows;
     }
 
-    // Each option given its choice on the Configure page, then OK.
-    void Configure(const std::map<std::string, std::string> &choices)
+    // Each option given its choice on the Configure page, then OK; the page
+    // is read again unless the caller's own job shows what it took.
+    void Configure(const std::map<std::string, std::string> &choices, bool verify = true)
     {
         std::map<std::string, std::string> shown = Configuration();
         std::string script;
@@ -287,6 +292,8 @@ protected:
         ASSERT_EQ(Run(PRINTPREFS_PATH, "--printer-properties --png-dir '" + Path("") + "' -e '" + script + "ok'"), 0)
             << script << "\n"
             << Errors();
+        if (!verify)
+            return;
         std::map<std::string, std::string> now = Configuration();
         for (const auto &c : choices)
             EXPECT_EQ(now[c.first], c.second) << c.first;
@@ -395,6 +402,7 @@ protected:
     }
 
     void Check(const std::string &modelName, const std::filesystem::path &driverDir);
+    void CheckUnits(const std::string &modelName, const std::filesystem::path &driverDir);
 };
 
 void InstalledOptions::Check(const std::string &modelName, const std::filesystem::path &driverDir)
@@ -505,69 +513,119 @@ TEST_F(InstalledOptions, OnAModelWithCoversFromOptionalTrays)
 
 namespace installedopts {
 
-// A setting a unit makes: how a person chooses it on the printing
-// preferences, how the page shows it once the unit is set Not Installed,
-// and the job word it prints.
+// The sample with a body output tray beside the finisher's trays: the
+// finisher serves its own trays, not that one.
+void BodyOutputTray(std::string &line, std::ostream &after)
+{
+    if (line == "OutTray2 = \"Finisher Tray 2\" id=259 dev=\"FINISHER2\"")
+        after << "OutTrayUpper = \"Upper Tray\" id=260 dev=\"UPPER\"\n";
+}
+
+const char *const kBodyTrayModel = "a body output tray";
+bool BodyTray(const std::string &m) { return m == kBodyTrayModel; }
+bool NotBodyTray(const std::string &m) { return !BodyTray(m); }
+// The trays are there by their own options, alike on every model (the
+// catalogue's jobs without them are InstalledOptions.On<model>): their pages
+// are read on the sample.
+bool Sample(const std::string &m) { return m == "the sample"; }
+
+// A setting next to a unit: how a person chooses it on the printing
+// preferences with the unit installed, how the page shows it once the unit
+// is set Not Installed, and the job word it prints.
 struct Needs {
+    // The settings key the unit serves, as the description's unit table
+    // names it ("" for a setting the unit leaves alone).
+    const char *key;
+    std::function<bool(const std::string &model)> exists;
     const char *page;
-    const char *choose;  // printprefs actions on the page, with the unit installed
+    const char *choose;
     // A box ("check", greyed and clear) or a list ("greyed") beside an icon
-    // whose tip gives the reason, or a list entry ("entry", of the list
-    // "label") a choice of which is refused with the reason.
+    // whose tip gives the reason; a list entry ("entry", of the list
+    // "label") a choice of which is refused with the reason; or a setting
+    // the unit does not serve ("kept": the box stays ticked, or the list
+    // keeps "entry", and a person can change it).
     const char *kind, *label, *entry;
     const char *reason;
     const char *word, *installed, *removed;  // "@PJL SET word=" with and without the unit
 };
 
-// An installable unit: its Configure rows set Not Installed, and the
-// settings that need it.
+// An installable unit: its Configure rows set Not Installed, its row of the
+// description's unit table, and the settings next to it.
 struct UnitRow {
     const char *unit;
+    const char *keyword;  // "" for the trays, which are there by their own options
     std::vector<const char *> options;
     std::vector<Needs> needs;
+    // Taken away on its own: its rule holds only while another unit is there.
+    bool alone = false;
 };
 
 const char *const kFinisherGone = "The finisher is not installed.";
 
 const UnitRow kUnits[] = {
     {"finisher",
+     "OpOutTrayUnit",
      {"Finisher"},
-     {{"Finishing", "check \"Center Staple\"", "check", "Center Staple", "", kFinisherGone, "FINISH", "CENTER",
-       "NONE"},
-      {"Finishing", "check \"Fold\"; select \"Fold\" \"Z-fold\"", "check", "Fold", "", kFinisherGone, "FOLD",
-       "Z_FOLD2", "OFF"},
-      {"Finishing", "select \"Output Tray\" \"Finisher Tray 2\"", "entry", "Output Tray", "Finisher Tray 1",
-       "The finisher trays need the finisher, which is not installed.", "OUTBIN", "FINISHER2", "DEFAULT"}}},
+     // A corner staple hides the centre staple's word from the job: each
+     // is chosen on models of its own.
+     {{"bStaple", BodyTray, "Finishing", "check \"Staple\"; select \"Staple\" \"1 Staple (Top Left)\"", "check",
+       "Staple", "", kFinisherGone, "STAPLE", "LEFT1POINT", "OFF"},
+      {"bCenterStapleFold", NotBodyTray, "Finishing", "check \"Center Staple\"", "check", "Center Staple", "",
+       kFinisherGone, "FINISH", "CENTER", "NONE"},
+      {"bFolding", Everywhere, "Finishing", "check \"Fold\"; select \"Fold\" \"Z-fold\"", "check", "Fold", "",
+       kFinisherGone, "FOLD", "Z_FOLD2", "OFF"},
+      {"nOutBin", NotBodyTray, "Finishing", "select \"Output Tray\" \"Finisher Tray 2\"", "entry", "Output Tray",
+       "Finisher Tray 1", "The finisher trays need the finisher, which is not installed.", "OUTBIN", "FINISHER2",
+       "DEFAULT"},
+      {"", BodyTray, "Finishing", "select \"Output Tray\" \"Upper Tray\"", "kept", "Output Tray", "Upper Tray", "",
+       "OUTBIN", "UPPER", "UPPER"},
+      {"bTrim", FullyEquipped, "Finishing", "check \"Trim\"", "check", "Trim", "", kFinisherGone, "TRIM", "ON", "OFF"},
+      {"bPageLoop", FullyEquipped, "Finishing", "check \"Divide Output\"", "check", "Divide Output", "",
+       kFinisherGone, "DIVIDEFINISH", "1", "(none)"},
+      {"bPileMode", FullyEquipped, "Finishing", "check \"Pile Mode\"", "check", "Pile Mode", "", kFinisherGone,
+       "PILE", "ON", "OFF"},
+      // Made on the page, and shared with another printer: no unit's.
+      {"", FullyEquipped, "Finishing", "check \"Center Erase\"", "kept", "Center Erase", "", "", "CENTERERASE", "ON",
+       "ON"},
+      {"", FullyEquipped, "Finishing", "check \"Tandem\"", "kept", "Tandem", "", "", "TANDEM", "ON", "ON"}}},
     {"saddle kit",
+     "OpSaddleKit",
      {"Saddle Kit"},
-     {{"Finishing", "check \"Center Staple\"", "check", "Center Staple", "",
+     {{"bCenterStapleFold", NotBodyTray, "Finishing", "check \"Center Staple\"", "check", "Center Staple", "",
        "Center Staple needs the saddle kit or the finisher with saddle unit, and neither is installed.", "FINISH",
-       "CENTER", "NONE"}}},
+       "CENTER", "NONE"}},
+     true},
     {"punch kit",
+     "OpPunchKit",
      {"Punch Kit"},
-     {{"Finishing", "check \"Hole Punch\"; select \"Hole Punch\" \"2 Holes (Left)\"", "check", "Hole Punch", "",
-       "The punch kit is not installed.", "PUNCH", "2", "OFF"}}},
+     {{"bPunch", Everywhere, "Finishing", "check \"Hole Punch\"; select \"Hole Punch\" \"2 Holes (Left)\"", "check",
+       "Hole Punch", "", "The punch kit is not installed.", "PUNCH", "2", "OFF"}}},
     {"duplex unit",
+     "OpDuplex",
      {"Duplex Unit"},
-     {{"Layout", "select \"Print Type\" \"2-sided\"", "greyed", "Print Type", "", "The duplex unit is not installed.",
-       "DUPLEX", "ON", "OFF"}}},
+     {{"nDuplex", Everywhere, "Layout", "select \"Print Type\" \"2-sided\"", "greyed", "Print Type", "",
+       "The duplex unit is not installed.", "DUPLEX", "ON", "OFF"}}},
     {"hard disk",
+     "OpHDD",
      {"Hard Disk"},
-     {{"Basic",
+     {{"nOutputMethod", Everywhere, "Basic",
        "click \"User Setting...\"; type \"ID\" \"1234\"; type \"Password\" \"5678\"; ok; select \"Output Mode\" "
        "\"Secure Print\"",
-       "entry", "Output Mode", "Save in User Box", "Secure Print and the user box need the hard disk, which is not installed.",
-       "HOLD", "PRIVATE", "OFF"}}},
+       "entry", "Output Mode", "Save in User Box",
+       "Secure Print and the user box need the hard disk, which is not installed.", "HOLD", "PRIVATE", "OFF"}}},
     {"inserter",
+     "",
      {"Inserter Tray 1", "Inserter Tray 2"},
-     {{"Cover Page", "check \"Front Cover from Inserter\"", "check", "Front Cover from Inserter", "",
+     {{"", Sample, "Cover Page", "check \"Front Cover from Inserter\"", "check", "Front Cover from Inserter", "",
        "The inserter is not installed.", "INSERTERFRONT", "TRAY1", "OFF"},
-      {"Cover Page", "check \"Back Cover from Inserter\"; select \"Back Cover from Inserter\" \"Inserter Tray 2\"",
-       "check", "Back Cover from Inserter", "", "The inserter is not installed.", "INSERTERBACK", "TRAY2", "OFF"}}},
+      {"", Sample, "Cover Page",
+       "check \"Back Cover from Inserter\"; select \"Back Cover from Inserter\" \"Inserter Tray 2\"", "check",
+       "Back Cover from Inserter", "", "The inserter is not installed.", "INSERTERBACK", "TRAY2", "OFF"}}},
     {"Tray 3",
+     "",
      {"Tray 3"},
-     {{"Cover Page", "check \"Front Cover\"; select \"Front Cover Tray\" \"Tray 3\"", "entry", "Front Cover Tray",
-       "Tray 3", "Tray 3 is not installed.", "FRONTCOVERTRAY", "TRAY3", "AUTO"}}},
+     {{"", Sample, "Cover Page", "check \"Front Cover\"; select \"Front Cover Tray\" \"Tray 3\"", "entry",
+       "Front Cover Tray", "Tray 3", "Tray 3 is not installed.", "FRONTCOVERTRAY", "TRAY3", "AUTO"}}},
 };
 
 // The lines of a page's list from "page" to the next page.
@@ -585,83 +643,193 @@ std::vector<std::string> PageLines(const std::string &out, const std::string &pa
     return lines;
 }
 
+// The description's unit table of a model's driver folder: each unit and
+// the settings keys it serves.
+std::map<std::string, std::vector<std::string>> UnitTable(const std::filesystem::path &driverDir)
+{
+    std::map<std::string, std::vector<std::string>> table;
+    const std::string bytes = Slurp((driverDir / "PDDEVDEP.ZPD").string());
+    ZPDFILE f;
+    ZpdAttachBuffer(&f, bytes.data(), (DWORD)bytes.size());
+    PINSTALLEDUNIT units = CreateInstalledUnits(&f);
+    for (const INSTALLEDUNIT *u = units; u && u->szOption[0]; u++)
+        for (DWORD i = 0; i < u->nSettings; i++)
+            table[u->szOption].push_back(u->Settings[i].szKey);
+    FreeInstalledUnits(units);
+    return table;
+}
+
 }  // namespace installedopts
 
-// Each installable unit set Not Installed on the Configure page, alone, on
-// the sample printer where a person had chosen everything it makes: each
-// setting that needs it shows greyed and clear beside a stop icon whose tip
-// says which unit is missing (or the list refuses its entry with that
-// reason), and the job printed from the stored settings carries none of the
-// unit's words.  With every unit installed the same settings print their
-// words, so a word missing there is not the unit's doing.
-TEST_F(InstalledOptions, EachUnitNotInstalledIsShownWhyAndNeverPrinted)
+// The installable units set Not Installed on the Configure page, on a model
+// where a person had chosen everything next to them (together, but for the
+// saddle kit, whose rule holds only while the finisher is there and which
+// goes alone): each setting a unit serves shows greyed and clear beside a
+// stop icon whose tip says which unit is missing (or the list refuses its
+// entry with that reason), and the job printed from the stored settings
+// carries none of its words; a setting no unit serves stays as chosen and
+// prints.  With every unit installed the same settings print their words,
+// so a word missing there is not the units' doing.  Every setting the
+// model's unit table names has its row here, under its own unit.
+void InstalledOptions::CheckUnits(const std::string &model, const std::filesystem::path &driverDir)
 {
     using namespace installedopts;
-    ASSERT_TRUE(prefsheet::InstallSamplePrinter());
-    tools = "--driver-dir '" PD_BIN_DIR "' --state '" + Path("state") + "'";
+    ASSERT_FALSE(driverDir.empty()) << "the model cannot be made";
+    for (const auto &unit : UnitTable(driverDir)) {
+        const UnitRow *row = nullptr;
+        for (const UnitRow &u : kUnits)
+            if (unit.first == u.keyword)
+                row = &u;
+        ASSERT_NE(row, nullptr) << "no row for the unit " << unit.first;
+        for (const std::string &key : unit.second) {
+            bool known = false;
+            for (const Needs &n : row->needs)
+                known = known || key == n.key;
+            EXPECT_TRUE(known) << "no row for " << key << ", which " << row->unit << " serves";
+        }
+    }
+    tools = "--driver-dir '" + driverDir.string() + "' --state '" + Path("state") + "'";
     std::map<std::string, std::string> all;
     for (const UnitRow &u : kUnits)
         for (const char *o : u.options)
             all[o] = strcmp(o, "Finisher") == 0 ? "Finisher" : "Installed";
-    ASSERT_NO_FATAL_FAILURE(Configure(all));
+    // The job printed with everything installed shows what the page took.
+    ASSERT_NO_FATAL_FAILURE(Configure(all, false));
     std::string choose;
     for (const UnitRow &u : kUnits)
         for (const Needs &n : u.needs)
-            choose += std::string("page \"") + n.page + "\"; " + n.choose + "; ";
+            if (n.exists(model))
+                choose += std::string("page \"") + n.page + "\"; " + n.choose + "; ";
     ASSERT_EQ(Run(PRINTPREFS_PATH, "--png-dir '" + Path("") + "' -e '" + choose + "ok'"), 0) << choose << Errors();
     const Job fitted = Print("");
     for (const UnitRow &u : kUnits)
-        for (const Needs &n : u.needs)
-            EXPECT_EQ(fitted.Set(n.word), n.installed) << n.label << ", every unit installed";
-    const std::filesystem::path base = dir / "state";
+        for (const Needs &n : u.needs) {
+            if (n.exists(model)) {
+                EXPECT_EQ(fitted.Set(n.word), n.installed) << n.label << ", every unit installed";
+            }
+        }
+    // The units taken away together, then each that is taken away alone; a
+    // setting's reason names its own unit.
+    std::vector<std::vector<const UnitRow *>> rounds(1);
     for (const UnitRow &u : kUnits) {
-        SCOPED_TRACE(u.unit);
+        if (u.alone)
+            rounds.push_back({&u});
+        else
+            rounds[0].push_back(&u);
+    }
+    const std::filesystem::path base = dir / "state";
+    for (const std::vector<const UnitRow *> &round : rounds) {
+        std::string units, script;
+        std::vector<const Needs *> needs;
+        for (const UnitRow *u : round) {
+            units += std::string(units.empty() ? "" : ", ") + u->unit;
+            for (const char *o : u->options)
+                script += std::string("select 1078 \"") + o + "\t" + all[o] + "\"; select 1081 \"Not Installed\"; ";
+            for (const Needs &n : u->needs)
+                if (n.exists(model))
+                    needs.push_back(&n);
+        }
+        SCOPED_TRACE("without the " + units);
         std::filesystem::remove_all(dir / "unit");
         std::filesystem::copy(base, dir / "unit", std::filesystem::copy_options::recursive);
-        tools = "--driver-dir '" PD_BIN_DIR "' --state '" + Path("unit") + "'";
-        std::string script;
-        for (const char *o : u.options)
-            script += std::string("select 1078 \"") + o + "\t" + all[o] + "\"; select 1081 \"Not Installed\"; ";
+        tools = "--driver-dir '" + driverDir.string() + "' --state '" + Path("unit") + "'";
         ASSERT_EQ(Run(PRINTPREFS_PATH, "--printer-properties --png-dir '" + Path("") + "' -e '" + script + "ok'"), 0)
             << Errors();
-        // Stored before the unit went: the job.
+        // Stored before the units went: the job.
         const Job job = Print("");
-        for (const Needs &n : u.needs)
-            EXPECT_EQ(job.Set(n.word), n.removed) << n.label << ": the job asks for the missing " << u.unit;
-        // The pages: each setting's row, and a choice of it now.
+        for (const Needs *n : needs)
+            EXPECT_EQ(job.Set(n->word), n->removed) << n->label << ": the job";
+        // The pages, each listed once: each setting's row, and a choice of
+        // it now.
         std::string look;
-        for (const Needs &n : u.needs) {
-            look += std::string("page \"") + n.page + "\"; list; ";
-            if (strcmp(n.kind, "entry") == 0)
-                look += std::string("select \"") + n.label + "\" \"" + n.entry + "\"; refused; ";
+        std::vector<std::string> pages;
+        for (const Needs *n : needs)
+            if (std::find(pages.begin(), pages.end(), n->page) == pages.end())
+                pages.push_back(n->page);
+        for (const std::string &page : pages) {
+            look += "page \"" + page + "\"; list; ";
+            for (const Needs *n : needs)
+                if (n->page == page && strcmp(n->kind, "entry") == 0)
+                    look += std::string("select \"") + n->label + "\" \"" + n->entry + "\"; refused; ";
         }
         Run(PRINTPREFS_PATH, "--png-dir '" + Path("") + "' -e '" + look + "cancel'");
         const std::string out = Slurp(Path("stdout")) + Slurp(Path("stderr"));
-        for (const Needs &n : u.needs) {
-            SCOPED_TRACE(n.label);
-            const std::vector<std::string> lines = PageLines(out, n.page);
-            if (strcmp(n.kind, "entry") != 0) {
-                const bool box = strcmp(n.kind, "check") == 0;
-                const std::string row = std::string(box ? " check \"" : " combo \"") + n.label + "\" ";
-                bool seen = false, icon = false;
-                for (const std::string &l : lines) {
-                    if (l.find(row) != std::string::npos) {
-                        seen = true;
+        for (const Needs *n : needs) {
+            SCOPED_TRACE(n->label);
+            const std::vector<std::string> lines = PageLines(out, n->page);
+            if (strcmp(n->kind, "entry") == 0) {
+                EXPECT_NE(out.find(std::string("message box \"Conflict\"")), std::string::npos)
+                    << "choosing " << n->entry << " was not refused:\n" << out;
+                EXPECT_NE(out.find(n->reason), std::string::npos) << "the refusal does not say why:\n" << out;
+                continue;
+            }
+            const bool box = strcmp(n->kind, "greyed") != 0 && !n->entry[0];
+            const bool kept = strcmp(n->kind, "kept") == 0;
+            const std::string row = std::string(box ? " check \"" : " combo \"") + n->label + "\" ";
+            bool seen = false, icon = false, chosen = false;
+            for (const std::string &l : lines) {
+                if (l.find(row) != std::string::npos) {
+                    seen = true;
+                    if (kept) {
+                        EXPECT_EQ(l.find(" disabled"), std::string::npos) << "a person cannot change it: " << l;
+                        chosen = l.find(box ? std::string(" checked") : std::string("= \"") + n->entry + "\"") !=
+                                 std::string::npos;
+                    } else {
                         EXPECT_NE(l.find(box ? "unchecked disabled" : " disabled"), std::string::npos)
                             << "a person can still choose it: " << l;
                     }
-                    if (l.find(" button \"") != std::string::npos && l.find(n.reason) != std::string::npos)
-                        icon = true;
                 }
-                EXPECT_TRUE(seen) << "no such box on the page";
-                EXPECT_TRUE(icon) << "no icon on the page says \"" << n.reason << "\"";
+                if (!kept && l.find(" button \"") != std::string::npos && l.find(n->reason) != std::string::npos)
+                    icon = true;
+            }
+            EXPECT_TRUE(seen) << "no such box on the page";
+            if (kept) {
+                EXPECT_TRUE(chosen) << "the page no longer shows it as chosen";
             } else {
-                EXPECT_NE(out.find(std::string("message box \"Conflict\"")), std::string::npos)
-                    << "choosing " << n.entry << " was not refused:\n" << out;
-                EXPECT_NE(out.find(n.reason), std::string::npos) << "the refusal does not say why:\n" << out;
+                EXPECT_TRUE(icon) << "no icon on the page says \"" << n->reason << "\"";
             }
         }
     }
+}
+
+namespace installedopts {
+
+// The units on one model of the catalogue, or on the model with a body
+// output tray, named after it.
+class UnitsOnModel : public InstalledOptions {
+public:
+    UnitsOnModel(const char *name, std::function<std::filesystem::path()> install)
+        : name_(name), install_(std::move(install)) {}
+    void TestBody() override { CheckUnits(name_, install_()); }
+
+private:
+    const char *name_;
+    std::function<std::filesystem::path()> install_;
+};
+
+const bool kUnitsRegistered = [] {
+    for (const modelcatalogue::Model &m : modelcatalogue::Models())
+        ::testing::RegisterTest("InstalledOptions",
+                                ("EachUnitNotInstalledIsShownWhyAndNeverPrinted" + TestName(m.name)).c_str(), nullptr,
+                                nullptr, __FILE__, __LINE__, [&m]() -> InstalledOptions * {
+                                    return new UnitsOnModel(m.name, [&m] { return modelcatalogue::Install(m); });
+                                });
+    ::testing::RegisterTest("InstalledOptions",
+                            ("EachUnitNotInstalledIsShownWhyAndNeverPrinted" + TestName(kBodyTrayModel)).c_str(),
+                            nullptr, nullptr, __FILE__, __LINE__, []() -> InstalledOptions * {
+                                return new UnitsOnModel(kBodyTrayModel, [] {
+                                    return modelvariant::Install("model-body-tray", BodyOutputTray);
+                                });
+                            });
+    return true;
+}();
+
+}  // namespace installedopts
+
+TEST_F(InstalledOptions, EachUnitNotInstalledIsShownWhyAndNeverPrinted)
+{
+    ASSERT_TRUE(prefsheet::InstallSamplePrinter());
+    CheckUnits("the sample", PD_BIN_DIR);
 }
 
 // A favourite saved with Tray 3, a staple and a finisher tray, chosen again

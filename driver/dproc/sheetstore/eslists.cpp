@@ -382,41 +382,6 @@ WMORDER *BuildPresetWatermarkOrder(const WMORDER *pOrder, DWORD nOrder, const WM
     return out;
 }
 
-// The settings a tray or unit of the Configure page governs, as the record
-// is kept to what is installed (KeepToInstalledOptions), each with the
-// switch that makes it count (a cover tray while its cover is on; the
-// setting itself otherwise) and the line that names it dropped.
-struct GovernedSetting {
-    const char *key;
-    size_t at, size, onAt, onSize;
-    int row;
-};
-#define PD_GOVERNED(field, on, row)                                                                                   \
-    {                                                                                                                  \
-        #field, offsetof(OEMDEV, field), sizeof(((OEMDEV *)0)->field), offsetof(OEMDEV, on),                          \
-            sizeof(((OEMDEV *)0)->on), row                                                                             \
-    }
-const GovernedSetting kGovernedSettings[] = {
-    PD_GOVERNED(nDefaultSource, nDefaultSource, PRESETDROP_MSG_TRAY),
-    PD_GOVERNED(nFrontCoverTray, bFrontCover, PRESETDROP_MSG_TRAY),
-    PD_GOVERNED(nBackCoverTray, bBackCover, PRESETDROP_MSG_TRAY),
-    PD_GOVERNED(bOHP, bOHP, PRESETDROP_MSG_TRAY),
-    PD_GOVERNED(nOHPTray, bOHP, PRESETDROP_MSG_TRAY),
-    PD_GOVERNED(CoverMFP.bPIFCover, CoverMFP.bPIFCover, PRESETDROP_MSG_TRAY),
-    PD_GOVERNED(CoverMFP.nPIFCoverTray, CoverMFP.bPIFCover, PRESETDROP_MSG_TRAY),
-    PD_GOVERNED(CoverMFP.bPIBCover, CoverMFP.bPIBCover, PRESETDROP_MSG_TRAY),
-    PD_GOVERNED(CoverMFP.nPIBCoverTray, CoverMFP.bPIBCover, PRESETDROP_MSG_TRAY),
-    PD_GOVERNED(nPBCoverTray, bPerfectBinding, PRESETDROP_MSG_TRAY),
-    PD_GOVERNED(nDuplex, nDuplex, PRESETDROP_MSG_UNIT),
-    PD_GOVERNED(bStaple, bStaple, PRESETDROP_MSG_UNIT),
-    PD_GOVERNED(bPunch, bPunch, PRESETDROP_MSG_UNIT),
-    PD_GOVERNED(nOutBin, nOutBin, PRESETDROP_MSG_UNIT),
-    PD_GOVERNED(bFolding, bFolding, PRESETDROP_MSG_UNIT),
-    PD_GOVERNED(bCenterStapleFold, bCenterStapleFold, PRESETDROP_MSG_UNIT),
-    PD_GOVERNED(nOutputMethod, nOutputMethod, PRESETDROP_MSG_UNIT),
-};
-#undef PD_GOVERNED
-
 BOOL AnyByteSet(const BYTE *p, size_t n)
 {
     for (size_t i = 0; i < n; i++)
@@ -437,20 +402,26 @@ void KeepToInstalled(const PAGECTX *pCtx, OEMDEV *pRec, PRESETDROPS *pDrops)
     if (!d || !KeepToInstalledOptions(pRec, m->pFeatureSet, m->pDevOptionTable, d))
         return;
     const BYTE *was = (const BYTE *)&before, *now = (const BYTE *)pRec;
+    // The settings the keep step governs (the trays', then each one the
+    // model's unit table names), each with the switch that makes it count.
+    std::vector<GOVERNEDSETTING> governed;
+    ForEachGovernedSetting(
+        m->pUnits, [](void *ctx, const GOVERNEDSETTING *g) { ((std::vector<GOVERNEDSETTING> *)ctx)->push_back(*g); },
+        &governed);
     std::vector<std::u16string> named;
-    for (const GovernedSetting &g : kGovernedSettings) {
-        if (!memcmp(was + g.at, now + g.at, g.size) || !AnyByteSet(was + g.onAt, g.onSize))
+    for (const GOVERNEDSETTING &g : governed) {
+        if (!memcmp(was + g.dwOffset, now + g.dwOffset, g.cbSize) || !AnyByteSet(was + g.dwOnOffset, g.cbOnSize))
             continue;
-        std::u16string name = SettingDisplayName(g.key);
+        std::u16string name = SettingDisplayName(g.pszKey);
         if (name.empty())
-            name.assign(g.key, g.key + strlen(g.key));
+            name.assign(g.pszKey, g.pszKey + strlen(g.pszKey));
         bool seen = false;
         for (const std::u16string &n : named)
             seen = seen || n == name;
         if (seen)
             continue;
         named.push_back(name);
-        AddPresetDrop(pDrops, g.row, (const WCHAR *)name.c_str());
+        AddPresetDrop(pDrops, g.bTray ? PRESETDROP_MSG_TRAY : PRESETDROP_MSG_UNIT, (const WCHAR *)name.c_str());
     }
 }
 

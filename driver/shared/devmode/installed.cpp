@@ -17,8 +17,6 @@ namespace {
 const LONG kTrayOfBody = 0x7FFF;
 // A per-page entry's staple or punch: the job's.
 const SHORT kFinishAsJob = 255;
-// The output method that prints at once, keeping nothing on the disk.
-const BYTE kPrintNow = 0;
 
 // The chosen choice's keyword of a device option, or null when the table
 // has no such option (or its value names no choice).
@@ -36,24 +34,6 @@ LPCSTR ChosenChoice(const DEVOPTIONITEM *pTable, const DEVOPTION *pDevOption, LP
         return o->pChoices[v].szKeyword;
     }
     return NULL;
-}
-
-// An option that is there while its choice does not begin with "Dis".
-BOOL OptionThere(const DEVOPTIONITEM *pTable, const DEVOPTION *pDevOption, LPCSTR pszOption)
-{
-    LPCSTR c = ChosenChoice(pTable, pDevOption, pszOption);
-    return !c || !PdNameEqualNI(c, "Dis", 3);
-}
-
-// The centre staple's saddle: the saddle kit, or the finisher with its
-// saddle unit ("OpOutTrayUnit1").  A model without a saddle kit option
-// has its saddle wherever it has the finisher.
-BOOL SaddleThere(const DEVOPTIONITEM *pTable, const DEVOPTION *pDevOption)
-{
-    LPCSTR unit = ChosenChoice(pTable, pDevOption, "OpOutTrayUnit");
-    if (unit && PdNameEqualI(unit, "OpOutTrayUnit1"))
-        return TRUE;
-    return OptionThere(pTable, pDevOption, "OpSaddleKit");
 }
 
 // The keyword of the tray of that id in the tray key table, or null.
@@ -85,6 +65,63 @@ BOOL FirstInstalledRow(const OPTROW144 *rows, const DEVOPTIONITEM *pTable, const
             return TRUE;
         }
     return FALSE;
+}
+
+// A setting's value in the record, and the value written back.
+LONG ReadSetting(const OEMDEV *p, const UNITSETTING &s)
+{
+    const BYTE *at = (const BYTE *)p + s.dwOffset;
+    switch (s.cbSize) {
+    case 1: return s.bSigned ? (LONG)(signed char)at[0] : (LONG)at[0];
+    case 2: {
+        WORD w;
+        memcpy(&w, at, 2);
+        return s.bSigned ? (LONG)(SHORT)w : (LONG)w;
+    }
+    default: {
+        DWORD d;
+        memcpy(&d, at, 4);
+        return (LONG)d;
+    }
+    }
+}
+
+void WriteSetting(OEMDEV *p, const UNITSETTING &s, LONG v)
+{
+    BYTE *at = (BYTE *)p + s.dwOffset;
+    if (s.cbSize == 1) {
+        at[0] = (BYTE)v;
+    } else if (s.cbSize == 2) {
+        const WORD w = (WORD)v;
+        memcpy(at, &w, 2);
+    } else {
+        const DWORD d = (DWORD)v;
+        memcpy(at, &d, 4);
+    }
+}
+
+// Whether the value needs the unit that serves the setting.
+BOOL NeedsUnit(const UNITSETTING &s, LONG v)
+{
+    if (v == s.nFallback)
+        return FALSE;
+    if (!s.nNeed)
+        return TRUE;
+    for (DWORD i = 0; i < s.nNeed && i < ZPD_UNIT_NEEDS; i++)
+        if (s.nNeedValues[i] == v)
+            return TRUE;
+    return FALSE;
+}
+
+// TRUE while every unit of the table that serves the setting of that key
+// is there.
+BOOL ServedThere(const INSTALLEDUNIT *pUnits, const DEVOPTIONITEM *pTable, const DEVOPTION *pDevOption, LPCSTR pszKey)
+{
+    for (const INSTALLEDUNIT *u = pUnits; u && u->szOption[0]; u++)
+        for (DWORD i = 0; i < u->nSettings; i++)
+            if (!strcmp(u->Settings[i].szKey, pszKey) && !IsUnitThere(u, pTable, pDevOption))
+                return FALSE;
+    return TRUE;
 }
 
 // The fields that name a tray, each with the switch that makes it count.
@@ -303,26 +340,19 @@ BOOL KeepToInstalledOptions(OEMDEV *p, const FEATURESET *pfs, const DEVOPTIONITE
         if (!KeywordInstalled(pTable, pDevOption, key))
             KEEP_SET(nPBCoverTray, 0);
     }
-    if (!OptionThere(pTable, pDevOption, "OpDuplex") && p->nDuplex != OEMDEV_DUPLEX_SIMPLEX)
-        KEEP_SET(nDuplex, OEMDEV_DUPLEX_SIMPLEX);
-    if (!OptionThere(pTable, pDevOption, "OpOutTrayUnit") && p->bStaple)
-        KEEP_SET(bStaple, 0);
-    if (!OptionThere(pTable, pDevOption, "OpPunchKit") && p->bPunch)
-        KEEP_SET(bPunch, 0);
-    // The finisher carries its trays, folds and stitches at the centre; the
-    // centre staple needs its saddle too (the saddle kit, or the finisher
-    // that has its saddle unit).  Secure Print and the user box keep the
-    // job on the hard disk.
-    const BOOL finisher = OptionThere(pTable, pDevOption, "OpOutTrayUnit");
-    const SHORT bin = PdModule()->Model.Template.nOutBin;
-    if (!finisher && p->nOutBin != bin)
-        KEEP_SET(nOutBin, bin);
-    if (!finisher && p->bFolding)
-        KEEP_SET(bFolding, 0);
-    if (p->bCenterStapleFold && (!finisher || !SaddleThere(pTable, pDevOption)))
-        KEEP_SET(bCenterStapleFold, 0);
-    if (!OptionThere(pTable, pDevOption, "OpHDD") && p->nOutputMethod != kPrintNow)
-        KEEP_SET(nOutputMethod, kPrintNow);
+    // Each setting a unit serves, while the unit is not there, takes the
+    // value it has without it.
+    for (const INSTALLEDUNIT *u = PdModule()->Model.pUnits; u && u->szOption[0]; u++) {
+        if (IsUnitThere(u, pTable, pDevOption))
+            continue;
+        for (DWORD i = 0; i < u->nSettings; i++) {
+            const UNITSETTING &st = u->Settings[i];
+            if (NeedsUnit(st, ReadSetting(p, st))) {
+                WriteSetting(p, st, st.nFallback);
+                changed = TRUE;
+            }
+        }
+    }
 #undef KEEP_SET
     return changed;
 }
@@ -333,8 +363,9 @@ BOOL KeepPerPageToInstalledOptions(BYTE *pEntries, DWORD nCount, const DEVOPTION
     if (!pEntries || !pTable || !pDevOption)
         return FALSE;
     BOOL changed = FALSE;
-    const BOOL stapler = OptionThere(pTable, pDevOption, "OpOutTrayUnit");
-    const BOOL puncher = OptionThere(pTable, pDevOption, "OpPunchKit");
+    const INSTALLEDUNIT *units = PdModule()->Model.pUnits;
+    const BOOL stapler = ServedThere(units, pTable, pDevOption, "bStaple");
+    const BOOL puncher = ServedThere(units, pTable, pDevOption, "bPunch");
     // An entry's staple or punch of its own (anything but none and "as the
     // job", which follows the job's, kept above) goes off without its unit.
     auto keepOff = [&](BYTE *entry, size_t at) {

@@ -7,12 +7,17 @@
  * installed unless the table has a device option "Op" + K whose chosen
  * choice does not begin with "EnaOp" (the rule the bin list of the device
  * capabilities follows); a tray without such an option is always there.
- * The duplex unit ("OpDuplex"), the finisher ("OpOutTrayUnit"), the punch
- * kit ("OpPunchKit"), the saddle kit ("OpSaddleKit") and the hard disk
- * ("OpHDD") are missing while their option's choice begins with "Dis"; the
- * centre staple's saddle is there with the saddle kit or with the finisher
- * that has its saddle unit ("OpOutTrayUnit1").  Without a table or a block
- * everything counts as installed. */
+ *
+ * Every other installable unit is a row of the description's unit table
+ * (section "InstalledUnits"): the device option whose choice says whether
+ * it is there, the choices that mean it is (its own, or another option's
+ * that brings it: the finisher with saddle unit is a saddle), and the
+ * settings it serves, each with the value it takes without the unit and
+ * the values that need the unit.  The sheet's rules grey those settings
+ * with the reason; the job's keep step and a favourite's list of what it
+ * came without read the table itself.  A unit whose option the model does
+ * not have, or whose choice cannot be read, counts as there; without a
+ * table, a block or a device-option table everything counts as installed. */
 #pragma once
 #include "pdbase.h"
 #include "devmode/oemdev.h"
@@ -88,24 +93,23 @@ void ForEachGovernedSetting(const INSTALLEDUNIT *pUnits, PDGOVERNEDVISIT pfnVisi
  * always there) is installed. */
 BOOL IsTrayInstalled(const DEVOPTIONITEM *pTable, const DEVOPTION *pDevOption, LONG nTrayId);
 
-/* The record's fields that name a tray or an option brought to what is
+/* The record's fields that name a tray or need a unit brought to what is
  * installed: the document's tray becomes the automatic one; a front or
  * back cover tray "same as body"; the interleave and inserter-cover trays
  * the first installed tray of their list (the feature goes off when their
  * list has none); the perfect-binding cover tray none (the device's own);
- * 2-sided and booklet printing without the duplex unit 1-sided; staples
- * without the finisher and holes without the punch kit off; without the
- * finisher the output tray the model's default and folding off; the centre
- * staple off without the finisher or its saddle; Secure Print and the user
- * box without the hard disk plain printing.  TRUE when a field changed. */
+ * each setting a unit of the module's model serves (its unit table), while
+ * the unit is not there and the setting has a value that needs it, the
+ * value it takes without the unit.  TRUE when a field changed. */
 BOOL KeepToInstalledOptions(OEMDEV *pOem, const FEATURESET *pfs, const DEVOPTIONITEM *pTable,
                             const DEVOPTION *pDevOption);
 
 /* The same for the entries of a per-page list (nCount PERPAGEENTRY records
  * at pEntries, byte-packed): an entry whose tray is not installed takes the
- * document's tray (0x7FFF); without the finisher an entry's own staple, and
- * without the punch kit its own holes, go off (0; an entry that staples or
- * punches as the job, 255, follows the job's, which is kept above).  TRUE
- * when an entry changed. */
+ * document's tray (0x7FFF); an entry's own staple goes off (0) while a unit
+ * that serves the job's staples ("bStaple") is not there, and its own
+ * holes while one that serves the job's holes ("bPunch") is not (an entry
+ * that staples or punches as the job, 255, follows the job's, which is
+ * kept above).  TRUE when an entry changed. */
 BOOL KeepPerPageToInstalledOptions(BYTE *pEntries, DWORD nCount, const DEVOPTIONITEM *pTable,
                                    const DEVOPTION *pDevOption);
