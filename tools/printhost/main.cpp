@@ -3,6 +3,7 @@
 // writes the spooler job's bytes to a file.  Its printer is the sample
 // model, installed in the platform's spooler with the driver modules and
 // description files of the build (or of --driver-dir); see README.md.
+#include "driverdialogs.h"
 #include "infile.h"
 #include "outfile.h"
 #include "printhost.h"
@@ -66,6 +67,11 @@ const char kUsage[] =
     "  Overlay forms (settings with Create... ticked on the Overlay page):\n"
     "      --form-file FILE     the form file the driver asks for: the pages make this overlay form\n"
     "      --form-name NAME     the overlay's name the driver asks for (at most 31 characters)\n"
+    "  The login the driver asks for when printing (the printer set to ask for it):\n"
+    "      --login USER         the registered user's name\n"
+    "      --login-password-file FILE  the user's password: the file's first line (/dev/stdin: the input)\n"
+    "      --department NAME    the department's name\n"
+    "      --department-password-file FILE  the department's password: the file's first line\n"
     "  Text files:\n"
     "      --font FACE          the typeface (default \"Courier New\")\n"
     "      --size POINTS        the size (default 10)\n"
@@ -215,6 +221,10 @@ struct Options {
     std::string formFile;
     std::u16string formName;
     bool formNameGiven = false;
+    // The login's answer; its passwords' files are read once, before the
+    // state folder is taken.
+    LoginAnswer login;
+    std::string loginPasswordFile, departmentPasswordFile;
     DWORD fields = 0;
     SHORT paper = 0, orientation = 0, copies = 0, collate = 0, duplex = 0, color = 0, resX = 0, resY = 0;
     TextStyle style;
@@ -266,7 +276,8 @@ int ParseOptions(int argc, char **argv, Options &o)
                                           "--paper", "--orientation", "--copies", "--collate", "--duplex",
                                           "--color", "--resolution", "--devmode", "--font", "--size", "--margins",
                                           "--settings", "--export-settings", "--state", "--form-file",
-                                          "--form-name"};
+                                          "--form-name", "--login", "--login-password-file", "--department",
+                                          "--department-password-file"};
         bool known = false;
         for (const char *k : withValue)
             known = known || a == k;
@@ -305,6 +316,16 @@ int ParseOptions(int argc, char **argv, Options &o)
             if (o.formName.size() > kFormNameMax)
                 return UsageError("--form-name: the overlay's name takes at most " + std::to_string(kFormNameMax) +
                                   " characters");
+        } else if (a == "--login") {
+            o.login.user = Wide(v);
+            o.login.userGiven = true;
+        } else if (a == "--department") {
+            o.login.department = Wide(v);
+            o.login.departmentGiven = true;
+        } else if (a == "--login-password-file" || a == "--department-password-file") {
+            if (v.empty())
+                return bad();
+            (a == "--login-password-file" ? o.loginPasswordFile : o.departmentPasswordFile) = v;
         } else if (a == "--paper") {
             static const struct {
                 const char *name;
@@ -407,6 +428,24 @@ int ReadSettingsInputs(Options &o)
     }
     if (!o.devmodeFile.empty() && !infile::ReadOnce(o.devmodeFile, o.devmodeBytes, why))
         return Error(o.devmodeFile + ": " + why);
+    // A password comes from a file (a pipe, the input), never from the
+    // command line, which every user of the machine can read.
+    const struct {
+        const std::string &file;
+        std::u16string &password;
+        bool &given;
+        const char *option;
+    } secrets[] = {{o.loginPasswordFile, o.login.password, o.login.passwordGiven, "--login-password-file"},
+                   {o.departmentPasswordFile, o.login.departmentPassword, o.login.departmentPasswordGiven,
+                    "--department-password-file"}};
+    for (const auto &p : secrets) {
+        if (p.file.empty())
+            continue;
+        std::string bytes;
+        if (!infile::ReadOnce(p.file, bytes, why, 4096) || !TakePassword(bytes, p.password, why))
+            return Error(std::string(p.option) + " " + p.file + ": " + why);
+        p.given = true;
+    }
     return 0;
 }
 
@@ -733,9 +772,10 @@ void AnswerFormDialog(HWND dlg, void *p)
     }
     HWND save = GetDlgItem(dlg, IDOK);
     if (!fileField || !nameField || !save) {
-        // Another dialog asked first (it takes its default answer): the
-        // form's dialog is the next one.
+        // Another dialog asked first (the login, answered as the others
+        // are): the form's dialog is the next one.
         PdTestOnNextDialog(AnswerFormDialog, a);
+        AnswerDriverDialog(dlg);
         return;
     }
     a->asked = true;
@@ -1048,7 +1088,8 @@ int JobFiles::Print(const std::vector<Input> &inputs, const std::vector<BYTE> &d
         // A per-page list the driver refuses refuses the document.
         const std::string list = StoredPerPageListFault(o, dm);
         return FailJob("the printer refused the document" +
-                       (list.empty() ? std::string() : ", whose settings print a per-page list stored for you: " + list));
+                       (list.empty() ? std::string() : ", whose settings print a per-page list stored for you: " + list) +
+                       Unanswered());
     }
     Job job(dc, &reporter);
     bool ok = true;
@@ -1071,7 +1112,7 @@ int JobFiles::Print(const std::vector<Input> &inputs, const std::vector<BYTE> &d
     }
     if (ok && EndDoc(dc) <= 0) {
         ok = false;
-        err = "the printer could not end the document" + DriverSays(jobId);
+        err = "the printer could not end the document" + DriverSays(jobId) + Unanswered();
     }
     if (!ok)
         AbortDoc(dc);
@@ -1080,7 +1121,7 @@ int JobFiles::Print(const std::vector<Input> &inputs, const std::vector<BYTE> &d
     if (!ok)
         return FailJob(err);
     if (PdGetJobStatus((DWORD)jobId) & JOB_STATUS_DELETED)
-        return FailJob("the job was aborted by the printer's driver" + DriverSays(jobId));
+        return FailJob("the job was aborted by the printer's driver" + DriverSays(jobId) + Unanswered());
     if (reporter.shown)
         std::fprintf(stderr, "printhost: %d pages\n", job.Pages());
     return 0;
@@ -1185,6 +1226,11 @@ int main(int argc, char **argv)
 int Run(int argc, char **argv)
 {
     Options o;
+    // The passwords go from memory when the run ends, however it ends.
+    struct Wiped {
+        LoginAnswer &login;
+        ~Wiped() { login.Wipe(); }
+    } wiped{o.login};
     int rc = ParseOptions(argc, argv, o);
     if (rc)
         return rc < 0 ? 0 : rc;
@@ -1211,8 +1257,14 @@ int Run(int argc, char **argv)
         return Error(err);
     if (!o.formFile.empty() && (rc = files.HoldEarlierForm()) != 0)
         return rc;
+    // The dialogs the driver opens while printing: the login answered from
+    // the options, any other question noted for the message of a refusal.
+    AnswerDriverDialogs(o.login);
     int jobId = 0;
     if ((rc = files.Print(inputs, dm, jobId)) != 0)
         return rc;
+    if (o.login.Given() && !LoginAsked())
+        std::fprintf(stderr, "printhost: warning: the driver asked for no login (the printer is not set to ask for "
+                             "it when printing): the login given was not used\n");
     return files.Finish(jobId);
 }
