@@ -7,8 +7,11 @@
 // document sheet with printprefs as a person chooses it, the document printed
 // by printhost with that DEVMODE, and the job read back: every mark of every
 // page, in every cell, is painted inside the clip in force where it lies
-// within the page's printable area (the stream checker follows the clip).
+// within the page's printable area (the stream checker follows the clip),
+// and every page says of its paper, tray, media type, orientation, sides
+// and copies what the job's PJL says.
 #include "clipcheck.h"
+#include "jobfacts.h"
 #include "xlcheck.h"
 #include "filetest.h"
 
@@ -168,6 +171,9 @@ TEST_F(LayoutClip, EveryMarkOfEveryPageIsInsideTheClipInEveryLayout)
     }
     ASSERT_EQ(std::system(("(" + all + "wait)").c_str()), 0);
 
+    xlcheck::FactWords facts;
+    std::string err;
+    ASSERT_TRUE(facts.LoadData(PD_DATA_DIR, &err)) << err;
     for (size_t n = 0; n < cases.size(); ++n) {
         const Case &c = cases[n];
         SCOPED_TRACE(c.what);
@@ -186,5 +192,7 @@ TEST_F(LayoutClip, EveryMarkOfEveryPageIsInsideTheClipInEveryLayout)
         for (size_t k = 0; k < cuts.size() && k < 4; ++k)
             said += "\n  " + cuts[k].Describe();
         EXPECT_TRUE(cuts.empty()) << cuts.size() << " marks cut:" << said;
+        for (const xlcheck::FactClash &f : xlcheck::FindFactClashes(r, facts))
+            ADD_FAILURE() << f.Describe();
     }
 }

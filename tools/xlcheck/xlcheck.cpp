@@ -832,7 +832,7 @@ Result CheckJob(const uint8_t *p, size_t n, const Options &opt)
         if (line.compare(0, 4, "@PJL") == 0) {
             if (opt.listing)
                 opt.listing("PJL  " + line);
-            else
+            if (!opt.listing || opt.keepOps)
                 r.pjl.push_back(line);
             at = next;
             continue;

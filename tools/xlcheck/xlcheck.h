@@ -98,7 +98,7 @@ struct Options {
 };
 
 struct Result {
-    std::vector<std::string> pjl;     // PJL lines before the stream
+    std::vector<std::string> pjl;     // PJL lines before the stream (with a listing, kept with keepOps)
     std::string header;               // the stream header line
     int protocolClass = 0, protocolRevision = 0;
     std::vector<Op> ops;
