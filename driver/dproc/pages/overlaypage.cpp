@@ -169,12 +169,10 @@ static BOOL OverlayConstrIcons(HWND hDlg, CONSTRCALL *c, STOPICONINFO *s)
                 for (const PRNFORMITEM *it = ((const PRNFORMLIST *)list)->pFirst; it && !forms; it = it->pNext)
                     forms = it->bRegistered != 0;
         }
-        if (forms) {
-            if (caps.bBookletPrint == 1 && p->nDuplex == 3)
-                ShowBuiltinIcon(c, s, 157, FALSE, FALSE);
-        } else {
+        // A booklet lays the form on its sides as any layout does: only a
+        // printer without forms has something to say here.
+        if (!forms)
             ShowBuiltinIcon(c, s, 158, FALSE, FALSE);
-        }
         return TRUE;
     }
     case IDC_WM_ADDEDIT: {
