@@ -332,7 +332,9 @@ TEST_F(Escape, SettingsNoteNamesWhatAJobKeptOnTheDeviceLacks)
         {"Secure Print without its password", 3, "1234", "", u"the settings hold no Password, so the device holds"},
         {"Save in User Box without its box number", 7, "", "", u"what its setting \"Output Mode\" (Save in User "
                                                                 u"Box) needs: the settings hold no Box Number, so"},
-        {"Save in User Box and Print with its box number", 8, "", "12345", nullptr},
+        {"Save in User Box and Print without its box number", 8, "", "", u"(Save in User Box and Print) needs: the "
+                                                                         u"settings hold no Box Number, so"},
+        {"Save in User Box with its box number", 7, "", "12345", nullptr},
         {"Print", 0, "", "", nullptr},
     };
     for (const auto &r : rows) {

@@ -11,6 +11,8 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <initializer_list>
+
 namespace {
 
 bool IsBoxMethod(BYTE m)
