@@ -12,6 +12,7 @@
 
 #include <winspool.h>
 #include "pdplat/testapi.h"
+#include "xlesc.h"
 
 #include <cerrno>
 #include <chrono>
@@ -897,11 +898,6 @@ int TakeInputsAndSettings(const Options &o, std::vector<Input> &inputs, std::vec
         ClosePrinter(printer);
         return Error(err);
     }
-    // Settings that print but hold the job where nobody can release it are
-    // told, whichever way they came.
-    const std::string note = DevModeNote(dm.empty() ? sampleprinter::StoredDevMode(printer) : dm);
-    if (!note.empty())
-        std::fprintf(stderr, "printhost: warning: %s\n", note.c_str());
     ClosePrinter(printer);
     return 0;
 }
@@ -1056,6 +1052,57 @@ int JobFiles::HoldEarlierForm()
     return 0;
 }
 
+// A text of the driver as the terminal shows it.
+std::string Utf8(const std::u16string &s)
+{
+    std::string out;
+    for (size_t i = 0; i < s.size(); ++i) {
+        char32_t c = s[i];
+        if (c >= 0xD800 && c < 0xDC00 && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] < 0xE000)
+            c = 0x10000 + ((c - 0xD800) << 10) + (s[++i] - 0xDC00);
+        else if (c >= 0xD800 && c < 0xE000)
+            c = 0xFFFD;
+        if (c < 0x80) {
+            out += (char)c;
+        } else if (c < 0x800) {
+            out += (char)(0xC0 | (c >> 6));
+            out += (char)(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += (char)(0xE0 | (c >> 12));
+            out += (char)(0x80 | ((c >> 6) & 0x3F));
+            out += (char)(0x80 | (c & 0x3F));
+        } else {
+            out += (char)(0xF0 | (c >> 18));
+            out += (char)(0x80 | ((c >> 12) & 0x3F));
+            out += (char)(0x80 | ((c >> 6) & 0x3F));
+            out += (char)(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+// What the job's settings could not have whole, as the driver names it
+// once the document has started (its settings kept to what the printer
+// has, the credentials of the job's start given): a line a thing, told
+// even with --quiet, whichever way the settings came.
+void TellSettingsNote(HDC dc)
+{
+    std::vector<char16_t> note(8192);
+    if (ExtEscape(dc, (int)XLESC_GETSETTINGSNOTE, 0, nullptr, (int)(note.size() * sizeof(char16_t)),
+                  (LPSTR)note.data()) <= 0)
+        return;
+    std::u16string line;
+    for (const char16_t *c = note.data(); *c; ++c) {
+        if (*c != u'\n') {
+            line += *c;
+            continue;
+        }
+        if (!line.empty())
+            std::fprintf(stderr, "printhost: warning: the job is printed without %s\n", Utf8(line).c_str());
+        line.clear();
+    }
+}
+
 // The document printed through a printer DC: every input in turn, one job.
 int JobFiles::Print(const std::vector<Input> &inputs, const std::vector<BYTE> &dm, int &jobId)
 {
@@ -1091,6 +1138,7 @@ int JobFiles::Print(const std::vector<Input> &inputs, const std::vector<BYTE> &d
                        (list.empty() ? std::string() : ", whose settings print a per-page list stored for you: " + list) +
                        Unanswered());
     }
+    TellSettingsNote(dc);
     Job job(dc, &reporter);
     bool ok = true;
     std::string err;

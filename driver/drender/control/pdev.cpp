@@ -207,7 +207,7 @@ DHPDEV APIENTRY DrvEnablePDEV(DEVMODEW *pdm, LPWSTR pwszLogAddress, ULONG cPat, 
     run->pDevOptionTable = DescDevOptionTable();
     run->wDefaultPaperId = DescDefaultPaperId();
     // The settings image.
-    if (!BuildRenderSettings(pdev->pSettings, pdm, hDriver, printerName, RENDSET_PDEV)) {
+    if (!BuildRenderSettings(pdev->pSettings, pdm, hDriver, printerName, RENDSET_PDEV, &run->cuts)) {
         DWORD err = GetLastError();
         return FailEnable(pdev, err ? err : ERROR_INVALID_PARAMETER);
     }
