@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
 #include <string>
 #include <unistd.h>
@@ -40,7 +41,10 @@ std::string Word(unsigned v) { return std::string(1, (char)(v & 0xFF)) + (char)(
 // document was not printed; no job file is left.  The form whole, and the
 // same page behind a version-1 header, print under the page.  A page whose
 // operators are whole but whose picture data does not decode, or that was
-// cut exactly where an operator ends, is refused as a cut one is.
+// cut exactly where an operator ends, is refused as a cut one is; so is
+// one where a flipped bit gives an operator an attribute it does not take,
+// an attribute id the protocol does not have or a data type the attribute
+// does not take (a device would print an error page there).
 TEST_F(OverlayForm, AFormThatCannotBeReadIsNamedAndTheJobRefused)
 {
     const std::string state = " --state '" + Path("state") + "'";
@@ -150,6 +154,45 @@ TEST_F(OverlayForm, AFormThatCannotBeReadIsNamedAndTheJobRefused)
             flipped = b;
     }
     ASSERT_FALSE(flipped.empty());
+    // One bit flipped where the grammar still reads: an operator byte made
+    // another operator given attributes it does not take (SetFont made
+    // SetClipMode), an attribute id made one the protocol does not have (the
+    // last of a Text's), and a data-type tag made one of the same size that
+    // the attribute does not take.  Each place found with the reader.
+    auto first = [&](const char *name) {
+        for (const xlcheck::Op &op : page.ops)
+            if (op.name == name)
+                return &op;
+        return (const xlcheck::Op *)nullptr;
+    };
+    const xlcheck::Op *setFont = first("SetFont"), *text = first("Text");
+    ASSERT_NE(setFont, nullptr);
+    ASSERT_NE(text, nullptr);
+    std::string fontFlipped = form;
+    ASSERT_EQ((uint8_t)fontFlipped[224 + setFont->offset], 0x6F);
+    fontFlipped[224 + setFont->offset] ^= 0x10;   // 0x7F SetClipMode
+    std::string idFlipped = form;
+    ASSERT_EQ((uint8_t)body[text->offset - 2], 0xF8);   // the id of its last attribute before it
+    for (int bit = 0; bit < 8 && idFlipped == form; bit++) {
+        const uint8_t id = (uint8_t)body[text->offset - 1] ^ (uint8_t)(1 << bit);
+        if (!xlcheck::AttributeName(id))
+            idFlipped[224 + text->offset - 1] = (char)id;
+    }
+    ASSERT_NE(idFlipped, form);
+    std::string tagFlipped;
+    for (const xlcheck::Op &op : page.ops)
+        for (const xlcheck::Attr &a : op.attrs) {
+            // uint16 and sint16 (alone, as a pair or a box) differ in one
+            // bit and are read alike.
+            const uint8_t other = a.v.tag ^ 0x02;
+            if (tagFlipped.empty() && (a.v.tag & 0xCF) == 0xC1 &&
+                !strchr(xlread::AttributeTags(a.id), (char)other)) {
+                tagFlipped = form;
+                tagFlipped[224 + a.v.offset] = (char)other;
+            }
+        }
+    ASSERT_FALSE(tagFlipped.empty());
+    const std::string atSetFont = "its page is garbled at byte " + std::to_string(224 + setFont->offset) + ")";
     struct Case {
         const char *what;
         std::string file;
@@ -178,6 +221,9 @@ TEST_F(OverlayForm, AFormThatCannotBeReadIsNamedAndTheJobRefused)
         {"cut where an operator ends", form.substr(0, 224 + listAt), "its page is cut short", true},
         {"64 random bytes in a picture's data", noise, "a picture's data on its page does not decode", true},
         {"a bit flipped in a delta row", flipped, "a picture's data on its page does not decode", true},
+        {"SetFont made SetClipMode", fontFlipped, atSetFont.c_str(), true},
+        {"a Text's attribute id made an unknown one", idFlipped, "its page is garbled at byte", true},
+        {"a data-type tag made one the attribute does not take", tagFlipped, "its page is garbled at byte", true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -196,3 +242,4 @@ TEST_F(OverlayForm, AFormThatCannotBeReadIsNamedAndTheJobRefused)
         EXPECT_FALSE(Exists(Path("job.prn")));
     }
 }
+
