@@ -243,3 +243,88 @@ TEST_F(OverlayForm, AFormThatCannotBeReadIsNamedAndTheJobRefused)
     }
 }
 
+// A print with Create... ticked that makes no form leaves every form as it
+// was, and one that makes a form writes it whole.  The form "Letterhead" is
+// made from the sample document (a picture: a long page); then a short memo
+// is printed with Create... ticked: the form's file dialog unanswered (no
+// form: the letterhead's bytes unchanged, and the next overlay job prints
+// it), answered with the letterhead's own file (the file holds the memo's
+// page alone: the length its header records is its page's, and the overlay
+// job prints the memo), with another file (both files whole), and with a
+// name without its extension (the driver's dialog adds ".ZFO": printhost
+// finds the form there).
+TEST_F(OverlayForm, APrintThatMakesNoFormKeepsEveryForm)
+{
+    const std::string state = " --state '" + Path("state") + "'";
+    const std::string prefs = std::string("'") + PRINTPREFS_PATH + "'" + state;
+    const std::string host = std::string("'") + PRINTHOST_PATH + "'" + state + " -q";
+    Spit(Path("letter.page"), "text 20 20 \"Dear reader,\"\n");
+    Spit(Path("memo.page"), "text 40 40 \"Memo\"\n");
+    auto set = [&](const char *changes) {
+        ASSERT_EQ(Run(prefs + " -e 'page \"Watermark/Overlay\"; " + changes + "' >/dev/null 2>'" + Path("err") + "'"),
+                  0)
+            << Slurp(Path("err"));
+    };
+    auto make = [&](const std::string &file, const char *name, const std::string &page) {
+        return Run(host + " --form-file '" + Path(file) + "' --form-name " + name + " '" + page + "' 2>'" +
+                   Path("err") + "'");
+    };
+    // A form file whose page is all there: the length its header records is
+    // the length of the page behind it.
+    auto whole = [](const std::string &f) {
+        if (f.size() <= 224 || f.compare(0, 8, "ZFO1" + Word(2) + Word(224)) != 0)
+            return false;
+        uint32_t length = 0, check = 0;
+        memcpy(&length, f.data() + 8, 4);
+        memcpy(&check, f.data() + 12, 4);
+        return check == ~length && length == f.size() - 224;
+    };
+    // The overlay job prints the page of the form given.
+    auto printsUnder = [&](const std::string &form) {
+        set("uncheck \"Create...\"; check \"Overlay\"");
+        unlink(Path("job.prn").c_str());
+        ASSERT_EQ(Run(host + " -o '" + Path("job.prn") + "' '" + Path("letter.page") + "' 2>'" + Path("err") + "'"), 0)
+            << Slurp(Path("err"));
+        const std::string job = Slurp(Path("job.prn"));
+        xlcheck::Result r = xlcheck::CheckJob((const uint8_t *)job.data(), job.size());
+        ASSERT_TRUE(r.errors.empty()) << r.errors.front();
+        EXPECT_EQ(Count(r, "ExecStream"), 1u);
+        EXPECT_NE(job.find(form.substr(224)), std::string::npos) << "the form's page is the overlay stream";
+        set("uncheck \"Overlay\"; check \"Create...\"");
+    };
+
+    set("check \"Create...\"");
+    ASSERT_EQ(make("letter.zfo", "Letterhead", SAMPLE_PAGE), 0) << Slurp(Path("err"));
+    const std::string first = Slurp(Path("letter.zfo"));
+    ASSERT_TRUE(whole(first));
+    ASSERT_NO_FATAL_FAILURE(printsUnder(first));
+    {
+        SCOPED_TRACE("the form dialog unanswered");
+        EXPECT_EQ(Run(host + " -o '" + Path("memo.prn") + "' '" + Path("memo.page") + "' 2>'" + Path("err") + "'"), 1);
+        EXPECT_NE(Slurp(Path("err")).find("the driver sent nothing to print"), std::string::npos) << Slurp(Path("err"));
+        EXPECT_TRUE(Slurp(Path("letter.zfo")) == first) << "the letterhead was written into";
+        ASSERT_NO_FATAL_FAILURE(printsUnder(first));
+    }
+    std::string memo;
+    {
+        SCOPED_TRACE("the form dialog answered with the letterhead's file");
+        ASSERT_EQ(make("letter.zfo", "Letterhead", Path("memo.page")), 0) << Slurp(Path("err"));
+        memo = Slurp(Path("letter.zfo"));
+        EXPECT_TRUE(whole(memo));
+        EXPECT_LT(memo.size(), first.size());
+        ASSERT_NO_FATAL_FAILURE(printsUnder(memo));
+    }
+    {
+        SCOPED_TRACE("the form dialog answered with another file");
+        ASSERT_EQ(make("other.zfo", "Other", SAMPLE_PAGE), 0) << Slurp(Path("err"));
+        EXPECT_TRUE(whole(Slurp(Path("other.zfo"))));
+        EXPECT_TRUE(Slurp(Path("letter.zfo")) == memo);
+    }
+    {
+        SCOPED_TRACE("the form's file named without its extension");
+        ASSERT_EQ(make("plain", "Plain", Path("memo.page")), 0) << Slurp(Path("err"));
+        EXPECT_TRUE(whole(Slurp(Path("plain.ZFO"))));
+        EXPECT_FALSE(Exists(Path("plain")));
+        EXPECT_TRUE(Slurp(Path("letter.zfo")) == memo);
+    }
+}
