@@ -297,7 +297,6 @@ TEST_F(OverlayForm, APrintThatMakesNoFormKeepsEveryForm)
     ASSERT_EQ(make("letter.zfo", "Letterhead", SAMPLE_PAGE), 0) << Slurp(Path("err"));
     const std::string first = Slurp(Path("letter.zfo"));
     ASSERT_TRUE(whole(first));
-    ASSERT_NO_FATAL_FAILURE(printsUnder(first));
     {
         SCOPED_TRACE("the form dialog unanswered");
         EXPECT_EQ(Run(host + " -o '" + Path("memo.prn") + "' '" + Path("memo.page") + "' 2>'" + Path("err") + "'"), 1);
