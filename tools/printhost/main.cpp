@@ -67,6 +67,7 @@ const char kUsage[] =
     "      --export-settings FILE  write the printer's settings to a settings file (no FILE to print needed)\n"
     "  Overlay forms (settings with Create... ticked on the Overlay page):\n"
     "      --form-file FILE     the form file the driver asks for: the pages make this overlay form\n"
+    "                           (FILE.ZFO when FILE has no extension, as the driver's dialog names it)\n"
     "      --form-name NAME     the overlay's name the driver asks for (at most 31 characters)\n"
     "  The login the driver asks for when printing (the printer set to ask for it):\n"
     "      --login USER         the registered user's name\n"
@@ -311,6 +312,16 @@ int ParseOptions(int argc, char **argv, Options &o)
             if (v.empty())
                 return bad();
             o.formFile = v;
+            // The driver's dialog gives a name without an extension the
+            // form files' own, as it does for a person: the form is made in
+            // FILE.ZFO, and printhost answers with that file and finds the
+            // form there.  A folder, FIFO or device named is refused below
+            // as it is, not given a file beside it.
+            const size_t slash = v.rfind('/'), name = slash == std::string::npos ? 0 : slash + 1;
+            struct stat st;
+            if (name < v.size() && v.find('.', name) == std::string::npos &&
+                (stat(v.c_str(), &st) != 0 || S_ISREG(st.st_mode)))
+                o.formFile += ".ZFO";
         } else if (a == "--form-name") {
             o.formName = Wide(v);
             o.formNameGiven = true;
