@@ -184,6 +184,10 @@ TEST_F(PrintSettings, APerPageListTakesOnlyWhatItsDialogsTake)
         {"2", "TabPaper.nTextPosition", "40", "TabPaper.nTextPosition: 40 mm is outside what the Index Paper "
                                               "Setting dialog takes for this paper and number of tabs (-10 to 10 mm)", ""},
         {"2", "TabPaper.nPaperSize", "77", "TabPaper.nPaperSize: 77 is no tab paper of this printer", ""},
+        // A tab paper's size and tab offset are its row's.
+        {"2", "TabPaper.sizPaper.cy", "256", "TabPaper.sizPaper.cy: 256 is not the length of the tab paper 1 "
+                                             "\"Letter Tab\" (2794 tenths of a millimetre)", ""},
+        {"2", "TabPaper.ofsHorzTab", "0", "TabPaper.ofsHorzTab: 0 is not the tab offset of the tab paper 1", ""},
         {"2", "ISPerPage1.TabText.dwSize", "2", "ISPerPage1.TabText.dwSize: a caption of 2 points is outside what "
                                                 "the Caption Detail dialog takes (8 to 32 points)", ""},
         {"2", "ISPerPage1.TabText.dwSize", "99", "ISPerPage1.TabText.dwSize: a caption of 99 points is outside", ""},
@@ -294,6 +298,9 @@ TEST_F(PrintSettings, BadFilesAreRefusedByTheirLineAndNothingIsPrinted)
          "line " + lineOf("nCopies") + ": the file ends inside this line"},
         {exported.substr(0, exported.size() - 1) + "\xC3", "ends inside a UTF-8 character"},
         {Edited(exported, {{"WMInfoCnt", "3"}}), "WMInfoCnt says 3 entries"},
+        // A size the job would lay every page on while it asks for Letter.
+        {SetKey(exported, "sizPaper.cy", "256"),
+         "line " + lineOf("sizPaper.cy") + ": sizPaper.cy: 256 is not the length of the paper 1 \"Letter\""},
     };
     for (const Case &c : cases) {
         Spit(Path("bad.txt"), c.text);
@@ -542,7 +549,7 @@ TEST_F(PrintSettings, AWatermarkAddedInTheSheetKeepsItsPlaceThroughTheOwnExport)
 }
 
 // A DEVMODE file whose settings the printer would refuse (a resolution it
-// does not have; a paper its margins leave nothing of) is refused by
+// does not have; a paper size that is not its paper's) is refused by
 // printhost and by printprefs with the setting at fault, as a settings file
 // is: nothing is printed, no sheet is shown, nothing is stored or written.
 TEST_F(PrintSettings, ADevModeThePrinterWouldRefuseIsRefusedWithItsReason)
@@ -561,8 +568,10 @@ TEST_F(PrintSettings, ADevModeThePrinterWouldRefuseIsRefusedWithItsReason)
         size_t width = 2;
     } const cases[] = {
         {offsetof(OEMDEV, nResoV), 7, "nResoV: 600 x 7 dpi is no resolution of this printer (600 x 600"},
-        {offsetof(OEMDEV, sizPaper), 1,
-         "sizPaper.cx: a paper 1 tenths of a millimetre wide leaves nothing to print inside the printer's margins"},
+        // A paper of the list has its own size: a width of 0.1 mm, or a
+        // length of 25.6 mm on Letter, are no sizes of it.
+        {offsetof(OEMDEV, sizPaper), 1, "sizPaper.cx: 1 is not the width of the paper 1 \"Letter\" (2159 tenths"},
+        {offsetof(OEMDEV, sizPaper.cy), 256, "sizPaper.cy: 256 is not the length of the paper 1 \"Letter\" (2794"},
         // A choice the Font Setting dialog does not offer.
         {offsetof(OEMDEV, nFontDownLoad), 0, "nFontDownLoad: 0 is not a choice of this setting (1 Outline, 2 Bitmap)",
          1},
