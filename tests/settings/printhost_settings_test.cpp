@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
@@ -606,6 +607,57 @@ TEST_F(PrintSettings, ADevModeThePrinterWouldRefuseIsRefusedWithItsReason)
                   "'"),
               0)
         << Slurp(Path("stderr"));
+}
+
+// E-mail Notification travels with the printer's settings and with a
+// favourite: a settings file and a favourite exported from a printer that
+// notifies, each taken by a fresh printer, print NOTIFY=ON with the
+// address.  A file written without the two keys (as an older driver writes
+// it) keeps the printer's notification as it is.
+TEST_F(PrintSettings, EmailNotificationTravelsWithTheFileAndAFavourite)
+{
+    const std::string prefs = std::string("'") + PRINTPREFS_PATH + "' --png-dir '" + dir + "'";
+    auto in = [&](const char *state) { return " --state '" + Path(state) + "' "; };
+    // The job's notification lines, as the job carries them.
+    auto notify = [](const std::string &job) {
+        const size_t at = job.find("@PJL SET NOTIFY=");
+        if (at == std::string::npos) return std::string();
+        const size_t end = job.find("\r\n", at + 16);
+        const bool address = job.compare(end + 2, 22, "@PJL SET NOTIFYADDRESS") == 0;
+        return job.substr(at, (address ? job.find("\r\n", end + 2) : end) - at);
+    };
+    const std::string on = "@PJL SET NOTIFY=ON\r\n@PJL SET NOTIFYADDRESS=\"ann@example.org\"";
+    EXPECT_EQ(notify(Print(in("a"))), "@PJL SET NOTIFY=OFF") << "a fresh printer";
+    ASSERT_EQ(Run(prefs + in("a") + "-e 'page \"Other\"; check \"Email Notification\"; type 1880 \"ann@example.org\"; "
+                  "page \"Basic\"; click \"Save...\"; type \"Name\" \"MAILED\"; ok; click \"Edit...\"; "
+                  "select 1907 \"MAILED\"; click \"Export...\"; type \"File name\" \"" + Path("mailed.zsf") +
+                  "\"; click \"Save\"; ok; ok' >/dev/null 2>'" + Path("stderr") + "'"),
+              0)
+        << Slurp(Path("stderr"));
+    EXPECT_EQ(notify(Print(in("a"))), on);
+    ASSERT_EQ(Host(in("a") + "--export-settings '" + Path("mailed.txt") + "'"), 0) << Slurp(Path("stderr"));
+    const std::string file = Slurp(Path("mailed.txt"));
+    EXPECT_NE(file.find("\r\nbEmailNotify=1\r\n"), std::string::npos);
+    EXPECT_NE(file.find("\r\nszEmailAddress=\"ann@example.org\"\r\n"), std::string::npos);
+    // The settings file, taken by a fresh printer.
+    EXPECT_EQ(notify(Print(in("b") + "--settings '" + Path("mailed.txt") + "'")), on);
+    EXPECT_EQ(notify(Print(in("b"))), on) << "stored";
+    // The favourite, imported into a fresh printer and chosen.
+    ASSERT_EQ(Run(prefs + in("c") + "-e 'page \"Basic\"; click \"Edit...\"; click \"Import...\"; type \"File name\" \"" +
+                  Path("mailed.zsf") + "\"; type 1901 \"MAILED\"; click \"Open\"; ok; "
+                  "select \"Favourite Settings\" \"MAILED\"; ok' >/dev/null 2>'" + Path("stderr") + "'"),
+              0)
+        << Slurp(Path("stderr"));
+    EXPECT_EQ(notify(Print(in("c"))), on);
+    // A file without the two keys leaves the notification of printer b on.
+    std::string older = Edited(file, {{"nCopies", "2"}});
+    for (const char *key : {"\r\nbEmailNotify=1", "\r\nszEmailAddress=\"ann@example.org\""}) {
+        ASSERT_NE(older.find(key), std::string::npos) << key;
+        older.erase(older.find(key), strlen(key));
+    }
+    Spit(Path("older.txt"), older);
+    EXPECT_EQ(notify(Print(in("b") + "--settings '" + Path("older.txt") + "'")), on);
+    EXPECT_EQ(Slurp(Path("stderr")), "") << "no key is missed";
 }
 
 // A tray made Not Installed on the printer's Configure page is asked for by

@@ -141,7 +141,7 @@ const char *const kSwitches[] = {
     "bDistributionNumber", "bJobNumber", "bCompositeMethod", "DateTimePageNo.bDateTime", "DateTimePageNo.bPageNo",
     "DateTimePageNo.bPN_PrintCoverCK", "bOverlay", "bCreateForm", "bGlossyMode", "bTonerSave", "bPoint4Char",
     "bDiminBarcode", "bColorSeparation", "bSmoothing", "bDraftPrint", "bThinning", "bPrintBlack",
-    "bMatchPaperColor", "bRectOutMode", "PTInfoAuto.nPaperPrePunched",
+    "bMatchPaperColor", "bRectOutMode", "PTInfoAuto.nPaperPrePunched", "bEmailNotify",
 };
 
 // Fields whose choices are the rows of one of the sheet's option lists (as
