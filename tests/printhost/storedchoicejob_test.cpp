@@ -315,6 +315,12 @@ TEST_F(StoredChoiceJob, AWatermarkMovedEditedAndDeletedPrintsAsThePageShowsIt)
     EXPECT_NE(o.out.find("its watermark \"PRIVATE\""), std::string::npos) << o.out;
     EXPECT_NE(o.out.find("check \"Watermark\" unchecked"), std::string::npos) << o.out;
     EXPECT_EQ(o.out.find("chose is no longer in the watermark list"), std::string::npos) << o.out;
+    // The same after Restore Defaults on the page itself.
+    o = Prefs("--document --list -e 'page \"Basic\"; select \"Favourite Settings\" \"Private fav\"; "
+              "page \"Watermark/Overlay\"; click \"Restore Defaults\"'");
+    EXPECT_NE(o.out.find("its watermark \"PRIVATE\""), std::string::npos) << o.out;
+    EXPECT_NE(o.out.find("check \"Watermark\" unchecked"), std::string::npos) << o.out;
+    EXPECT_EQ(o.out.find("chose is no longer in the watermark list"), std::string::npos) << o.out;
 }
 
 // Forms A, B, C and D made, B chosen in the stored settings (saved as a DEVMODE,
