@@ -1,7 +1,8 @@
 // The description's unit table against the sheet's rules: every setting a
-// unit serves is the subject of a rule that names the unit's option and
-// says why (a stop icon, a refusal or a change message), so the pages grey
-// or refuse it with its reason as the job drops it.
+// unit serves names the control that shows it (bound to the setting's
+// field), and that control is the subject of a rule that names the unit's
+// option and says why (a stop icon, a refusal or a change message), so the
+// pages grey or refuse it with its reason as the job drops it.
 #include "constrtest.h"
 #include "devmode/installed.h"
 
@@ -41,11 +42,13 @@ std::vector<std::string> Uncovered(const INSTALLEDUNIT *units, const CONSTRFILE 
         for (DWORD i = 0; i < u->nThere; i++)
             options.insert(u->There[i].szOption);
         for (DWORD s = 0; s < u->nSettings; s++) {
-            const std::set<std::string> keywords = KeywordsOf(u->Settings[s].szKey);
+            // The control the table names binds the setting's field, and a
+            // rule of that control names the unit.
+            const std::string control = u->Settings[s].szControl;
             bool covered = false;
-            for (LONG r = 0; r < rules.Header.nRules && !covered; r++) {
+            for (LONG r = 0; r < rules.Header.nRules && !covered && KeywordsOf(u->Settings[s].szKey).count(control); r++) {
                 const CONSTRRULE &rule = rules.pRules[r];
-                if (rule.nType == 1024 || !keywords.count(Narrow(rule.subject.szFeature)))
+                if (rule.nType == 1024 || Narrow(rule.subject.szFeature) != control)
                     continue;
                 bool names = false, says = false;
                 for (BYTE c = 0; c < rule.nConds; c++)

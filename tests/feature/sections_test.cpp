@@ -58,7 +58,7 @@ const std::map<std::string, std::string> kRecordOf = {
     {"fontsub", "*\"Arial\" = \"Arial\"\n"},
     {"colorcmd", "Color_Auto = Img_RGBProf:Img_sRGB\n"},
     {"country", "Language = 9\n"},
-    {"units", "Staple = there=Row_InTray1 bStaple=0\n"},
+    {"units", "Staple = there=Row_InTray1 bStaple=(Staple, 0)\n"},
 };
 
 std::vector<uint8_t> CompileListed(std::string *listing)
@@ -73,6 +73,8 @@ std::vector<uint8_t> CompileListed(std::string *listing)
         // The form is left out: the list gives it.
         text += std::string("[") + l.name + "]\n" + r->second;
     }
+    // The label of the control the unit's setting names.
+    text += "[Property_12]\nStaple = \"Staple\"\n";
     std::string path = ::testing::TempDir() + "/listed_sections.zpds";
     FILE *f = fopen(path.c_str(), "wb");
     EXPECT_NE(f, nullptr);

@@ -103,11 +103,12 @@ TEST(Compiler, MalformedSourcesAreRefused)
         return std::string("@file = PDCMDSET\n[PJL_StartCommand]\ngroup G\n") + variants;
     };
     auto Rule = [](const char *rule) { return std::string("@file = PDUICORE\nrule ") + rule + "\n"; };
-    // A unit line of a model whose one device option OpX has the choice EnaX.
+    // A unit line of a model whose one device option OpX has the choice EnaX
+    // and whose Finish page labels the control "Staple".
     auto Unit = [](const char *line) {
         return std::string("@file = PDDEVDEP\n[DeviceOption] : short\nOpX = \"X\"\n[OpX] : entries\nEnaX = \"In\"\n"
                            "[InstalledUnits]\n") +
-               line + "\n";
+               line + "\n[Property_12] : entries\nStaple = \"Staple\"\n";
     };
     struct Case {
         const char *what;
@@ -167,15 +168,18 @@ TEST(Compiler, MalformedSourcesAreRefused)
         {"machine prefix",
          "@file = PDDEVDEP\n[MachineInfo] : machine\nOpMachine1 = PrintRate:4\nOpMachine10 = PrintRate:5\n", 4,
          "begins with"},
-        {"unit that is no device option", "@file = PDDEVDEP\n[InstalledUnits]\nOpX = there=EnaX bStaple=0\n", 3,
+        {"unit that is no device option", "@file = PDDEVDEP\n[InstalledUnits]\nOpX = there=EnaX bStaple=(Staple, 0)\n", 3,
          "unit 'OpX' is no device option"},
-        {"unit choice of no option of its", Unit("OpX = there=(EnaX, OpX:EnaY) bStaple=0"), 7,
+        {"unit choice of no option of its", Unit("OpX = there=(EnaX, OpX:EnaY) bStaple=(Staple, 0)"), 7,
          "'EnaY' is no choice of [OpX]"},
-        {"unit setting that is no number", Unit("OpX = there=EnaX szBoxNum=0"), 7,
+        {"unit setting that is no number", Unit("OpX = there=EnaX szBoxNum=(Staple, 0)"), 7,
          "'szBoxNum' is no settings key of a number"},
-        {"unit value beyond its field", Unit("OpX = there=EnaX nOutBin=(257, 40000)"), 7,
+        {"unit value beyond its field", Unit("OpX = there=EnaX nOutBin=(Staple, 257, 40000)"), 7,
          "40000 does not fit its field (-32768..32767)"},
-        {"unit value that needs it without it", Unit("OpX = there=EnaX nDuplex=(1, 2, 1)"), 7, "cannot need it"},
+        {"unit value that needs it without it", Unit("OpX = there=EnaX nDuplex=(Staple, 1, 2, 1)"), 7, "cannot need it"},
+        {"unit setting without its control", Unit("OpX = there=EnaX bStaple=0"), 7, "takes (Control, value"},
+        {"unit setting whose control has no text", Unit("OpX = there=EnaX bStaple=(Stapel, 0)"), 7,
+         "control 'Stapel' has no control text"},
         {"template without quotes", InGroup("  StartJob = @PJL\n"), 4,
          "in quotes"},
         {"text after template", InGroup("  V = \"x\" /OMITT\n"), 4, "/OMIT"},

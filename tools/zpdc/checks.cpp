@@ -269,6 +269,21 @@ void CheckModel(Ctx &c)
                     if (!found)
                         ln.at.Fail("'" + choice + "' is no choice of [" + option + "]");
                 }
+                // Each setting names the control that shows it: its label
+                // (a page's or a dialog's control text) names the setting
+                // dropped, its sheet rule greys it.
+                for (auto &a : ln.attrs) {
+                    if (a.first == "there" || a.second.kind != Value::kList || a.second.items.empty())
+                        continue;
+                    const std::string &control = a.second.items[0].text;
+                    bool labelled = false;
+                    for (auto &t : src.sections)
+                        if (t.name.rfind("Property_", 0) == 0 || t.name.rfind("Dlg_", 0) == 0)
+                            for (auto &l : t.lines)
+                                labelled = labelled || l.key == control;
+                    if (!labelled)
+                        ln.at.Fail("'" + a.first + "': control '" + control + "' has no control text to name it");
+                }
             }
         }
         if (NameEq(s.name, "MachineInfo")) {

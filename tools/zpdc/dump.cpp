@@ -380,10 +380,11 @@ void Dumper::Record(uint32_t form, DWORD rec)
             ZPDUNITSETTING u;
             for (DWORD k = 0; k < r.dwSettingCount && Rec((DWORD)(r.dwSettings + sizeof u * k), &u); k++) {
                 const DWORD n = u.dwNeedCount <= ZPD_UNIT_NEEDS ? u.dwNeedCount : 0;
-                Printf(" %s=%s%d", Fixed(u.szKey, sizeof u.szKey).c_str(), n ? "(" : "", u.nFallback);
+                Printf(" %s=(%s, %d", Fixed(u.szKey, sizeof u.szKey).c_str(),
+                       Fixed(u.szControl, sizeof u.szControl).c_str(), u.nFallback);
                 for (DWORD v = 0; v < n; v++)
                     Printf(", %d", u.nNeed[v]);
-                Printf("%s", n ? ")" : "");
+                Printf(")");
             }
         }
         break;

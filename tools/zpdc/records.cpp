@@ -30,7 +30,9 @@ Range FieldRange(DWORD cbSize, BOOL bSigned)
 } // namespace
 
 // An installable unit: "there=" its choices, then each setting it serves,
-// "key=fallback" or "key=(fallback, value, ...)".
+// "key=(Control, fallback)" or "key=(Control, fallback, value, ...)": its
+// settings key, the keyword of the control that shows it, its value without
+// the unit and the values that need it.
 void Ctx::UnitRecord(const Line &ln, size_t r)
 {
     if (ln.hasDisplay || !ln.words.empty())
@@ -67,17 +69,18 @@ void Ctx::UnitRecord(const Line &ln, size_t r)
         if (!FindOemNumberField(a.first.c_str(), &offset, &size, &isSigned, &key) || !key)
             ln.at.Fail("'" + a.first + "' is no settings key of a number of the private record");
         std::vector<Value> vals = a.second.kind == Value::kList ? a.second.items : std::vector<Value>{a.second};
-        if (vals.empty() || vals.size() > 1 + ZPD_UNIT_NEEDS)
-            ln.at.Fail("'" + a.first + "' takes its value without the unit and at most " +
+        if (vals.size() < 2 || vals.size() > 2 + ZPD_UNIT_NEEDS || vals[0].kind != Value::kWord)
+            ln.at.Fail("'" + a.first + "' takes (Control, value without the unit) and at most " +
                        std::to_string(ZPD_UNIT_NEEDS) + " values that need it");
         ZPDUNITSETTING s = {};
         PutChars(s.szKey, Ansi(ln.at, a.first, sizeof s.szKey - 1, "settings key"));
+        PutChars(s.szControl, Ansi(ln.at, vals[0].text, sizeof s.szControl - 1, "control keyword"));
         const Range range = FieldRange(size, isSigned);
-        s.nFallback = (LONG)NumberIn(ln.at, vals[0], a.first, range);
-        s.dwNeedCount = (DWORD)(vals.size() - 1);
-        for (size_t k = 1; k < vals.size(); k++) {
-            s.nNeed[k - 1] = (LONG)NumberIn(ln.at, vals[k], a.first, range);
-            if (s.nNeed[k - 1] == s.nFallback)
+        s.nFallback = (LONG)NumberIn(ln.at, vals[1], a.first, range);
+        s.dwNeedCount = (DWORD)(vals.size() - 2);
+        for (size_t k = 2; k < vals.size(); k++) {
+            s.nNeed[k - 2] = (LONG)NumberIn(ln.at, vals[k], a.first, range);
+            if (s.nNeed[k - 2] == s.nFallback)
                 ln.at.Fail("'" + a.first + "': the value without the unit cannot need it");
         }
         settings.push_back(s);

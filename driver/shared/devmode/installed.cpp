@@ -124,23 +124,24 @@ BOOL ServedThere(const INSTALLEDUNIT *pUnits, const DEVOPTIONITEM *pTable, const
     return TRUE;
 }
 
-// The fields that name a tray, each with the switch that makes it count.
-#define PD_TRAY_FIELD(field, on)                                                                                      \
+// The fields that name a tray, each with the switch that makes it count
+// and the control that shows it (a cover and its tray are one control).
+#define PD_TRAY_FIELD(field, on, control)                                                                             \
     {                                                                                                                  \
-        #field, (DWORD)offsetof(OEMDEV, field), (DWORD)sizeof(((OEMDEV *)0)->field), (DWORD)offsetof(OEMDEV, on),      \
-            (DWORD)sizeof(((OEMDEV *)0)->on), TRUE                                                                     \
+        #field, control, (DWORD)offsetof(OEMDEV, field), (DWORD)sizeof(((OEMDEV *)0)->field),                         \
+            (DWORD)offsetof(OEMDEV, on), (DWORD)sizeof(((OEMDEV *)0)->on), TRUE                                        \
     }
 const GOVERNEDSETTING kTrayFields[] = {
-    PD_TRAY_FIELD(nDefaultSource, nDefaultSource),
-    PD_TRAY_FIELD(nFrontCoverTray, bFrontCover),
-    PD_TRAY_FIELD(nBackCoverTray, bBackCover),
-    PD_TRAY_FIELD(bOHP, bOHP),
-    PD_TRAY_FIELD(nOHPTray, bOHP),
-    PD_TRAY_FIELD(CoverMFP.bPIFCover, CoverMFP.bPIFCover),
-    PD_TRAY_FIELD(CoverMFP.nPIFCoverTray, CoverMFP.bPIFCover),
-    PD_TRAY_FIELD(CoverMFP.bPIBCover, CoverMFP.bPIBCover),
-    PD_TRAY_FIELD(CoverMFP.nPIBCoverTray, CoverMFP.bPIBCover),
-    PD_TRAY_FIELD(nPBCoverTray, bPerfectBinding),
+    PD_TRAY_FIELD(nDefaultSource, nDefaultSource, "InTray"),
+    PD_TRAY_FIELD(nFrontCoverTray, bFrontCover, "FCoverTray"),
+    PD_TRAY_FIELD(nBackCoverTray, bBackCover, "BCoverTray"),
+    PD_TRAY_FIELD(bOHP, bOHP, "OHP_Interleave"),
+    PD_TRAY_FIELD(nOHPTray, bOHP, "OHPIntTray"),
+    PD_TRAY_FIELD(CoverMFP.bPIFCover, CoverMFP.bPIFCover, "PIFrontCover"),
+    PD_TRAY_FIELD(CoverMFP.nPIFCoverTray, CoverMFP.bPIFCover, "PIFrontCover"),
+    PD_TRAY_FIELD(CoverMFP.bPIBCover, CoverMFP.bPIBCover, "PIBackCover"),
+    PD_TRAY_FIELD(CoverMFP.nPIBCoverTray, CoverMFP.bPIBCover, "PIBackCover"),
+    PD_TRAY_FIELD(nPBCoverTray, bPerfectBinding, "PBCoverTray"),
 };
 #undef PD_TRAY_FIELD
 
@@ -223,6 +224,7 @@ PINSTALLEDUNIT CreateInstalledUnits(ZPDFILE *pFile)
                 break;
             UNITSETTING &t = u.Settings[u.nSettings];
             PdCopyText(t.szKey, sizeof t.szKey, z.szKey, sizeof z.szKey - 1);
+            PdCopyText(t.szControl, sizeof t.szControl, z.szControl, sizeof z.szControl - 1);
             if (!FindOemNumberField(t.szKey, &t.dwOffset, &t.cbSize, &t.bSigned, NULL))
                 continue;
             t.nFallback = z.nFallback;
@@ -274,7 +276,7 @@ void ForEachGovernedSetting(const INSTALLEDUNIT *pUnits, PDGOVERNEDVISIT pfnVisi
                     seen = !strcmp(v->Settings[k].szKey, s.szKey);
             if (seen)
                 continue;
-            const GOVERNEDSETTING g = {s.szKey, s.dwOffset, s.cbSize, s.dwOffset, s.cbSize, FALSE};
+            const GOVERNEDSETTING g = {s.szKey, s.szControl, s.dwOffset, s.cbSize, s.dwOffset, s.cbSize, FALSE};
             pfnVisit(pCtx, &g);
         }
 }

@@ -34,11 +34,12 @@ typedef struct tagUNITCHOICE {
     CHAR szChoice[32];
 } UNITCHOICE;
 
-/* A setting a unit serves: its settings key and field, the value it takes
- * without the unit, and the values that need the unit (nNeed 0: every
- * value but the fallback). */
+/* A setting a unit serves: its settings key and field, the keyword of the
+ * control that shows it, the value it takes without the unit, and the
+ * values that need the unit (nNeed 0: every value but the fallback). */
 typedef struct tagUNITSETTING {
     CHAR szKey[64];
+    CHAR szControl[32];
     DWORD dwOffset; /* of the field in OEMDEV */
     DWORD cbSize;   /* 1, 2 or 4 */
     BOOL bSigned;
@@ -72,13 +73,14 @@ void FreeInstalledUnits(PINSTALLEDUNIT pUnits);
  * the choice named there. */
 BOOL IsUnitThere(const INSTALLEDUNIT *pUnit, const DEVOPTIONITEM *pTable, const DEVOPTION *pDevOption);
 
-/* A setting the keep step may change, as a favourite names what it came
- * without: its settings key (for its page's name of it), its field, the
- * field of the switch that makes it count (a cover's tray counts while
- * the cover is on; the setting itself otherwise), and whether a tray or a
- * unit governs it. */
+/* A setting the keep step may change, as what a job or a favourite came
+ * without is named: its settings key, the keyword of the control that
+ * shows it (whose label names it), its field, the field of the switch that
+ * makes it count (a cover's tray counts while the cover is on; the setting
+ * itself otherwise), and whether a tray or a unit governs it. */
 typedef struct tagGOVERNEDSETTING {
     LPCSTR pszKey;
+    LPCSTR pszControl;
     DWORD dwOffset, cbSize;
     DWORD dwOnOffset, cbOnSize;
     BOOL bTray;

@@ -301,15 +301,17 @@ typedef struct _ZPDUNITREC {
     DWORD dwSettings;
 } ZPDUNITREC;
 
-/* A setting a unit serves, 104 bytes: its settings key (a field of the
- * private record, "bStaple", "CoverMFP.nPIFCoverTray"), the value it takes
- * without the unit, and the values that need the unit (none listed: every
- * value but that one). */
+/* A setting a unit serves, 136 bytes: its settings key (a field of the
+ * private record, "bStaple", "CoverMFP.nPIFCoverTray"), the keyword of the
+ * control that shows it (its label names the setting, its sheet rule
+ * greys it), the value it takes without the unit, and the values that
+ * need the unit (none listed: every value but that one). */
 #define ZPD_UNIT_NEEDS 8
 #define ZPD_UNIT_THERE_MAX 8     /* choices of a unit's "there" */
 #define ZPD_UNIT_SETTINGS_MAX 16 /* settings of a unit */
 typedef struct _ZPDUNITSETTING {
     CHAR szKey[64];
+    CHAR szControl[32];
     LONG nFallback;
     DWORD dwNeedCount;
     LONG nNeed[ZPD_UNIT_NEEDS];
@@ -481,7 +483,7 @@ ZPD_LAYOUT_SIZE(ZPDFONTSUBREC, 64);
 ZPD_LAYOUT_SIZE(ZPDCOLORCMDREC, 40);
 ZPD_LAYOUT_SIZE(ZPDCOUNTRYREC, 16);
 ZPD_LAYOUT_SIZE(ZPDUNITREC, 48);
-ZPD_LAYOUT_SIZE(ZPDUNITSETTING, 104);
+ZPD_LAYOUT_SIZE(ZPDUNITSETTING, 136);
 ZPD_LAYOUT_SIZE(CMDSECTIONROW, 40);
 ZPD_LAYOUT_SIZE(CMDINDEX, 8);
 ZPD_LAYOUT_SIZE(CMDGROUPROW, 40);
