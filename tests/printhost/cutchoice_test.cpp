@@ -237,7 +237,7 @@ TEST_F(CutChoice, EveryWayInNamesEachThingThePrinterCannotHaveByThePagesWords)
     Outcome chosen = Run(PRINTPREFS_PATH, "--png-dir '" + dir +
                                               "' -e 'page \"Basic\"; select \"Favourite Settings\" \"Default\"; "
                                               "select \"Favourite Settings\" \"All\"'");
-    ASSERT_EQ(chosen.rc, 0) << chosen.err;
+    ASSERT_EQ(chosen.rc, 0) << chosen.err << chosen.out;
     ways.push_back({"the favourite chosen", BoxLines(chosen.out), {}, true});
     ways.back().job = Print("", said);
 
