@@ -17,7 +17,6 @@
 // instructions it took are reported: a figure that repeats exactly
 // whatever the load on the machine.
 #include "pdbase.h"
-#include "devmode/oemdev.h"
 #include "raster/raster.h"
 
 #include <algorithm>
@@ -90,32 +89,6 @@ bool WritePhoto(const std::string &path, int seed)
         }
     }
     return raster::WritePng(bm.view, path.c_str());
-}
-
-// A DEVMODE file of the sample driver with colour output in its private
-// settings.
-bool WriteColourDevMode(const std::string &path)
-{
-    std::string buf(sizeof(OEMDEVMODE), '\0');
-    OEMDEVMODE *dm = (OEMDEVMODE *)&buf[0];
-    dm->dmPublic.dmSpecVersion = 0x401;
-    dm->dmPublic.dmDriverVersion = 0x0100;
-    memcpy(dm->dmPublic.dmDeviceName, u"XL Sample", 20);
-    dm->dmPublic.dmSize = sizeof(DEVMODEW);
-    dm->dmPublic.dmDriverExtra = (WORD)(sizeof(OEMDEVMODE) - sizeof(DEVMODEW));
-    dm->dmPublic.dmFields = DM_COLOR;
-    dm->dmPublic.dmColor = DMCOLOR_COLOR;
-    BuildOEMDevTemplate(&dm->oem);
-    dm->oem.nColorMode = 0;
-    // One copy, and the screen and black codes as the sample defaults them:
-    // printhost takes a DEVMODE only with settings the printer offers.
-    dm->dmPublic.dmCopies = 1;
-    dm->oem.ColorChar.nScreen = 1;
-    dm->oem.ColorChar.nMkBlack = 2;
-    SetOEMDevChecksum(&dm->oem);
-    dm->dwSignature = DRVDEVMODE_SIGNATURE;
-    Spit(path, buf);
-    return true;
 }
 
 struct Run {
@@ -216,9 +189,8 @@ int main(int argc, char **argv)
         }
         photos += " '" + p + "'";
     }
-    // The photos in colour (the private settings come with a DEVMODE file).
-    WriteColourDevMode(Path("colour.dm"));
-    std::string photoArgs = "--devmode '" + Path("colour.dm") + "'" + photos;
+    // The photos in colour, asked for as an application asks for it.
+    std::string photoArgs = "--color color" + photos;
 
     // A text file of one 200 KB line (words and blanks, no line break):
     // wrapped into some sixty pages.

@@ -416,6 +416,8 @@ void KeepToPrinter(const PAGECTX *pCtx, OEMDEV *pRec, SETTINGCUTS *pCuts)
         const OEMDEV *def = GetDefaultOEMDev(pCtx);
         ResolveListedPaper(pRec, def, (const PAPERLISTITEM *)w->pInPaperList, w->nInPaperList, FALSE);
         ResolveListedPaper(pRec, def, (const PAPERLISTITEM *)w->pOutPaperList, w->nOutPaperList, TRUE);
+        if (pRec->nPaperSize != before->nPaperSize || pRec->nOutPaperSize != before->nOutPaperSize)
+            RecalcRecordPaper(m, pRec, (const PAPERLISTITEM *)w->pOutPaperList, w->nOutPaperList);
         NotePaperCuts(before.get(), pRec, pCuts);
     }
 }
