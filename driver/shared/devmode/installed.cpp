@@ -267,18 +267,22 @@ void ForEachGovernedSetting(const INSTALLEDUNIT *pUnits, PDGOVERNEDVISIT pfnVisi
         return;
     for (const GOVERNEDSETTING &t : kTrayFields)
         pfnVisit(pCtx, &t);
-    for (const INSTALLEDUNIT *u = pUnits; u && u->szOption[0]; u++)
-        for (DWORD i = 0; i < u->nSettings; i++) {
-            const UNITSETTING &s = u->Settings[i];
-            BOOL seen = FALSE;
-            for (const INSTALLEDUNIT *v = pUnits; v <= u && !seen; v++)
-                for (DWORD k = 0; k < (v == u ? i : v->nSettings) && !seen; k++)
-                    seen = !strcmp(v->Settings[k].szKey, s.szKey);
-            if (seen)
-                continue;
-            const GOVERNEDSETTING g = {s.szKey, s.szControl, s.dwOffset, s.cbSize, s.dwOffset, s.cbSize, FALSE};
-            pfnVisit(pCtx, &g);
-        }
+    // The units' settings once each, in the record's order (the pages'
+    // order: Basic, Layout, Finishing), whatever order the units come in.
+    const UNITSETTING *next = NULL;
+    for (const UNITSETTING *last = NULL;; last = next, next = NULL) {
+        for (const INSTALLEDUNIT *u = pUnits; u && u->szOption[0]; u++)
+            for (DWORD i = 0; i < u->nSettings; i++) {
+                const UNITSETTING &s = u->Settings[i];
+                if ((!last || s.dwOffset > last->dwOffset) && (!next || s.dwOffset < next->dwOffset))
+                    next = &s;
+            }
+        if (!next)
+            break;
+        const GOVERNEDSETTING g = {next->szKey,   next->szControl, next->dwOffset, next->cbSize,
+                                   next->dwOffset, next->cbSize,    FALSE};
+        pfnVisit(pCtx, &g);
+    }
 }
 
 BOOL IsTrayInstalled(const DEVOPTIONITEM *pTable, const DEVOPTION *pDevOption, LONG nTrayId)

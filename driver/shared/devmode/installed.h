@@ -87,7 +87,7 @@ typedef struct tagGOVERNEDSETTING {
 } GOVERNEDSETTING;
 typedef void (*PDGOVERNEDVISIT)(void *pCtx, const GOVERNEDSETTING *pSetting);
 /* Visits the settings that name a tray, then each setting a unit of the
- * table serves (once, in table order). */
+ * table serves (once, in the order of its field in the record). */
 void ForEachGovernedSetting(const INSTALLEDUNIT *pUnits, PDGOVERNEDVISIT pfnVisit, void *pCtx);
 
 /* TRUE when the tray of that id (the ids of the tray key table and of the
