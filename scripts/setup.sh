@@ -15,7 +15,7 @@ DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recomme
     libcairo2-dev libpixman-1-dev libfreetype-dev libfontconfig-dev \
     libpng-dev libjpeg-dev libsqlite3-dev python3-fonttools \
     fonts-liberation2 fonts-urw-base35 fonts-ipafont-gothic fonts-ipafont-mincho \
-    fonts-dejavu-core wine64 xvfb xauth ghostscript lld >/dev/null
+    fonts-dejavu-core wine64 xvfb xauth ghostscript lld clang libclang-rt-14-dev >/dev/null
 
 JOBS=$(nproc)
 # The builds and tests run Debian's Python (the one with fontTools above),

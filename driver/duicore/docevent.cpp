@@ -237,12 +237,8 @@ INT HandleDocumentEvent(HANDLE hPrinter, HDC hdc, INT iEvent, PVOID pvIn)
         CancelDiscardedJob(hPrinter, hdc, jobId);
         BYTE *copy = GetRendererCopy(hdc);
         if (copy) {
-            // The new form file goes to this job's renderer now: by the
-            // page start the user's list may end with another job's form.
-            OEMDEV *oem = CopyOem(copy);
-            WCHAR path[260];
-            if (oem->bCreateForm && RegisterFormFile(hPrinter, oem, path))
-                HandFormFileOver(hdc, path);
+            // A form this document makes goes to its own renderer now.
+            BeginFormFile(hPrinter, hdc, CopyOem(copy));
             FreeRendererCopy(copy);
         }
         return 1;
@@ -269,7 +265,13 @@ INT HandleDocumentEvent(HANDLE hPrinter, HDC hdc, INT iEvent, PVOID pvIn)
     case DOCUMENTEVENT_ENDDOC:
         TabSheetStep(hPrinter, hdc, DOCUMENTEVENT_ENDDOC);
         return 1;
+    case DOCUMENTEVENT_ENDDOCPOST:
+        // The renderer has written and closed the form the document began:
+        // it reaches the chosen file when it is whole.
+        FinishFormFile(hPrinter, hdc);
+        return 1;
     case DOCUMENTEVENT_DELETEDC:
+        DropFormFile(hdc);
         SendXlEscape(hdc, XLESC_FREEPERPAGELIST, NULL, 0);
         return 1;
     default:

@@ -3,13 +3,16 @@
  * (FORMFILEHEADER of userreg/formhead.h, version 2; version 1 is its first
  * 96 bytes alone) and the captured PCL XL page follows it.  A user makes
  * one by printing with the private setting bCreateForm: after the job
- * starts PDUICORE asks for the file and form name, creates the file, adds
- * it to the user's form list, writes the header, opens the file behind the
- * header and hands the handle to the job's renderer, which writes the page
- * and closes the file.  The file goes to the renderer of its own job at
- * once: the list's last entry may meanwhile be another job's form.  A page
- * start whose renderer holds no form file (a PDEV reset dropped it) hands
- * over the list's last file. */
+ * starts PDUICORE asks for the file and form name, writes the header into a
+ * working file of its own and hands that file, behind the header, to the
+ * job's renderer, which writes the page, records its length in the header
+ * and closes the file.  When the document has ended with the form whole,
+ * the form is written into the chosen file (whole, or not at all) and the
+ * file becomes the last entry of the user's form list.  A document that
+ * makes no form (its file dialog unanswered, no page, a failure or an
+ * abort) leaves every form file and the list as they were.  A page start
+ * whose renderer holds no form file (a PDEV reset dropped it) hands over
+ * the working file of its own document again, and nothing else. */
 #pragma once
 #include "pdbase.h"
 #include "devmode/oemdev.h"
@@ -44,15 +47,26 @@ BOOL ReadFormFileHeader(const BYTE *pData, DWORD cbData, FORMFILEHEADER *pHeader
 /* "Software\<vendor>\<driver>\<printer part>" of the user's form list (260
  * characters); FALSE when a name cannot be read. */
 BOOL BuildFormListKeyPath(HANDLE hPrinter, LPWSTR pszPath, LPWSTR pszPrinter, LPWSTR pszDriver);
-/* After the job started: when bCreateForm is set, asks for the file, creates
- * it, registers it as the list's last entry and writes its header; its path
- * into pszPath (260 characters, when given; empty when FALSE). */
-BOOL RegisterFormFile(HANDLE hPrinter, const OEMDEV *pOem, LPWSTR pszPath);
-/* Opens the form file behind its header and hands the handle to the
- * renderer of the DC, which owns it from then on; FALSE (nothing held
+/* After the job started (STARTDOCPOST): when bCreateForm is set, asks for
+ * the file and the form's name and, when they are given and the user's list
+ * can take a form, begins the form in a working file, writes its header and
+ * hands it to the renderer of the DC.  Drops first a form the DC began and
+ * never finished.  FALSE when no form was begun. */
+BOOL BeginFormFile(HANDLE hPrinter, HDC hdc, const OEMDEV *pOem);
+/* Opens a form file behind its header, cut there, and hands the handle to
+ * the renderer of the DC, which owns it from then on; FALSE (nothing held
  * open) when the file cannot be opened or the renderer refuses it. */
 BOOL HandFormFileOver(HDC hdc, LPCWSTR pszPath);
 /* At a page start: when bCreateForm is set and the renderer holds no form
- * file, opens the list's last file behind its header and hands the handle
- * to the renderer. */
+ * file, hands the working file of the form this document began over again;
+ * nothing when it began none. */
 BOOL OpenFormFileForPage(HANDLE hPrinter, HDC hdc, const BYTE *pCopy);
+/* After the document ended (ENDDOCPOST): the form the DC began, when the
+ * renderer wrote it whole (its header records the length of the page behind
+ * it), is written into the chosen file whole and listed as the list's last
+ * entry; otherwise the chosen file and the list stay as they were.  The
+ * working file is removed either way.  TRUE when a form was made. */
+BOOL FinishFormFile(HANDLE hPrinter, HDC hdc);
+/* A form the DC began and never finished (DELETEDC after an aborted
+ * document) is dropped with its working file. */
+void DropFormFile(HDC hdc);

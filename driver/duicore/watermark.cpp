@@ -229,6 +229,36 @@ BOOL DrawOne(const WmkDraw &d, LONG cx, LONG cy)
     return ok;
 }
 
+// Half the width and half the height of the box around one watermark as it
+// is printed: its text (with the offsets of a simulated bold) or its frame,
+// turned by its angle.
+void StampHalfBox(const WmkDraw &d, LONG *pHalfW, LONG *pHalfH)
+{
+    LONGLONG a = d.w / 2, b = d.tm.tmHeight / 2;
+    if (d.simulateBold) {
+        LONG t = (d.tm.tmHeight - d.tm.tmDescent) / 200;
+        LONG spread = t > 0 ? 2 * t : 1;
+        a += spread;
+        b += spread;
+    }
+    WORD frame = d.oem->WmkInfo.wFrame;
+    if (frame == 2 || frame == 3) {
+        LONGLONG fa = (LONG)(0.75 * d.w), fa2 = (LONG)(0.75 * d.tm.tmHeight), fb = fa2;
+        if (fa2 > fa)
+            fa = fa2;
+        fa += d.pen / 2 + 1;
+        fb += d.pen / 2 + 1;
+        if (fa > a)
+            a = fa;
+        if (fb > b)
+            b = fb;
+    }
+    const int angle = d.oem->WmkInfo.nAngle;
+    const LONGLONG c = labs(WmkCos(angle)), s = labs(WmkSin(angle));
+    *pHalfW = (LONG)((a * c + b * s + 999999) / 1000000);
+    *pHalfH = (LONG)((a * s + b * c + 999999) / 1000000);
+}
+
 }  // namespace
 
 LONG WmkCos(int deg)
@@ -401,6 +431,32 @@ BOOL DrawWatermark(HDC hdc, HMODULE hModule, const OEMDEV *pOem, LONG W, LONG H)
     SIZE ext;
     BOOL ok = oldFont && oldColor != CLR_INVALID && oldMode && GetTextMetricsW(hdc, &d.tm) &&
               GetTextExtentPointW(hdc, text, cch, &ext);
+    // A watermark larger than the page is reduced until it fits the page
+    // whole: its size, not its place, is what the page cannot hold.
+    for (int tries = 0; ok && tries < 8; ++tries) {
+        d.w = ext.cx;
+        LONG hw, hh;
+        StampHalfBox(d, &hw, &hh);
+        if (2 * hw <= W && 2 * hh <= H)
+            break;
+        LONGLONG height = lf.lfHeight < 0 ? -(LONGLONG)lf.lfHeight : lf.lfHeight;
+        LONGLONG fit = height * W / (2 * (LONGLONG)hw + 1), fitH = height * H / (2 * (LONGLONG)hh + 1);
+        if (fitH < fit)
+            fit = fitH;
+        if (fit >= height)
+            fit = height - 1;
+        if (fit < 1)
+            break;
+        d.pen = (int)(d.pen * fit / height);
+        lf.lfHeight = -(LONG)fit;
+        HFONT smaller = CreateFontIndirectW(&lf);
+        if (!smaller)
+            break;
+        SelectObject(hdc, smaller);
+        DeleteObject(font);
+        font = smaller;
+        ok = GetTextMetricsW(hdc, &d.tm) && GetTextExtentPointW(hdc, text, cch, &ext);
+    }
     if (ok) {
         d.w = ext.cx;
         if (!wi.bMultiStamp) {

@@ -26,7 +26,8 @@ int WatermarkPenWidth(const OEMDEV *pOem);
  * italic); FALSE when the DC has no such face. */
 BOOL FindWatermarkFont(HDC hdc, LPCWSTR pszFace, BOOL bItalic, LOGFONTW *pOut);
 /* Draws the watermark of the job's settings on a page of W x H device
- * units; TRUE when drawn. */
+ * units, its size reduced when one watermark, turned as it prints, would
+ * not fit the page whole; TRUE when drawn. */
 BOOL DrawWatermark(HDC hdc, HMODULE hModule, const OEMDEV *pOem, LONG nWidth, LONG nHeight);
 
 /* Tile geometry, in device units: the spacing across and down, and the

@@ -14,6 +14,7 @@
 #define XLESC_GETERRORMSG 10004
 
 #define XLESC_GETPDEV 0x10001u            /* out: the whole PDEV record (32,856 bytes) */
+#define XLESC_GETSETTINGSNOTE 0x10002u    /* out: what the job's settings could not have (UTF-16 lines) */
 #define XLESC_SETWMKDRAW 0x20001u         /* in: 32-bit flag */
 #define XLESC_SETTABDRAW 0x20002u         /* in: 32-bit flag */
 #define XLESC_SETTABINDEX 0x20004u        /* in: 32-bit value */

@@ -831,7 +831,7 @@ TEST_F(FormFiles, TheFirstFormStartsTheList)
 
 // Two documents of one user that make forms, the second started before the
 // first draws its page: each form file gets the page of its own document,
-// though the second form is the list's last when the first page starts.
+// and each is listed as its document ends.
 TEST_F(FormFiles, TwoFormsStartedTogetherEachGetTheirOwnPage)
 {
     SetList(-1, {});
@@ -842,7 +842,6 @@ TEST_F(FormFiles, TwoFormsStartedTogetherEachGetTheirOwnPage)
     setForm(WSTR("C:\\Forms\\second.zfo"), WSTR("Second"));
     DOCINFOW di = {sizeof di, WSTR("second form"), nullptr, nullptr, 0};
     ASSERT_GT(StartDocW(other, &di), 0);
-    EXPECT_EQ(ListPath(2), u"C:\\Forms\\second.zfo");
     // The first page has one square, the second two.
     ASSERT_GT(StartPage(hdc), 0);
     Rectangle(hdc, 100, 100, 400, 400);
@@ -871,20 +870,118 @@ TEST_F(FormFiles, TwoFormsStartedTogetherEachGetTheirOwnPage)
     EXPECT_EQ(FileBytes(u"C:\\Forms\\second.zfo").substr(16, 7), std::string("Second\0", 7));
     EXPECT_EQ(squares(u"C:\\Forms\\first.zfo"), 1);
     EXPECT_EQ(squares(u"C:\\Forms\\second.zfo"), 2);
+    EXPECT_EQ(ListPath(1), u"C:\\Forms\\first.zfo");
+    EXPECT_EQ(ListPath(2), u"C:\\Forms\\second.zfo");
 }
 
-// A document that makes a form and ends without a page leaves its form file
-// with its header and closed: the file can be removed at once.
-TEST_F(FormFiles, AFormWithoutAPageIsLeftClosed)
+// A document with Create... set that makes no form leaves every form file
+// and the list as they were, and nothing of its own behind: its form's file
+// dialog unanswered, or answered with the registered letterhead's file and
+// then aborted after its page, or ended without a page.  A document that
+// makes the form writes the letterhead's file whole: its header records the
+// length of the page behind it, and the older, longer bytes are gone.
+TEST_F(FormFiles, ADocumentThatMakesNoFormKeepsEveryForm)
 {
-    SetList(-1, {});
-    setForm(WSTR("C:\\Forms\\empty.zfo"), WSTR("Empty"));
+    const std::string letterhead = "ZFO1 the letterhead a person made, " + std::string(3000, 'L');
+    WriteFile(u"C:\\Forms\\letter.zfo", letterhead);
+    SetList(1, {u"C:\\Forms\\letter.zfo"});
+    // The working files of the temporary folder.
+    auto working = [] {
+        WCHAR folder[MAX_PATH];
+        EXPECT_GT(GetTempPathW(MAX_PATH, folder), 0u);
+        std::u16string pattern = std::u16string((const char16_t *)folder) + u"zfo*";
+        WIN32_FIND_DATAW fd;
+        HANDLE h = FindFirstFileW((LPCWSTR)pattern.c_str(), &fd);
+        int n = 0;
+        if (h != INVALID_HANDLE_VALUE) {
+            do
+                n++;
+            while (FindNextFileW(h, &fd));
+            FindClose(h);
+        }
+        return n;
+    };
+    struct Case {
+        const char *what;
+        const char16_t *answer;   // empty: the dialog is not answered
+        int pages;
+        bool abort;
+    } const cases[] = {
+        {"the form's file dialog unanswered", u"", 1, false},
+        {"aborted after its page", u"C:\\Forms\\letter.zfo", 1, true},
+        {"ended without a page", u"C:\\Forms\\letter.zfo", 0, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!hdc)
+            hdc = Create(JobDevMode());
+        ASSERT_NE(hdc, nullptr);
+        setForm((LPCWSTR)c.answer, WSTR("Letterhead"));
+        ASSERT_GT(Start(), 0);
+        for (int i = 0; i < c.pages; i++) {
+            ASSERT_GT(StartPage(hdc), 0);
+            Rectangle(hdc, 100, 100, 400, 400);
+            ASSERT_GT(EndPage(hdc), 0);
+        }
+        if (c.abort)
+            AbortDoc(hdc);
+        else
+            EndDoc(hdc);
+        DeleteDC(hdc);
+        hdc = nullptr;
+        EXPECT_TRUE(FileBytes(u"C:\\Forms\\letter.zfo") == letterhead);
+        EXPECT_EQ(Saved(WSTR("FormCount"))[0], 1);
+        EXPECT_EQ(ListPath(1), u"C:\\Forms\\letter.zfo");
+        EXPECT_EQ(working(), 0);
+    }
+    hdc = Create(JobDevMode());
+    setForm(WSTR("C:\\Forms\\letter.zfo"), WSTR("Letterhead"));
+    ASSERT_NO_FATAL_FAILURE(PrintOnePage());
+    const std::string made = FileBytes(u"C:\\Forms\\letter.zfo");
+    ASSERT_GT(made.size(), 224u);
+    uint32_t length = 0, check = 0;
+    memcpy(&length, made.data() + 8, 4);
+    memcpy(&check, made.data() + 12, 4);
+    EXPECT_EQ(check, ~length);
+    EXPECT_EQ(length, made.size() - 224);
+    EXPECT_EQ(made.substr(16, 11), std::string("Letterhead\0", 11));
+    EXPECT_EQ(Saved(WSTR("FormCount"))[0], 1);
+    EXPECT_EQ(working(), 0);
+}
+
+// A ResetDC between the pages of a form's document gives the renderer a new
+// record without the form file: the next page start hands it the form its
+// document began, and the form is the first page, whole.
+TEST_F(FormFiles, AResetBetweenPagesKeepsTheDocumentsOwnForm)
+{
+    WriteFile(u"C:\\Forms\\other.zfo", "another form");
+    SetList(1, {u"C:\\Forms\\other.zfo"});
+    setForm(WSTR("C:\\Forms\\letter.zfo"), WSTR("Letterhead"));
     ASSERT_GT(Start(), 0);
-    EndDoc(hdc);
-    DeleteDC(hdc);
-    hdc = nullptr;
-    EXPECT_EQ(FileBytes(u"C:\\Forms\\empty.zfo").size(), 224u);
-    EXPECT_TRUE(DeleteFileW(WSTR("C:\\Forms\\empty.zfo"))) << GetLastError();
+    ASSERT_GT(StartPage(hdc), 0);
+    Rectangle(hdc, 100, 100, 400, 400);
+    ASSERT_GT(EndPage(hdc), 0);
+    const std::vector<BYTE> dm = JobDevMode();
+    ASSERT_NE(ResetDCW(hdc, (const DEVMODEW *)dm.data()), nullptr);
+    ASSERT_GT(StartPage(hdc), 0);
+    Rectangle(hdc, 100, 100, 400, 400);
+    Rectangle(hdc, 500, 500, 900, 900);
+    ASSERT_GT(EndPage(hdc), 0);
+    ASSERT_GT(EndDoc(hdc), 0);
+    EXPECT_EQ(FileBytes(u"C:\\Forms\\other.zfo"), "another form");
+    const std::string made = FileBytes(u"C:\\Forms\\letter.zfo");
+    ASSERT_GT(made.size(), 224u);
+    uint32_t length = 0;
+    memcpy(&length, made.data() + 8, 4);
+    EXPECT_EQ(length, made.size() - 224);
+    const std::string page = made.substr(224);
+    xlcheck::Result r = xlcheck::CheckStream((const uint8_t *)page.data(), page.size());
+    EXPECT_TRUE(r.errors.empty()) << r.errors.front();
+    int squares = 0;
+    for (const xlcheck::Op &op : r.ops)
+        squares += op.name == "PaintPath";
+    EXPECT_EQ(squares, 1);
+    EXPECT_EQ(ListPath(2), u"C:\\Forms\\letter.zfo");
 }
 
 // A count that is there but cannot be read: the chosen file is not touched.

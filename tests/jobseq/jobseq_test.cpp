@@ -1,8 +1,9 @@
 // The job and page sequencer on PDEVs made through DrvEnablePDEV: tab
 // sheets after pages and inserted ones, the side counter in both modes, the
 // page path chosen at the job's start and after a reset, capture mode with
-// blank pages dropped and the job replayed, and a job that cannot be
-// captured failed instead of printed without its pages.
+// blank pages dropped and the job replayed, a booklet turned whole by
+// Rotate 180 Degrees, and a job that cannot be captured failed instead of
+// printed without its pages.
 #include "xlrtest.h"
 #include "clipcheck.h"
 #include "control/jobseq.h"
@@ -406,6 +407,35 @@ TEST_F(Sequencer, ABookletBodyOnABackSideGetsABlankSideFirst)
     EXPECT_EQ(RectanglesOn(r, 1), 0);   // the empty side
     EXPECT_EQ(RectanglesOn(r, 2), 2);
     EXPECT_EQ(RectanglesOn(r, 3), 2) << r.listing;
+}
+
+// Rotate 180 Degrees turns every side of a booklet, its sheets' back sides
+// (turned for the binding) and the sides of a landscape document alike.
+TEST_F(Sequencer, RotateHalfTurnsEverySideOfABooklet)
+{
+    for (BYTE orientation : {BYTE(1), BYTE(2)}) {
+        SCOPED_TRACE(orientation);
+        std::vector<int> sides[2];
+        for (BYTE rotate : {BYTE(0), BYTE(1)}) {
+            Reopen([&](OEMDEV &o) {
+                o.nDuplex = OEMDEV_DUPLEX_BOOKLET;
+                o.nOrientation = orientation;
+                o.bRotate180 = rotate;
+            });
+            Begin();
+            for (int i = 0; i < 6; i++)
+                Page(true);
+            ASSERT_TRUE(FinishJob(pdev));
+            const xlcheck::Result r = Check(Take());
+            for (const xlcheck::Op &op : r.ops)
+                if (op.name == "BeginPage")
+                    sides[rotate].push_back(op.find(0x28) ? (int)op.find(0x28)->v.integer(0) : -1);
+        }
+        ASSERT_EQ(sides[0].size(), 4u);
+        ASSERT_EQ(sides[1].size(), sides[0].size());
+        for (size_t k = 0; k < sides[0].size(); k++)
+            EXPECT_EQ(sides[1][k], (sides[0][k] + 2) % 4) << "side " << k + 1;
+    }
 }
 
 // A booklet whose application resets its DC between pages (the settings

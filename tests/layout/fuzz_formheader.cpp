@@ -219,4 +219,22 @@ extern "C" void PdFuzzSeeds(std::vector<std::vector<uint8_t>> *seeds)
         FormPageLengthBytes((DWORD)page.size(), &f[FORMFILE_PAGE_LENGTH_AT]);
         seeds->push_back(f);
     }
+    // A page whose operators take attributes of several shapes (a scalar, a
+    // pair, a box, an array), whole and with its SetFillMode made
+    // SetClipMode: mutations of its ids, tags and operators meet the check
+    // of the attributes each operator takes.
+    const std::vector<uint8_t> shapes = {
+        0xC0, 0x01, 0xF8, 0x46, 0x6E,                                // SetFillMode eEvenOdd
+        0xD3, 0x64, 0x00, 0xC8, 0x00, 0xF8, 0x4C, 0x6B,              // SetCursor (100,200)
+        0xC0, 0x00, 0xF8, 0x53, 0xE1, 0x0A, 0x00, 0x14, 0x00, 0xB8,  // SetClipRectangle eInterior,
+        0x0B, 0xA0, 0x0F, 0xF8, 0x42, 0x68,                          //   (10,20,3000,4000)
+        0xC8, 0xC1, 0x02, 0x00, 0x41, 0x42, 0xF8, 0xAB, 0xA8,        // Text "AB"
+    };
+    for (uint8_t fillOp : {uint8_t(0x6E), uint8_t(0x7F)}) {
+        std::vector<uint8_t> f = formseeds::FormFile(2, FORMFILE_HEADER_V2, FORMFILE_HEADER_V2, 0);
+        f.insert(f.end(), shapes.begin(), shapes.end());
+        f[FORMFILE_HEADER_V2 + 4] = fillOp;
+        FormPageLengthBytes((DWORD)shapes.size(), &f[FORMFILE_PAGE_LENGTH_AT]);
+        seeds->push_back(f);
+    }
 }

@@ -401,6 +401,29 @@ TEST_F(FormWriteTest, PageGoesBehindTheHeader)
     EXPECT_FALSE(WriteFormFile(pdev, &page)) << "no handle any more";
 }
 
+// A file handed over with an older, longer page behind its header ends
+// with the new page: nothing of the old one is left after it.
+TEST_F(FormWriteTest, AnOlderLongerPageIsCutAway)
+{
+    HANDLE h = (HANDLE)(ULONG_PTR)pdev->hFormFile;
+    const Bytes older = Pattern(5000, 9);
+    DWORD n = 0;
+    ASSERT_TRUE(WriteFile(h, older.data(), (DWORD)older.size(), &n, nullptr));
+    ASSERT_EQ(SetFilePointer(h, 224, nullptr, FILE_BEGIN), 224u);
+    MemStore s;
+    s.bytes = Pattern(300, 4);
+    XLBYTERUN page = {&s, 0, 300};
+    ASSERT_TRUE(WriteFormFile(pdev, &page));
+    const Bytes file = Get(u"C:\\Forms\\new.zfo");
+    ASSERT_EQ(file.size(), 224u + 300u);
+    EXPECT_TRUE(Bytes(file.begin() + 224, file.end()) == s.bytes);
+    BYTE header[FORMFILE_HEADER_MAX];
+    ASSERT_TRUE(ReadFormHeader(u"C:\\Forms\\new.zfo", header));
+    DWORD recorded = 0;
+    ASSERT_TRUE(FormHeaderPageLength(header, 224, &recorded));
+    EXPECT_EQ(recorded, 300u);
+}
+
 TEST_F(FormWriteTest, NoPageWritesNothing)
 {
     EXPECT_FALSE(WriteFormFile(pdev, nullptr));

@@ -1,36 +1,65 @@
-// Every page whole in every layout: a document of pages with a frame at the
-// printable area's edge and a filled mark in each of its corners, printed
-// through each layout the sample offers (1 to 16 in 1, booklet opening left
-// and right, poster, 2-sided with a binding margin and an image shift, zoom
-// down and up, an overlay form under the pages, a watermark) on Letter, A4
-// and Envelope #10, portrait and landscape.  Each layout is chosen on the
-// document sheet with printprefs as a person chooses it, the document printed
-// by printhost with that DEVMODE, and the job read back: every mark of every
-// page, in every cell, is painted inside the clip in force where it lies
-// within the page's printable area (the stream checker follows the clip).
+// Every page whole in every layout, and all the sheet adds placed: a
+// document of pages with a frame at the printable area's edge and a filled
+// mark in each of its corners, printed through each layout the sample offers
+// (1 to 16 in 1, booklet opening left and right, poster, 2-sided with a
+// binding margin and an image shift, zoom down and up, an overlay form under
+// the pages, a watermark) on Letter, A4 and Envelope #10, portrait and
+// landscape, and through each layout again with what the Watermark/Overlay
+// and Layout pages add to it (the overlay form by each of its page rules,
+// behind and in front of the document, a watermark, the date, time and page
+// number, header and footer, copy protect, Rotate 180 Degrees, image shift
+// and Skip Blank Pages).  Each case is chosen on the document sheet with
+// printprefs as a person chooses it, the document printed by printhost with
+// that DEVMODE, and the job read back:
+// - every mark of every page, in every cell, is painted inside the clip in
+//   force where it lies within the page's printable area (the stream
+//   checker follows the clip);
+// - each sheet side carries the document pages its layout puts there (each
+//   page's marks have a colour of their own), the overlay form on the sides
+//   its rule selects and on the side of the pages it was asked for, and the
+//   watermark once on each page, inside the paper;
+// - Rotate 180 Degrees turns every side of the layout; the stamps the device
+//   prints and the image shift are in the job's words;
+// - every page says of its paper, tray, media type, orientation, sides and
+//   copies what the job's PJL says.
 #include "clipcheck.h"
+#include "jobfacts.h"
 #include "xlcheck.h"
 #include "filetest.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <set>
 #include <string>
 #include <vector>
 
 namespace {
 
-// A document paper: its name on the Basic page and its printable area in
+// A document paper: its name on the Basic page, its printable area in
 // device dots (600 dpi), portrait, 99 dots in from the paper's top-left
-// corner as the sample's papers have it.
+// corner as the sample's papers have it, and the paper itself with the
+// number BeginPage gives it.
 struct Paper {
     const char *name;
     int width, height;
+    int mediaSize, paperWidth, paperHeight;
 };
 
 const Paper kPapers[] = {
-    {"Letter", 4902, 6402},
-    {"A4", 4762, 6818},
-    {"Envelope #10", 2277, 5502},
+    {"Letter", 4902, 6402, 0, 5100, 6600},
+    {"A4", 4762, 6818, 2, 4961, 7016},
+    {"Envelope #10", 2277, 5502, 6, 2475, 5700},
+};
+
+// How a layout places the document's pages: cells a side (1 for a page a
+// side), a booklet's imposition, or a poster's tiles (sides a page).
+struct Placing {
+    int cells = 1;
+    bool booklet = false;
+    int tiles = 1;
 };
 
 // A layout and how it is chosen on the sheet (after the paper and the
@@ -40,53 +69,344 @@ struct Layout {
     const char *name;
     const char *choose;
     const char *chooseLandscape = nullptr;
-    bool form = false;   // prints the overlay form the printer keeps
+    Placing placing = {};
+    bool form = false;        // prints the overlay form the printer keeps (Pages "All Pages", behind)
+    bool watermark = false;   // prints the watermark the sheet shows first (CONFIDENTIAL)
 };
+
+const char kChooseBooklet[] = "page \"Layout\"; select \"Print Type\" \"Booklet\"";
+const char kChooseBookletRight[] = "page \"Layout\"; select \"Print Type\" \"Booklet\"; click \"Booklet Setting...\"; "
+                                   "select \"Opening Direction\" \"Right Opening\"; ok";
+const char kChooseBookletBottom[] = "page \"Layout\"; select \"Print Type\" \"Booklet\"; click \"Booklet Setting...\"; "
+                                    "select \"Opening Direction\" \"Bottom Opening\"; ok";
+const char kChoose2In1[] = "page \"Layout\"; check \"Pages per Sheet\"; select \"Pages per Sheet\" \"2 in 1\"";
+const char kChoose4In1[] = "page \"Layout\"; check \"Pages per Sheet\"; select \"Pages per Sheet\" \"4 in 1\"";
+const char kChoosePoster[] = "page \"Layout\"; check \"Pages per Sheet\"; select \"Pages per Sheet\" \"Poster 2 x 2\"";
 
 const Layout kLayouts[] = {
     {"1 in 1", ""},
-    {"2 in 1", "page \"Layout\"; check \"Pages per Sheet\"; select \"Pages per Sheet\" \"2 in 1\""},
-    {"4 in 1", "page \"Layout\"; check \"Pages per Sheet\"; select \"Pages per Sheet\" \"4 in 1\""},
-    {"6 in 1", "page \"Layout\"; check \"Pages per Sheet\"; select \"Pages per Sheet\" \"6 in 1\""},
-    {"9 in 1", "page \"Layout\"; check \"Pages per Sheet\"; select \"Pages per Sheet\" \"9 in 1\""},
-    {"16 in 1", "page \"Layout\"; check \"Pages per Sheet\"; select \"Pages per Sheet\" \"16 in 1\""},
-    {"booklet, left (top) opening", "page \"Layout\"; select \"Print Type\" \"Booklet\""},
-    {"booklet, right (bottom) opening",
-     "page \"Layout\"; select \"Print Type\" \"Booklet\"; click \"Booklet Setting...\"; "
-     "select \"Opening Direction\" \"Right Opening\"; ok",
-     "page \"Layout\"; select \"Print Type\" \"Booklet\"; click \"Booklet Setting...\"; "
-     "select \"Opening Direction\" \"Bottom Opening\"; ok"},
-    {"poster 2 x 2", "page \"Layout\"; check \"Pages per Sheet\"; select \"Pages per Sheet\" \"Poster 2 x 2\""},
+    {"2 in 1", kChoose2In1, nullptr, {2}},
+    {"4 in 1", kChoose4In1, nullptr, {4}},
+    {"6 in 1", "page \"Layout\"; check \"Pages per Sheet\"; select \"Pages per Sheet\" \"6 in 1\"", nullptr, {6}},
+    {"9 in 1", "page \"Layout\"; check \"Pages per Sheet\"; select \"Pages per Sheet\" \"9 in 1\"", nullptr, {9}},
+    {"16 in 1", "page \"Layout\"; check \"Pages per Sheet\"; select \"Pages per Sheet\" \"16 in 1\"", nullptr, {16}},
+    {"booklet, left (top) opening", kChooseBooklet, nullptr, {2, true}},
+    {"booklet, right (bottom) opening", kChooseBookletRight, kChooseBookletBottom, {2, true}},
+    {"poster 2 x 2", kChoosePoster, nullptr, {1, false, 4}},
     {"2-sided, binding margin and image shift",
      "page \"Layout\"; select \"Print Type\" \"2-sided\"; check \"Binding Margin\"; click \"Binding Margin...\"; "
      "click \"Millimetres\"; type \"Front\" \"15\"; ok; check \"Image Shift\"; click \"Image Shift...\"; "
      "click \"Millimetres\"; type 1258 \"10\"; type 1269 \"10\"; ok"},
     {"zoom 70 %", "page \"Basic\"; click 1228; type 1033 \"70\""},
     {"zoom 150 %", "page \"Basic\"; click 1228; type 1033 \"150\""},
-    {"overlay", "page \"Watermark/Overlay\"; check \"Overlay\"", nullptr, true},
-    {"watermark", "page \"Watermark/Overlay\"; check \"Watermark\""},
+    {"overlay", "page \"Watermark/Overlay\"; check \"Overlay\"", nullptr, {}, true},
+    {"watermark", "page \"Watermark/Overlay\"; check \"Watermark\"", nullptr, {}, false, true},
 };
 
 // Pages enough to fill every cell of 16 in 1.
 const int kPages = 16;
 
+// The shorter document the added things are printed on: six pages, the
+// third blank (Skip Blank Pages leaves it out; otherwise it takes its place
+// and gets the watermark).
+const int kShortPages = 6;
+const int kBlankPage = 3;
+
+// The overlay form's page rules, as the Overlay Information dialog names
+// them.
+enum class Rule { None, All, First, Even, Odd };
+
+const char *RuleName(Rule r)
+{
+    switch (r) {
+    case Rule::All: return "All Pages";
+    case Rule::First: return "First Page";
+    case Rule::Even: return "Even Pages";
+    case Rule::Odd: return "Odd Pages";
+    default: return "";
+    }
+}
+
+// Whether the rule puts the form on the side numbered s (from 1).
+bool RuleSelects(Rule r, int s)
+{
+    switch (r) {
+    case Rule::All: return true;
+    case Rule::First: return s == 1;
+    case Rule::Even: return s % 2 == 0;
+    case Rule::Odd: return s % 2 == 1;
+    default: return false;
+    }
+}
+
+// A layout with what the sheet adds to it, on one paper and orientation:
+// the overlay form by each rule, behind the document and in front of it,
+// Rotate 180 Degrees (its side turns are compared with the case before it,
+// the same without it), Skip Blank Pages, and always the watermark, the
+// stamps the device prints and the image shift.
+struct Added {
+    const char *name;
+    const char *choose;
+    const char *chooseLandscape;
+    Placing placing;
+    const Paper *paper;
+    bool landscape;
+};
+
+const Added kAdded[] = {
+    {"1 in 1", "", nullptr, {}, &kPapers[0], false},
+    {"2 in 1", kChoose2In1, nullptr, {2}, &kPapers[1], true},
+    {"4 in 1", kChoose4In1, nullptr, {4}, &kPapers[2], true},
+    {"booklet, left (top) opening", kChooseBooklet, nullptr, {2, true}, &kPapers[0], true},
+    {"booklet, right (bottom) opening", kChooseBookletRight, kChooseBookletBottom, {2, true}, &kPapers[1], false},
+    {"poster 2 x 2", kChoosePoster, nullptr, {1, false, 4}, &kPapers[2], false},
+};
+
+// The four cases of each layout with what the sheet adds: the rule, the
+// form in front of the document, Rotate 180 Degrees, Skip Blank Pages.
+struct AddedCase {
+    Rule rule;
+    bool front, rotate, skip;
+};
+const AddedCase kAddedCases[] = {
+    {Rule::All, false, false, false},
+    {Rule::First, true, true, false},
+    {Rule::Even, false, false, true},
+    {Rule::Odd, true, true, true},
+};
+
+// The words of the job's header that the device's stamps and the image
+// shift stand on.
+const char *const kAddedWords[] = {"DATETIMEPRINT=ON", "PAGENUMBER=ALLCOVERS", "HEADERFOOTER=ON", "COPYGUARD=ON",
+                                   "IMAGESHIFT=ON", "FRONTSHIFT=100,100,"};
+
+// What each case adds, page by page (printprefs pictures a page each time
+// it is shown), each page listed as it stands after the choice.
+const char kAddToLayout[] = "page \"Layout\"; check \"Image Shift\"; click \"Image Shift...\"; "
+                            "click \"Millimetres\"; type 1258 \"10\"; type 1269 \"10\"; ok";
+const char kAddToWatermarkOverlay[] =
+    "page \"Watermark/Overlay\"; check \"Watermark\"; check \"Date / Time\"; check \"Page Number\"; "
+    "check \"Header / Footer\"; check \"Copy Protect\"; check \"Overlay\"; click \"Overlay Information...\"";
+
+// The colour of page p's corner marks: its own red, full blue.
+std::string PageColour(int p)
+{
+    char c[8];
+    snprintf(c, sizeof c, "#%02X00FF", p);
+    return c;
+}
+
+// The page whose colour a mark was painted with; 0 for none.
+int PageOfBrush(const std::vector<uint8_t> &b)
+{
+    return b.size() == 3 && b[1] == 0 && b[2] == 255 && b[0] >= 1 && b[0] <= kPages ? b[0] : 0;
+}
+
 // The document for a printable area of w x h dots: on every page a frame
-// along the area's edge and a filled square in each of its corners, in
-// device pixels from the paper's corner.
-std::string FramedPages(int w, int h)
+// along the area's edge and a filled square in each of its corners, in the
+// page's own colour, in device pixels from the paper's corner; the page
+// numbered blank (from 1; 0 for none) draws nothing.
+std::string FramedPages(int w, int h, int pages, int blank)
 {
     const int l = 99, t = 99, r = 99 + w, b = 99 + h, s = 120;
     auto num = [](int v) { return std::to_string(v); };
-    std::string page = "units px\npen black 0\nbrush none\nrect " + num(l) + " " + num(t) + " " + num(r) + " " +
-                       num(b) + "\npen none\nbrush blue\n";
-    const int xs[2] = {l + 10, r - 10 - s}, ys[2] = {t + 10, b - 10 - s};
-    for (int y : ys)
-        for (int x : xs)
-            page += "rect " + num(x) + " " + num(y) + " " + num(x + s) + " " + num(y + s) + "\n";
     std::string doc;
-    for (int p = 0; p < kPages; ++p)
-        doc += "page\n" + page;
+    for (int p = 1; p <= pages; ++p) {
+        doc += "page\n";
+        if (p == blank)
+            continue;
+        doc += "units px\npen black 0\nbrush none\nrect " + num(l) + " " + num(t) + " " + num(r) + " " + num(b) +
+               "\npen none\nbrush " + PageColour(p) + "\n";
+        const int xs[2] = {l + 10, r - 10 - s}, ys[2] = {t + 10, b - 10 - s};
+        for (int y : ys)
+            for (int x : xs)
+                doc += "rect " + num(x) + " " + num(y) + " " + num(x + s) + " " + num(y + s) + "\n";
+    }
     return doc;
+}
+
+// The document's pages on each sheet side, as the layout places them: the
+// pages printed (in order; 0 for a cell a booklet leaves empty) go a cell
+// at a time, the booklet's imposed (the last and the first page on the
+// outer side of its first sheet, the second and the last but one on its
+// inner side, and inwards), a poster's page on each of its tiles.
+std::vector<std::vector<int>> SidesOf(const Placing &pl, std::vector<int> pages)
+{
+    std::vector<std::vector<int>> sides;
+    if (pl.booklet) {
+        while (pages.size() % 4)
+            pages.push_back(0);
+        const size_t n = pages.size();
+        for (size_t i = 0; i < n / 4; ++i) {
+            sides.push_back({pages[n - 1 - 2 * i], pages[2 * i]});
+            sides.push_back({pages[2 * i + 1], pages[n - 2 - 2 * i]});
+        }
+        return sides;
+    }
+    for (size_t k = 0; k < pages.size(); k += (size_t)pl.cells) {
+        std::vector<int> side(pages.begin() + (long)k, pages.begin() + (long)std::min(pages.size(), k + pl.cells));
+        for (int t = 0; t < pl.tiles; ++t)
+            sides.push_back(side);
+    }
+    return sides;
+}
+
+std::string Join(const std::vector<int> &v)
+{
+    std::string s;
+    for (int x : v)
+        s += (s.empty() ? "" : ",") + std::to_string(x);
+    return "[" + s + "]";
+}
+
+// One case: how it is chosen and printed, and what its job must place.
+struct Case {
+    std::string what, job, doc, choose;
+    const Paper *paper = nullptr;
+    bool landscape = false;
+    Placing placing;
+    int pages = kPages, blank = 0;
+    Rule rule = Rule::None;
+    bool front = false, watermark = false, rotate = false, skip = false, words = false;
+    int turnOf = -1;   // the case Rotate 180 Degrees is compared with
+};
+
+std::string BoxText(const xlcheck::Box &b)
+{
+    char t[96];
+    snprintf(t, sizeof t, "(%.0f,%.0f,%.0f,%.0f)", b.l, b.t, b.r, b.b);
+    return t;
+}
+
+// What a job places on its sheet sides against what its case asks for: a
+// line for each side and thing that differs.
+std::vector<std::string> CheckPlaced(const Case &c, const std::vector<xlcheck::SheetSide> &sides,
+                                     const xlcheck::Result &job, const std::vector<xlcheck::SheetSide> *unturned)
+{
+    std::vector<std::string> faults;
+    std::vector<int> printed;
+    for (int p = 1; p <= c.pages; ++p)
+        if (!(c.skip && p == c.blank))
+            printed.push_back(p);
+    const std::vector<std::vector<int>> want = SidesOf(c.placing, printed);
+    if (sides.size() != want.size())
+        faults.push_back(std::to_string(sides.size()) + " sheet sides, not " + std::to_string(want.size()));
+    if (unturned && sides.size() != unturned->size())
+        faults.push_back(std::to_string(sides.size()) + " sheet sides, and " + std::to_string(unturned->size()) +
+                         " without Rotate 180 Degrees");
+    // The document page's paper in the page's own units (from the
+    // printable area's corner).
+    const double pw = c.landscape ? c.paper->paperHeight : c.paper->paperWidth;
+    const double ph = c.landscape ? c.paper->paperWidth : c.paper->paperHeight;
+    const xlcheck::Box page{-99 - 2, -99 - 2, pw - 99 + 2, ph - 99 + 2};
+    auto inside = [](const xlcheck::Box &b, const xlcheck::Box &in) {
+        return b.l >= in.l && b.t >= in.t && b.r <= in.r && b.b <= in.b;
+    };
+    for (size_t k = 0; k < sides.size() && k < want.size(); ++k) {
+        const std::string at = "side " + std::to_string(k + 1) + ": ";
+        const xlcheck::SheetSide &side = sides[k];
+        // The overlay form's runs.
+        size_t forms = 0;
+        std::string form;
+        for (const xlcheck::StreamRun &run : side.runs)
+            if (run.name.size() > 1 && run.name[0] == 'O') {
+                ++forms;
+                form = run.name;
+            }
+        // The pages placed (by their marks' colour, the form's own marks
+        // aside), and the watermark's outputs: those of one watermark lie
+        // together (a simulated bold is several).
+        std::set<int> placed;
+        size_t firstPageMark = side.marks.size(), lastPageMark = 0;
+        std::vector<xlcheck::Box> stamps;
+        std::string offPaper;
+        const bool across = side.orientation == 1 || side.orientation == 3;
+        const xlcheck::Box sheet{-2, -2, (across ? c.paper->paperHeight : c.paper->paperWidth) + 2.0,
+                                 (across ? c.paper->paperWidth : c.paper->paperHeight) + 2.0};
+        for (size_t m = 0; m < side.marks.size(); ++m) {
+            const xlcheck::PlacedMark &mark = side.marks[m];
+            if (!form.empty() && mark.stream == form)
+                continue;
+            if (const int p = PageOfBrush(mark.brush)) {
+                placed.insert(p);
+                firstPageMark = std::min(firstPageMark, m);
+                lastPageMark = std::max(lastPageMark, m + 1);
+            }
+            if (mark.name != "Text")
+                continue;
+            const xlcheck::Box &d = mark.box;
+            if (std::none_of(stamps.begin(), stamps.end(), [&](const xlcheck::Box &o) {
+                    return std::abs(o.l + o.r - d.l - d.r) < 100 && std::abs(o.t + o.b - d.t - d.b) < 100;
+                }))
+                stamps.push_back(d);
+            // Whole on its page's paper and, but on a poster's tiles of the
+            // enlarged page, on the sheet's.
+            if (offPaper.empty() && !inside(mark.user, page))
+                offPaper = "\"" + mark.text + "\" at " + BoxText(mark.user) + " in the page's units, off its paper";
+            if (offPaper.empty() && c.placing.tiles == 1 &&
+                (!inside(d, sheet) || side.mediaSize != c.paper->mediaSize))
+                offPaper = "\"" + mark.text + "\" at " + BoxText(d) + " off the sheet's paper " + BoxText(sheet) +
+                           " (MediaSize " + std::to_string(side.mediaSize) + ")";
+        }
+        if (!offPaper.empty())
+            faults.push_back(at + offPaper);
+        std::vector<int> wantPages;
+        size_t slots = 0;
+        for (int p : want[k]) {
+            slots += p != 0;
+            if (p != 0 && p != c.blank)
+                wantPages.push_back(p);
+        }
+        std::sort(wantPages.begin(), wantPages.end());
+        const std::string got = Join(std::vector<int>(placed.begin(), placed.end()));
+        if (got != Join(wantPages))
+            faults.push_back(at + "pages " + got + ", not " + Join(wantPages));
+        const size_t wantForms = RuleSelects(c.rule, (int)k + 1) ? 1 : 0;
+        if (forms != wantForms)
+            faults.push_back(at + "the overlay form runs " + std::to_string(forms) + " times, not " +
+                             std::to_string(wantForms) + " (" + RuleName(c.rule) + ")");
+        for (const xlcheck::StreamRun &run : side.runs)
+            if (run.name == form && (c.front ? run.marksBefore < lastPageMark : run.marksBefore > firstPageMark))
+                faults.push_back(at + "the overlay form runs " + (c.front ? "before" : "after") +
+                                 " a mark of the document's pages");
+        if (stamps.size() != (c.watermark ? slots : 0))
+            faults.push_back(at + std::to_string(stamps.size()) + " watermarks on " + std::to_string(slots) +
+                             " pages" + (c.watermark ? "" : " without one"));
+        if (unturned && k < unturned->size() && side.orientation != ((*unturned)[k].orientation + 2) % 4)
+            faults.push_back(at + "Orientation " + std::to_string(side.orientation) + " with Rotate 180 Degrees, " +
+                             std::to_string((*unturned)[k].orientation) + " without it");
+    }
+    if (c.words) {
+        std::string pjl;
+        for (const std::string &l : job.pjl)
+            pjl += l + "\n";
+        for (const char *w : kAddedWords)
+            if (pjl.find(w) == std::string::npos)
+                faults.push_back(std::string("the job's words lack ") + w);
+    }
+    return faults;
+}
+
+// The boxes the sheet adds with, as the Watermark/Overlay and Layout pages
+// list them after the choice: each stays ticked and usable under the
+// layout, and no icon beside Overlay says it is not printed.
+void CheckSheetShows(const Case &c, const std::string &list)
+{
+    std::vector<const char *> boxes = {"Watermark",       "Overlay",      "Date / Time", "Page Number",
+                                       "Header / Footer", "Copy Protect", "Image Shift"};
+    if (c.rotate)
+        boxes.push_back("Rotate 180 Degrees");
+    if (c.skip)
+        boxes.push_back("Skip Blank Pages");
+    for (const char *box : boxes) {
+        const std::string label = std::string(" check \"") + box + "\" ";
+        const size_t at = list.find(label);
+        const size_t end = list.find('\n', at);
+        const std::string line = at == std::string::npos ? "" : list.substr(at, end - at);
+        EXPECT_EQ(line, label + "checked") << "as the sheet shows it";
+    }
+    const size_t icon = list.find("  1219 ");
+    EXPECT_EQ(icon, std::string::npos) << "the overlay's icon: " << list.substr(icon, list.find('\n', icon) - icon);
 }
 
 class LayoutClip : public TempDirTest {};
@@ -99,10 +419,15 @@ TEST_F(LayoutClip, EveryMarkOfEveryPageIsInsideTheClipInEveryLayout)
     // names a folder of its own in it).
     const std::string prefs = std::string("'") + PRINTPREFS_PATH + "' --png-dir '" + dir;
     const std::string host = std::string("'") + PRINTHOST_PATH + "'";
-    for (const Paper &p : kPapers) {
-        Spit(Path(std::string(p.name) + "-portrait.page"), FramedPages(p.width, p.height));
-        Spit(Path(std::string(p.name) + "-landscape.page"), FramedPages(p.height, p.width));
-    }
+    auto docName = [](const Paper &p, bool landscape, bool shortDoc) {
+        return std::string(p.name) + (landscape ? "-landscape" : "-portrait") + (shortDoc ? "-short" : "") + ".page";
+    };
+    for (const Paper &p : kPapers)
+        for (bool landscape : {false, true}) {
+            const int w = landscape ? p.height : p.width, h = landscape ? p.width : p.height;
+            Spit(Path(docName(p, landscape, false)), FramedPages(w, h, kPages, 0));
+            Spit(Path(docName(p, landscape, true)), FramedPages(w, h, kShortPages, kBlankPage));
+        }
 
     // The printer with an overlay form made by printing the framed Letter
     // page, Create... then unticked again.
@@ -113,7 +438,7 @@ TEST_F(LayoutClip, EveryMarkOfEveryPageIsInsideTheClipInEveryLayout)
               0)
         << Slurp(Path("err"));
     ASSERT_EQ(RunShell(host + state + " -q --form-file '" + Path("form.zfo") + "' --form-name Frame '" +
-                           Path("Letter-portrait.page") + "'",
+                           Path(docName(kPapers[0], false, false)) + "'",
                        Path("out"), Path("err"))
                   .rc,
               0)
@@ -124,41 +449,86 @@ TEST_F(LayoutClip, EveryMarkOfEveryPageIsInsideTheClipInEveryLayout)
               0)
         << Slurp(Path("err"));
 
-    // The cases, shared out over four workers.  Only the overlay needs the
-    // stored form: those runs have a copy of the state folder for each
-    // worker (a run holds its folder's lock throughout); the others a
-    // printer installed afresh for the run.
-    struct Case {
-        std::string what, job;
-        int width, height;
-    };
+    // The cases: every layout on every paper, then every layout with what
+    // the sheet adds on one paper each.
     std::vector<Case> cases;
-    const int kWorkers = 4;
-    std::vector<std::string> scripts(kWorkers);
+    auto basic = [](const Paper &p, bool landscape) {
+        return std::string("page \"Basic\"; select \"Original Size\" \"") + p.name + "\"; click \"" +
+               (landscape ? "Landscape" : "Portrait") + "\"";
+    };
     for (const Paper &p : kPapers)
         for (bool landscape : {false, true})
             for (const Layout &l : kLayouts) {
-                const size_t n = cases.size();
-                const std::string id = "case" + std::to_string(n);
-                const std::string orient = landscape ? "landscape" : "portrait";
-                Case c{std::string(l.name) + ", " + p.name + " " + orient, Path(id + ".prn"),
-                       landscape ? p.height : p.width, landscape ? p.width : p.height};
-                const std::string wstate =
-                    l.form ? " --state '" + Path("state" + std::to_string(n % kWorkers)) + "'" : " --state :memory:";
-                std::string choose = std::string("page \"Basic\"; select \"Original Size\" \"") + p.name +
-                                     "\"; click \"" + (landscape ? "Landscape" : "Portrait") + "\"";
+                Case c;
+                c.what = std::string(l.name) + ", " + p.name + (landscape ? " landscape" : " portrait");
+                c.paper = &p;
+                c.landscape = landscape;
+                c.placing = l.placing;
+                c.doc = Path(docName(p, landscape, false));
+                c.choose = basic(p, landscape);
                 const char *layout = landscape && l.chooseLandscape ? l.chooseLandscape : l.choose;
                 if (*layout)
-                    choose += std::string("; ") + layout;
-                // Each worker's pictures go to a folder of its own.
-                scripts[n % kWorkers] += prefs + "/png" + std::to_string(n % kWorkers) + "'" + wstate +
-                                         " --document -o '" + Path(id + ".dm") + "' -e '" + choose +
-                                         "' >/dev/null 2>'" + Path(id + ".err") + "' && " + host + wstate +
-                                         " -q --devmode '" + Path(id + ".dm") + "' -o '" + c.job + "' '" +
-                                         Path(std::string(p.name) + "-" + orient + ".page") + "' 2>>'" +
-                                         Path(id + ".err") + "'\n";
+                    c.choose += std::string("; ") + layout;
+                c.rule = l.form ? Rule::All : Rule::None;
+                c.watermark = l.watermark;
                 cases.push_back(c);
             }
+    for (const Added &a : kAdded)
+        for (const AddedCase &ac : kAddedCases) {
+            Case c;
+            c.what = std::string(a.name) + " with the overlay on " + RuleName(ac.rule) +
+                     (ac.front ? " in front" : " behind") + (ac.rotate ? ", Rotate 180 Degrees" : "") +
+                     (ac.skip ? ", Skip Blank Pages" : "") + ", watermark, stamps and image shift, " + a.paper->name +
+                     (a.landscape ? " landscape" : " portrait");
+            c.paper = a.paper;
+            c.landscape = a.landscape;
+            c.placing = a.placing;
+            c.doc = Path(docName(*a.paper, a.landscape, true));
+            c.pages = kShortPages;
+            c.blank = kBlankPage;
+            c.choose = basic(*a.paper, a.landscape);
+            const char *layout = a.landscape && a.chooseLandscape ? a.chooseLandscape : a.choose;
+            if (*layout)
+                c.choose += std::string("; ") + layout;
+            c.choose += std::string("; ") + kAddToLayout;
+            if (ac.rotate)
+                c.choose += "; check \"Rotate 180 Degrees\"";
+            if (ac.skip)
+                c.choose += "; check \"Skip Blank Pages\"";
+            c.choose += std::string("; list; ") + kAddToWatermarkOverlay + "; select \"Pages\" \"" +
+                        RuleName(ac.rule) + "\"; select \"Placement\" \"" +
+                        (ac.front ? "In Front of Document" : "Behind Document") + "\"; ok; list";
+            c.rule = ac.rule;
+            c.front = ac.front;
+            c.watermark = true;
+            c.rotate = ac.rotate;
+            c.skip = ac.skip;
+            c.words = true;
+            if (ac.rotate)
+                c.turnOf = (int)cases.size() - 1;
+            cases.push_back(c);
+        }
+
+    // Shared out over four workers.  The cases that print the overlay form
+    // need the stored form: those runs have a copy of the state folder for
+    // each worker (a run holds its folder's lock throughout); the others a
+    // printer installed afresh for the run.
+    const int kWorkers = 4;
+    std::vector<std::string> scripts(kWorkers);
+    for (size_t n = 0; n < cases.size(); ++n) {
+        Case &c = cases[n];
+        const std::string id = "case" + std::to_string(n);
+        c.job = Path(id + ".prn");
+        const std::string wstate = c.rule != Rule::None
+                                       ? " --state '" + Path("state" + std::to_string(n % kWorkers)) + "'"
+                                       : " --state :memory:";
+        // Each worker's pictures go to a folder of its own.
+        scripts[n % kWorkers] += prefs + "/png" + std::to_string(n % kWorkers) + "'" + wstate + " --document -o '" +
+                                 Path(id + ".dm") + "' -e '" + c.choose + "' >'" + Path(id + ".list") + "' 2>'" +
+                                 Path(id + ".err") +
+                                 "' && " + host + wstate + " -q --devmode '" + Path(id + ".dm") + "' -o '" + c.job +
+                                 "' '" + c.doc + "' 2>>'" + Path(id + ".err") + "'\n";
+    }
     std::string all;
     for (int k = 0; k < kWorkers; ++k) {
         const std::string sk = Path("state" + std::to_string(k));
@@ -168,6 +538,10 @@ TEST_F(LayoutClip, EveryMarkOfEveryPageIsInsideTheClipInEveryLayout)
     }
     ASSERT_EQ(std::system(("(" + all + "wait)").c_str()), 0);
 
+    xlcheck::FactWords facts;
+    std::string err;
+    ASSERT_TRUE(facts.LoadData(PD_DATA_DIR, &err)) << err;
+    std::vector<std::vector<xlcheck::SheetSide>> placed(cases.size());
     for (size_t n = 0; n < cases.size(); ++n) {
         const Case &c = cases[n];
         SCOPED_TRACE(c.what);
@@ -179,12 +553,23 @@ TEST_F(LayoutClip, EveryMarkOfEveryPageIsInsideTheClipInEveryLayout)
         const xlcheck::Result r = xlcheck::CheckJob((const uint8_t *)job.data(), job.size());
         EXPECT_TRUE(r.errors.empty()) << r.errors.front();
         xlcheck::ClipOptions area;
-        area.pageWidth = c.width;
-        area.pageHeight = c.height;
+        area.pageWidth = c.landscape ? c.paper->height : c.paper->width;
+        area.pageHeight = c.landscape ? c.paper->width : c.paper->height;
         const std::vector<xlcheck::ClipCut> cuts = xlcheck::FindClipCuts(r, area);
         std::string said;
         for (size_t k = 0; k < cuts.size() && k < 4; ++k)
             said += "\n  " + cuts[k].Describe();
         EXPECT_TRUE(cuts.empty()) << cuts.size() << " marks cut:" << said;
+        for (const xlcheck::FactClash &f : xlcheck::FindFactClashes(r, facts))
+            ADD_FAILURE() << f.Describe();
+        placed[n] = xlcheck::FollowSheets(r);
+        const std::vector<std::string> faults =
+            CheckPlaced(c, placed[n], r, c.turnOf >= 0 ? &placed[(size_t)c.turnOf] : nullptr);
+        said.clear();
+        for (size_t k = 0; k < faults.size() && k < 8; ++k)
+            said += "\n  " + faults[k];
+        EXPECT_TRUE(faults.empty()) << faults.size() << " differences from what the sheet shows:" << said;
+        if (c.words)
+            CheckSheetShows(c, Slurp(Path("case" + std::to_string(n) + ".list")));
     }
 }

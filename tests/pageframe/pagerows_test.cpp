@@ -10,6 +10,7 @@
 #include "pageframe/pageskel.h"
 #include "pageframe/cliptest.h"
 #include "pageframe/dispstr.h"
+#include "pageframe/dlgopening.h"
 #include "ui/dlgfont.h"
 #include "pdplat/testapi_psheet.h"
 #include "wintext.h"
@@ -1063,6 +1064,12 @@ struct Recorder {
     std::vector<std::pair<std::string, size_t>> marks;
 };
 Recorder g_rec;
+// The dialog's own correction of its field and twin while it sets itself
+// up (its pfnInit), -1 none; and the record as it stood before the runner
+// made the dialog, with whether the dialog's first message is still to come.
+LONG g_correctAtInit = -1;
+OEMDEV g_opening;
+bool g_awaitDialog = false;
 
 void Rec(const char *step)
 {
@@ -1095,7 +1102,14 @@ void Mark(const char *message)
 
 // Every hook of a PAGEDEF, of a row and of a length's form, each noting
 // itself; none changes anything.
-void RecInit(HWND, PAGECTX *) { Rec("pfnInit"); }
+void RecInit(HWND, PAGECTX *pCtx)
+{
+    Rec("pfnInit");
+    if (g_correctAtInit >= 0 && GetPageOEMDev(pCtx) && GetPagePublicDM(pCtx)) {
+        GetPageOEMDev(pCtx)->nBindingMode = (BYTE)g_correctAtInit;
+        GetPagePublicDM(pCtx)->dmOrientation = (SHORT)g_correctAtInit;
+    }
+}
 void RecRefresh(HWND, PAGECTX *) { Rec("pfnRefresh"); }
 BOOL RecCommand(HWND, PAGECTX *, WPARAM w)
 {
@@ -1260,6 +1274,15 @@ INT_PTR CALLBACK RecPageProc(HWND h, UINT m, WPARAM w, LPARAM l)
 }
 INT_PTR CALLBACK RecDialogProc(HWND h, UINT m, WPARAM w, LPARAM l)
 {
+    // The runner's copy as the dialog's first message finds it: the record
+    // as it stood before the dialog was made.
+    if (g_awaitDialog) {
+        g_awaitDialog = false;
+        Mark("MyPageDialogBox");
+        const OEMDEV *copy = GetDialogOpeningRecord(h);
+        if (copy && memcmp(copy, &g_opening, sizeof g_opening) == 0)
+            Rec("DialogOpening");
+    }
     MarkMessage(&kRecDialog, m, w, l);
     return RunPageProc(&kRecDialog, h, m, w, l);
 }
@@ -1295,7 +1318,8 @@ std::map<std::string, std::vector<std::string>> RecipeOrder()
         if (line.rfind("| Help", 0) == 0)
             key = "Help";
         for (const std::string &w : codes(line.substr(bar + 3)))
-            if (w.rfind("pfn", 0) == 0 || w == "CheckPageConstraints" || w == "PSM_CHANGED")
+            if (w.rfind("pfn", 0) == 0 || w == "CheckPageConstraints" || w == "PSM_CHANGED" ||
+                w == "DialogOpening" || w == "PutBack")
                 out[key].push_back(w);
     }
     return out;
@@ -1336,6 +1360,8 @@ protected:
     void TearDown() override
     {
         g_rec = Recorder();
+        g_correctAtInit = -1;
+        g_awaitDialog = false;
         LengthRowTest::TearDown();
     }
     void Start(TestSheet &sheet, bool dialog)
@@ -1389,9 +1415,13 @@ protected:
             EXPECT_TRUE(InRecipeOrder(steps, row->second)) << "not in the table's order: " << all;
         }
     }
-    // The recording dialog over the sheet's context; the script closes it.
+    // The recording dialog over the sheet's context, opened by the runner;
+    // the script closes it.  The runner's copy put back shows as the
+    // record back as it stood before the dialog was made.
     INT_PTR RunRecDialog(TestSheet &sheet, std::function<void(HWND)> script)
     {
+        memcpy(&g_opening, sheet.Oem(), sizeof g_opening);
+        g_awaitDialog = true;
         static std::function<void(HWND)> *pending;
         pending = &script;
         ran_ = false;
@@ -1402,6 +1432,10 @@ protected:
             },
             this);
         INT_PTR r = MyPageDialogBox(dlgRes_, NULL, IDD_BINDINGMARGINSETTING, RecDialogProc, &sheet.ctx);
+        g_awaitDialog = false;
+        Mark("MyPageDialogBox");
+        if (memcmp(sheet.Oem(), &g_opening, sizeof g_opening) == 0 && r == IDCANCEL)
+            Rec("PutBack");
         EXPECT_TRUE(ran_);
         return r;
     }
@@ -1519,9 +1553,10 @@ TEST_F(EngineOrder, HelpMeasuresTheRowsThenThePagesOwnLines)
     PdRegistryReset();
 }
 
-// On a dialog: opening, a change, Default, OK with a length that holds no
-// number of its range (its warning, the dialog's own OK not run) and then
-// with one, and Cancel.
+// On a dialog: the runner's copy taken before the dialog is made, opening,
+// a change, Default, OK with a length that holds no number of its range
+// (its warning, the dialog's own OK not run) and then with one, and Cancel
+// with the runner's copy put back.
 TEST_F(EngineOrder, ADialogsHooksRunInTheTablesOrder)
 {
     auto sheet = NewSheet(false);
@@ -1539,7 +1574,8 @@ TEST_F(EngineOrder, ADialogsHooksRunInTheTablesOrder)
     Start(*sheet, true);
     INT_PTR r = RunRecDialog(*sheet, [&](HWND h) {
         Stop();
-        Expect({{"WM_INITDIALOG", {"CheckPageConstraints", "pfnInit", "pfnShowRange", "pfnShow", "pfnStore",
+        Expect({{"MyPageDialogBox", {"DialogOpening " + dd + " 0"}},
+                {"WM_INITDIALOG", {"CheckPageConstraints", "pfnInit", "pfnShowRange", "pfnShow", "pfnStore",
                                    "pfnFill", "pfnRefresh"}}});
         Start(*sheet, true);
         PdTestClickControl(GetDlgItem(h, other ? IDC_STRETCH : IDC_PARALLEL));
@@ -1569,15 +1605,18 @@ TEST_F(EngineOrder, ADialogsHooksRunInTheTablesOrder)
     });
     EXPECT_EQ(r, 1);
     EXPECT_EQ(o->nBindingUp, 25);
-    // Cancel: the dialog's command, then the record it opened with.
+    // Cancel: the dialog's command, then the runner's copy put back: the
+    // record as it stood before the dialog was made, so the correction the
+    // dialog made while it set itself up goes too.
+    g_correctAtInit = other;
     r = RunRecDialog(*sheet, [&](HWND h) {
-        PdTestClickControl(GetDlgItem(h, other ? IDC_STRETCH : IDC_PARALLEL));
-        ASSERT_EQ(o->nBindingMode, other);
+        g_correctAtInit = -1;
+        ASSERT_EQ(o->nBindingMode, other) << "the dialog's correction at set-up";
         Start(*sheet, true);
         PdTestClickControl(GetDlgItem(h, IDCANCEL));
-        Stop();
-        Expect({{"IDCANCEL", {"pfnCommand " + oo + " 0"}}});
     });
+    Stop();
+    Expect({{"IDCANCEL", {"pfnCommand " + oo + " 0"}}, {"MyPageDialogBox", {"PutBack " + dd + " 0"}}});
     EXPECT_EQ(r, 2);
     EXPECT_EQ(o->nBindingMode, def);
     EXPECT_EQ(sheet->image->dm.dmPublic.dmOrientation, def) << "the public twin put back with it";

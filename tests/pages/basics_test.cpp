@@ -654,56 +654,89 @@ TEST_F(BasicsPage, SecretPrintWithoutAnIdOpensUserSetting)
     }
 }
 
-// Settings that come with Secure Print but without its ID and password (a
-// settings file carries none): the sheet asks for them with User Setting
-// once it is up.  OK there stores what was typed; Cancel leaves the
+// Settings that come with an output method that keeps the job on the
+// device but without what it needs (a settings file carries none of it):
+// Secure Print without its ID and password, Save in User Box (and Save in
+// User Box and Print) without its box number.  The sheet asks for it once
+// it is up, with User Setting in the output method's mode: the secret part
+// usable for Secure Print, the box part alone for a box, and the hint
+// saying what to type.  OK there stores what was typed; Cancel leaves the
 // settings as they came.
-TEST_F(BasicsPage, SecretPrintOpenedWithoutItsPasswordAsksForIt)
+struct StoredJobCase {
+    const char *what;
+    BYTE method;
+    bool secretPart;  // the ID and password fields usable, else the box number alone
+    const char16_t *hint;  // words of the dialog's hint
+    struct {
+        int id;
+        const char16_t *text;
+    } type[2];        // what is typed, and where
+    size_t storedAt;  // the field OK stores
+    const char *stored;
+};
+
+TEST_F(BasicsPage, StoredJobOpenedWithoutWhatItNeedsAsksForIt)
 {
-    std::vector<BYTE> in = Untouched();
-    ASSERT_FALSE(in.empty());
-    OEMDEV *o = &((OEMDEVMODE *)in.data())->oem;
-    o->nOutputMethod = 3;
-    memset(o->szSecurePrintId, 0, sizeof o->szSecurePrintId);
-    memset(o->bySecurePrintPass, 0, sizeof o->bySecurePrintPass);
-    o->nSecurePrintPassLen = 0;
-    SetOEMDevChecksum(o);
-    for (int answer : {IDCANCEL, IDOK}) {
-        SCOPED_TRACE(answer == IDOK ? "answered" : "cancelled");
-        struct Seen {
-            int answer, opened;
-            BOOL secretEnabled;
-        } seen = {answer, 0, FALSE};
-        PdTestOnNextDialog(
-            [](HWND d, void *p) {
-                Seen *s = (Seen *)p;
-                s->opened++;
-                s->secretEnabled = IsWindowEnabled(GetDlgItem(d, IDC_SECPASSWORD_EDIT));
-                if (s->answer == IDOK) {
-                    Retype(GetDlgItem(d, IDC_ID), u"4321");
-                    Retype(GetDlgItem(d, IDC_SECPASSWORD_EDIT), u"8765");
-                }
-                PdTestClickControl(GetDlgItem(d, s->answer));
-            },
-            &seen);
-        std::vector<BYTE> given = in;
-        prefsheet::Result r = prefsheet::OpenPrintingPreferences(
-            [&](HWND sheet) {
-                HWND page = prefsheet::ShowPage(sheet, u"Basic");
-                ASSERT_NE(page, nullptr);
-                PdTestPump();
-                PdTestSheetPressButton(sheet, IDOK);
-            },
-            &given);
-        ASSERT_EQ(r.rc, IDOK);
-        EXPECT_EQ(seen.opened, 1);
-        EXPECT_TRUE(seen.secretEnabled);
-        EXPECT_EQ(At<BYTE>(r.devmode, OEMOFF(nOutputMethod)), 3);
-        if (answer == IDOK) {
-            EXPECT_EQ(std::string((const char *)r.devmode.data() + OEMOFF(szSecurePrintId)), "4321");
-            EXPECT_GT(At<SHORT>(r.devmode, OEMOFF(nSecurePrintPassLen)), 0);
-        } else {
-            EXPECT_EQ(At<SHORT>(r.devmode, OEMOFF(nSecurePrintPassLen)), 0);
+    const StoredJobCase kCases[] = {
+        {"Secure Print", 3, true, u"ID and password", {{IDC_ID, u"4321"}, {IDC_SECPASSWORD_EDIT, u"8765"}},
+         OEMOFF(szSecurePrintId), "4321"},
+        {"Save in User Box", 7, false, u"user box", {{IDC_BOX_NUMBER, u"12345"}, {0, nullptr}}, OEMOFF(szBoxNum),
+         "12345"},
+        {"Save in User Box and Print", 8, false, u"user box", {{IDC_BOX_NUMBER, u"678"}, {0, nullptr}},
+         OEMOFF(szBoxNum), "678"},
+    };
+    for (const StoredJobCase &c : kCases) {
+        std::vector<BYTE> in = Untouched();
+        ASSERT_FALSE(in.empty());
+        OEMDEV *o = &((OEMDEVMODE *)in.data())->oem;
+        o->nOutputMethod = c.method;
+        memset(o->szSecurePrintId, 0, sizeof o->szSecurePrintId);
+        memset(o->bySecurePrintPass, 0, sizeof o->bySecurePrintPass);
+        o->nSecurePrintPassLen = 0;
+        memset(o->szBoxNum, 0, sizeof o->szBoxNum);
+        SetOEMDevChecksum(o);
+        for (int answer : {IDCANCEL, IDOK}) {
+            SCOPED_TRACE(std::string(c.what) + (answer == IDOK ? ", answered" : ", cancelled"));
+            struct Seen {
+                const StoredJobCase *c;
+                int answer, opened;
+                BOOL secretEnabled, boxEnabled;
+                std::u16string hint;
+            } seen = {&c, answer, 0, FALSE, FALSE, u""};
+            PdTestOnNextDialog(
+                [](HWND d, void *p) {
+                    Seen *s = (Seen *)p;
+                    s->opened++;
+                    s->secretEnabled = IsWindowEnabled(GetDlgItem(d, IDC_SECPASSWORD_EDIT));
+                    s->boxEnabled = IsWindowEnabled(GetDlgItem(d, IDC_BOX_NUMBER));
+                    s->hint = Text(d, IDC_HINTTEXT);
+                    if (s->answer == IDOK)
+                        for (const auto &t : s->c->type)
+                            if (t.id)
+                                Retype(GetDlgItem(d, t.id), t.text);
+                    PdTestClickControl(GetDlgItem(d, s->answer));
+                },
+                &seen);
+            std::vector<BYTE> given = in;
+            prefsheet::Result r = prefsheet::OpenPrintingPreferences(
+                [&](HWND sheet) {
+                    HWND page = prefsheet::ShowPage(sheet, u"Basic");
+                    ASSERT_NE(page, nullptr);
+                    PdTestPump();
+                    PdTestSheetPressButton(sheet, IDOK);
+                },
+                &given);
+            ASSERT_EQ(r.rc, IDOK);
+            EXPECT_EQ(seen.opened, 1);
+            EXPECT_EQ(seen.secretEnabled, c.secretPart);
+            EXPECT_EQ(seen.boxEnabled, !c.secretPart);
+            EXPECT_NE(seen.hint.find(c.hint), std::u16string::npos) << std::string(seen.hint.begin(), seen.hint.end());
+            EXPECT_EQ(At<BYTE>(r.devmode, OEMOFF(nOutputMethod)), c.method);
+            const std::string stored((const char *)r.devmode.data() + c.storedAt);
+            EXPECT_EQ(stored, answer == IDOK ? c.stored : "");
+            if (c.secretPart) {
+                EXPECT_EQ(At<SHORT>(r.devmode, OEMOFF(nSecurePrintPassLen)) > 0, answer == IDOK);
+            }
         }
     }
 }

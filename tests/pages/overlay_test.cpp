@@ -414,6 +414,9 @@ TEST_F(OverlayPage, TheWatermarkDialogsPreviewShowsTheFrameAndRepeat)
                 };
                 HWND frame = GetDlgItem(dlg, IDC_WATERMARK_FRAME);
                 Retype(GetDlgItem(dlg, IDC_ANGLE), u"0");
+                // Small enough that the page holds the text in its frame
+                // whole (a larger stamp is reduced to fit, frame and all).
+                Retype(GetDlgItem(dlg, IDC_SIZE_EDIT), u"36");
                 shoot("none");
                 ASSERT_TRUE(PdTestPickComboText(frame, u"Square"));
                 shoot("square");

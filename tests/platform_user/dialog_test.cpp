@@ -467,6 +467,114 @@ TEST_F(DialogTest, NestedModalDialogsRunTheirOwnScripts)
     EXPECT_EQ(n.innerAnswer, IDCANCEL);
 }
 
+// A dialog that opens another by itself as it starts (from a message it
+// posts itself at WM_INITDIALOG, before it is idle): the one it opens is
+// ready for a person first.
+const UINT kAskNow = WM_USER + 40;
+struct Asking {
+    std::vector<std::pair<char, HWND>> seen;  // which handler, which dialog
+    HWND outer = NULL, inner = NULL;
+    INT_PTR innerAnswer = 0;
+};
+Asking *g_ask;
+
+INT_PTR CALLBACK AnsweredProc(HWND h, UINT m, WPARAM w, LPARAM)
+{
+    if (m == WM_INITDIALOG) {
+        g_ask->inner = h;
+        return TRUE;
+    }
+    if (m == WM_COMMAND && (LOWORD(w) == IDOK || LOWORD(w) == IDCANCEL)) {
+        EndDialog(h, LOWORD(w));
+        return TRUE;
+    }
+    return FALSE;
+}
+
+INT_PTR CALLBACK AskingProc(HWND h, UINT m, WPARAM w, LPARAM)
+{
+    switch (m) {
+    case WM_INITDIALOG:
+        g_ask->outer = h;
+        PostMessageW(h, kAskNow, 0, 0);
+        return TRUE;
+    case kAskNow:
+        g_ask->innerAnswer = DialogBoxParamW(uit::TestModule(), MAKEINTRESOURCEW(100), h, AnsweredProc, 0);
+        return TRUE;
+    case WM_COMMAND:
+        if (LOWORD(w) == IDOK || LOWORD(w) == IDCANCEL)
+            EndDialog(h, LOWORD(w) == IDOK ? 5 : IDCANCEL);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+void QueuedOk(HWND dlg, void *)
+{
+    g_ask->seen.push_back({'q', dlg});
+    PdTestClickControl(GetDlgItem(dlg, IDOK));
+}
+
+void AnyOk(HWND dlg, void *context)
+{
+    EXPECT_EQ(context, (void *)g_ask);
+    g_ask->seen.push_back({'a', dlg});
+    PdTestClickControl(GetDlgItem(dlg, IDOK));
+}
+
+// The dialog another opens by itself is answered first, by the next queued
+// handler, else by the handler of any dialog; without either it takes the
+// default answer and the one that opened it goes on.
+TEST_F(DialogTest, ADialogOpenedByItselfIsReadyFirstAndTheHandlerOfAnyDialogTakesWhatNoneQueuedTakes)
+{
+    struct Row {
+        const char *what;
+        int queued;   // handlers queued before the dialog opens
+        bool any;     // the handler of any dialog set
+        bool reset;   // PdTestDialogReset after it was set
+        const char *order;  // who took the inner dialog, then the outer
+        INT_PTR outer, inner;  // what each dialog answered (5: the outer's OK)
+    } const rows[] = {
+        {"queued handlers only", 2, false, false, "qq", 5, IDOK},
+        {"one queued, then any", 1, true, false, "qa", 5, IDOK},
+        {"any alone, both dialogs", 0, true, false, "aa", 5, IDOK},
+        {"any removed by the reset", 0, true, true, "", IDCANCEL, IDCANCEL},
+        {"nothing", 0, false, false, "", IDCANCEL, IDCANCEL},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.what);
+        PdTestDialogReset();
+        Asking a;
+        g_ask = &a;
+        if (r.any)
+            PdTestOnAnyDialog(AnyOk, &a);
+        if (r.reset)
+            PdTestDialogReset();
+        for (int i = 0; i < r.queued; i++)
+            PdTestOnNextDialog(QueuedOk, nullptr);
+        const INT_PTR outer = DialogBoxParamW(uit::TestModule(), MAKEINTRESOURCEW(100), NULL, AskingProc, 0);
+        EXPECT_EQ(outer, r.outer);
+        EXPECT_EQ(a.innerAnswer, r.inner);
+        std::string order;
+        for (const auto &s : a.seen)
+            order += s.first;
+        EXPECT_EQ(order, r.order);
+        if (a.seen.size() == 2) {
+            EXPECT_EQ(a.seen[0].second, a.inner);
+            EXPECT_EQ(a.seen[1].second, a.outer);
+        }
+        EXPECT_EQ(PdTestGetModalCount(), 2u);
+    }
+    // Set to NULL, it is gone.
+    PdTestDialogReset();
+    Asking a;
+    g_ask = &a;
+    PdTestOnAnyDialog(AnyOk, &a);
+    PdTestOnAnyDialog(nullptr, &a);
+    EXPECT_EQ(DialogBoxParamW(uit::TestModule(), MAKEINTRESOURCEW(100), NULL, AskingProc, 0), IDCANCEL);
+    EXPECT_TRUE(a.seen.empty());
+}
+
 // A dialog procedure that opens the same dialog again from WM_INITDIALOG.
 struct Recursion {
     int depth = 0, deepest = 0;

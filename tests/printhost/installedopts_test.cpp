@@ -695,7 +695,7 @@ TEST_F(InstalledOptions, AFavouriteChosenWithoutItsTrayAndFinisherNamesEachSetti
     for (size_t at; (at = out.find(" \n")) != std::string::npos;)
         out.erase(at, 1);
     const std::string box = "message box \"Warning\": \"The favourite setting \"T3S\" was chosen without what the "
-                            "printer no longer has:\n"
+                            "printer does not have:\n"
                             "its setting \"Paper Tray\", whose tray is not installed.\n"
                             "its setting \"Staple\", which needs a unit that is not installed.\n"
                             "its setting \"Output Tray\", which needs a unit that is not installed.\"";

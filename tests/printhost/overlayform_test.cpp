@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
 #include <string>
 #include <unistd.h>
@@ -40,7 +41,10 @@ std::string Word(unsigned v) { return std::string(1, (char)(v & 0xFF)) + (char)(
 // document was not printed; no job file is left.  The form whole, and the
 // same page behind a version-1 header, print under the page.  A page whose
 // operators are whole but whose picture data does not decode, or that was
-// cut exactly where an operator ends, is refused as a cut one is.
+// cut exactly where an operator ends, is refused as a cut one is; so is
+// one where a flipped bit gives an operator an attribute it does not take,
+// an attribute id the protocol does not have or a data type the attribute
+// does not take (a device would print an error page there).
 TEST_F(OverlayForm, AFormThatCannotBeReadIsNamedAndTheJobRefused)
 {
     const std::string state = " --state '" + Path("state") + "'";
@@ -150,6 +154,45 @@ TEST_F(OverlayForm, AFormThatCannotBeReadIsNamedAndTheJobRefused)
             flipped = b;
     }
     ASSERT_FALSE(flipped.empty());
+    // One bit flipped where the grammar still reads: an operator byte made
+    // another operator given attributes it does not take (SetFont made
+    // SetClipMode), an attribute id made one the protocol does not have (the
+    // last of a Text's), and a data-type tag made one of the same size that
+    // the attribute does not take.  Each place found with the reader.
+    auto first = [&](const char *name) {
+        for (const xlcheck::Op &op : page.ops)
+            if (op.name == name)
+                return &op;
+        return (const xlcheck::Op *)nullptr;
+    };
+    const xlcheck::Op *setFont = first("SetFont"), *text = first("Text");
+    ASSERT_NE(setFont, nullptr);
+    ASSERT_NE(text, nullptr);
+    std::string fontFlipped = form;
+    ASSERT_EQ((uint8_t)fontFlipped[224 + setFont->offset], 0x6F);
+    fontFlipped[224 + setFont->offset] ^= 0x10;   // 0x7F SetClipMode
+    std::string idFlipped = form;
+    ASSERT_EQ((uint8_t)body[text->offset - 2], 0xF8);   // the id of its last attribute before it
+    for (int bit = 0; bit < 8 && idFlipped == form; bit++) {
+        const uint8_t id = (uint8_t)body[text->offset - 1] ^ (uint8_t)(1 << bit);
+        if (!xlcheck::AttributeName(id))
+            idFlipped[224 + text->offset - 1] = (char)id;
+    }
+    ASSERT_NE(idFlipped, form);
+    std::string tagFlipped;
+    for (const xlcheck::Op &op : page.ops)
+        for (const xlcheck::Attr &a : op.attrs) {
+            // uint16 and sint16 (alone, as a pair or a box) differ in one
+            // bit and are read alike.
+            const uint8_t other = a.v.tag ^ 0x02;
+            if (tagFlipped.empty() && (a.v.tag & 0xCF) == 0xC1 &&
+                !strchr(xlread::AttributeTags(a.id), (char)other)) {
+                tagFlipped = form;
+                tagFlipped[224 + a.v.offset] = (char)other;
+            }
+        }
+    ASSERT_FALSE(tagFlipped.empty());
+    const std::string atSetFont = "its page is garbled at byte " + std::to_string(224 + setFont->offset) + ")";
     struct Case {
         const char *what;
         std::string file;
@@ -178,6 +221,9 @@ TEST_F(OverlayForm, AFormThatCannotBeReadIsNamedAndTheJobRefused)
         {"cut where an operator ends", form.substr(0, 224 + listAt), "its page is cut short", true},
         {"64 random bytes in a picture's data", noise, "a picture's data on its page does not decode", true},
         {"a bit flipped in a delta row", flipped, "a picture's data on its page does not decode", true},
+        {"SetFont made SetClipMode", fontFlipped, atSetFont.c_str(), true},
+        {"a Text's attribute id made an unknown one", idFlipped, "its page is garbled at byte", true},
+        {"a data-type tag made one the attribute does not take", tagFlipped, "its page is garbled at byte", true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -194,5 +240,90 @@ TEST_F(OverlayForm, AFormThatCannotBeReadIsNamedAndTheJobRefused)
         EXPECT_NE(err.find(c.why), std::string::npos) << err;
         EXPECT_NE(err.find("The document was not printed"), std::string::npos) << err;
         EXPECT_FALSE(Exists(Path("job.prn")));
+    }
+}
+
+// A print with Create... ticked that makes no form leaves every form as it
+// was, and one that makes a form writes it whole.  The form "Letterhead" is
+// made from the sample document (a picture: a long page); then a short memo
+// is printed with Create... ticked: the form's file dialog unanswered (no
+// form: the letterhead's bytes unchanged, and the next overlay job prints
+// it), answered with the letterhead's own file (the file holds the memo's
+// page alone: the length its header records is its page's, and the overlay
+// job prints the memo), with another file (both files whole), and with a
+// name without its extension (the driver's dialog adds ".ZFO": printhost
+// finds the form there).
+TEST_F(OverlayForm, APrintThatMakesNoFormKeepsEveryForm)
+{
+    const std::string state = " --state '" + Path("state") + "'";
+    const std::string prefs = std::string("'") + PRINTPREFS_PATH + "'" + state;
+    const std::string host = std::string("'") + PRINTHOST_PATH + "'" + state + " -q";
+    Spit(Path("letter.page"), "text 20 20 \"Dear reader,\"\n");
+    Spit(Path("memo.page"), "text 40 40 \"Memo\"\n");
+    auto set = [&](const char *changes) {
+        ASSERT_EQ(Run(prefs + " -e 'page \"Watermark/Overlay\"; " + changes + "' >/dev/null 2>'" + Path("err") + "'"),
+                  0)
+            << Slurp(Path("err"));
+    };
+    auto make = [&](const std::string &file, const char *name, const std::string &page) {
+        return Run(host + " --form-file '" + Path(file) + "' --form-name " + name + " '" + page + "' 2>'" +
+                   Path("err") + "'");
+    };
+    // A form file whose page is all there: the length its header records is
+    // the length of the page behind it.
+    auto whole = [](const std::string &f) {
+        if (f.size() <= 224 || f.compare(0, 8, "ZFO1" + Word(2) + Word(224)) != 0)
+            return false;
+        uint32_t length = 0, check = 0;
+        memcpy(&length, f.data() + 8, 4);
+        memcpy(&check, f.data() + 12, 4);
+        return check == ~length && length == f.size() - 224;
+    };
+    // The overlay job prints the page of the form given.
+    auto printsUnder = [&](const std::string &form) {
+        set("uncheck \"Create...\"; check \"Overlay\"");
+        unlink(Path("job.prn").c_str());
+        ASSERT_EQ(Run(host + " -o '" + Path("job.prn") + "' '" + Path("letter.page") + "' 2>'" + Path("err") + "'"), 0)
+            << Slurp(Path("err"));
+        const std::string job = Slurp(Path("job.prn"));
+        xlcheck::Result r = xlcheck::CheckJob((const uint8_t *)job.data(), job.size());
+        ASSERT_TRUE(r.errors.empty()) << r.errors.front();
+        EXPECT_EQ(Count(r, "ExecStream"), 1u);
+        EXPECT_NE(job.find(form.substr(224)), std::string::npos) << "the form's page is the overlay stream";
+        set("uncheck \"Overlay\"; check \"Create...\"");
+    };
+
+    set("check \"Create...\"");
+    ASSERT_EQ(make("letter.zfo", "Letterhead", SAMPLE_PAGE), 0) << Slurp(Path("err"));
+    const std::string first = Slurp(Path("letter.zfo"));
+    ASSERT_TRUE(whole(first));
+    {
+        SCOPED_TRACE("the form dialog unanswered");
+        EXPECT_EQ(Run(host + " -o '" + Path("memo.prn") + "' '" + Path("memo.page") + "' 2>'" + Path("err") + "'"), 1);
+        EXPECT_NE(Slurp(Path("err")).find("the driver sent nothing to print"), std::string::npos) << Slurp(Path("err"));
+        EXPECT_TRUE(Slurp(Path("letter.zfo")) == first) << "the letterhead was written into";
+        ASSERT_NO_FATAL_FAILURE(printsUnder(first));
+    }
+    std::string memo;
+    {
+        SCOPED_TRACE("the form dialog answered with the letterhead's file");
+        ASSERT_EQ(make("letter.zfo", "Letterhead", Path("memo.page")), 0) << Slurp(Path("err"));
+        memo = Slurp(Path("letter.zfo"));
+        EXPECT_TRUE(whole(memo));
+        EXPECT_LT(memo.size(), first.size());
+        ASSERT_NO_FATAL_FAILURE(printsUnder(memo));
+    }
+    {
+        SCOPED_TRACE("the form dialog answered with another file");
+        ASSERT_EQ(make("other.zfo", "Other", SAMPLE_PAGE), 0) << Slurp(Path("err"));
+        EXPECT_TRUE(whole(Slurp(Path("other.zfo"))));
+        EXPECT_TRUE(Slurp(Path("letter.zfo")) == memo);
+    }
+    {
+        SCOPED_TRACE("the form's file named without its extension");
+        ASSERT_EQ(make("plain", "Plain", Path("memo.page")), 0) << Slurp(Path("err"));
+        EXPECT_TRUE(whole(Slurp(Path("plain.ZFO"))));
+        EXPECT_FALSE(Exists(Path("plain")));
+        EXPECT_TRUE(Slurp(Path("letter.zfo")) == memo);
     }
 }

@@ -580,6 +580,88 @@ TEST_F(PrintHost, AJpegPictureShowsTheSamePixelsWithEveryWidthOfVectors)
     }
 }
 
+// A page of text filled exactly and then ended (a form feed, the file's
+// end, blank lines) is one page, not one and an empty one; blank lines
+// past the page's end that text follows begin the next page; a form feed
+// on a page with nothing on it yet (two in a row, one that begins the
+// file) still gives that empty page: the file asks for it.
+TEST_F(PrintHost, AFullPageOfTextEndsWithoutAnEmptyPage)
+{
+    // The lines of a page: the text calls of the first page of a long text.
+    std::string many;
+    for (int i = 1; i <= 200; ++i)
+        many += "line " + std::to_string(i) + "\n";
+    Spit(Path("many.txt"), many);
+    Outcome r = Print("--list -q '" + Path("many.txt") + "'");
+    ASSERT_EQ(r.rc, 0) << r.err;
+    const size_t page2 = r.out.find("\npage 2:");
+    ASSERT_NE(page2, std::string::npos) << r.out;
+    const int perPage = Count(r.out.substr(0, page2), "DrvTextOut");
+    ASSERT_GT(perPage, 10);
+    auto page = [&](const char *tag) {
+        std::string p;
+        for (int i = 1; i <= perPage; ++i)
+            p += std::string(tag) + " " + std::to_string(i) + "\n";
+        return p;
+    };
+    const struct {
+        const char *what;
+        std::string text;
+        const char *inked;  // each page: 'x' inked, '-' empty
+    } docs[] = {
+        {"two full pages each ended by a form feed", page("a") + "\f" + page("b") + "\f", "xx"},
+        {"a full page, then the file's end", page("a"), "x"},
+        {"a full page, blank lines and a form feed", page("a") + "\n\n\f" + "after\n", "xx"},
+        {"a full page, blank lines and the file's end", page("a") + "\n\n\n", "x"},
+        {"a full page, blank lines, then text", page("a") + "\n\nafter\n", "xx"},
+        {"a full page, a form feed, blank lines, then text", page("a") + "\f\n\nafter\n", "xx"},
+        {"two form feeds in a row", "one\f\ftwo\n", "x-x"},
+        {"a form feed that begins the file", "\fone\n", "-x"},
+    };
+    // One job of them all (each begins on a page of its own): --list says
+    // which file each page is of, the job whether it has ink, and the
+    // recording driver draws each page.
+    std::string files;
+    for (size_t i = 0; i < std::size(docs); ++i) {
+        Spit(Path("doc" + std::to_string(i) + ".txt"), docs[i].text);
+        files += " '" + Path("doc" + std::to_string(i) + ".txt") + "'";
+    }
+    const std::string pngDir = Path("pages");
+    ASSERT_EQ(mkdir(pngDir.c_str(), 0700), 0);
+    ASSERT_EQ(setenv("RECDRV_PNG_DIR", pngDir.c_str(), 1), 0);
+    r = Print("--list -q -o '" + Path("job.prn") + "'" + files);
+    unsetenv("RECDRV_PNG_DIR");
+    ASSERT_EQ(r.rc, 0) << r.err;
+    std::vector<std::string> inked(std::size(docs));
+    std::vector<std::vector<int>> pages(std::size(docs));
+    std::stringstream list(r.out), job(Slurp(Path("job.prn")));
+    for (std::string line; std::getline(list, line);) {
+        int n = 0;
+        char path[4096] = {};
+        if (std::sscanf(line.c_str(), "page %d: %4095[^\n]", &n, path) != 2)
+            continue;
+        std::string jobLine;
+        do
+            ASSERT_TRUE((bool)std::getline(job, jobLine));
+        while (jobLine.compare(0, 5, "PAGE ") != 0);
+        ASSERT_EQ(jobLine.compare(0, 5 + std::to_string(n).size() + 1, "PAGE " + std::to_string(n) + " "), 0);
+        for (size_t i = 0; i < std::size(docs); ++i)
+            if (std::string(path) == Path("doc" + std::to_string(i) + ".txt")) {
+                inked[i] += jobLine.size() > 6 && jobLine.compare(jobLine.size() - 6, 6, " ink 0") == 0 ? '-' : 'x';
+                pages[i].push_back(n);
+            }
+    }
+    for (size_t i = 0; i < std::size(docs); ++i)
+        EXPECT_EQ(inked[i], docs[i].inked) << docs[i].what;
+    // Blank lines carried over begin the next page above the text, as
+    // blank lines after a form feed do: the two second pages are the same.
+    ASSERT_EQ(pages[4].size(), 2u);
+    ASSERT_EQ(pages[5].size(), 2u);
+    const std::string carried = Slurp(pngDir + "/page-" + std::to_string(pages[4][1]) + ".png");
+    EXPECT_FALSE(carried.empty());
+    EXPECT_TRUE(carried == Slurp(pngDir + "/page-" + std::to_string(pages[5][1]) + ".png"));
+}
+
 // What a user expects of a document's small cases: a form feed that ends a
 // text file makes no blank page after it; a figure closed twice prints; the
 // job file gets the permissions the umask gives; an interrupted run leaves

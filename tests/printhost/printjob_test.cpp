@@ -95,6 +95,12 @@ protected:
         dm->oem.ColorChar.nMkBlack = 2;
         dm->oem.nColorMode = colour ? 0 : 1;
         dm->oem.nTTFont = downloadFonts ? 1 : 0;
+        // A4's margins and the custom size's inch twins in the sample's unit
+        // (thousandths), as the sample's defaults hold them: the template's are
+        // no values of its paper and unit.
+        dm->oem.rcMargin.left = dm->oem.rcMargin.top = dm->oem.rcMargin.right = dm->oem.rcMargin.bottom = 42;
+        dm->oem.sizInUserDefPaperIN.cx = dm->oem.sizOutUserDefPaperIN.cx = 8268;
+        dm->oem.sizInUserDefPaperIN.cy = dm->oem.sizOutUserDefPaperIN.cy = 11693;
         if (change)
             change(dm->oem);
         SetOEMDevChecksum(&dm->oem);

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -195,31 +197,82 @@ TEST_F(FavouriteColourJob, OnAMonochromeModelTheDefaultStaysGrey)
     }
 }
 
-// ---- Secure Print from a settings file -------------------------------------------------
+// ---- a job kept on the device, from a settings file --------------------------------------
 
-// A settings file carries no credentials: made where Secure Print has its
-// ID and password and taken where nobody typed them, it prints a job held
-// on the device with nothing to release it.  printhost says so, naming the
-// missing password; where the ID and password were typed it says nothing.
-using SecurePrintJob = ShownJob;
+// A settings file carries no credentials and no box number: made where
+// they were typed, with each output mode that keeps the job on the device,
+// and taken where nobody typed them, it prints a job held on the device
+// with nothing to release it, or kept in no box.  printhost says so,
+// naming the output mode and the fields by the texts the person sees;
+// where they were typed it says nothing, and the job carries them.
+using StoredJob = ShownJob;
 
-TEST_F(SecurePrintJob, SettingsWithoutThePasswordAreToldOf)
+// The settings words of a job file ("HOLD=BOX BOXNUMBER=12345 ...").
+std::string JobWords(const std::string &file)
 {
-    Prefs("page \"Basic\"; click \"User Setting...\"; type \"ID\" \"1234\"; type \"Password\" \"5678\"; ok; "
-          "select \"Output Mode\" \"Secure Print\"");
-    Outcome typed = Run(PRINTHOST_PATH, "--export-settings '" + Path("secure.txt") + "' -q -o '" + Path("a.prn") +
+    const std::string bytes = Slurp(file);
+    xlcheck::Result r = xlcheck::CheckJob((const uint8_t *)bytes.data(), bytes.size());
+    EXPECT_TRUE(r.errors.empty()) << (r.errors.empty() ? "" : r.errors.front());
+    std::string words;
+    for (const std::string &l : r.pjl)
+        if (l.compare(0, 9, "@PJL SET ") == 0)
+            words += l.substr(9) + " ";
+    return words;
+}
+
+struct StoredJobCase {
+    const char *mode;    // the Output Mode entry
+    int method;          // its value in the settings file
+    const char *note;    // printhost's line
+    const char *held;    // the job's word that stays
+    const char *loses;   // the job's word then missing
+};
+
+// Everything User Setting takes typed, Save in User Box chosen: the job
+// carries its box and nothing is said.  The settings file of it, with each
+// output mode that keeps the job on the device, taken on a fresh printer.
+TEST_F(StoredJob, SettingsWithoutWhatTheOutputModeNeedsAreToldOf)
+{
+    Prefs("page \"Basic\"; click \"User Setting...\"; type \"ID\" \"1234\"; type \"Password\" \"5678\"; "
+          "type \"File Name\" \"Quarterly report\"; type \"Box Number\" \"12345\"; ok; "
+          "select \"Output Mode\" \"Save in User Box\"");
+    Outcome typed = Run(PRINTHOST_PATH, "--export-settings '" + Path("stored.txt") + "' -q -o '" + Path("a.prn") +
                                             "' '" SAMPLE_PAGE "'");
     ASSERT_EQ(typed.rc, 0) << typed.err;
     EXPECT_EQ(typed.err.find("warning"), std::string::npos) << typed.err;
+    const std::string kept = JobWords(Path("a.prn"));
+    for (const char *w : {"HOLD=BOX", "BOXNUMBER=12345", "BOXFILENAME=\"Quarterly report\""})
+        EXPECT_NE(kept.find(w), std::string::npos) << w << " in " << kept;
+    const std::string file = Slurp(Path("stored.txt"));
+    const size_t at = file.find("\nnOutputMethod=7\r");
+    ASSERT_NE(at, std::string::npos) << file;
 
-    tools = "--state '" + Path("fresh") + "'";
-    Outcome fresh =
-        Run(PRINTHOST_PATH, "--settings '" + Path("secure.txt") + "' -q -o '" + Path("b.prn") + "' '" SAMPLE_PAGE "'");
-    ASSERT_EQ(fresh.rc, 0) << fresh.err;
-    EXPECT_NE(fresh.err.find("printhost: warning: Output Mode is Secure Print, but the settings hold no Secure Print "
-                             "password and no ID"),
-              std::string::npos)
-        << fresh.err;
+    const StoredJobCase kCases[] = {
+        {"Secure Print", 3,
+         "printhost: warning: the job is printed without what its setting \"Output Mode\" (Secure Print) needs: the "
+         "settings hold no ID and Password, so the device holds the job and nobody can release it there. Enter what "
+         "is missing in User Setting... on the Basic page.\n",
+         "HOLD=PRIVATE", "HOLDKEY"},
+        {"Save in User Box", 7,
+         "printhost: warning: the job is printed without what its setting \"Output Mode\" (Save in User Box) needs: "
+         "the settings hold no Box Number, so the device has no box to file the job in. Enter what is missing in User "
+         "Setting... on the Basic page.\n",
+         "HOLD=BOX", "BOXNUMBER"},
+    };
+    for (const StoredJobCase &c : kCases) {
+        SCOPED_TRACE(c.mode);
+        std::string text = file;
+        text.replace(at, strlen("\nnOutputMethod=7"), "\nnOutputMethod=" + std::to_string(c.method));
+        Spit(Path("mode.txt"), text);
+        tools = "--state '" + Path("fresh-" + std::to_string(c.method)) + "'";
+        Outcome fresh =
+            Run(PRINTHOST_PATH, "--settings '" + Path("mode.txt") + "' -q -o '" + Path("b.prn") + "' '" SAMPLE_PAGE "'");
+        ASSERT_EQ(fresh.rc, 0) << fresh.err;
+        EXPECT_NE(fresh.err.find(c.note), std::string::npos) << fresh.err;
+        const std::string lost = JobWords(Path("b.prn"));
+        EXPECT_NE(lost.find(c.held), std::string::npos) << lost;
+        EXPECT_EQ(lost.find(std::string(c.loses) + "="), std::string::npos) << lost;
+    }
 }
 
 }  // namespace shownjob

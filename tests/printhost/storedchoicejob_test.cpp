@@ -275,7 +275,9 @@ using storedchoicejob::StoredFormJob;
 
 // PRIVATE made and chosen, saved as a favourite, then moved, edited and
 // deleted one after another, each change followed by the four ways of
-// printing.
+// printing.  Then the favourite that lost it is chosen, and after it one
+// that chose no watermark: the page's word about the gone watermark goes
+// with the choice that made it.
 TEST_F(StoredChoiceJob, AWatermarkMovedEditedAndDeletedPrintsAsThePageShowsIt)
 {
     using namespace storedchoicejob;
@@ -306,6 +308,19 @@ TEST_F(StoredChoiceJob, AWatermarkMovedEditedAndDeletedPrintsAsThePageShowsIt)
             EXPECT_EQ(ShownOn(w.prefs), expected);
         }
     }
+    // The favourite that came without its watermark, then one that chose
+    // none: the page no longer says that a chosen watermark is gone.
+    Outcome o = Prefs("--document --list -e 'page \"Basic\"; select \"Favourite Settings\" \"Private fav\"; "
+                      "select \"Favourite Settings\" \"Default\"; page \"Watermark/Overlay\"'");
+    EXPECT_NE(o.out.find("its watermark \"PRIVATE\""), std::string::npos) << o.out;
+    EXPECT_NE(o.out.find("check \"Watermark\" unchecked"), std::string::npos) << o.out;
+    EXPECT_EQ(o.out.find("chose is no longer in the watermark list"), std::string::npos) << o.out;
+    // The same after Restore Defaults on the page itself.
+    o = Prefs("--document --list -e 'page \"Basic\"; select \"Favourite Settings\" \"Private fav\"; "
+              "page \"Watermark/Overlay\"; click \"Restore Defaults\"'");
+    EXPECT_NE(o.out.find("its watermark \"PRIVATE\""), std::string::npos) << o.out;
+    EXPECT_NE(o.out.find("check \"Watermark\" unchecked"), std::string::npos) << o.out;
+    EXPECT_EQ(o.out.find("chose is no longer in the watermark list"), std::string::npos) << o.out;
 }
 
 // Forms A, B, C and D made, B chosen in the stored settings (saved as a DEVMODE,

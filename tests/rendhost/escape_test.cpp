@@ -284,7 +284,7 @@ TEST_F(Escape, CodesWithoutBlocksAndUnknownCodes)
         EXPECT_EQ(Esc(c, 0, nullptr), 1u) << std::hex << c;
         EXPECT_EQ(Esc(c, 16, block.get(), 16, block.get()), 1u) << std::hex << c;
     }
-    const ULONG unknown[] = {0, 1, 19, 9999, 10005, 0x10000, 0x10002, 0x20003, 0x20011, 0x30001, 0x30012, 0x40000,
+    const ULONG unknown[] = {0, 1, 19, 9999, 10005, 0x10000, 0x10003, 0x20003, 0x20011, 0x30001, 0x30012, 0x40000,
                              0x40005, 0x40021, 0xFFFFFFFF};
     for (ULONG c : unknown)
         EXPECT_EQ(Esc(c, 16, block.get(), 16, block.get()), 0u) << std::hex << c;
@@ -299,6 +299,66 @@ TEST_F(Escape, CodesWithoutBlocksAndUnknownCodes)
     SetLastError(0);
     EXPECT_EQ(esc(nullptr, XLESC_DISCARDOUTPUT, 0, nullptr, 0, nullptr), 0u);
     EXPECT_EQ(GetLastError(), (DWORD)ERROR_INVALID_PARAMETER);
+}
+
+// The note of what the job's settings could not have: what a job kept on
+// the device lacks, judged on the settings the PDEV holds now (as the
+// printer-interface core left them at the document's start), in the
+// words of the pages; empty for settings that lack nothing.  The text is
+// UTF-16, one line a thing, cut to the block given; an absent block or one
+// too short for its terminator answers 0.
+TEST_F(Escape, SettingsNoteNamesWhatAJobKeptOnTheDeviceLacks)
+{
+    EXPECT_EQ(Esc(XLESC_GETSETTINGSNOTE, 0, nullptr, 0, nullptr), 0u);
+    auto one = Block(1);
+    EXPECT_EQ(Esc(XLESC_GETSETTINGSNOTE, 0, nullptr, 1, one.get()), 0u);
+    EXPECT_EQ(one[0], 0x41);
+    auto note = [&](ULONG cb) {
+        std::vector<char16_t> text(cb / 2 + 4, u'*');
+        EXPECT_EQ(Esc(XLESC_GETSETTINGSNOTE, 0, nullptr, cb, text.data()), 1u);
+        for (size_t i = cb / 2; i < text.size(); i++)
+            EXPECT_EQ(text[i], u'*') << "written past the block at " << i;
+        return std::u16string(text.data());
+    };
+    EXPECT_EQ(note(2048), u"");
+    const struct {
+        const char *what;
+        BYTE method;
+        const char *id, *box;
+        const char16_t *line;
+    } rows[] = {
+        {"Secure Print without its ID and password", 3, "", "", u"what its setting \"Output Mode\" (Secure Print) "
+                                                                  u"needs: the settings hold no ID and Password, so"},
+        {"Secure Print without its password", 3, "1234", "", u"the settings hold no Password, so the device holds"},
+        {"Save in User Box without its box number", 7, "", "", u"what its setting \"Output Mode\" (Save in User "
+                                                                u"Box) needs: the settings hold no Box Number, so"},
+        {"Save in User Box and Print without its box number", 8, "", "", u"(Save in User Box and Print) needs: the "
+                                                                         u"settings hold no Box Number, so"},
+        {"Save in User Box with its box number", 7, "", "12345", nullptr},
+        {"Print", 0, "", "", nullptr},
+    };
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.what);
+        std::vector<BYTE> dm = AppDevMode();
+        OEMDEV *o = &((OEMDEVMODE *)dm.data())->oem;
+        o->nOutputMethod = r.method;
+        memset(o->szSecurePrintId, 0, sizeof o->szSecurePrintId);
+        strcpy(o->szSecurePrintId, r.id);
+        o->nSecurePrintPassLen = 0;
+        memset(o->szBoxNum, 0, sizeof o->szBoxNum);
+        strcpy(o->szBoxNum, r.box);
+        ASSERT_EQ(Esc(XLESC_SETOEMDEV, OEMDEV_SIZE, o), 1u);
+        const std::u16string text = note(2048);
+        if (!r.line) {
+            EXPECT_EQ(text, u"");
+            continue;
+        }
+        EXPECT_NE(text.find(r.line), std::u16string::npos) << std::string(text.begin(), text.end());
+        EXPECT_EQ(text.back(), u'\n');
+        EXPECT_EQ(text.find(u'\n'), text.size() - 1) << "one line";
+        // A block of 11 characters holds the first 10 and the terminator.
+        EXPECT_EQ(note(22), text.substr(0, 10));
+    }
 }
 
 // QUERYESCSUPPORT reads a 16-bit code: the private codes above 0xFFFF are

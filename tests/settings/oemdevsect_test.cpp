@@ -79,7 +79,18 @@ TEST(OemDevSection, KeyTableCoversTheKeyedFieldsInFileOrder)
     EXPECT_EQ(pos("bDraftPrint"), pos("bRectOutMode") + 1);
     EXPECT_EQ(pos("nLowDensity"), pos("bDraftPrint") + 1);
     EXPECT_EQ(pos("nSmoothing"), pos("nLowDensity") + 1);
-    EXPECT_EQ(std::string(rows[n - 1].szKey), "sizServerPaper.cy");
+    // E-mail Notification and its address, which the record's list gives
+    // no key, follow the record's own keys; a text without them is whole.
+    EXPECT_EQ(pos("sizServerPaper.cy") + 1, pos("bEmailNotify"));
+    EXPECT_EQ(std::string(rows[n - 1].szKey), "szEmailAddress");
+    EXPECT_EQ(pos("bEmailNotify") + 1, (int)n - 1);
+    for (const char *k : {"bEmailNotify", "szEmailAddress"}) {
+        EXPECT_TRUE(Row(k)->bOptional) << k;
+        EXPECT_EQ(Row(k)->nGroup, -1) << k;
+    }
+    EXPECT_FALSE(Row("sizServerPaper.cy")->bOptional);
+    EXPECT_EQ(Row("szEmailAddress")->dwOffset, offsetof(OEMDEV, szEmailAddress));
+    EXPECT_EQ(Row("szEmailAddress")->cbSize, 128u);
     EXPECT_EQ(pos("PTInfoEach[0].nPaperPrePunched") + 1, pos("PTInfoEach[1].szKey")); // entry by entry
     EXPECT_EQ(pos("SubTTFontName[26]") + 1, pos("bySubPrnFontIndex[0]"));
     // Groups that a preset's restore flags gate.
@@ -158,6 +169,8 @@ TEST(OemDevSection, ReadingGatesGroupsAndFollowsTheRulesOfAbsentKeys)
     p->nDuplex = 2;
     memcpy(p->WmkInfo.szWmkTitle, u"keep", 10);
     strcpy(p->szChapterPage, "1-3");
+    p->bEmailNotify = 1;
+    strcpy(p->szEmailAddress, "ann@example.org");
     DocPtr d(Parse(U("[OEMDEV]\r\nnCopies=7\r\nnOutputMethod=1\r\nnOutPaperSize=356\r\nsizPaper.cx=2100\r\n"
                      "sizPaper.cy=2970\r\nsizOutPaper.cx=1\r\nPTInfoAuto.szKey=\"0123456789012345678901234567890123\"")));
     BYTE flags[RESTORE_FLAGS] = {0, 0, 1, 0, 0, 0, 0, 0};
@@ -169,6 +182,8 @@ TEST(OemDevSection, ReadingGatesGroupsAndFollowsTheRulesOfAbsentKeys)
     EXPECT_EQ(p->nDuplex, 0);          // absent integer reads 0
     EXPECT_EQ(p->szChapterPage[0], 0); // absent ANSI text reads empty
     EXPECT_EQ(W((const char16_t *)p->WmkInfo.szWmkTitle), u"keep"); // absent UTF-16 text kept
+    EXPECT_EQ(p->bEmailNotify, 1);     // absent keys added later keep their fields
+    EXPECT_STREQ(p->szEmailAddress, "ann@example.org");
     EXPECT_EQ(p->sizOutPaper.cx, 0);   // 356: the output size follows the (ungated-out: 0) paper
     ASSERT_TRUE(ExchangeOEMDEVSection(SETTING_DIR_READ, d, TRUE, p, kAllSections) == FALSE); // still the A32 key
     EXPECT_EQ(p->nCopies, 7);

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
@@ -184,6 +185,10 @@ TEST_F(PrintSettings, APerPageListTakesOnlyWhatItsDialogsTake)
         {"2", "TabPaper.nTextPosition", "40", "TabPaper.nTextPosition: 40 mm is outside what the Index Paper "
                                               "Setting dialog takes for this paper and number of tabs (-10 to 10 mm)", ""},
         {"2", "TabPaper.nPaperSize", "77", "TabPaper.nPaperSize: 77 is no tab paper of this printer", ""},
+        // A tab paper's size and tab offset are its row's.
+        {"2", "TabPaper.sizPaper.cy", "256", "TabPaper.sizPaper.cy: 256 is not the length of the tab paper 1 "
+                                             "\"Letter Tab\" (2794 tenths of a millimetre)", ""},
+        {"2", "TabPaper.ofsHorzTab", "0", "TabPaper.ofsHorzTab: 0 is not the tab offset of the tab paper 1", ""},
         {"2", "ISPerPage1.TabText.dwSize", "2", "ISPerPage1.TabText.dwSize: a caption of 2 points is outside what "
                                                 "the Caption Detail dialog takes (8 to 32 points)", ""},
         {"2", "ISPerPage1.TabText.dwSize", "99", "ISPerPage1.TabText.dwSize: a caption of 99 points is outside", ""},
@@ -294,6 +299,9 @@ TEST_F(PrintSettings, BadFilesAreRefusedByTheirLineAndNothingIsPrinted)
          "line " + lineOf("nCopies") + ": the file ends inside this line"},
         {exported.substr(0, exported.size() - 1) + "\xC3", "ends inside a UTF-8 character"},
         {Edited(exported, {{"WMInfoCnt", "3"}}), "WMInfoCnt says 3 entries"},
+        // A size the job would lay every page on while it asks for Letter.
+        {SetKey(exported, "sizPaper.cy", "256"),
+         "line " + lineOf("sizPaper.cy") + ": sizPaper.cy: 256 is not the length of the paper 1 \"Letter\""},
     };
     for (const Case &c : cases) {
         Spit(Path("bad.txt"), c.text);
@@ -542,7 +550,7 @@ TEST_F(PrintSettings, AWatermarkAddedInTheSheetKeepsItsPlaceThroughTheOwnExport)
 }
 
 // A DEVMODE file whose settings the printer would refuse (a resolution it
-// does not have; a paper its margins leave nothing of) is refused by
+// does not have; a paper size that is not its paper's) is refused by
 // printhost and by printprefs with the setting at fault, as a settings file
 // is: nothing is printed, no sheet is shown, nothing is stored or written.
 TEST_F(PrintSettings, ADevModeThePrinterWouldRefuseIsRefusedWithItsReason)
@@ -561,8 +569,10 @@ TEST_F(PrintSettings, ADevModeThePrinterWouldRefuseIsRefusedWithItsReason)
         size_t width = 2;
     } const cases[] = {
         {offsetof(OEMDEV, nResoV), 7, "nResoV: 600 x 7 dpi is no resolution of this printer (600 x 600"},
-        {offsetof(OEMDEV, sizPaper), 1,
-         "sizPaper.cx: a paper 1 tenths of a millimetre wide leaves nothing to print inside the printer's margins"},
+        // A paper of the list has its own size: a width of 0.1 mm, or a
+        // length of 25.6 mm on Letter, are no sizes of it.
+        {offsetof(OEMDEV, sizPaper), 1, "sizPaper.cx: 1 is not the width of the paper 1 \"Letter\" (2159 tenths"},
+        {offsetof(OEMDEV, sizPaper.cy), 256, "sizPaper.cy: 256 is not the length of the paper 1 \"Letter\" (2794"},
         // A choice the Font Setting dialog does not offer.
         {offsetof(OEMDEV, nFontDownLoad), 0, "nFontDownLoad: 0 is not a choice of this setting (1 Outline, 2 Bitmap)",
          1},
@@ -597,6 +607,57 @@ TEST_F(PrintSettings, ADevModeThePrinterWouldRefuseIsRefusedWithItsReason)
                   "'"),
               0)
         << Slurp(Path("stderr"));
+}
+
+// E-mail Notification travels with the printer's settings and with a
+// favourite: a settings file and a favourite exported from a printer that
+// notifies, each taken by a fresh printer, print NOTIFY=ON with the
+// address.  A file written without the two keys (as an older driver writes
+// it) keeps the printer's notification as it is.
+TEST_F(PrintSettings, EmailNotificationTravelsWithTheFileAndAFavourite)
+{
+    const std::string prefs = std::string("'") + PRINTPREFS_PATH + "' --png-dir '" + dir + "'";
+    auto in = [&](const char *state) { return " --state '" + Path(state) + "' "; };
+    // The job's notification lines, as the job carries them.
+    auto notify = [](const std::string &job) {
+        const size_t at = job.find("@PJL SET NOTIFY=");
+        if (at == std::string::npos) return std::string();
+        const size_t end = job.find("\r\n", at + 16);
+        const bool address = job.compare(end + 2, 22, "@PJL SET NOTIFYADDRESS") == 0;
+        return job.substr(at, (address ? job.find("\r\n", end + 2) : end) - at);
+    };
+    const std::string on = "@PJL SET NOTIFY=ON\r\n@PJL SET NOTIFYADDRESS=\"ann@example.org\"";
+    EXPECT_EQ(notify(Print(in("a"))), "@PJL SET NOTIFY=OFF") << "a fresh printer";
+    ASSERT_EQ(Run(prefs + in("a") + "-e 'page \"Other\"; check \"Email Notification\"; type 1880 \"ann@example.org\"; "
+                  "page \"Basic\"; click \"Save...\"; type \"Name\" \"MAILED\"; ok; click \"Edit...\"; "
+                  "select 1907 \"MAILED\"; click \"Export...\"; type \"File name\" \"" + Path("mailed.zsf") +
+                  "\"; click \"Save\"; ok; ok' >/dev/null 2>'" + Path("stderr") + "'"),
+              0)
+        << Slurp(Path("stderr"));
+    EXPECT_EQ(notify(Print(in("a"))), on);
+    ASSERT_EQ(Host(in("a") + "--export-settings '" + Path("mailed.txt") + "'"), 0) << Slurp(Path("stderr"));
+    const std::string file = Slurp(Path("mailed.txt"));
+    EXPECT_NE(file.find("\r\nbEmailNotify=1\r\n"), std::string::npos);
+    EXPECT_NE(file.find("\r\nszEmailAddress=\"ann@example.org\"\r\n"), std::string::npos);
+    // The settings file, taken by a fresh printer.
+    EXPECT_EQ(notify(Print(in("b") + "--settings '" + Path("mailed.txt") + "'")), on);
+    EXPECT_EQ(notify(Print(in("b"))), on) << "stored";
+    // The favourite, imported into a fresh printer and chosen.
+    ASSERT_EQ(Run(prefs + in("c") + "-e 'page \"Basic\"; click \"Edit...\"; click \"Import...\"; type \"File name\" \"" +
+                  Path("mailed.zsf") + "\"; type 1901 \"MAILED\"; click \"Open\"; ok; "
+                  "select \"Favourite Settings\" \"MAILED\"; ok' >/dev/null 2>'" + Path("stderr") + "'"),
+              0)
+        << Slurp(Path("stderr"));
+    EXPECT_EQ(notify(Print(in("c"))), on);
+    // A file without the two keys leaves the notification of printer b on.
+    std::string older = Edited(file, {{"nCopies", "2"}});
+    for (const char *key : {"\r\nbEmailNotify=1", "\r\nszEmailAddress=\"ann@example.org\""}) {
+        ASSERT_NE(older.find(key), std::string::npos) << key;
+        older.erase(older.find(key), strlen(key));
+    }
+    Spit(Path("older.txt"), older);
+    EXPECT_EQ(notify(Print(in("b") + "--settings '" + Path("older.txt") + "'")), on);
+    EXPECT_EQ(Slurp(Path("stderr")), "") << "no key is missed";
 }
 
 // A tray made Not Installed on the printer's Configure page is asked for by

@@ -265,6 +265,14 @@ TEST_F(Sprinst, BadFilesAreRefusedNamingTheirLine)
         {SetKey(text, "nDuplex", "0"), keyLine("nDuplex"), "1 simplex, 2 duplex, 3 booklet"},
         // Files cut inside a line, and files without the record or its header.
         {text.substr(0, text.find("\r\n", text.find("\r\nnResoV=") + 2) - 1), keyLine("nResoV") + 0, "cut short"},
+        // A custom paper of the printer as its Custom Paper Sizes dialog
+        // takes it (its sizes in 0.001 mm).
+        {Replace(text, "[CustomPaper]\r\nPaperCount=0\r\n",
+                 "[CustomPaper]\r\nPaperCount=1\r\nname1=\"Slip\"\r\nwidth1=50000\r\nlength1=200000\r\n"
+                 "image1.left=0\r\nimage1.top=0\r\nimage1.right=0\r\nimage1.bottom=0\r\npaper1=512\r\nunit1=0\r\n"),
+         lineOf(text, "[CustomPaper]") + 3,
+         "width1: a width of 50000 thousandths of a millimetre is outside what the Custom Paper Sizes dialog takes "
+         "(90000 to 320000)"},
         {withoutRecord, 0, "no [OEMDEV] section"},
         {text.substr(0, overlay + 2), 0, "no [OEMDEV] section"},
         {text.substr(text.find("[EasySetName]")), 0, "no [DriverInfo] section"},
@@ -534,18 +542,23 @@ TEST_F(Sprinst, ATrayPaperTheDeviceDidNotReportIsTaken)
     EXPECT_NE(Exported().find("\r\nPaperSize1=255\r\n"), std::string::npos);
 }
 
-// A paper so small that the printer's margins leave nothing of it to print
-// is refused by the import with the same check a printer DC makes: what the
-// import takes, a DC takes too.
+// The custom size (paper 256) is held to the Custom Size dialog's range,
+// below which the printer's margins would leave little or nothing to
+// print: the import takes its bounds and refuses a step beyond them, and
+// what it takes a printer DC takes too.
 TEST_F(Sprinst, ThePaperTheImportTakesIsOneADCTakes)
 {
     const std::string text = Exported();
     struct Case {
         const char *key, *value;
         bool taken;
+        const char *range;
     } const cases[] = {
-        {"sizPaper.cx", "1", false}, {"sizPaper.cx", "84", false}, {"sizPaper.cy", "1", false},
-        {"sizPaper.cy", "84", false}, {"sizPaper.cx", "85", true},  {"sizPaper.cy", "85", true},
+        {"sizPaper.cx", "1", false, "(900 to 3200)"},     {"sizPaper.cx", "899", false, "(900 to 3200)"},
+        {"sizPaper.cx", "900", true, ""},                 {"sizPaper.cx", "3200", true, ""},
+        {"sizPaper.cx", "3201", false, "(900 to 3200)"},  {"sizPaper.cy", "84", false, "(1480 to 4570)"},
+        {"sizPaper.cy", "1479", false, "(1480 to 4570)"}, {"sizPaper.cy", "1480", true, ""},
+        {"sizPaper.cy", "4570", true, ""},                {"sizPaper.cy", "4571", false, "(1480 to 4570)"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.key) + "=" + c.value);
@@ -556,9 +569,9 @@ TEST_F(Sprinst, ThePaperTheImportTakesIsOneADCTakes)
         EXPECT_EQ(check, c.taken ? 0u : 7u) << msg;
         EXPECT_EQ(import, c.taken ? 0u : 7u);
         if (!c.taken) {
-            EXPECT_NE(std::string(msg).find(std::string(c.key) + ": a paper " + c.value + " tenths of a millimetre"),
-                      std::string::npos) << msg;
-            EXPECT_NE(std::string(msg).find("leaves nothing to print inside the printer's margins (85 at least)"),
+            EXPECT_NE(std::string(msg).find(std::string(c.key) + ": a " + (c.key[10] == 'x' ? "width" : "length") +
+                                            " of " + c.value + " tenths of a millimetre is outside what the Custom "
+                                            "Size dialog takes for the paper 256 " + c.range),
                       std::string::npos) << msg;
         }
         // Whatever the import left stored, a printer DC takes.
@@ -637,6 +650,45 @@ TEST_F(Sprinst, ChoicesOutsideWhatTheSheetOffersAreRefused)
         {{{"ImgShiftFronSide.nX", "30000"}}, "ImgShiftFronSide.nX: an image shift of 30000 tenths of a millimetre"},
         {{{"ImgShiftBackSide.nY_Inch", "-30000"}}, "ImgShiftBackSide.nY_Inch: an image shift of -30000 thousandths"},
         {{{"bPageLoop", "1"}, {"nPageLoopNum", "0"}}, "nPageLoopNum: 0 is outside the division numbers the sheet takes (1 to "},
+        // Sizes and positions as the dialogs hold them.  A paper of the
+        // list has its row's size and margins, whatever the file says (a
+        // length of 25.6 mm would lay every page on a strip of the Letter
+        // sheet the job asks for), and so has an output paper of the list.
+        {{{"sizPaper.cy", "256"}}, "sizPaper.cy: 256 is not the length of the paper 1 \"Letter\" (2794 tenths of a "
+                                   "millimetre): a paper of the printer's list has its own size"},
+        {{{"sizPaper.cy", "5000"}}, "sizPaper.cy: 5000 is not the length of the paper 1"},
+        {{{"sizPaper.cx", "1"}}, "sizPaper.cx: 1 is not the width of the paper 1 \"Letter\" (2159 tenths"},
+        {{{"nPaperSize", "9"}, {"sizPaper.cx", "2159"}}, "sizPaper.cx: 2159 is not the width of the paper 9 \"A4\" (2100"},
+        {{{"rcMargin.left", "0"}}, "rcMargin.left: 0 is not the left margin of the paper \"Letter\" (42 tenths"},
+        {{{"rcMargin.bottom", "420"}}, "rcMargin.bottom: 420 is not the bottom margin of the paper \"Letter\" (42"},
+        {{{"nOutPaperSize", "9"}, {"sizOutPaper.cx", "2159"}},
+         "sizOutPaper.cx: 2159 is not the width of the output paper 9 \"A4\" (2100"},
+        // The Custom Size dialog's range (90-320 x 148-457 mm), for the
+        // paper it sizes and for its sizes in either unit, in and out.
+        {{{"nPaperSize", "256"}, {"sizPaper.cy", "1479"}},
+         "sizPaper.cy: a length of 1479 tenths of a millimetre is outside what the Custom Size dialog takes for the "
+         "paper 256 (1480 to 4570)"},
+        {{{"nPaperSize", "256"}, {"sizPaper.cx", "3201"}}, "(900 to 3200)"},
+        {{{"sizInUserDefPaperMM.cx", "899"}},
+         "sizInUserDefPaperMM.cx: a custom width of 899 tenths of a millimetre is outside what the Custom Size dialog "
+         "takes (900 to 3200)"},
+        {{{"sizInUserDefPaperIN.cy", "17993"}},
+         "sizInUserDefPaperIN.cy: a custom length of 17993 thousandths of an inch is outside what the Custom Size "
+         "dialog takes (5827 to 17992)"},
+        {{{"sizOutUserDefPaperMM.cy", "4571"}}, "sizOutUserDefPaperMM.cy: a custom length of 4571 tenths"},
+        {{{"sizOutUserDefPaperIN.cx", "3542"}}, "sizOutUserDefPaperIN.cx: a custom width of 3542 thousandths of an "
+                                                "inch is outside what the Custom Size dialog takes (3543 to 12598)"},
+        // The watermark dialog's size, angle and position, of the chosen
+        // watermark and of each watermark of the lists.
+        {{{"WmkInfo.wSize", "6"}}, "WmkInfo.wSize: a size of 6 points is outside what the watermark dialog takes (7 "
+                                   "to 600)"},
+        {{{"WmkInfo.nAngle", "-181"}}, "WmkInfo.nAngle: an angle of -181 degrees is outside"},
+        {{{"WmkInfo.ptWmkPos.x", "101"}}, "WmkInfo.ptWmkPos.x: a position of 101 is outside what the watermark "
+                                          "dialog takes (-100 to 100)"},
+        {{{"WMInfo1.ptWmkPos.y", "-101"}}, "WMInfo1.ptWmkPos.y: a position of -101 is outside"},
+        {{{"WMInfo1.wSize", "601"}}, "WMInfo1.wSize: a size of 601 points is outside"},
+        {{{"nPrintPosition", "3"}}, "nPrintPosition: 3 is not a value of this setting (0 top edge, 1 centre, 2 back "
+                                    "edge)"},
     };
     for (const Case &c : cases) {
         std::string t = text;
@@ -668,6 +720,11 @@ TEST_F(Sprinst, ChoicesOutsideWhatTheSheetOffersAreRefused)
         {"ImgShiftFronSide.nX", "2500"}, {"ImgShiftBackSide.nY_Inch", "9843"},
         {"bPageLoop", "1"},      {"nPageLoopNum", "9999"},
         {"bFrontCover", "1"},    {"nFrontCoverTray", "32767"}, {"bBackCover", "0"}, {"nBackCoverTray", "300"},
+        // The Custom Size dialog's bounds in either unit (90 mm typed
+        // gives 3.543 inches, a step below the inch field's own bound).
+        {"sizInUserDefPaperMM.cx", "900"}, {"sizInUserDefPaperIN.cx", "3543"},
+        {"sizOutUserDefPaperMM.cy", "4570"}, {"sizOutUserDefPaperIN.cy", "17992"},
+        {"WMInfo1.ptWmkPos.y", "-100"}, {"WMInfo1.wSize", "600"},
     };
     for (const auto &kv : offered) good = SetKey(good, kv.first, kv.second);
     PutFile(WSTR("C:\\good.txt"), good);

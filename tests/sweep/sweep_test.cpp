@@ -38,9 +38,9 @@
 //     that tray as Paper Tray, and must print as its device word;
 //   - a check box that needs a text (a page list, an address) is ticked
 //     with the text typed, and the job must print it;
-//   - the job's stream must be well formed, and each page must be set up
-//     for the paper and the tray the job's PJL names (the command file's
-//     page-start words of that paper and tray);
+//   - the job's stream must be well formed, and each page must say of its
+//     paper, tray, media type, orientation, sides and copies what the
+//     job's PJL says (the stream checker's reading of the command file);
 //   - no job the sweep prints, whatever its choice, may set a PJL variable
 //     twice in its header (the device takes the last, so the earlier word
 //     is lost);
@@ -89,6 +89,7 @@
 #include "layoutwalk.h"
 #include "modelcatalogue.h"
 #include "proctemp.h"
+#include "jobfacts.h"
 #include "stopicons.h"
 #include "xlcheck.h"
 #include "res/pdresid.h"
@@ -410,59 +411,6 @@ bool InstallInitialised(std::string &err)
         return false;
     }
     return prefsheet::InitialiseSamplePrinter(&err);
-}
-
-// What the job's stream says of its pages: the first error of its grammar,
-// and each page's paper and tray as the page-start operator sets them.
-struct PageSetup {
-    std::string error;
-    std::vector<long long> media, sources;  // by page: the value (-1: none given)
-    std::vector<bool> custom;               // the page carries a custom media size
-};
-
-PageSetup ReadPageSetup(const std::string &job)
-{
-    PageSetup out;
-    xlcheck::Options opt;
-    opt.keepPath = false;
-    opt.keepRasters = false;
-    opt.keepRows = false;
-    opt.maxErrors = 1;
-    opt.listing = [](const std::string &) {};
-    const xlcheck::Result r = xlcheck::CheckJob((const uint8_t *)job.data(), job.size(), opt);
-    if (!r.errors.empty())
-        out.error = r.errors.front();
-    auto value = [](const xlcheck::Attr *a) -> long long {
-        return a && a->v.size() == 1 && a->v.tag != 0xC8 ? (long long)a->v.integer(0) : -1;
-    };
-    for (const xlcheck::Op &op : r.ops) {
-        if (op.name != "BeginPage")
-            continue;
-        out.media.push_back(value(op.find(0x25)));
-        out.sources.push_back(value(op.find(0x26)));
-        out.custom.push_back(op.find(0x2F) != nullptr);
-    }
-    return out;
-}
-
-// The protocol's values of the page-start words the command file names
-// (its MediaSize and MediaSource enumerations); a number is its own value.
-long long PageWordValue(const std::string &w)
-{
-    static const std::pair<const char *, int> kValues[] = {
-        {"eLetterPaper", 0},   {"eLegalPaper", 1},     {"eA4Paper", 2},      {"eExecPaper", 3},
-        {"eLedgerPaper", 4},   {"eA3Paper", 5},        {"eCOM10Envelope", 6}, {"eMonarchEnvelope", 7},
-        {"eC5Envelope", 8},    {"eDLEnvelope", 9},     {"eJB4Paper", 10},    {"eJB5Paper", 11},
-        {"eB5Envelope", 12},   {"eA5Paper", 16},       {"eDefaultSource", 0}, {"eAutoSelect", 1},
-        {"eManualFeed", 2},    {"eMultiPurposeTray", 3}, {"eUpperCassette", 4}, {"eLowerCassette", 5},
-        {"eEnvelopeTray", 6},  {"eThirdCassette", 7},
-    };
-    for (const auto &[name, v] : kValues)
-        if (w == name)
-            return v;
-    if (!w.empty() && w.find_first_not_of("0123456789") == std::string::npos)
-        return std::stoll(w);
-    return -1;
 }
 
 // ---- the pages as they are shown -------------------------------------------------------
@@ -1906,43 +1854,13 @@ void CheckKeywordTail(const CmdWords &words, const std::string &k, const Outcome
     }
 }
 
-// The command file's page-start words and the description's device words,
-// by keyword: what a job's PJL and its page headers say of one paper or
-// tray.
+// The command file's words, the description's device words and what the
+// stream checker makes of both on a page.
 struct JobWords {
     CmdWords words;
     std::map<std::string, DeviceWord> devWords;
-    std::map<std::string, std::string> pageMedia, pageSource;  // keyword -> page-start word
+    xlcheck::FactWords facts;
 };
-
-// The page-start words of the command file: "group BP_<name>" and its
-// "keyword = word" rows.
-std::map<std::string, std::string> ReadPageStartGroup(const std::string &path, const std::string &group)
-{
-    std::map<std::string, std::string> out;
-    std::ifstream f(path);
-    std::string line;
-    bool in = false;
-    while (std::getline(f, line)) {
-        if (line.rfind("group ", 0) == 0) {
-            in = line.substr(6) == group;
-            continue;
-        }
-        if (line.empty() || line[0] == '[') {
-            in = false;
-            continue;
-        }
-        const size_t eq = line.find(" = ");
-        if (!in || eq == std::string::npos)
-            continue;
-        std::string k = line.substr(0, eq), v = line.substr(eq + 3);
-        k.erase(0, k.find_first_not_of(' '));
-        if (!v.empty() && v.front() == '"')
-            v = v.substr(1, v.size() - 2);
-        out[k] = v;
-    }
-    return out;
-}
 
 // The value of a job line "@PJL SET <name>=", or "" when the job has none.
 std::string PjlValue(const std::vector<std::string> &lines, const std::string &name)
@@ -1954,48 +1872,22 @@ std::string PjlValue(const std::vector<std::string> &lines, const std::string &n
     return "";
 }
 
-// The keyword of the description whose device word of that section is the
-// word.
-std::string KeywordOfWord(const JobWords &jw, const std::string &section, const std::string &word)
-{
-    for (const auto &[k, dw] : jw.devWords)
-        if (dw.section == section && dw.word == word)
-            return k;
-    return "";
-}
-
-// The job's pages are set up for the paper and the tray its PJL names, and
-// its stream is well formed.
+// The job's stream is well formed, and each page says of its paper, tray,
+// media type, orientation, sides and copies what the job's PJL says.
 void CheckPageSetup(const JobWords &jw, const Outcome &o, Verdict &v)
 {
-    const PageSetup ps = ReadPageSetup(o.job);
-    if (!ps.error.empty()) {
-        v.faults.push_back("the job's stream is not well formed: " + ps.error);
+    xlcheck::Options opt;
+    opt.keepPath = opt.keepRasters = opt.keepRows = false;
+    opt.maxErrors = 1;
+    opt.listing = [](const std::string &) {};
+    const xlcheck::Result r = xlcheck::CheckJob((const uint8_t *)o.job.data(), o.job.size(), opt);
+    if (!r.errors.empty()) {
+        v.faults.push_back("the job's stream is not well formed: " + r.errors.front());
         return;
     }
-    const std::string paper = PjlValue(o.lines, "PAPER"), source = PjlValue(o.lines, "MEDIASOURCE");
-    std::set<long long> named;
-    for (const auto &[k, w] : jw.pageMedia)
-        named.insert(PageWordValue(w));
-    for (size_t p = 0; p < ps.media.size() && v.faults.size() < 4; p++) {
-        const std::string page = "page " + std::to_string(p + 1);
-        if (paper == "CUSTOM") {
-            if (!ps.custom[p] && named.count(ps.media[p]))
-                v.faults.push_back("the job's PJL says PAPER=CUSTOM but " + page +
-                                   " is set up for the standard paper " + std::to_string(ps.media[p]));
-        } else if (!paper.empty()) {
-            auto want = jw.pageMedia.find(KeywordOfWord(jw, "PaperSize", paper));
-            if (want != jw.pageMedia.end() && PageWordValue(want->second) != ps.media[p])
-                v.faults.push_back("the job's PJL says PAPER=" + paper + " but " + page + " is set up for paper " +
-                                   std::to_string(ps.media[p]) + " (the command file gives " + want->second + ")");
-        }
-        if (!source.empty() && ps.sources[p] >= 0) {
-            auto want = jw.pageSource.find(KeywordOfWord(jw, "InTray", source));
-            if (want != jw.pageSource.end() && PageWordValue(want->second) != ps.sources[p])
-                v.faults.push_back("the job's PJL says MEDIASOURCE=" + source + " but " + page + " feeds from " +
-                                   std::to_string(ps.sources[p]) + " (the command file gives " + want->second + ")");
-        }
-    }
+    for (const xlcheck::FactClash &c : xlcheck::FindFactClashes(r, jw.facts))
+        if (v.faults.size() < 4)
+            v.faults.push_back(c.Describe());
 }
 
 // The untouched settings as a session of the sheet gives them now, pressed
@@ -2012,23 +1904,24 @@ Outcome Untouched()
 // its own check box ticked, radio button clicked or list's row chosen),
 // the control left as shown, pressed OK and printed: what a choice of a
 // control of a dialog, or of one that something enables, is held against.
-// One job for each such way of the run.
+// One job for each such way of the run; each way's job printed says each
+// fact the same way in its header and on its pages (faults added to v).
 std::map<std::u16string, Outcome> g_gateRefs;
 
-Outcome WayJob(const Control &c);
+Outcome WayJob(const JobWords &jw, const Control &c, Verdict &v);
 
-const Outcome &GateRef(const Control &c)
+const Outcome &GateRef(const JobWords &jw, const Control &c, Verdict &v)
 {
     const std::u16string key = DialogKey(c) + u"#" + Id16(c.tab) + u"#" + Id16(c.gate) + u"#" + Id16(c.gateList) +
                                u"#" + Id16(c.gateRow) + u"#" + Id16(c.entryList) + u"#" + Id16(c.entryRow) + u"#" +
                                Id16(c.pageList) + u"#" + c.pageRow;
     auto it = g_gateRefs.find(key);
-    return it != g_gateRefs.end() ? it->second : g_gateRefs[key] = WayJob(c);
+    return it != g_gateRefs.end() ? it->second : g_gateRefs[key] = WayJob(jw, c, v);
 }
 
 // The job of the way to the control as the settings are now (the user's
 // lists and credentials earlier choices kept may have changed it).
-Outcome WayJob(const Control &c)
+Outcome WayJob(const JobWords &jw, const Control &c, Verdict &v)
 {
     const Choosing what(DescribePath(c) + ", only the way to control " + std::to_string(c.id) + " set");
     Outcome o;
@@ -2062,7 +1955,13 @@ Outcome WayJob(const Control &c)
         }
         PdTestSheetPressButton(sheet, IDOK);
     });
-    return Printed(o, r);
+    Printed(o, r);
+    Verdict facts;
+    if (o.ok && !o.job.empty())
+        CheckPageSetup(jw, o, facts);
+    for (const std::string &f : facts.faults)
+        v.faults.push_back("with only the way to control " + std::to_string(c.id) + " set: " + f);
+    return o;
 }
 
 void CheckCustomPaper(const Control &c, int row, const Outcome &o, Verdict &v);
@@ -2198,8 +2097,8 @@ Verdict Check(const JobWords &jw, const Control &c, int row, bool isGate, const 
             return g.ok && !g.refused && !prefsheet::ChangedDevModeParts(g.devmode, o.devmode, {}).empty() &&
                    o.lines == g.lines && o.body == g.body;
         };
-        if (same(ref && c.InDialog() && !c.gate && c.gateList < 0 && !c.pageList ? *ref : GateRef(c))) {
-            const Outcome now = WayJob(c);
+        if (same(ref && c.InDialog() && !c.gate && c.gateList < 0 && !c.pageList ? *ref : GateRef(jw, c, v))) {
+            const Outcome now = WayJob(jw, c, v);
             if (same(now))
                 v.faults.push_back("the settings changed (" + ChangedFields(now.devmode, o.devmode) +
                                    ") but the job is the one of only the way to the control set");
@@ -2461,6 +2360,16 @@ void CheckFrame(const JobWords &jw, const std::vector<Control> &controls, const 
     const std::string where = "in the state " + Describe(s, rs) + ", ";
     const Outcome all = ChooseInState(s, rs, sets);
     jobs++;
+    // Each job of the frame says each fact the same way in its header and
+    // on its pages.
+    auto facts = [&](const Outcome &o, const std::string &what) {
+        Verdict v;
+        if (o.ok && !o.job.empty())
+            CheckPageSetup(jw, o, v);
+        for (const std::string &f : v.faults)
+            failures.push_back(where + what + ": " + f);
+    };
+    facts(all, "the frame's values set together");
     for (const FrameSet &f : sets)
         if (f.greyed && !f.boxed && f.reason.empty())
             failures.push_back(where + "control " + std::to_string(f.x.id) +
@@ -2483,6 +2392,7 @@ void CheckFrame(const JobWords &jw, const std::vector<Control> &controls, const 
         one[0].set = one[0].greyed = false;
         const Outcome alone = ChooseInState(s, rs, one);
         jobs++;
+        facts(alone, Describe(f.x, f.row));
         const bool kept = !prefsheet::ChangedDevModeParts(state.devmode, alone.devmode, {}).empty();
         std::string fault;
         if (!alone.ok || alone.refused)
@@ -3167,10 +3077,7 @@ protected:
         ASSERT_TRUE(jw.words.Load(PD_DATA_DIR "/pdcmdset.zpds", err)) << err;
         jw.devWords = ReadDeviceWords(PD_DATA_DIR "/pddevdep");
         ASSERT_FALSE(jw.devWords.empty());
-        jw.pageMedia = ReadPageStartGroup(PD_DATA_DIR "/pdcmdset.zpds", "BP_OutPaperSize");
-        jw.pageSource = ReadPageStartGroup(PD_DATA_DIR "/pdcmdset.zpds", "BP_InTray");
-        ASSERT_FALSE(jw.pageMedia.empty());
-        ASSERT_FALSE(jw.pageSource.empty());
+        ASSERT_TRUE(jw.facts.LoadData(PD_DATA_DIR, &err)) << err;
         LoadRows(PD_DATA_DIR "/pddevdep");
         ResetBoxes();
         g_boxFaults.clear();

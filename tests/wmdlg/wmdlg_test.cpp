@@ -113,6 +113,12 @@ xlcheck::Result PrintWith(const WMARKINFO &w)
     dm->oem.ColorChar.nScreen = 1;
     dm->oem.ColorChar.nMkBlack = 2;
     dm->oem.nColorMode = 1;
+    // A4's margins and the custom size's inch twins in the sample's unit
+    // (thousandths), as the sample's defaults hold them: the template's are
+    // no values of its paper and unit.
+    dm->oem.rcMargin.left = dm->oem.rcMargin.top = dm->oem.rcMargin.right = dm->oem.rcMargin.bottom = 42;
+    dm->oem.sizInUserDefPaperIN.cx = dm->oem.sizOutUserDefPaperIN.cx = 8268;
+    dm->oem.sizInUserDefPaperIN.cy = dm->oem.sizOutUserDefPaperIN.cy = 11693;
     dm->oem.bWmk = 1;
     memcpy(&dm->oem.WmkInfo, &w, sizeof w);
     SetOEMDevChecksum(&dm->oem);

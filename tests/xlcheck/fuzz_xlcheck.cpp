@@ -1,6 +1,8 @@
 // Fuzz target of the stream checker: any bytes, read as a job, as a bare
-// stream and as a piece of a page, kept and streamed. Seeds: jobs and page
-// pieces written by the encoder.
+// stream and as a piece of a page, kept and streamed, and the job's header
+// facts held against its pages by the sample's command file. Seeds: jobs and
+// page pieces written by the encoder under a header that states each fact.
+#include "jobfacts.h"
 #include "xlcheck.h"
 #include "xlout/xlout.h"
 
@@ -117,7 +119,9 @@ extern "C" void PdFuzzSeeds(std::vector<std::vector<uint8_t>> *seeds)
         XLENC enc;
         XL_EncInit(&enc, &vs.sink);
         enc.dwResX = enc.dwResY = 600;
-        Append(vs.bytes, "\x1B%-12345X@PJL ENTER LANGUAGE=PCLXL\r\n) PCL XL;2;1;fuzz\n");
+        Append(vs.bytes, "\x1B%-12345X@PJL SET QTY=1\r\n@PJL SET ORIENTATION=PORTRAIT\r\n@PJL SET PAPER=A4\r\n"
+                         "@PJL SET MEDIASOURCE=TRAY1\r\n@PJL SET MEDIATYPE=PLAIN\r\n@PJL SET MEDIACLASS=PLAIN\r\n"
+                         "@PJL SET DUPLEX=OFF\r\n@PJL ENTER LANGUAGE=PCLXL\r\n) PCL XL;2;1;fuzz\n");
         XL_BeginSession(&enc);
         XLSEQ q;
         XlSeqInit(&q, &enc);
@@ -155,6 +159,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         for (size_t y = 0; y < ra.rows.size(); ++y)
             colors += xlcheck::RowColors(ra, y).size();
     (void)colors;
+    static const xlcheck::FactWords *words = [] {
+        static xlcheck::FactWords w;
+        std::string err;
+        if (!w.LoadData(PD_DATA_DIR, &err))
+            __builtin_trap();
+        return &w;
+    }();
+    (void)xlcheck::FindFactClashes(job, *words);
     (void)piece;
     (void)streamed;
     return 0;

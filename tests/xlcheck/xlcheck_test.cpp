@@ -44,6 +44,8 @@ TEST(XlChecker, ReportsMalformedStreams)
         {"unknown operator", {0x45}, "unknown byte"},
         {"unknown attribute", {0xC0, 0x01, 0xF8, 0x01, 0x85}, "unknown attribute id"},
         {"wrong data type", {0xC1, 0x01, 0x00, 0xF8, 0x46, 0x6E}, "wrong data type"},
+        {"an attribute the operator does not take", {0xC1, 0x0C, 0x00, 0xF8, 0xA6, 0x7F},
+         "SetClipMode: attribute CharSize is not one it takes"},
         {"array length not a number", {0xC8, 0xC3, 0x01, 0x00}, "array length"},
         {"array past the end", {0xC8, 0xC1, 0x05, 0x00, 0x01}, "past the end"},
         {"data past the end", {0xC1, 0x02, 0x00, 0xF8, 0x4D, 0xC0, 0x01, 0xF8, 0x50, 0x9D, 0xFB, 0x09, 0x00},
@@ -619,6 +621,64 @@ TEST(XlChecker, FollowsTheClipInForceAndReportsTheMarksItCuts)
             EXPECT_NE(said[0].find(r.cut), std::string::npos) << said[0];
         }
     }
+}
+
+// What each sheet side places: its Orientation and MediaSize, every mark
+// with its box on the sheet and in its own units and the brush it was
+// painted with, a stream's marks under the stream's name, and the streams
+// the page runs with the marks placed before them.
+TEST(XlChecker, FollowsWhatEachSheetSidePlaces)
+{
+    auto i16 = [](int v) { return std::string{(char)(v & 0xFF), (char)((v >> 8) & 0xFF)}; };
+    auto u32 = [](size_t v) {
+        return std::string{(char)(v & 0xFF), (char)(v >> 8 & 0xFF), (char)(v >> 16 & 0xFF), (char)(v >> 24)};
+    };
+    auto mark = [&](int l, int t, int r, int b) {
+        return "\xE3" + i16(l) + i16(t) + i16(r) + i16(b) + "\xF8\x42\xA0";
+    };
+    const std::string form = ") PCL XL;2;1\n" + mark(0, 0, 50, 50);
+    const std::string job =
+        std::string(kUEL) + "@PJL ENTER LANGUAGE=PCLXL\n) PCL XL;2;1;x\n" +
+        std::string("\xD1\x58\x02\x58\x02\xF8\x89\xC0\x00\xF8\x86\x41", 12) +
+        std::string("\xC0\x00\xF8\x88\xC0\x01\xF8\x82\x48", 9) +
+        // The form "O1", defined before the pages.
+        std::string("\xC8\xC1\x02\x00O1\xF8\x8B\x5B", 9) + "\xC2" + u32(form.size()) + "\xF8\x8C\x5C\xFA" +
+        u32(form.size()) + form + "\x5D" +
+        // A landscape envelope, turned: a mark in the page's colour at an
+        // origin of (100,100), then the form.
+        std::string("\xC0\x03\xF8\x28\xC0\x06\xF8\x25\x43", 9) + std::string("\xC0\x02\xF8\x03\x6A", 5) +
+        std::string("\xC8\xC1\x03\x00\x01\x00\xFF\xF8\x0B\x63", 10) +
+        "\xD3" + i16(100) + i16(100) + "\xF8\x2A\x75" + mark(10, 20, 30, 40) +
+        std::string("\xC8\xC1\x02\x00O1\xF8\x8B\x5E", 9) + "\x44" +
+        // A portrait side without a MediaSize, a grey mark.
+        std::string("\xC0\x00\xF8\x28\x43", 5) + std::string("\xC0\x07\xF8\x09\x63", 5) + mark(1, 2, 3, 4) + "\x44" +
+        "\x49\x42" + kUEL;
+    const xlcheck::Result res = xlcheck::CheckJob((const uint8_t *)job.data(), job.size());
+    ASSERT_TRUE(res.errors.empty()) << Joined(res.errors);
+    const std::vector<xlcheck::SheetSide> sides = xlcheck::FollowSheets(res);
+    ASSERT_EQ(sides.size(), 2u);
+    auto text = [](const xlcheck::Box &b) {
+        return std::to_string((int)b.l) + "," + std::to_string((int)b.t) + "," + std::to_string((int)b.r) + "," +
+               std::to_string((int)b.b);
+    };
+    const xlcheck::SheetSide &a = sides[0], &b = sides[1];
+    EXPECT_EQ(a.orientation, 3);
+    EXPECT_EQ(a.mediaSize, 6);
+    ASSERT_EQ(a.marks.size(), 2u);
+    EXPECT_EQ(text(a.marks[0].box), "110,120,130,140");
+    EXPECT_EQ(text(a.marks[0].user), "10,20,30,40");
+    EXPECT_EQ(a.marks[0].brush, (std::vector<uint8_t>{1, 0, 255}));
+    EXPECT_EQ(a.marks[0].stream, "");
+    EXPECT_EQ(a.marks[1].stream, "O1");
+    EXPECT_EQ(text(a.marks[1].box), "100,100,150,150");
+    ASSERT_EQ(a.runs.size(), 1u);
+    EXPECT_EQ(a.runs[0].name, "O1");
+    EXPECT_EQ(a.runs[0].marksBefore, 1u);
+    EXPECT_EQ(b.orientation, 0);
+    EXPECT_EQ(b.mediaSize, -1);
+    ASSERT_EQ(b.marks.size(), 1u);
+    EXPECT_EQ(b.marks[0].brush, (std::vector<uint8_t>{7}));
+    EXPECT_TRUE(b.runs.empty());
 }
 
 // The tool reports a cut mark as an error only when asked to follow the

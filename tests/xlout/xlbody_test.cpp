@@ -121,3 +121,33 @@ TEST_F(XlBodyTest, ABytePlacedWhereNoneOfTheEncodersStandsIsFoundThere)
         EXPECT_NE(Check(b, b.size()), XLBODY_WHOLE) << HexOf(tail);
     }
 }
+
+// An attribute an operator does not take, an attribute id the protocol does
+// not have and a data type an attribute does not take are damage, found
+// where they stand (the operator, the attribute's value); a narrower
+// integer where the attribute takes a wider number is read, as the stream
+// checker reads it.
+TEST_F(XlBodyTest, AttributesAreHeldToTheOperatorsThatTakeThem)
+{
+    struct Row {
+        const char *what;
+        Bytes body;
+        XLBODYCHECK check;
+        DWORD at;
+    } const rows[] = {
+        {"SetClipMode given FillMode", {0xC0, 0x00, 0xF8, 0x46, 0x7F}, XLBODY_GARBLED, 4},
+        {"SetFillMode given an unknown id", {0xC0, 0x00, 0xF8, 0x01, 0x6E}, XLBODY_GARBLED, 0},
+        {"SetROP given a uint16 ROP3", {0xC0, 0x00, 0xF8, 0x46, 0x6E, 0xC1, 0xCC, 0x00, 0xF8, 0x2C, 0x7B},
+         XLBODY_GARBLED, 5},
+        {"SetCharBoldValue given a ubyte", {0xC0, 0x01, 0xF8, 0xB1, 0x7D}, XLBODY_WHOLE, 0},
+        {"SetClipMode given ClipMode", {0xC0, 0x01, 0xF8, 0x54, 0x7F}, XLBODY_WHOLE, 0},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.what);
+        DWORD at = 0;
+        EXPECT_EQ(Check(r.body, r.body.size(), &at), r.check);
+        EXPECT_EQ(at, r.at);
+        const xlcheck::Result x = xlcheck::CheckStream(r.body.data(), r.body.size());
+        EXPECT_EQ(x.errors.empty(), r.check == XLBODY_WHOLE) << (x.errors.empty() ? "" : x.errors.front());
+    }
+}

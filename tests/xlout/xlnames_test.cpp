@@ -137,6 +137,34 @@ TEST(XlNames, EveryAttributeValueAgreesWithTheProtocol)
     }
 }
 
+// The command file names a paper by the protocol's name of its MediaSize:
+// every name the encoder takes gives the value the checker reads under
+// that name (the checker reads the job's paper by those names).
+TEST_F(XlTest, MediaSizeNamesOfTheCommandFile)
+{
+    const char *names[] = {"eLetterPaper", "eLegalPaper", "eA4Paper", "eExecPaper", "eLedgerPaper", "eA3Paper",
+                           "eCOM10Envelope", "eMonarchEnvelope", "eC5Envelope", "eDLEnvelope", "eJB4Paper",
+                           "eJB5Paper", "eB5Envelope", "eJPostcard", "eJDoublePostcard", "eA5Paper", "eA6Paper",
+                           "eJB6Paper", "JIS16K", "JISExec", "e4x6inchPaper", "e11x14inchPaper", "eDK8Paper",
+                           "eYoukei4Paper", "eA3WidePaper", "eSPFolio", "eEnvelopeChou3", "eEnvelopeChou4",
+                           "eKAI_32", "eKAI_16", "eKAI_8", "eC6Envelope", "eISOB5Paper", "eStatementPaper",
+                           "eFolioPaper", "eFoolscapPaper", "eQuartoPaper", "eUSGovtLetterPaper",
+                           "e12x18inchPaper"};
+    for (const char *n : names) {
+        SCOPED_TRACE(n);
+        XLPAGEINFO pi = {};
+        pi.nOrientation = 1;
+        pi.nDuplex = 1;
+        pi.pszPaperText = n;
+        ASSERT_TRUE(XL_WriteBeginPage(pe, &pi));
+        xlcheck::Result r = TakeChecked();
+        ASSERT_EQ(r.ops.size(), 1u);
+        const xlcheck::Attr *a = r.ops[0].find(XLA_MediaSize);
+        ASSERT_NE(a, nullptr);
+        EXPECT_STREQ(xlcheck::ValueName(XLA_MediaSize, a->v.integer(0)), n);
+    }
+}
+
 // The command file names a tray by the protocol's name of its MediaSource:
 // every name of the encoder's table gives the value the checker reads under
 // that name.

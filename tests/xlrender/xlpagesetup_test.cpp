@@ -200,18 +200,24 @@ TEST_F(XlPageTest, DefaultPaperAndMediaTypeFromTheTray)
     XL_BeginPage(pdev, &s);
     EXPECT_EQ(s.nPaperSize, 9);
 
+    // The media type of the tray's own stored entry, the entry found by the
+    // tray's id as the job header finds it: the automatic tray's, a tray's
+    // wherever its entry stands, the bypass tray's (id 4) too; a tray
+    // without an entry keeps the page's type.
     fs.caps.bMediaTypeDetail = 1;
-    PdevOem(pdev)->PTInfoAuto.nPaperType2 = 11;
-    PdevOem(pdev)->PTInfoEach[1].nPaperType2 = 12;
-    s = Snap(7, 5);
-    XL_BeginPage(pdev, &s);
-    EXPECT_EQ(s.nMediaType, 11);
-    s = Snap(258, 5);
-    XL_BeginPage(pdev, &s);
-    EXPECT_EQ(s.nMediaType, 12);
-    s = Snap(3, 5);
-    XL_BeginPage(pdev, &s);
-    EXPECT_EQ(s.nMediaType, 5);
+    OEMDEV *o = PdevOem(pdev);
+    o->PTInfoAuto.nPaperType2 = 11;
+    o->PTInfoEach[1].nValue = 258;
+    o->PTInfoEach[1].nPaperType2 = 12;
+    o->PTInfoEach[4].nValue = 4;
+    o->PTInfoEach[4].nPaperType2 = 13;
+    const LONG rows[][2] = {{7, 11}, {258, 12}, {4, 13}, {3, 5}};
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r[0]);
+        s = Snap(r[0], 5);
+        XL_BeginPage(pdev, &s);
+        EXPECT_EQ(s.nMediaType, r[1]);
+    }
     Take();
 }
 

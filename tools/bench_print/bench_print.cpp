@@ -1,6 +1,6 @@
 // bench_print: whole documents printed by printhost through the platform's
 // printer DC over the built driver.
-//   bench_print [runs] [printhost]
+//   bench_print [--callgrind] [runs] [printhost]
 // Two documents, made in a temporary folder: 100 pages of text and vector
 // drawing (a page script: a heading, a table of rules and boxes, filled
 // shapes, a Bezier path and 40 lines of text a page) and 10 pages of
@@ -8,9 +8,15 @@
 // printed `runs` times (default 3); reported are the best run's pages per
 // second (the whole program's run: start-up, the printer DC, the driver,
 // the job file) and the job's bytes per page; then a text file of one
-// 200 KB line, whose wrapping must cost what its pages cost.
+// 200 KB line, whose wrapping must cost what its pages cost; then the
+// README's sample job (tools/printhost/samples/sample.page, two pages), a
+// run of the kind every plain print is, whose start-up and settings steps
+// weigh most.  Every run prints on a printer of the benchmark's own state
+// folder, installed by a first run that is not timed.  With --callgrind
+// the sample job is run once more under valgrind's callgrind, and the
+// instructions it took are reported: a figure that repeats exactly
+// whatever the load on the machine.
 #include "pdbase.h"
-#include "devmode/oemdev.h"
 #include "raster/raster.h"
 
 #include <algorithm>
@@ -85,36 +91,23 @@ bool WritePhoto(const std::string &path, int seed)
     return raster::WritePng(bm.view, path.c_str());
 }
 
-// A DEVMODE file of the sample driver with colour output in its private
-// settings.
-bool WriteColourDevMode(const std::string &path)
-{
-    std::string buf(sizeof(OEMDEVMODE), '\0');
-    OEMDEVMODE *dm = (OEMDEVMODE *)&buf[0];
-    dm->dmPublic.dmSpecVersion = 0x401;
-    dm->dmPublic.dmSize = sizeof(DEVMODEW);
-    dm->dmPublic.dmDriverExtra = (WORD)(sizeof(OEMDEVMODE) - sizeof(DEVMODEW));
-    dm->dmPublic.dmFields = DM_COLOR;
-    dm->dmPublic.dmColor = DMCOLOR_COLOR;
-    BuildOEMDevTemplate(&dm->oem);
-    dm->oem.nColorMode = 0;
-    SetOEMDevChecksum(&dm->oem);
-    dm->dwSignature = DRVDEVMODE_SIGNATURE;
-    Spit(path, buf);
-    return true;
-}
-
 struct Run {
     double seconds = 0;
     long long bytes = 0;
     bool ok = false;
 };
 
+// The benchmark's own state folder.
+std::string StateOption()
+{
+    return " --state '" + Path("state") + "'";
+}
+
 Run PrintOnce(const std::string &printhost, const std::string &args)
 {
     Run r;
     std::string out = Path("job.prn");
-    std::string cmd = "'" + printhost + "' -q -o '" + out + "' " + args;
+    std::string cmd = "'" + printhost + "'" + StateOption() + " -q -o '" + out + "' " + args;
     auto t0 = std::chrono::steady_clock::now();
     int st = std::system(cmd.c_str());
     auto t1 = std::chrono::steady_clock::now();
@@ -146,10 +139,35 @@ bool Report(const char *name, int pages, int runs, const std::string &printhost,
     return true;
 }
 
+// The instructions one printhost run takes under callgrind; -1 when
+// valgrind is not there or the run failed.
+long long Instructions(const std::string &printhost, const std::string &args)
+{
+    const std::string out = Path("callgrind.out"), log = Path("callgrind.log");
+    const std::string cmd = "valgrind --tool=callgrind --callgrind-out-file='" + out + "' '" + printhost + "'" +
+                            StateOption() + " -q -o '" + Path("job.prn") + "' " + args + " 2>'" + log + "'";
+    const int st = std::system(cmd.c_str());
+    unlink(Path("job.prn").c_str());
+    if (!WIFEXITED(st) || WEXITSTATUS(st) != 0)
+        return -1;
+    std::ifstream f(log);
+    for (std::string line; std::getline(f, line);) {
+        const size_t at = line.find("Collected : ");
+        if (at != std::string::npos)
+            return atoll(line.c_str() + at + 12);
+    }
+    return -1;
+}
+
 }  // namespace
 
 int main(int argc, char **argv)
 {
+    bool callgrind = argc > 1 && std::string(argv[1]) == "--callgrind";
+    if (callgrind) {
+        --argc;
+        ++argv;
+    }
     int runs = argc > 1 ? atoi(argv[1]) : 3;
     std::string printhost = argc > 2 ? argv[2] : PRINTHOST_PATH;
     if (runs < 1)
@@ -171,9 +189,8 @@ int main(int argc, char **argv)
         }
         photos += " '" + p + "'";
     }
-    // The photos in colour (the private settings come with a DEVMODE file).
-    WriteColourDevMode(Path("colour.dm"));
-    std::string photoArgs = "--devmode '" + Path("colour.dm") + "'" + photos;
+    // The photos in colour, asked for as an application asks for it.
+    std::string photoArgs = "--color color" + photos;
 
     // A text file of one 200 KB line (words and blanks, no line break):
     // wrapped into some sixty pages.
@@ -182,9 +199,23 @@ int main(int argc, char **argv)
         longLine += "wrapped words of one long line ";
     Spit(Path("longline.txt"), longLine);
 
+    // The printer installed in the benchmark's state folder, untimed.
+    const std::string sample = "'" SAMPLE_PAGE "'";
+    PrintOnce(printhost, sample);
+
     bool ok = Report("text + vector document", 100, runs, printhost, "'" + Path("report.page") + "'") &&
               Report("photo document", 10, runs, printhost, photoArgs) &&
-              Report("one 200 KB text line", 0, runs, printhost, "'" + Path("longline.txt") + "'");
+              Report("one 200 KB text line", 0, runs, printhost, "'" + Path("longline.txt") + "'") &&
+              Report("README's sample job", 2, runs, printhost, sample);
+    if (ok && callgrind) {
+        const long long n = Instructions(printhost, sample);
+        if (n < 0) {
+            fprintf(stderr, "README's sample job: no instruction count (is valgrind installed?)\n");
+            ok = false;
+        } else {
+            printf("%-22s one job     %lld instructions (callgrind)\n", "README's sample job", n);
+        }
+    }
     std::system(("rm -rf '" + g_dir + "'").c_str());
     return ok ? 0 : 1;
 }

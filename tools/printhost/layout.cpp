@@ -207,7 +207,13 @@ bool PrintText(Job &job, const std::string &source, const std::string &text, con
         ok = false;
     }
     LONG y = box.top;
+    // Blank lines that ran past the end of a full page: they start the next
+    // page only with a line that has text after them, so a page filled
+    // exactly and then ended by a form feed or the end of the file is one
+    // page, not one and an empty one.
+    size_t blanksOver = 0;
     auto newPage = [&]() {
+        blanksOver = 0;
         if (job.InPage() && !job.EndPage())
             return false;
         y = box.top;
@@ -250,20 +256,34 @@ bool PrintText(Job &job, const std::string &source, const std::string &text, con
         size_t pos = 0;
         do {
             size_t n = line.empty() ? 0 : Fit(dc, line.data() + pos, line.size() - pos, box.right - box.left);
-            if (y + lineH > box.bottom && !newPage()) {
-                err = "the page could not be started";
-                ok = false;
-                break;
-            }
             size_t shown = n;
             while (shown > 0 && line[pos + shown - 1] == u' ')
                 --shown;
-            if (shown && !TextOutW(dc, box.left, y, line.data() + pos, (int)shown)) {
-                err = "the text could not be drawn";
-                ok = false;
-                break;
+            if (!shown && (blanksOver || y + lineH > box.bottom)) {
+                // A blank line past the end of a full page: held until a
+                // line with text comes.
+                ++blanksOver;
+            } else {
+                // The blank lines held start the new page above the text,
+                // as they would have without the page's end.
+                const size_t held = blanksOver;
+                blanksOver = 0;
+                for (size_t k = 0; k <= held && ok; ++k) {
+                    if (y + lineH > box.bottom && !newPage()) {
+                        err = "the page could not be started";
+                        ok = false;
+                    }
+                    if (k < held)
+                        y += lineH;
+                }
+                if (ok && shown && !TextOutW(dc, box.left, y, line.data() + pos, (int)shown)) {
+                    err = "the text could not be drawn";
+                    ok = false;
+                }
+                if (!ok)
+                    break;
+                y += lineH;
             }
-            y += lineH;
             pos += n;
             while (pos < line.size() && line[pos] == u' ' && n)
                 ++pos;  // a wrapped line does not begin with the space it broke at

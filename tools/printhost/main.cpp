@@ -3,6 +3,7 @@
 // writes the spooler job's bytes to a file.  Its printer is the sample
 // model, installed in the platform's spooler with the driver modules and
 // description files of the build (or of --driver-dir); see README.md.
+#include "driverdialogs.h"
 #include "infile.h"
 #include "outfile.h"
 #include "printhost.h"
@@ -11,6 +12,7 @@
 
 #include <winspool.h>
 #include "pdplat/testapi.h"
+#include "xlesc.h"
 
 #include <cerrno>
 #include <chrono>
@@ -65,7 +67,13 @@ const char kUsage[] =
     "      --export-settings FILE  write the printer's settings to a settings file (no FILE to print needed)\n"
     "  Overlay forms (settings with Create... ticked on the Overlay page):\n"
     "      --form-file FILE     the form file the driver asks for: the pages make this overlay form\n"
+    "                           (FILE.ZFO when FILE has no extension, as the driver's dialog names it)\n"
     "      --form-name NAME     the overlay's name the driver asks for (at most 31 characters)\n"
+    "  The login the driver asks for when printing (the printer set to ask for it):\n"
+    "      --login USER         the registered user's name\n"
+    "      --login-password-file FILE  the user's password: the file's first line (/dev/stdin: the input)\n"
+    "      --department NAME    the department's name\n"
+    "      --department-password-file FILE  the department's password: the file's first line\n"
     "  Text files:\n"
     "      --font FACE          the typeface (default \"Courier New\")\n"
     "      --size POINTS        the size (default 10)\n"
@@ -215,6 +223,10 @@ struct Options {
     std::string formFile;
     std::u16string formName;
     bool formNameGiven = false;
+    // The login's answer; its passwords' files are read once, before the
+    // state folder is taken.
+    LoginAnswer login;
+    std::string loginPasswordFile, departmentPasswordFile;
     DWORD fields = 0;
     SHORT paper = 0, orientation = 0, copies = 0, collate = 0, duplex = 0, color = 0, resX = 0, resY = 0;
     TextStyle style;
@@ -266,7 +278,8 @@ int ParseOptions(int argc, char **argv, Options &o)
                                           "--paper", "--orientation", "--copies", "--collate", "--duplex",
                                           "--color", "--resolution", "--devmode", "--font", "--size", "--margins",
                                           "--settings", "--export-settings", "--state", "--form-file",
-                                          "--form-name"};
+                                          "--form-name", "--login", "--login-password-file", "--department",
+                                          "--department-password-file"};
         bool known = false;
         for (const char *k : withValue)
             known = known || a == k;
@@ -299,12 +312,32 @@ int ParseOptions(int argc, char **argv, Options &o)
             if (v.empty())
                 return bad();
             o.formFile = v;
+            // The driver's dialog gives a name without an extension the
+            // form files' own, as it does for a person: the form is made in
+            // FILE.ZFO, and printhost answers with that file and finds the
+            // form there.  A folder, FIFO or device named is refused below
+            // as it is, not given a file beside it.
+            const size_t slash = v.rfind('/'), name = slash == std::string::npos ? 0 : slash + 1;
+            struct stat st;
+            if (name < v.size() && v.find('.', name) == std::string::npos &&
+                (stat(v.c_str(), &st) != 0 || S_ISREG(st.st_mode)))
+                o.formFile += ".ZFO";
         } else if (a == "--form-name") {
             o.formName = Wide(v);
             o.formNameGiven = true;
             if (o.formName.size() > kFormNameMax)
                 return UsageError("--form-name: the overlay's name takes at most " + std::to_string(kFormNameMax) +
                                   " characters");
+        } else if (a == "--login") {
+            o.login.user = Wide(v);
+            o.login.userGiven = true;
+        } else if (a == "--department") {
+            o.login.department = Wide(v);
+            o.login.departmentGiven = true;
+        } else if (a == "--login-password-file" || a == "--department-password-file") {
+            if (v.empty())
+                return bad();
+            (a == "--login-password-file" ? o.loginPasswordFile : o.departmentPasswordFile) = v;
         } else if (a == "--paper") {
             static const struct {
                 const char *name;
@@ -407,6 +440,24 @@ int ReadSettingsInputs(Options &o)
     }
     if (!o.devmodeFile.empty() && !infile::ReadOnce(o.devmodeFile, o.devmodeBytes, why))
         return Error(o.devmodeFile + ": " + why);
+    // A password comes from a file (a pipe, the input), never from the
+    // command line, which every user of the machine can read.
+    const struct {
+        const std::string &file;
+        std::u16string &password;
+        bool &given;
+        const char *option;
+    } secrets[] = {{o.loginPasswordFile, o.login.password, o.login.passwordGiven, "--login-password-file"},
+                   {o.departmentPasswordFile, o.login.departmentPassword, o.login.departmentPasswordGiven,
+                    "--department-password-file"}};
+    for (const auto &p : secrets) {
+        if (p.file.empty())
+            continue;
+        std::string bytes;
+        if (!infile::ReadOnce(p.file, bytes, why, 4096) || !TakePassword(bytes, p.password, why))
+            return Error(std::string(p.option) + " " + p.file + ": " + why);
+        p.given = true;
+    }
     return 0;
 }
 
@@ -733,9 +784,10 @@ void AnswerFormDialog(HWND dlg, void *p)
     }
     HWND save = GetDlgItem(dlg, IDOK);
     if (!fileField || !nameField || !save) {
-        // Another dialog asked first (it takes its default answer): the
-        // form's dialog is the next one.
+        // Another dialog asked first (the login, answered as the others
+        // are): the form's dialog is the next one.
         PdTestOnNextDialog(AnswerFormDialog, a);
+        AnswerDriverDialog(dlg);
         return;
     }
     a->asked = true;
@@ -857,11 +909,6 @@ int TakeInputsAndSettings(const Options &o, std::vector<Input> &inputs, std::vec
         ClosePrinter(printer);
         return Error(err);
     }
-    // Settings that print but hold the job where nobody can release it are
-    // told, whichever way they came.
-    const std::string note = DevModeNote(dm.empty() ? sampleprinter::StoredDevMode(printer) : dm);
-    if (!note.empty())
-        std::fprintf(stderr, "printhost: warning: %s\n", note.c_str());
     ClosePrinter(printer);
     return 0;
 }
@@ -1016,6 +1063,57 @@ int JobFiles::HoldEarlierForm()
     return 0;
 }
 
+// A text of the driver as the terminal shows it.
+std::string Utf8(const std::u16string &s)
+{
+    std::string out;
+    for (size_t i = 0; i < s.size(); ++i) {
+        char32_t c = s[i];
+        if (c >= 0xD800 && c < 0xDC00 && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] < 0xE000)
+            c = 0x10000 + ((c - 0xD800) << 10) + (s[++i] - 0xDC00);
+        else if (c >= 0xD800 && c < 0xE000)
+            c = 0xFFFD;
+        if (c < 0x80) {
+            out += (char)c;
+        } else if (c < 0x800) {
+            out += (char)(0xC0 | (c >> 6));
+            out += (char)(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += (char)(0xE0 | (c >> 12));
+            out += (char)(0x80 | ((c >> 6) & 0x3F));
+            out += (char)(0x80 | (c & 0x3F));
+        } else {
+            out += (char)(0xF0 | (c >> 18));
+            out += (char)(0x80 | ((c >> 12) & 0x3F));
+            out += (char)(0x80 | ((c >> 6) & 0x3F));
+            out += (char)(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+// What the job's settings could not have whole, as the driver names it
+// once the document has started (its settings kept to what the printer
+// has, the credentials of the job's start given): a line a thing, told
+// even with --quiet, whichever way the settings came.
+void TellSettingsNote(HDC dc)
+{
+    std::vector<char16_t> note(8192);
+    if (ExtEscape(dc, (int)XLESC_GETSETTINGSNOTE, 0, nullptr, (int)(note.size() * sizeof(char16_t)),
+                  (LPSTR)note.data()) <= 0)
+        return;
+    std::u16string line;
+    for (const char16_t *c = note.data(); *c; ++c) {
+        if (*c != u'\n') {
+            line += *c;
+            continue;
+        }
+        if (!line.empty())
+            std::fprintf(stderr, "printhost: warning: the job is printed without %s\n", Utf8(line).c_str());
+        line.clear();
+    }
+}
+
 // The document printed through a printer DC: every input in turn, one job.
 int JobFiles::Print(const std::vector<Input> &inputs, const std::vector<BYTE> &dm, int &jobId)
 {
@@ -1048,8 +1146,10 @@ int JobFiles::Print(const std::vector<Input> &inputs, const std::vector<BYTE> &d
         // A per-page list the driver refuses refuses the document.
         const std::string list = StoredPerPageListFault(o, dm);
         return FailJob("the printer refused the document" +
-                       (list.empty() ? std::string() : ", whose settings print a per-page list stored for you: " + list));
+                       (list.empty() ? std::string() : ", whose settings print a per-page list stored for you: " + list) +
+                       Unanswered());
     }
+    TellSettingsNote(dc);
     Job job(dc, &reporter);
     bool ok = true;
     std::string err;
@@ -1071,7 +1171,7 @@ int JobFiles::Print(const std::vector<Input> &inputs, const std::vector<BYTE> &d
     }
     if (ok && EndDoc(dc) <= 0) {
         ok = false;
-        err = "the printer could not end the document" + DriverSays(jobId);
+        err = "the printer could not end the document" + DriverSays(jobId) + Unanswered();
     }
     if (!ok)
         AbortDoc(dc);
@@ -1080,7 +1180,7 @@ int JobFiles::Print(const std::vector<Input> &inputs, const std::vector<BYTE> &d
     if (!ok)
         return FailJob(err);
     if (PdGetJobStatus((DWORD)jobId) & JOB_STATUS_DELETED)
-        return FailJob("the job was aborted by the printer's driver" + DriverSays(jobId));
+        return FailJob("the job was aborted by the printer's driver" + DriverSays(jobId) + Unanswered());
     if (reporter.shown)
         std::fprintf(stderr, "printhost: %d pages\n", job.Pages());
     return 0;
@@ -1185,6 +1285,11 @@ int main(int argc, char **argv)
 int Run(int argc, char **argv)
 {
     Options o;
+    // The passwords go from memory when the run ends, however it ends.
+    struct Wiped {
+        LoginAnswer &login;
+        ~Wiped() { login.Wipe(); }
+    } wiped{o.login};
     int rc = ParseOptions(argc, argv, o);
     if (rc)
         return rc < 0 ? 0 : rc;
@@ -1211,8 +1316,14 @@ int Run(int argc, char **argv)
         return Error(err);
     if (!o.formFile.empty() && (rc = files.HoldEarlierForm()) != 0)
         return rc;
+    // The dialogs the driver opens while printing: the login answered from
+    // the options, any other question noted for the message of a refusal.
+    AnswerDriverDialogs(o.login);
     int jobId = 0;
     if ((rc = files.Print(inputs, dm, jobId)) != 0)
         return rc;
+    if (o.login.Given() && !LoginAsked())
+        std::fprintf(stderr, "printhost: warning: the driver asked for no login (the printer is not set to ask for "
+                             "it when printing): the login given was not used\n");
     return files.Finish(jobId);
 }

@@ -197,16 +197,6 @@ bool CheckDevModeRecord(const std::string &bytes, std::string &err)
     return true;
 }
 
-std::string DevModeNote(const std::vector<BYTE> &devmode)
-{
-    SettingsModule ui;
-    PFN_CheckDevMode check = ui.Get<PFN_CheckDevMode>("SPRINST_CheckDevMode");
-    char msg[512] = {};
-    if (!check || devmode.empty() || check(devmode.data(), (DWORD)devmode.size(), msg, sizeof msg))
-        return std::string();
-    return msg;
-}
-
 bool CheckStoredPerPageList(const std::u16string &printer, const std::vector<BYTE> &devmode, std::string &err)
 {
     std::string name;

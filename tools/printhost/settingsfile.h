@@ -30,10 +30,6 @@ bool ImportSettingsFile(const std::u16string &printer, const std::string &file, 
 // ("nResoV: ..."), for one a job must not be printed with.  A driver
 // without that check leaves the record to its printer DC (true).
 bool CheckDevModeRecord(const std::string &bytes, std::string &err);
-// What the driver's check notes of a DEVMODE's settings that print without
-// what they need (Secure Print without its password); empty when nothing.
-std::string DevModeNote(const std::vector<unsigned char> &devmode);
-
 // The per-page list a DEVMODE's settings print, read from the user's stored
 // state as a job reads it, held to the check a job holds it to: false, with
 // the list and its field at fault named ("per-page list 1 ("Chapters"):

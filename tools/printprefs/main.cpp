@@ -74,8 +74,9 @@ const char kUsage[] =
     "                           a file of this machine: /path, or relative to the current folder)\n"
     "  select C \"text\"          choose an entry of a combo or list box, or a list view's row\n"
     "  click C                  click a control; IDOK, IDCANCEL, IDHELP name the sheet's buttons.\n"
-    "                           A dialog an action opens becomes the current window: the\n"
-    "                           actions that follow apply to it until it closes\n"
+    "                           A dialog an action opens, or the driver opens by itself,\n"
+    "                           becomes the current window: the actions that follow apply\n"
+    "                           to it until it closes\n"
     "  ok | cancel              close the current dialog (or the sheet) with OK or Cancel\n"
     "  answer yes|no|ok|cancel  the answer to a message box the action before shows\n"
     "                           (without one: the box's default button)\n"
@@ -225,6 +226,12 @@ struct Run {
     Refusal refused;            // the last OK refused
     size_t refusalTaken = (size_t)-1;  // the `refused` line a choice has answered to
     LRESULT sheetResult = -1;   // how the sheet closed: 0 cancelled, else OK
+    HWND sheet = nullptr;       // the sheet, once it is ready for the script
+    int acting = 0;             // an action is being done (a dialog it shows is its own)
+    // The action being done and when it started: what a dialog that opens
+    // meanwhile follows.
+    const Action *current = nullptr;
+    struct timespec currentStarted = {};
 };
 
 Run *g_run;
@@ -904,12 +911,22 @@ void ReportFileDialogs(const Action &a, const struct timespec &started)
 void RunFrom(const Window &win);
 bool Closed(const Window &win);
 
-// A dialog an action opened: saved as a PNG, then the current window of the
-// script until it closes.  A dialog the script leaves open gets the
-// dialog's default answer; one whose OK it refused fails the run, since
-// what was done in it is lost.
+// A dialog an action opened, or one the driver opened by itself (the sheet
+// as it opens, a dialog as it starts): saved as a PNG, then the current
+// window of the script until it closes.  A dialog the script leaves open
+// gets the dialog's default answer; one whose OK it refused fails the run,
+// since what was done in it is lost.
 void OnNested(HWND dlg, void *)
 {
+    // What the action did before the dialog came is told first (a file
+    // dialog it closed, the boxes it showed).
+    if (g_run->current)
+        ReportFileDialogs(*g_run->current, g_run->currentStarted);
+    ReportBoxes();
+    if (!g_run->acting) {
+        std::printf("dialog %s opened by itself: the actions that follow answer it\n", Quoted(TextOf(dlg)).c_str());
+        std::fflush(stdout);
+    }
     Capture(dlg, u"dialog-" + TextOf(dlg));
     Window win{dlg, false};
     RunFrom(win);
@@ -931,14 +948,12 @@ bool Closed(const Window &win)
 
 // Does what a person does on the screen; a dialog that opens on it (a
 // click on a button, a choice of a list, a key) is the current window of
-// the actions that follow until it closes.
+// the actions that follow until it closes (OnDialog).
 void Acting(const std::function<void()> &input)
 {
-    DWORD before = PdTestGetModalCount();
-    PdTestOnNextDialog(OnNested, nullptr);
+    ++g_run->acting;
     input();
-    if (PdTestGetModalCount() == before)
-        PdTestDialogReset();  // nothing opened: drop the handler
+    --g_run->acting;
 }
 
 // Clicks a control as a person does.
@@ -1245,7 +1260,13 @@ void RunFrom(const Window &win)
         // A change after a refused OK: the script goes on in the window.
         if (g_run->refused.hwnd == win.hwnd && a.verb != "list")
             g_run->refused = Refusal();
+        const Action *outer = g_run->current;
+        const struct timespec outerStarted = g_run->currentStarted;
+        g_run->current = &a;
+        g_run->currentStarted = started;
         bool ok = Do(win, a);
+        g_run->current = outer;
+        g_run->currentStarted = outerStarted;
         ReportFileDialogs(a, started);
         ReportBoxes();
         if (g_run->next == first)
@@ -1273,7 +1294,7 @@ void NoteResult(HWND sheet)
     g_run->sheetResult = SendMessageW(sheet, PSM_GETRESULT, 0, 0);
 }
 
-void OnSheet(HWND sheet, void *)
+void OnSheet(HWND sheet)
 {
     Capture(sheet, CurrentTitle(sheet));
     Window win{sheet, true};
@@ -1304,6 +1325,19 @@ void OnSheet(HWND sheet, void *)
         PdTestSheetPressButton(sheet, IDCANCEL);
     }
     NoteResult(sheet);
+}
+
+// Every dialog, as it becomes ready for a person: the sheet (the window
+// without an owner, once), else a dialog on it, which a dialog the driver
+// opens by itself (before the sheet or a dialog is ready) is as well.
+void OnDialog(HWND dlg, void *)
+{
+    if (!g_run->sheet && !GetWindow(dlg, GW_OWNER) && SendMessageW(dlg, PSM_GETTABCONTROL, 0, 0)) {
+        g_run->sheet = dlg;
+        OnSheet(dlg);
+    } else {
+        OnNested(dlg, nullptr);
+    }
 }
 
 int Error(const std::string &msg)
@@ -1476,7 +1510,7 @@ int Main(int argc, char **argv)
     }
 
     PdTestDialogReset();
-    PdTestOnNextDialog(OnSheet, nullptr);
+    PdTestOnAnyDialog(OnDialog, nullptr);
     int rc = 0;
     if (o.printerProps) {
         if (!PrinterPropertiesW(nullptr, printer))

@@ -27,6 +27,21 @@ struct Ctm {
         *ox = a * x + c * y + e;
         *oy = b * x + d * y + f;
     }
+    // The transform back from the device; the identity when there is none.
+    Ctm Inverse() const
+    {
+        const double det = a * d - b * c;
+        if (det == 0)
+            return Ctm();
+        Ctm i;
+        i.a = d / det;
+        i.b = -b / det;
+        i.c = -c / det;
+        i.d = a / det;
+        i.e = -(i.a * e + i.c * f);
+        i.f = -(i.b * e + i.d * f);
+        return i;
+    }
     // The device box around a user box.
     Box MapBox(const Box &u) const
     {
@@ -52,6 +67,7 @@ struct State {
     double charAngle = 0, charScaleX = 1, charScaleY = 1;
     double charSize = 0;
     bool nullBrush = false, nullPen = false;
+    std::vector<uint8_t> brush;   // a grey or RGB brush's colour
 };
 
 // The path being built, in device units.
@@ -100,12 +116,16 @@ std::vector<double> DataPoints(const Op &op)
 
 class Follower {
 public:
-    Follower(const ClipOptions &o, std::vector<ClipCut> &out) : o_(o), out_(out) {}
+    Follower(const ClipOptions &o, std::vector<ClipCut> &out, std::vector<SheetSide> *sides = nullptr)
+        : o_(o), out_(out), sides_(sides)
+    {
+    }
     void Walk(const std::vector<Op> &ops, const std::string &stream, int depth);
 
 private:
     const ClipOptions &o_;
     std::vector<ClipCut> &out_;
+    std::vector<SheetSide> *sides_;
     State s_;
     std::vector<State> stack_;
     PathBox path_;
@@ -180,6 +200,17 @@ Box Follower::TextBox(const Op &op) const
 
 void Follower::Paint(const Op &op, const Box &device, const std::string &stream)
 {
+    if (sides_ && !sides_->empty()) {
+        PlacedMark m;
+        m.name = op.name;
+        m.stream = stream;
+        m.box = device;
+        m.user = s_.ctm.Inverse().MapBox(device);
+        m.brush = s_.brush;
+        if (op.code == 0xA8)
+            m.text = Name(op.find(0xAB));
+        sides_->back().marks.push_back(m);
+    }
     Box area = device;
     if (o_.pageWidth > 0 && o_.pageHeight > 0)
         area = Intersect(area, s_.ctm.MapBox(Box{0, 0, o_.pageWidth, o_.pageHeight}));
@@ -231,6 +262,15 @@ void Follower::Walk(const std::vector<Op> &ops, const std::string &stream, int d
             stack_.clear();
             path_ = PathBox();
             cx_ = cy_ = 0;
+            if (sides_) {
+                SheetSide side;
+                if (const Attr *a = op.find(0x28))
+                    side.orientation = (int)Num(a);
+                if (const Attr *a = op.find(0x25))
+                    if (a->v.shape == xlread::Value::Scalar && a->v.kind != xlread::Value::Real32)
+                        side.mediaSize = (int)Num(a);
+                sides_->push_back(side);
+            }
             break;
         case 0x61: stack_.push_back(s_); break;   // PushGS
         case 0x60:                                // PopGS
@@ -331,7 +371,15 @@ void Follower::Walk(const std::vector<Op> &ops, const std::string &stream, int d
             if (hasBox)
                 path_.AddBox(s_.ctm.MapBox(userBox));
             break;
-        case 0x63: s_.nullBrush = op.find(0x04) != nullptr; break;   // SetBrushSource
+        case 0x63:   // SetBrushSource
+            s_.nullBrush = op.find(0x04) != nullptr;
+            s_.brush.clear();
+            if (const Attr *c = op.find(0x0B))
+                for (size_t k = 0; k < c->v.size() && k < 3; ++k)
+                    s_.brush.push_back((uint8_t)c->v.integer(k));
+            else if (const Attr *g = op.find(0x09))
+                s_.brush.push_back((uint8_t)g->v.integer(0));
+            break;
         case 0x79: s_.nullPen = op.find(0x05) != nullptr; break;     // SetPenSource
         case 0x64: s_.charAngle = Num(op.find(0xA1)); break;         // SetCharAngle
         case 0x65:                                                   // SetCharScale
@@ -368,7 +416,11 @@ void Follower::Walk(const std::vector<Op> &ops, const std::string &stream, int d
             break;
         case 0x5C: data_.insert(data_.end(), op.data.begin(), op.data.end()); break;   // ReadStream
         case 0x5D: streams_[defining_] = data_; break;                                 // EndStream
-        case 0x5E: Exec(Name(op.find(0x8B)), depth); break;                            // ExecStream
+        case 0x5E:                                                                     // ExecStream
+            if (sides_ && !sides_->empty() && stream.empty())
+                sides_->back().runs.push_back(StreamRun{Name(op.find(0x8B)), sides_->back().marks.size()});
+            Exec(Name(op.find(0x8B)), depth);
+            break;
         case 0x5F: streams_.erase(Name(op.find(0x8B))); break;                         // RemoveStream
         default:
             break;
@@ -401,6 +453,16 @@ std::vector<ClipCut> FindClipCuts(const Result &r, const ClipOptions &opt)
     Follower f(opt, out);
     f.Walk(r.ops, std::string(), 0);
     return out;
+}
+
+std::vector<SheetSide> FollowSheets(const Result &r)
+{
+    const ClipOptions opt;
+    std::vector<ClipCut> cuts;
+    std::vector<SheetSide> sides;
+    Follower f(opt, cuts, &sides);
+    f.Walk(r.ops, std::string(), 0);
+    return sides;
 }
 
 }  // namespace xlcheck

@@ -51,4 +51,33 @@ struct ClipCut {
 // read with its operators kept.
 std::vector<ClipCut> FindClipCuts(const Result &r, const ClipOptions &opt = ClipOptions());
 
+// What a job places on each sheet side, followed the same way: a mark
+// painted on the page or by a stream the page runs, where it lies on the
+// sheet and what it was painted with.
+struct PlacedMark {
+    std::string name;                 // the painting operator
+    std::string stream;               // the stream it was run from; empty: the page itself
+    Box box;                          // on the sheet, in device units
+    Box user;                         // in the units it was painted in (the transform in force undone)
+    std::vector<uint8_t> brush;       // the brush's colour (1 byte grey, 3 RGB); empty: none or a pattern
+    std::string text;                 // a Text operator's characters
+};
+
+// A stream the page itself runs (ExecStream outside any stream).
+struct StreamRun {
+    std::string name;
+    size_t marksBefore = 0;           // the marks the side had placed when it ran
+};
+
+struct SheetSide {
+    int orientation = -1;             // BeginPage's Orientation (0 to 3)
+    int mediaSize = -1;               // BeginPage's MediaSize when it is a number
+    std::vector<PlacedMark> marks;
+    std::vector<StreamRun> runs;
+};
+
+// Every sheet side of the job, in order.  The job must have been read with
+// its operators kept.
+std::vector<SheetSide> FollowSheets(const Result &r);
+
 }  // namespace xlcheck

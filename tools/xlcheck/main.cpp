@@ -1,14 +1,19 @@
 // xlcheck: lists a PCL XL print job and reports every grammar error.
-//   xlcheck [--stream] [--quiet] [--clips W,H] FILE
+//   xlcheck [--stream] [--quiet] [--clips W,H] [--facts DIR] FILE
 // --stream reads a bare binary stream without PJL and stream header.
 // --clips follows the clip in force and reports as an error every mark a
 // clip cuts inside the page's printable area, W x H in the units the page
 // draws in.
+// --facts reports as an error every page whose paper, tray, media type,
+// orientation, sides or copies say otherwise than the PJL header, read by
+// the command file and description sources of the data folder DIR
+// (DIR/pdcmdset.zpds, DIR/pddevdep).
 // Exit status 0 when the job is well formed, 1 when it is not, 2 on usage.
 // The listing is written as it is read and nothing per operator is kept
-// (but with --clips, which needs the operators), so a large job needs little
+// (but with --clips or --facts, which need the operators), so a large job needs little
 // more memory than its own size.
 #include "clipcheck.h"
+#include "jobfacts.h"
 #include "xlcheck.h"
 
 #include <cstdio>
@@ -39,7 +44,7 @@ int main(int argc, char **argv)
 {
     bool stream = false, quiet = false, clips = false;
     xlcheck::ClipOptions area;
-    const char *file = nullptr;
+    const char *file = nullptr, *facts = nullptr;
     bool usage = false;
     for (int i = 1; i < argc; ++i) {
         if (!strcmp(argv[i], "--stream")) {
@@ -53,13 +58,21 @@ int main(int argc, char **argv)
             usage = usage || sscanf(argv[++i], "%lf,%lf%c", &w, &h, &end) != 2 || w <= 0 || h <= 0;
             area.pageWidth = w;
             area.pageHeight = h;
+        } else if (!strcmp(argv[i], "--facts") && i + 1 < argc) {
+            facts = argv[++i];
         } else {
             usage = usage || file != nullptr;
             file = argv[i];
         }
     }
     if (!file || usage) {
-        fprintf(stderr, "usage: xlcheck [--stream] [--quiet] [--clips W,H] FILE\n");
+        fprintf(stderr, "usage: xlcheck [--stream] [--quiet] [--clips W,H] [--facts DIR] FILE\n");
+        return 2;
+    }
+    xlcheck::FactWords words;
+    std::string err;
+    if (facts && !words.LoadData(facts, &err)) {
+        fprintf(stderr, "xlcheck: %s\n", err.c_str());
         return 2;
     }
     std::vector<uint8_t> data;
@@ -68,7 +81,7 @@ int main(int argc, char **argv)
         return 2;
     }
     xlcheck::Options opt;
-    opt.keepOps = clips;
+    opt.keepOps = clips || facts;
     opt.keepPath = opt.keepRasters = opt.keepRows = false;
     opt.listing = [quiet](const std::string &line) {
         if (!quiet) {
@@ -85,11 +98,16 @@ int main(int argc, char **argv)
         printf("error: %s\n", e.c_str());
     if (r.errorCount > r.errors.size())
         printf("... and %zu errors more\n", r.errorCount - r.errors.size());
-    size_t cuts = 0;
+    size_t faults = 0;  // cut marks and clashing facts
     if (clips)
         for (const xlcheck::ClipCut &c : xlcheck::FindClipCuts(r, area)) {
             printf("error: cut: %s\n", c.Describe().c_str());
-            ++cuts;
+            ++faults;
         }
-    return r.errorCount == 0 && cuts == 0 ? 0 : 1;
+    if (facts)
+        for (const xlcheck::FactClash &c : xlcheck::FindFactClashes(r, words)) {
+            printf("error: facts: %s\n", c.Describe().c_str());
+            ++faults;
+        }
+    return r.errorCount == 0 && faults == 0 ? 0 : 1;
 }

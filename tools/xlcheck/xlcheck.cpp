@@ -13,19 +13,6 @@ namespace xlcheck {
 
 namespace {
 
-// An attribute's name and the data-type tags it takes: the reader's table.
-struct AttrInfo {
-    const char *name;
-    const char *tags;
-};
-
-std::optional<AttrInfo> FindAttr(uint8_t id)
-{
-    if (!AttributeName(id))
-        return std::nullopt;
-    return AttrInfo{AttributeName(id), xlread::AttributeTags(id)};
-}
-
 std::string Hex(size_t v)
 {
     char b[16];
@@ -232,20 +219,6 @@ size_t Checker::Run(bool requireSession)
 
 const Attr *Get(const Op &op, uint8_t id) { return op.find(id); }
 
-// A single unsigned integer of a narrower type (ubyte or uint16) where the
-// attribute takes a wider integer or a real: interpreters read the value
-// unchanged, and other producers write it so.
-bool WidenedInteger(uint8_t tag, const char *tags)
-{
-    static const uint8_t kWider[2][5] = {{0xC1, 0xC2, 0xC3, 0xC4, 0xC5}, {0xC2, 0xC4, 0xC5, 0, 0}};
-    if (tag != 0xC0 && tag != 0xC1)
-        return false;
-    for (uint8_t w : kWider[tag == 0xC0 ? 0 : 1])
-        if (w && strchr(tags, (char)w))
-            return true;
-    return false;
-}
-
 // The first element of an attribute's value as an integer; 0 for a missing
 // attribute or an empty array (a wrong data type is reported elsewhere).
 int64_t First(const Attr *a) { return a && a->v.size() ? a->v.integer(0) : 0; }
@@ -257,29 +230,35 @@ void Checker::Operator(Op &op, bool orphanValues)
     if (orphanValues && !vendor)
         Error(op.offset, op.name + ": a value without an attribute");
     if (!vendor) {
+        // The reader's tables: the attributes each operator takes and the
+        // data types each attribute takes.
         for (const Attr &a : op.attrs) {
-            const auto ai = FindAttr(a.id);
-            if (!ai) {
+            const std::string type = " has the wrong data type 0x" + Hex(a.v.tag).substr(4);
+            switch (xlread::FitAttribute(c, a)) {
+            case xlread::AttrFit::Taken: break;
+            case xlread::AttrFit::UnknownId:
                 Error(op.offset, op.name + ": unknown attribute id 0x" + Hex(a.id).substr(4));
-                continue;
+                break;
+            case xlread::AttrFit::NotTaken:
+                Error(op.offset, op.name + ": attribute " + AttributeName(a.id) + " is not one it takes");
+                break;
+            case xlread::AttrFit::Narrower:
+                Warn(op.offset, op.name + ": attribute " + AttributeName(a.id) + type +
+                                    " (read as the wider type it takes)");
+                break;
+            case xlread::AttrFit::WrongType:
+                Error(op.offset, op.name + ": attribute " + AttributeName(a.id) + type);
+                break;
             }
-            if (strchr(ai->tags, (char)a.v.tag))
-                continue;
-            const std::string what = op.name + ": attribute " + ai->name + " has the wrong data type 0x" +
-                                     Hex(a.v.tag).substr(4);
-            if (WidenedInteger(a.v.tag, ai->tags))
-                Warn(op.offset, what + " (read as the wider type it takes)");
-            else
-                Error(op.offset, what);
         }
     }
 
     // Listing line.
     std::string line = Hex(op.offset) + "  " + op.name;
     for (const Attr &a : op.attrs) {
-        const auto ai = FindAttr(a.id);
+        const char *name = AttributeName(a.id);
         line += " ";
-        line += ai && !vendor ? ai->name : ("attr" + std::to_string(a.id));
+        line += name && !vendor ? name : ("attr" + std::to_string(a.id));
         line += "=" + ValueText(a.v);
     }
     if (op.hasData)
@@ -832,7 +811,7 @@ Result CheckJob(const uint8_t *p, size_t n, const Options &opt)
         if (line.compare(0, 4, "@PJL") == 0) {
             if (opt.listing)
                 opt.listing("PJL  " + line);
-            else
+            if (!opt.listing || opt.keepOps)
                 r.pjl.push_back(line);
             at = next;
             continue;

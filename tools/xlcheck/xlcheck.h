@@ -2,8 +2,9 @@
 //
 // Reads a job file (PJL lines, the stream header, the binary stream of
 // protocol class 2.0, 2.1 or 3.0), decodes every tag, attribute and operator,
-// checks the grammar (known operators, attribute ids and data types, array and
-// embedded data lengths, balanced session, page, data source, stream, image,
+// checks the grammar (known operators, the attributes each takes, attribute
+// ids and data types, array and embedded data lengths, balanced session,
+// page, data source, stream, image,
 // pattern, font and character nesting; the data of a stream's ReadStream
 // operators read as the operators the stream runs), decompresses image and
 // raster-pattern rows (run-length, delta row; a JPEG block is kept whole, with its frame
@@ -98,7 +99,7 @@ struct Options {
 };
 
 struct Result {
-    std::vector<std::string> pjl;     // PJL lines before the stream
+    std::vector<std::string> pjl;     // PJL lines before the stream (with a listing, kept with keepOps)
     std::string header;               // the stream header line
     int protocolClass = 0, protocolRevision = 0;
     std::vector<Op> ops;

@@ -206,6 +206,11 @@ std::u16string SettingDisplayName(const char *key)
             if (t[i].pszField && !strcmp(t[i].pszField, key))
                 keyword = t[i].pszKeyword;
     }
+    return keyword ? ControlLabel(keyword) : u"";
+}
+
+std::u16string ControlLabel(const char *keyword)
+{
     const PDUIMODEL *ui = PdModule()->pUi;
     if (!keyword || !ui)
         return u"";

@@ -189,6 +189,10 @@ extern const int g_nCtrlCondBindings;
  * of the keyword that binds its field (without its mnemonic and colon);
  * empty when no page names it. */
 std::u16string SettingDisplayName(const char *key);
+/* The label of the control a description keyword names ("InTray": "Paper
+ * Tray"), as the page shows it: without its "&" and a closing colon; empty
+ * when no control-text table holds the keyword. */
+std::u16string ControlLabel(const char *keyword);
 /* The binding a row of that keyword gets under the given records (the
  * field's offset, width and type), FALSE for a keyword without one. */
 BOOL FindOemBinding(const PDMODEL *pModel, const OEMDEV *poem, LPCWSTR pszKeyword, BOOL bAutoTrayEdited,

@@ -1,6 +1,8 @@
 // The paper list: model rows, custom papers, usable spooler forms.
 #include "pdbase.h"
 #include "model/paperindex.h"
+#include "model/editcheck.h"
+#include "res/pdresid.h"
 #include "pdmodule.h"
 #include "pdtext.h"
 #include <string.h>
@@ -150,4 +152,55 @@ LONG GetPaperIdByIndex(DEVMODEW *, OEMDEV *pOem, DEVDMODE *pDevDMode, LPVOID, in
 int GetPaperIndex(DEVMODEW *, OEMDEV *pOem, DEVDMODE *pDevDMode, LPVOID, LONG nPaperId)
 {
     return PaperIndexOf(&PdModule()->Model, pOem, pDevDMode, nPaperId);
+}
+
+namespace {
+
+const FEATURESET *ModelFeatures()
+{
+    return PdModule()->Model.pFeatureSet;
+}
+
+} // namespace
+
+void GetUserPaperRange(BOOL bLength, LONG *pMin, LONG *pMax)
+{
+    const FEATURESET *fs = ModelFeatures();
+    *pMin = fs ? (bLength ? fs->nUserPaperMinLength : fs->nUserPaperMinWidth) : 0;
+    *pMax = fs ? (bLength ? fs->nUserPaperMaxLength : fs->nUserPaperMaxWidth) : 0;
+}
+
+void GetCustomPaperRange(BOOL bLength, LONG *pMin, LONG *pMax)
+{
+    GetUserPaperRange(bLength, pMin, pMax);
+    const EDITRULE *r = FindEditRule(bLength ? IDC_SETTING_LENGTH : IDC_SETTING_WIDTH);
+    if (r && r->head.nMin != (LONG)0x80000000)
+        *pMin = r->head.nMin;
+    if (r && r->head.nMax != (LONG)0x80000000)
+        *pMax = r->head.nMax;
+}
+
+LONG UserPaperInchUnit(void)
+{
+    const FEATURESET *fs = ModelFeatures();
+    return fs && fs->bPaperSizeFigureMFP ? 1000 : 100;
+}
+
+LONG UserPaperMMToInch(LONG nMM)
+{
+    return (nMM * UserPaperInchUnit() + 127) / 254;
+}
+
+LONG UserPaperInchToMM(LONG nInch)
+{
+    const LONG k = UserPaperInchUnit();
+    return (nInch * 254 + k / 2) / k;
+}
+
+void GetUserPaperInchRange(BOOL bLength, LONG *pMin, LONG *pMax)
+{
+    LONG mn, mx;
+    GetUserPaperRange(bLength, &mn, &mx);
+    *pMin = (mn * UserPaperInchUnit() + 253) / 254;
+    *pMax = mx * UserPaperInchUnit() / 254;
 }

@@ -40,3 +40,18 @@ BOOL PaperNameAt(const PDMODEL *pModel, const OEMDEV *pOem, const DEVDMODE *pDev
 int GetPaperCount(LPVOID pReserved, OEMDEV *pOem, DEVDMODE *pDevDMode);
 LONG GetPaperIdByIndex(DEVMODEW *pdm, OEMDEV *pOem, DEVDMODE *pDevDMode, LPVOID pReserved, int nIndex);
 int GetPaperIndex(DEVMODEW *pdm, OEMDEV *pOem, DEVDMODE *pDevDMode, LPVOID pReserved, LONG nPaperId);
+
+/* The sizes of a paper the person sizes, as the dialogs that size it take
+ * them (0.1 mm; bLength: the length, else the width).  The Custom Size
+ * dialog of the document's paper takes the description's "UserPaper" row;
+ * the printer's Custom Paper Sizes dialog takes that row, narrowed or
+ * widened by the edit rule of its field.  0 to 0 without a feature set. */
+void GetUserPaperRange(BOOL bLength, LONG *pMin, LONG *pMax);
+void GetCustomPaperRange(BOOL bLength, LONG *pMin, LONG *pMax);
+/* The Custom Size dialog's inch unit: 1/1000 inch on models whose paper
+ * figures carry one decimal in mm, else 1/100; a size converted each way as
+ * the dialog keeps the two in step; and the range in that unit. */
+LONG UserPaperInchUnit(void);
+LONG UserPaperMMToInch(LONG nMM);
+LONG UserPaperInchToMM(LONG nInch);
+void GetUserPaperInchRange(BOOL bLength, LONG *pMin, LONG *pMax);

@@ -3,6 +3,7 @@
 #include "pdtext.h"
 
 #include <math.h>
+#include <stdlib.h>
 #include <string.h>
 #include "res/pdresid.h"
 
@@ -108,6 +109,24 @@ void DrawWmkText(const Stamp &s, LONG a, LONG b)
         DrawFrame(s, a, b, true);
     else if (s.frame == 3)
         DrawFrame(s, a, b, false);
+}
+
+// Half the width and half the height of the box around one stamp, its
+// text or its frame turned by its angle.
+void StampHalfBox(const Stamp &s, LONG *pHalfW, LONG *pHalfH)
+{
+    LONG a = s.w / 2, b = s.h / 2;
+    if (s.frame == 2 || s.frame == 3) {
+        LONG hy = (LONG)(s.h * 0.65), hx = (LONG)(s.w * 0.65);
+        if (hx < hy)
+            hx = hy;
+        const LONG pen = (s.frame == 2 ? 10 : (s.pen < 0 ? -s.pen : s.pen)) / 2 + 1;
+        a = hx + pen > a ? hx + pen : a;
+        b = hy + pen > b ? hy + pen : b;
+    }
+    const LONG c = labs(Tables().cosv[AngleIndex(s.angle)]), sn = labs(Tables().sinv[AngleIndex(s.angle)]);
+    *pHalfW = Rot(a, c) + Rot(b, sn) + 1;
+    *pHalfH = Rot(a, sn) + Rot(b, c) + 1;
 }
 
 void DrawWmkTextTiled(const Stamp &s, const WMARKINFO &wi, LONG PW, LONG PH)
@@ -342,6 +361,35 @@ void DrawWmkPreview(WMKDRAWINFO *pInfo, HWND hDlg, HDC hdcTarget, const OEMDEV *
         s.pen = pInfo->nFrame == 2 ? lf.lfHeight / 12 : lf.lfHeight / 16;
         s.angle = wi.nAngle;
         s.frame = wi.wFrame;
+        // As it prints: a stamp larger than the page is reduced until the
+        // page (inside its edge) holds it whole.
+        for (int tries = 0; s.cch > 0 && tries < 8; ++tries) {
+            LONG hw, hh;
+            StampHalfBox(s, &hw, &hh);
+            const LONG roomW = PW - 20, roomH = PH - 20;
+            if (2 * hw <= roomW && 2 * hh <= roomH)
+                break;
+            const LONGLONG height = -(LONGLONG)lf.lfHeight;
+            LONGLONG fit = height * roomW / (2 * (LONGLONG)hw + 1), fitH = height * roomH / (2 * (LONGLONG)hh + 1);
+            if (fitH < fit)
+                fit = fitH;
+            if (fit >= height)
+                fit = height - 1;
+            if (fit < 1)
+                break;
+            lf.lfHeight = -(LONG)fit;
+            HFONT smaller = CreateFontIndirectW(&lf);
+            if (!smaller)
+                break;
+            SelectObject(mem, smaller);
+            DeleteObject(font);
+            font = smaller;
+            GetTextExtentPoint32W(mem, text, s.cch, &ext);
+            GetTextMetricsW(mem, &tm);
+            s.w = ext.cx;
+            s.h = tm.tmHeight;
+            s.pen = pInfo->nFrame == 2 ? lf.lfHeight / 12 : lf.lfHeight / 16;
+        }
         if (s.cch > 0) {
             if (wi.bMultiStamp)
                 DrawWmkTextTiled(s, wi, PW, PH);

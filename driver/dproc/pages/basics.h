@@ -92,13 +92,14 @@ BOOL OrientationStands(HWND hDlg, PAGECTX *pCtx);
 const BYTE *OutputMethodRows(HWND hDlg, const PAGECTX *pCtx, DWORD *pcbRow);
 void NoteOutputMethod(HWND hDlg, PAGECTX *pCtx);
 void AskForTheMethodsFields(HWND hDlg, PAGECTX *pCtx);
-/* The message the page posts itself, when first shown, to ask for the ID
- * and password of settings that came with Secure Print without them. */
+/* The message the page posts itself, when first shown, to ask for what the
+ * settings' output method needs and they lack (StoredJobLacks): Secure
+ * Print's ID and password, Save in User Box's box number. */
 const UINT WM_PD_ASKSECRET = WM_APP + 0x51;
 /* Posts WM_PD_ASKSECRET once, when the settings need it. */
 void NoteMissingSecret(HWND hDlg, PAGECTX *pCtx);
-/* User Setting opened for the missing ID and password (the page's answer
- * to WM_PD_ASKSECRET). */
+/* User Setting opened, in the output method's mode, for what is missing
+ * (the page's answer to WM_PD_ASKSECRET). */
 void AskForMissingSecret(HWND hDlg, PAGECTX *pCtx);
 /* The openers of the User Setting and authentication buttons: 1 when the
  * dialog's OK changed the settings. */

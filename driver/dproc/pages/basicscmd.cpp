@@ -17,6 +17,7 @@
 #include "model/dmservices.h"
 #include "model/uistart.h"
 #include "devmode/sheetrules.h"
+#include "devmode/settingcuts.h"
 #include "feature/paperid.h"
 #include "system/sysquery.h"
 #include "res/pdresid.h"
@@ -34,11 +35,6 @@ namespace {
 // The sheet-work bits that tell the user-paper dialog which size it edits.
 const DWORD kUserPaperOutput = 0x02;
 const DWORD kUserPaperBits = 0x02 | 0x04;
-
-// Output methods that keep the job on the device.
-const BYTE kMethodSecure = 3;
-const BYTE kMethodBox1 = 7;
-const BYTE kMethodBox2 = 8;
 
 BOOL Undone(LONG r)
 {
@@ -523,13 +519,10 @@ void AskForTheMethodsFields(HWND hDlg, PAGECTX *pCtx)
     if (!pOem)
         return;
     const BYTE old = StateOf(hDlg).nMethodBefore;
-    const FEATURECAPS *caps = Caps();
-    const BYTE m = pOem->nOutputMethod;
-    DWORD mode = 0;
-    if (m == kMethodSecure && pOem->szSecurePrintId[0] == 0)
-        mode = SHEETBIT_USER_SECURE;
-    else if ((m == kMethodBox1 || m == kMethodBox2) && caps && caps->bBoxSave && pOem->szBoxNum[0] == 0)
-        mode = SHEETBIT_USER_BOX;
+    const DWORD lacks = StoredJobLacks(pOem, Features());
+    const DWORD mode = lacks & STOREDJOB_NO_ID ? SHEETBIT_USER_SECURE
+                       : lacks & STOREDJOB_NO_BOXNUMBER ? SHEETBIT_USER_BOX
+                                                         : 0;
     if (!mode || !PageEnterToggleAllows(hDlg, IDC_OUTPUTMETHOD))
         return;
     SHEETWORK *w = GetPageWork(pCtx);
@@ -546,17 +539,12 @@ void AskForTheMethodsFields(HWND hDlg, PAGECTX *pCtx)
         NotifyPageChanged(hDlg, &kPage, pCtx);
 }
 
-// Settings can come with Secure Print but without its ID or password (a
-// settings file carries no credentials): the job would be held on the
-// device with nothing to release it.  The page asks for them once, when it
-// is first shown, after the sheet is up; Cancel leaves the settings as
-// they came.
-static bool SecretMissing(const OEMDEV *pOem)
-{
-    return pOem && pOem->nOutputMethod == kMethodSecure &&
-           (pOem->szSecurePrintId[0] == 0 || pOem->nSecurePrintPassLen <= 0);
-}
-
+// Settings can come with Secure Print but without its ID or password, or
+// with Save in User Box but without its box number (a settings file
+// carries none of them): the job would be held on the device with nothing
+// to release it, or kept in no box.  The page asks for them once, when it
+// is first shown, after the sheet is up, with User Setting in the mode of
+// the output method; Cancel leaves the settings as they came.
 void NoteMissingSecret(HWND hDlg, PAGECTX *pCtx)
 {
     PageState &s = StateOf(hDlg);
@@ -564,17 +552,18 @@ void NoteMissingSecret(HWND hDlg, PAGECTX *pCtx)
         return;
     s.bSecretAsked = TRUE;
     HWND method = GetDlgItem(hDlg, IDC_OUTPUTMETHOD);
-    if (SecretMissing(GetPageOEMDev(pCtx)) && method && IsWindowEnabled(method))
+    if (StoredJobLacks(GetPageOEMDev(pCtx), Features()) && method && IsWindowEnabled(method))
         PostMessageW(hDlg, WM_PD_ASKSECRET, 0, 0);
 }
 
 void AskForMissingSecret(HWND hDlg, PAGECTX *pCtx)
 {
-    if (!SecretMissing(GetPageOEMDev(pCtx)))
+    const DWORD lacks = StoredJobLacks(GetPageOEMDev(pCtx), Features());
+    if (!lacks)
         return;
     SHEETWORK *w = GetPageWork(pCtx);
     if (w)
-        w->dwSheetBits |= SHEETBIT_USER_SECURE;
+        w->dwSheetBits |= lacks & STOREDJOB_NO_BOXNUMBER ? SHEETBIT_USER_BOX : SHEETBIT_USER_SECURE;
     const BOOL accepted = OpenUserSettingDlg(hDlg, pCtx) == 1;
     if (w)
         w->dwSheetBits &= ~(DWORD)(SHEETBIT_USER_SECURE | SHEETBIT_USER_BOX);

@@ -581,7 +581,12 @@ void SelectPaperCombo(HWND hDlg, PAGECTX *pCtx, BOOL bOutput)
     // now, else the default paper: what every job of the record prints.
     LONG n = 0;
     const PAPERLISTITEM *list = bOutput ? OutPaperList(pCtx, &n) : InPaperList(pCtx, &n);
+    const LONG was = bOutput ? pOem->nOutPaperSize : pOem->nPaperSize;
     const PAPERLISTITEM *row = ResolveListedPaper(pOem, GetDefaultOEMDev(pCtx), list, n, bOutput);
+    // A paper the lists no longer hold gave way to the default paper: the
+    // record's sizes and margins become that paper's, as when it is chosen.
+    if (was != (bOutput ? pOem->nOutPaperSize : pOem->nPaperSize))
+        RecalcPaperDimensions(pCtx);
     SendMessageW(h, CB_SETCURSEL, (WPARAM)(row ? FindPaperItem(h, row->nPaperId) : -1), 0);
 }
 

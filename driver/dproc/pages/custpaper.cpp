@@ -12,6 +12,7 @@
 #include "pages/custpaper.h"
 #include "pages/prndlgs.h"
 #include "model/helpers.h"
+#include "model/paperindex.h"
 #include "pageframe/uihelpers.h"
 #include "ui/pagehelp.h"
 #include "system/sysquery.h"
@@ -56,17 +57,10 @@ BOOL IsMfp()
 }
 
 // A size field's range in 0.1 mm: its edit rule, else the description's
-// custom size.
+// custom size (the model's, which the settings check reads too).
 void RangeOf(LONG nField, LONG *pMin, LONG *pMax)
 {
-    const FEATURESET *fs = Fs();
-    *pMin = fs ? (nField == IDC_SETTING_WIDTH ? fs->nUserPaperMinWidth : fs->nUserPaperMinLength) : 0;
-    *pMax = fs ? (nField == IDC_SETTING_WIDTH ? fs->nUserPaperMaxWidth : fs->nUserPaperMaxLength) : 0;
-    const EDITRULE *r = FindEditRule(nField);
-    if (r && r->head.nMin != (LONG)0x80000000)
-        *pMin = r->head.nMin;
-    if (r && r->head.nMax != (LONG)0x80000000)
-        *pMax = r->head.nMax;
+    GetCustomPaperRange(nField != IDC_SETTING_WIDTH, pMin, pMax);
 }
 
 int DispUnit(BOOL bInch)

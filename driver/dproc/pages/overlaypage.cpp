@@ -169,12 +169,10 @@ static BOOL OverlayConstrIcons(HWND hDlg, CONSTRCALL *c, STOPICONINFO *s)
                 for (const PRNFORMITEM *it = ((const PRNFORMLIST *)list)->pFirst; it && !forms; it = it->pNext)
                     forms = it->bRegistered != 0;
         }
-        if (forms) {
-            if (caps.bBookletPrint == 1 && p->nDuplex == 3)
-                ShowBuiltinIcon(c, s, 157, FALSE, FALSE);
-        } else {
+        // A booklet lays the form on its sides as any layout does: only a
+        // printer without forms has something to say here.
+        if (!forms)
             ShowBuiltinIcon(c, s, 158, FALSE, FALSE);
-        }
         return TRUE;
     }
     case IDC_WM_ADDEDIT: {
@@ -918,8 +916,14 @@ void OnDefault(HWND hDlg, PAGECTX *pCtx)
     take(&pOem->bNumbering, &d->bNumbering, 1);
     take(&pOem->nHFE_DevSetting, &d->nHFE_DevSetting, sizeof d->nHFE_DevSetting);
     take(&pOem->bCopyProtect, &d->bCopyProtect, 1);
-    // The built-in watermarks of the sheet get their texts back.
+    // The defaults' own choices are resolved again below: a word about a
+    // watermark or form an earlier choice lost goes with that choice.
     SHEETWORK *w = GetPageWork(pCtx);
+    if (w && (w->dwSheetBits & (SHEETBIT_WMK_GONE | SHEETBIT_FORM_GONE))) {
+        w->dwSheetBits &= ~(DWORD)(SHEETBIT_WMK_GONE | SHEETBIT_FORM_GONE);
+        changed = TRUE;
+    }
+    // The built-in watermarks of the sheet get their texts back.
     PDUIMODEL *pUi = Ui();
     WMORDER *order = w ? (WMORDER *)w->pWmOrder : NULL;
     for (LONG i = 0; order && pUi && i < w->nWmOrder; i++) {

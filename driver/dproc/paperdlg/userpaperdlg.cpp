@@ -12,6 +12,7 @@
 #include "pageframe/hints.h"
 #include "pageframe/cliptest.h"
 #include "model/helpers.h"
+#include "model/paperindex.h"
 #include "pageframe/uihelpers.h"
 #include "model/uimodel.h"
 #include "model/uistart.h"
@@ -73,32 +74,29 @@ BOOL Figure()
 
 LONG F()
 {
-    return Figure() ? 1000 : 100;
+    return UserPaperInchUnit();
 }
 
+// The ranges and conversions are the model's (model/paperindex.h), which
+// the settings check reads too.
 void LimitsMM(const Field &f, LONG *pMin, LONG *pMax)
 {
-    const FEATURESET *fs = Fs();
-    *pMin = fs ? (f.bLength ? fs->nUserPaperMinLength : fs->nUserPaperMinWidth) : 0;
-    *pMax = fs ? (f.bLength ? fs->nUserPaperMaxLength : fs->nUserPaperMaxWidth) : 0;
+    GetUserPaperRange(f.bLength, pMin, pMax);
 }
 
 LONG MMToInch(LONG mm)
 {
-    return (mm * F() + 127) / 254;
+    return UserPaperMMToInch(mm);
 }
 
 LONG InchToMM(LONG in)
 {
-    return (in * 254 + F() / 2) / F();
+    return UserPaperInchToMM(in);
 }
 
 void LimitsInch(const Field &f, LONG *pMin, LONG *pMax)
 {
-    LONG mn, mx;
-    LimitsMM(f, &mn, &mx);
-    *pMin = (mn * F() + 253) / 254;
-    *pMax = mx * F() / 254;
+    GetUserPaperInchRange(f.bLength, pMin, pMax);
 }
 
 // ---- the edited paper's members ----

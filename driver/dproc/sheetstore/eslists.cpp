@@ -14,6 +14,8 @@
 #include "model/uimodel.h"
 #include "constraints/constrctl.h"
 #include "devmode/installed.h"
+#include "devmode/settingcuts.h"
+#include "sheet/paperlists.h"
 #include "stores/perpagelist.h"
 #include "stores/sprinst.h"
 #include "stores/settingmeaning.h"
@@ -382,75 +384,41 @@ WMORDER *BuildPresetWatermarkOrder(const WMORDER *pOrder, DWORD nOrder, const WM
     return out;
 }
 
-// The settings a tray or unit of the Configure page governs, as the record
-// is kept to what is installed (KeepToInstalledOptions), each with the
-// switch that makes it count (a cover tray while its cover is on; the
-// setting itself otherwise) and the line that names it dropped.
-struct GovernedSetting {
-    const char *key;
-    size_t at, size, onAt, onSize;
-    int row;
-};
-#define PD_GOVERNED(field, on, row)                                                                                   \
-    {                                                                                                                  \
-        #field, offsetof(OEMDEV, field), sizeof(((OEMDEV *)0)->field), offsetof(OEMDEV, on),                          \
-            sizeof(((OEMDEV *)0)->on), row                                                                             \
-    }
-const GovernedSetting kGovernedSettings[] = {
-    PD_GOVERNED(nDefaultSource, nDefaultSource, PRESETDROP_MSG_TRAY),
-    PD_GOVERNED(nFrontCoverTray, bFrontCover, PRESETDROP_MSG_TRAY),
-    PD_GOVERNED(nBackCoverTray, bBackCover, PRESETDROP_MSG_TRAY),
-    PD_GOVERNED(bOHP, bOHP, PRESETDROP_MSG_TRAY),
-    PD_GOVERNED(nOHPTray, bOHP, PRESETDROP_MSG_TRAY),
-    PD_GOVERNED(CoverMFP.bPIFCover, CoverMFP.bPIFCover, PRESETDROP_MSG_TRAY),
-    PD_GOVERNED(CoverMFP.nPIFCoverTray, CoverMFP.bPIFCover, PRESETDROP_MSG_TRAY),
-    PD_GOVERNED(CoverMFP.bPIBCover, CoverMFP.bPIBCover, PRESETDROP_MSG_TRAY),
-    PD_GOVERNED(CoverMFP.nPIBCoverTray, CoverMFP.bPIBCover, PRESETDROP_MSG_TRAY),
-    PD_GOVERNED(nPBCoverTray, bPerfectBinding, PRESETDROP_MSG_TRAY),
-    PD_GOVERNED(nDuplex, nDuplex, PRESETDROP_MSG_UNIT),
-    PD_GOVERNED(bStaple, bStaple, PRESETDROP_MSG_UNIT),
-    PD_GOVERNED(bPunch, bPunch, PRESETDROP_MSG_UNIT),
-    PD_GOVERNED(nOutBin, nOutBin, PRESETDROP_MSG_UNIT),
-    PD_GOVERNED(bFolding, bFolding, PRESETDROP_MSG_UNIT),
-    PD_GOVERNED(bCenterStapleFold, bCenterStapleFold, PRESETDROP_MSG_UNIT),
-    PD_GOVERNED(nOutputMethod, nOutputMethod, PRESETDROP_MSG_UNIT),
-};
-#undef PD_GOVERNED
-
-BOOL AnyByteSet(const BYTE *p, size_t n)
+// The texts of the lines that name what a favourite came without: the
+// sheet's message table and its pages' labels.
+BOOL SheetMessage(void *, int nRow, WCHAR *pszOut, DWORD cch)
 {
-    for (size_t i = 0; i < n; i++)
-        if (p[i])
-            return TRUE;
-    return FALSE;
+    LoadMsgString(nRow, pszOut, cch);
+    return pszOut[0] != 0;
 }
 
-// The record kept to the trays and units the printer has installed; each
-// setting that changed while it counted is named a line of *pDrops, by the
-// name its page shows.
-void KeepToInstalled(const PAGECTX *pCtx, OEMDEV *pRec, PRESETDROPS *pDrops)
+BOOL SheetLabel(void *, LPCSTR pszKeyword, WCHAR *pszOut, DWORD cch)
+{
+    const std::u16string name = ControlLabel(pszKeyword);
+    PdCopyText(pszOut, cch, (const WCHAR *)name.c_str());
+    return !name.empty();
+}
+
+// The record kept to the trays and units the printer has installed, and to
+// the papers the sheet lists (a custom paper deleted since becomes the
+// default paper, as the Basic page shows it); what changed is noted in
+// *pCuts.
+void KeepToPrinter(const PAGECTX *pCtx, OEMDEV *pRec, SETTINGCUTS *pCuts)
 {
     const PDMODEL *m = &PdModule()->Model;
     const DEVOPTION *d = GetPageDevOption(pCtx);
-    OEMDEV before;
-    memcpy(&before, pRec, sizeof before);
-    if (!d || !KeepToInstalledOptions(pRec, m->pFeatureSet, m->pDevOptionTable, d))
-        return;
-    const BYTE *was = (const BYTE *)&before, *now = (const BYTE *)pRec;
-    std::vector<std::u16string> named;
-    for (const GovernedSetting &g : kGovernedSettings) {
-        if (!memcmp(was + g.at, now + g.at, g.size) || !AnyByteSet(was + g.onAt, g.onSize))
-            continue;
-        std::u16string name = SettingDisplayName(g.key);
-        if (name.empty())
-            name.assign(g.key, g.key + strlen(g.key));
-        bool seen = false;
-        for (const std::u16string &n : named)
-            seen = seen || n == name;
-        if (seen)
-            continue;
-        named.push_back(name);
-        AddPresetDrop(pDrops, g.row, (const WCHAR *)name.c_str());
+    std::unique_ptr<OEMDEV> before(new OEMDEV);
+    memcpy(before.get(), pRec, sizeof(OEMDEV));
+    if (d && KeepToInstalledOptions(pRec, m->pFeatureSet, m->pDevOptionTable, d))
+        NoteInstalledCuts(before.get(), pRec, pCuts);
+    SHEETWORK *w = GetPageWork(pCtx);
+    if (w && w->bPaperListsBuilt) {
+        const OEMDEV *def = GetDefaultOEMDev(pCtx);
+        ResolveListedPaper(pRec, def, (const PAPERLISTITEM *)w->pInPaperList, w->nInPaperList, FALSE);
+        ResolveListedPaper(pRec, def, (const PAPERLISTITEM *)w->pOutPaperList, w->nOutPaperList, TRUE);
+        if (pRec->nPaperSize != before->nPaperSize || pRec->nOutPaperSize != before->nOutPaperSize)
+            RecalcRecordPaper(m, pRec, (const PAPERLISTITEM *)w->pOutPaperList, w->nOutPaperList);
+        NotePaperCuts(before.get(), pRec, pCuts);
     }
 }
 
@@ -463,7 +431,7 @@ struct Application {
     WMARKINFO *pub = NULL, *priv = NULL;
     WMORDER *order = NULL;
     LONG nPub = 0, nPriv = 0, nOrder = 0;
-    PRESETDROPS drops{};
+    SETTINGCUTS cuts{};
     bool wmarkGone = false;
     bool formGone = false;
     Application() = default;
@@ -555,7 +523,7 @@ DWORD Prepare(PAGECTX *pCtx, const EASYSETPRESET *pPreset, const SETTINGDOC *pLi
     memcpy(wmark, rec->WmkInfo.szWmkTitle, 32 * sizeof(WCHAR));
     if (SyncWMarkInfoLists(rec, &lists) == WMSYNC_GONE) {
         a.wmarkGone = true;
-        AddPresetDrop(&a.drops, PRESETDROP_MSG_WATERMARK, wmark);
+        PdCopyText(a.cuts.szWatermark, ARRAYSIZE(a.cuts.szWatermark), wmark);
     }
     // The favourite's overlay form by its file name in the form list the
     // sheet will hold (the favourite's own when it brings its forms); one
@@ -575,7 +543,7 @@ DWORD Prepare(PAGECTX *pCtx, const EASYSETPRESET *pPreset, const SETTINGDOC *pLi
         MultiByteToWideChar(CP_ACP, 0, held, -1, form, OVLFORM_NAME_BYTES - 1);
         if (SyncOvlFormName(rec, paths.data(), (int)paths.size()) == OVLSYNC_GONE) {
             a.formGone = true;
-            AddPresetDrop(&a.drops, PRESETDROP_MSG_FORM, form);
+            PdCopyText(a.cuts.szForm, ARRAYSIZE(a.cuts.szForm), form);
         }
     }
     ClampOEMDevListSelections(r[3] && w->pFormList ? (LONG)a.b->nFormCount : CountForms(w), lists.nPublic,
@@ -614,24 +582,11 @@ DWORD MakeEasySetRecord(PAGECTX *pCtx, const EASYSETPRESET *pPreset, const SETTI
     return rc;
 }
 
-void AddPresetDrop(PRESETDROPS *pDrops, int nRow, const WCHAR *pszName)
+void AddPresetDropLine(PRESETDROPS *pDrops, const WCHAR *pszLine)
 {
     if (!pDrops || pDrops->nCount < 0 || pDrops->nCount >= PRESETDROPS_MAX)
         return;
-    WCHAR fmt[PRESETDROP_CCH] = {0};
-    LoadMsgString(nRow, fmt, PRESETDROP_CCH);
-    WCHAR *out = pDrops->szLine[pDrops->nCount++];
-    size_t n = 0;
-    for (size_t i = 0; fmt[i] && n + 1 < PRESETDROP_CCH; i++) {
-        if (fmt[i] == '%' && fmt[i + 1] == 's') {
-            for (const WCHAR *c = pszName; c && *c && n + 1 < PRESETDROP_CCH; c++)
-                out[n++] = *c;
-            i++;
-        } else {
-            out[n++] = fmt[i];
-        }
-    }
-    out[n] = 0;
+    PdCopyText(pDrops->szLine[pDrops->nCount++], PRESETDROP_CCH, pszLine);
 }
 
 BOOL ApplyEasySet(const EASYSETPRESET *pPreset, PAGECTX *pCtx, LPSTR pszWhy, DWORD cbWhy, PRESETFAULT *pFault,
@@ -655,14 +610,19 @@ BOOL ApplyEasySet(const EASYSETPRESET *pPreset, PAGECTX *pCtx, LPSTR pszWhy, DWO
     // favourite the sheet opens on, matching its settings, is applied as
     // the settings came: the pages and dialogs show and name what the
     // printer lacks there.)
-    if (pDrops)
-        KeepToInstalled(pCtx, a.rec.get(), &a.drops);
+    if (pDrops) {
+        KeepToPrinter(pCtx, a.rec.get(), &a.cuts);
+        const CUTTEXTS texts = {NULL, SheetMessage, SheetLabel};
+        for (const std::u16string &line : SettingCutLines(&a.cuts, PdModule()->Model.pFeatureSet, &texts))
+            AddPresetDropLine(pDrops, (const WCHAR *)line.c_str());
+    }
     memcpy(o, a.rec.get(), sizeof(OEMDEV));
-    if (pDrops)
-        memcpy(pDrops, &a.drops, sizeof a.drops);
-    // The Watermark/Overlay page says why its box is clear.
+    // The Watermark/Overlay page says why its box is clear, of the
+    // favourite just taken only.
     if (a.wmarkGone)
         w->dwSheetBits |= SHEETBIT_WMK_GONE;
+    else
+        w->dwSheetBits &= ~(DWORD)SHEETBIT_WMK_GONE;
     if (a.formGone)
         w->dwSheetBits |= SHEETBIT_FORM_GONE;
     else

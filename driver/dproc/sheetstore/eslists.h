@@ -38,26 +38,21 @@ EASYSETLIST *LoadEasySetList(PAGECTX *pCtx);
  * fault's line is named in (the file a favourite is imported from), null
  * for the preset's text.
  * Wherever a favourite comes in or is chosen, this is its check. */
-/* What a favourite brought that the printer no longer has, and so was
+/* What a favourite brought that the printer does not have, and so was
  * applied without: each a line of the message the Basic page shows when the
- * favourite is chosen (its watermark deleted from the lists since, and the
- * like).  Applying a favourite clears it, then adds a line for each thing
- * dropped (AddPresetDrop). */
-#define PRESETDROPS_MAX 8
+ * favourite is chosen (its watermark deleted from the lists since, a tray
+ * set Not Installed, and the like; the lines of SettingCutLines).  Applying
+ * a favourite clears it, then adds a line for each thing dropped. */
+#define PRESETDROPS_MAX 24
 #define PRESETDROP_CCH 200
 typedef struct tagPRESETDROPS {
     int nCount;
     WCHAR szLine[PRESETDROPS_MAX][PRESETDROP_CCH];
 } PRESETDROPS;
-/* A line from row nRow of "MessageStr", its one %s the name of the thing
- * dropped (cut to its field); lines beyond PRESETDROPS_MAX are left out. */
-void AddPresetDrop(PRESETDROPS *pDrops, int nRow, const WCHAR *pszName);
-/* Message rows of the lines and of the message that names them. */
+/* A line (cut to its field); lines beyond PRESETDROPS_MAX are left out. */
+void AddPresetDropLine(PRESETDROPS *pDrops, const WCHAR *pszLine);
+/* Message row of the message that names the lines. */
 #define PRESETDROP_MSG_CHOSEN 93     /* the favourite "%s" and its lines "%s" */
-#define PRESETDROP_MSG_WATERMARK 96  /* its watermark "%s" */
-#define PRESETDROP_MSG_TRAY 97       /* its setting "%s", whose tray is not installed */
-#define PRESETDROP_MSG_UNIT 98       /* its setting "%s", which needs a unit not installed */
-#define PRESETDROP_MSG_FORM 99       /* its overlay form, by its file name "%s" */
 
 DWORD MakeEasySetRecord(PAGECTX *pCtx, const EASYSETPRESET *pPreset, const SETTINGDOC *pLines, OEMDEV *pOut,
                         LPSTR pszWhy, DWORD cbWhy, PRESETFAULT *pFault = NULL);

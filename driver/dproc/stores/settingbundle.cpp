@@ -6,6 +6,7 @@
 #include "feature/featureset.h"
 #include <stdio.h>
 #include <string.h>
+#include <algorithm>
 #include <vector>
 
 // ---- key rows ------------------------------------------------------------------
@@ -201,6 +202,21 @@ const KeyMove kMoves[] = {
 // The older password areas: their keys stay in the file, always empty.
 const char *const kNotCarried[] = {"szVTUserKey", "szVTSectionKey"};
 
+// Fields of the record carried under their own names although the record's
+// list gives them no key: E-mail Notification and its address, which a
+// settings file and a favourite would otherwise leave out.  A reader takes
+// a key it does not know for nothing more than a warning, so an older
+// driver still reads a file that holds them; a text without them (written
+// by an older driver) keeps the fields as they are.
+const char *const kCarriedOptional[] = {"bEmailNotify", "szEmailAddress"};
+
+bool IsCarriedOptional(const char *k)
+{
+    for (const char *c : kCarriedOptional)
+        if (!strcmp(k, c)) return true;
+    return false;
+}
+
 char GroupOf(const char *k)
 {
     if (!strcmp(k, "nOrientation") || !strcmp(k, "nPaperSize") || !strncmp(k, "sizPaper.", 9) ||
@@ -228,8 +244,10 @@ std::vector<OEMDEVKEY> BuildKeyTable()
     PdWalkFields(
         &g_PdRecord_OEMDEV,
         [](void *ctx, const PDFIELDLEAF *l) {
-            if (!l->bKey) return;
+            const bool optional = !l->bKey && IsCarriedOptional(l->pszName);
+            if (!l->bKey && !optional) return;
             OEMDEVKEY r = {};
+            r.bOptional = optional;
             snprintf(r.szKey, sizeof(r.szKey), "%s", l->pszName);
             r.dwOffset = l->dwOffset;
             r.cbSize = l->cbSize;
@@ -254,6 +272,9 @@ std::vector<OEMDEVKEY> BuildKeyTable()
         size_t to = find(m.after);
         rows.insert(rows.begin() + (ptrdiff_t)(to == rows.size() ? to : to + 1), r);
     }
+    // The keys added later follow the record's own, in their order: a file
+    // holds every older key where an older driver writes it.
+    std::stable_partition(rows.begin(), rows.end(), [](const OEMDEVKEY &r) { return !r.bOptional; });
     return rows;
 }
 
@@ -285,7 +306,7 @@ const char *FindMissingOEMDevKey(const SETTINGDOC *pDoc, BOOL bOutputMethod, con
     const OEMDEVKEY *rows = GetOEMDevKeyTable(&n);
     const SETTINGSECT *sect = FindSettingSect(pDoc, kOemSect);
     for (DWORD i = 0; i < n; i++) {
-        if (!ReadsKey(rows[i], bOutputMethod, pbyRestore)) continue;
+        if (!ReadsKey(rows[i], bOutputMethod, pbyRestore) || rows[i].bOptional) continue;
         WCHAR key[64];
         SettingKeyW(rows[i].szKey, key, 64);
         if (!sect || !FindSettingLine(sect, key)) return rows[i].szKey;
@@ -315,6 +336,12 @@ BOOL ExchangeOEMDEVSection(int nDir, SETTINGDOC *pDoc, BOOL bOutputMethod, OEMDE
             continue;
         }
         if (nDir == SETTING_DIR_READ && r.nGroup >= 0 && !pbyRestore[(int)r.nGroup]) continue;
+        if (nDir == SETTING_DIR_READ && r.bOptional) {
+            WCHAR key[64];
+            SettingKeyW(r.szKey, key, 64);
+            const SETTINGSECT *sect = FindSettingSect(pDoc, kOemSect);
+            if (!sect || !FindSettingLine(sect, key)) continue;
+        }
         res.Add(ExchangeSettingField(nDir, pDoc, kOemSect, r.szKey, base + r.dwOffset, r.byKind, r.cbSize));
     }
     if (nDir == SETTING_DIR_READ &&

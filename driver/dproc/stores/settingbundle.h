@@ -114,6 +114,7 @@ typedef struct tagOEMDEVKEY {
     CHAR nGroup;     /* restore byte that gates reading, or -1 */
     BYTE bOutputMethod;
     BYTE bNotCarried; /* old password areas: written empty, never read */
+    BYTE bOptional;   /* a key later drivers added: a text without it keeps the field */
 } OEMDEVKEY;
 
 /* The rows in file order, made once from the record's field list. */
@@ -122,7 +123,8 @@ const OEMDEVKEY *GetOEMDevKeyTable(DWORD *pnRows);
 BOOL ExchangeOEMDEVSection(int nDir, SETTINGDOC *pDoc, BOOL bOutputMethod, OEMDEV *pOemDev, const BYTE *pbyRestore);
 /* The first [OEMDEV] key that ExchangeOEMDEVSection reads under these
  * restore flags and the document does not hold (its writer writes every
- * one); null when it holds them all. */
+ * one; a text of an older driver lacks the optional keys, which are not
+ * asked for); null when it holds them all. */
 const char *FindMissingOEMDevKey(const SETTINGDOC *pDoc, BOOL bOutputMethod, const BYTE *pbyRestore);
 
 /* ---- the other sections ------------------------------------------------------ */

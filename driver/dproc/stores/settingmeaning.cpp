@@ -3,6 +3,7 @@
 #include "stores/settingmeaning.h"
 #include "stores/settingbundle.h"
 #include "stores/perpagelist.h"
+#include "stores/wmstore.h"
 #include "feature/optiontable.h"
 #include "devmode/devmodecheck.h"
 #include "devmode/fielddesc.h"
@@ -13,6 +14,7 @@
 #include "model/profiles.h"
 #include "model/pagelist.h"
 #include "model/helpers.h"
+#include "model/paperindex.h"
 #include "userreg/perpagelist.h"
 #include <stdarg.h>
 #include <stdio.h>
@@ -139,7 +141,7 @@ const char *const kSwitches[] = {
     "bDistributionNumber", "bJobNumber", "bCompositeMethod", "DateTimePageNo.bDateTime", "DateTimePageNo.bPageNo",
     "DateTimePageNo.bPN_PrintCoverCK", "bOverlay", "bCreateForm", "bGlossyMode", "bTonerSave", "bPoint4Char",
     "bDiminBarcode", "bColorSeparation", "bSmoothing", "bDraftPrint", "bThinning", "bPrintBlack",
-    "bMatchPaperColor", "bRectOutMode", "PTInfoAuto.nPaperPrePunched",
+    "bMatchPaperColor", "bRectOutMode", "PTInfoAuto.nPaperPrePunched", "bEmailNotify",
 };
 
 // Fields whose choices are the rows of one of the sheet's option lists (as
@@ -474,6 +476,197 @@ BOOL CheckRanges(const OEMDEV *p, const FEATURESET *pfs, SETTINGFAULT *f)
     return TRUE;
 }
 
+// A row's text as a message shows it (ASCII, others as '?').
+template <size_t N> std::string Shown(const WCHAR (&w)[N])
+{
+    std::string s;
+    for (size_t i = 0; i < N && w[i]; i++) s += w[i] >= 0x20 && w[i] < 0x7F ? (char)w[i] : '?';
+    return s;
+}
+
+// A length in both units of a dialog that keeps the two in step: the
+// metric member within the dialog's range, or what a length typed in the
+// other unit within its range converts to, and the inch twin the same way
+// round (a length typed at a bound converts to a twin a step beyond the
+// other unit's bound).
+struct TwinRange {
+    long long mmLo, mmHi, inLo, inHi;
+};
+template <class ToInch, class ToMM>
+TwinRange BothUnits(long long mn, long long mx, long long inMin, long long inMax, ToInch toInch, ToMM toMM)
+{
+    TwinRange r;
+    r.mmLo = mn < toMM(inMin) ? mn : toMM(inMin);
+    r.mmHi = mx > toMM(inMax) ? mx : toMM(inMax);
+    r.inLo = inMin < toInch(mn) ? inMin : toInch(mn);
+    r.inHi = inMax > toInch(mx) ? inMax : toInch(mx);
+    return r;
+}
+
+// The sizes of the paper as the dialogs that make them hold them.  A paper
+// of the printer's list has its own size and margins (the sheet takes both
+// from its row: a record whose size differs would print every page laid on
+// another sheet than the one it asks for); the user-defined sizes, in and
+// out, stand within what the Custom Size dialog takes in either unit; a
+// custom paper of the printer within what its Custom Paper Sizes dialog
+// takes; the output size follows the paper, or is its own paper's.
+BOOL CheckPaperSizes(const OEMDEV *p, const FEATURESET *pfs, SETTINGFAULT *f)
+{
+    if (!pfs || !pfs->pPaperSize) return TRUE;
+    const char *const kDims[2] = {"width", "length"};
+    // The user-defined sizes, in and out.
+    const LONG unit = UserPaperInchUnit();
+    const char *inchName = unit == 1000 ? "thousandths of an inch" : "hundredths of an inch";
+    for (int d = 0; d < 2; d++) {
+        LONG mn, mx, inMin, inMax;
+        GetUserPaperRange(d, &mn, &mx);
+        GetUserPaperInchRange(d, &inMin, &inMax);
+        if (mn <= 0 || mn > mx) continue;
+        const TwinRange r = BothUnits(
+            mn, mx, inMin, inMax, [](long long v) { return (long long)UserPaperMMToInch((LONG)v); },
+            [](long long v) { return (long long)UserPaperInchToMM((LONG)v); });
+        const SIZE16 inMM = p->sizInUserDefPaperMM, outMM = p->sizOutUserDefPaperMM;
+        const SIZE32 inIN = p->sizInUserDefPaperIN, outIN = p->sizOutUserDefPaperIN;
+        const struct {
+            const char *key;
+            long long v, lo, hi;
+            const char *unitName;
+        } sizes[] = {
+            {d ? "sizInUserDefPaperMM.cy" : "sizInUserDefPaperMM.cx", d ? inMM.cy : inMM.cx, r.mmLo, r.mmHi,
+             "tenths of a millimetre"},
+            {d ? "sizInUserDefPaperIN.cy" : "sizInUserDefPaperIN.cx", d ? inIN.cy : inIN.cx, r.inLo, r.inHi, inchName},
+            {d ? "sizOutUserDefPaperMM.cy" : "sizOutUserDefPaperMM.cx", d ? outMM.cy : outMM.cx, r.mmLo, r.mmHi,
+             "tenths of a millimetre"},
+            {d ? "sizOutUserDefPaperIN.cy" : "sizOutUserDefPaperIN.cx", d ? outIN.cy : outIN.cx, r.inLo, r.inHi,
+             inchName},
+        };
+        for (const auto &z : sizes)
+            if (z.v < z.lo || z.v > z.hi)
+                return Fault(f, z.key, "%s: a custom %s of %lld %s is outside what the Custom Size dialog takes "
+                                       "(%lld to %lld)", z.key, kDims[d], z.v, z.unitName, z.lo, z.hi);
+    }
+    const SIZE16 paper = p->sizPaper;
+    const RECT16 margin = p->rcMargin;
+    const LONG id = p->nPaperSize;
+    auto sizeOf = [](const PAPERSIZEITEM *row, int d) { return d ? row->nPaperLength : row->nPaperWidth; };
+    // The margins of the paper: its row's, or the user-defined paper's.
+    RECT want = pfs->rcUserPaperMargin;
+    const char *marginOf = "a paper the person sizes";
+    std::string rowName;
+    const PAPERSIZEITEM *row = id == PAPERID_USER ? nullptr : FindPaperRow(pfs, id);
+    if (row) {
+        for (int d = 0; d < 2; d++) {
+            const long long have = d ? paper.cy : paper.cx;
+            if (have != sizeOf(row, d)) {
+                const char *key = d ? "sizPaper.cy" : "sizPaper.cx";
+                return Fault(f, key, "%s: %lld is not the %s of the paper %ld \"%s\" (%ld tenths of a millimetre): a "
+                                     "paper of the printer's list has its own size", key, have, kDims[d], (long)id,
+                             Shown(row->szName).c_str(), (long)sizeOf(row, d));
+            }
+        }
+        memcpy(&want, &row->rcPaperMargin, sizeof want);
+        rowName = "the paper \"" + Shown(row->szName) + "\"";
+        marginOf = rowName.c_str();
+    } else if (id == PAPERID_USER || (id >= PAPERID_CUSTOM_FIRST && id <= PAPERID_CUSTOM_LAST)) {
+        // A custom size, or a custom paper of the printer: the range of the
+        // dialog that sizes it.
+        const bool user = id == PAPERID_USER;
+        for (int d = 0; d < 2; d++) {
+            LONG mn, mx;
+            if (user)
+                GetUserPaperRange(d, &mn, &mx);
+            else
+                GetCustomPaperRange(d, &mn, &mx);
+            const long long have = d ? paper.cy : paper.cx;
+            if (mn > 0 && mn <= mx && (have < mn || have > mx)) {
+                const char *key = d ? "sizPaper.cy" : "sizPaper.cx";
+                return Fault(f, key, "%s: a %s of %lld tenths of a millimetre is outside what the %s dialog takes for "
+                                     "the paper %ld (%ld to %ld)", key, kDims[d], have,
+                             user ? "Custom Size" : "Custom Paper Sizes", (long)id, (long)mn, (long)mx);
+            }
+        }
+    }
+    // The margins, as the sheet takes them with the paper.
+    const struct {
+        const char *key;
+        long long have, want;
+        const char *side;
+    } margins[] = {
+        {"rcMargin.left", margin.left, want.left, "left"},
+        {"rcMargin.top", margin.top, want.top, "top"},
+        {"rcMargin.right", margin.right, want.right, "right"},
+        {"rcMargin.bottom", margin.bottom, want.bottom, "bottom"},
+    };
+    for (const auto &m : margins)
+        if (m.have != m.want)
+            return Fault(f, m.key, "%s: %lld is not the %s margin of %s (%lld tenths of a millimetre): the margins "
+                                   "come with the paper", m.key, m.have, m.side, marginOf, m.want);
+    // The output size: the paper's while it follows the paper, else a paper
+    // of the list its own, or a custom paper within its dialog's range.
+    const LONG out = p->nOutPaperSize;
+    const SIZE16 outSize = p->sizOutPaper;
+    const PAPERSIZEITEM *outRow = out == PAPERID_USER ? nullptr : FindPaperRow(pfs, out);
+    for (int d = 0; d < 2; d++) {
+        const char *key = d ? "sizOutPaper.cy" : "sizOutPaper.cx";
+        const long long have = d ? outSize.cy : outSize.cx;
+        if (out == OEMDEV_OUTSIZE_SAME1 || out == OEMDEV_OUTSIZE_SAME2) {
+            const long long same = d ? paper.cy : paper.cx;
+            if (have != same)
+                return Fault(f, key, "%s: %lld is not the %s of the paper (%lld tenths of a millimetre), which the "
+                                     "output size %ld follows", key, have, kDims[d], same, (long)out);
+        } else if (outRow && have != sizeOf(outRow, d)) {
+            return Fault(f, key, "%s: %lld is not the %s of the output paper %ld \"%s\" (%ld tenths of a "
+                                 "millimetre): a paper of the printer's list has its own size", key, have, kDims[d],
+                         (long)out, Shown(outRow->szName).c_str(), (long)sizeOf(outRow, d));
+        } else if (out >= PAPERID_CUSTOM_FIRST && out <= PAPERID_CUSTOM_LAST) {
+            LONG mn, mx;
+            GetCustomPaperRange(d, &mn, &mx);
+            if (mn > 0 && mn <= mx && (have < mn || have > mx))
+                return Fault(f, key, "%s: a %s of %lld tenths of a millimetre is outside what the Custom Paper Sizes "
+                                     "dialog takes for the output paper %ld (%ld to %ld)", key, kDims[d], have,
+                             (long)out, (long)mn, (long)mx);
+        }
+    }
+    // The size of a chosen custom paper of the printer.
+    if ((id >= PAPERID_CUSTOM_FIRST && id <= PAPERID_CUSTOM_LAST) ||
+        (out >= PAPERID_CUSTOM_FIRST && out <= PAPERID_CUSTOM_LAST))
+        for (int d = 0; d < 2; d++) {
+            LONG mn, mx;
+            GetCustomPaperRange(d, &mn, &mx);
+            const long long have = d ? p->sizServerPaper.cy : p->sizServerPaper.cx;
+            const char *key = d ? "sizServerPaper.cy" : "sizServerPaper.cx";
+            if (mn > 0 && mn <= mx && (have < mn || have > mx))
+                return Fault(f, key, "%s: a custom paper %s of %lld tenths of a millimetre is outside what the Custom "
+                                     "Paper Sizes dialog takes (%ld to %ld)", key, kDims[d], have, (long)mn, (long)mx);
+        }
+    return TRUE;
+}
+
+// A watermark as the watermark dialog takes it: its size, angle and
+// position (the record's chosen one, and each of the lists' entries).
+BOOL CheckWatermark(const WMARKINFO &w, const char *prefix, SETTINGFAULT *f)
+{
+    const struct {
+        const char *field;
+        long long v, lo, hi;
+        const char *what;
+    } values[] = {
+        {"wSize", w.wSize, WMARK_SIZE_MIN, WMARK_SIZE_MAX, "a size of %lld points"},
+        {"nAngle", w.nAngle, WMARK_ANGLE_MIN, WMARK_ANGLE_MAX, "an angle of %lld degrees"},
+        {"ptWmkPos.x", w.ptWmkPos.x, WMARK_POS_MIN, WMARK_POS_MAX, "a position of %lld"},
+        {"ptWmkPos.y", w.ptWmkPos.y, WMARK_POS_MIN, WMARK_POS_MAX, "a position of %lld"},
+    };
+    for (const auto &v : values) {
+        if (v.v >= v.lo && v.v <= v.hi) continue;
+        char key[64], what[48];
+        snprintf(key, sizeof key, "%s%s", prefix, v.field);
+        snprintf(what, sizeof what, v.what, v.v);
+        return Fault(f, key, "%s: %s is outside what the watermark dialog takes (%lld to %lld)", key, what, v.lo,
+                     v.hi);
+    }
+    return TRUE;
+}
+
 // The ids of an option list of the sheet as a message text ("2 2, 3 3, ...")
 // and whether the value is one of them; true when the model has no list.
 bool OptListOffers(int list, long long v, std::string *choices)
@@ -564,9 +757,27 @@ template <class FaultFn> BOOL CheckPerPageLists(PERPAGELIST *pl, int k, const FE
     memcpy(&tab, pl->TabPaper, sizeof tab);
     if (tabPaper) {
         const FEATURESET *fs = pfs;
-        if (fs && fs->pTabPaperPaperSize && !FindTabPaperSize(tab.nPaperSize))
+        const TABPAPERITEM *row = fs && fs->pTabPaperPaperSize ? FindTabPaperSize(tab.nPaperSize) : nullptr;
+        if (fs && fs->pTabPaperPaperSize && !row)
             return fault(sect, "TabPaper.nPaperSize", "TabPaper.nPaperSize: %ld is no tab paper of this printer",
                          (long)tab.nPaperSize);
+        // A tab paper's size and tab offset are its row's, as the Index
+        // Paper Setting dialog takes them with the paper.
+        const struct {
+            const char *key;
+            LONG have;
+            int value;
+            const char *what;
+        } sizes[] = {
+            {"TabPaper.sizPaper.cx", tab.sizPaper.cx, 0, "width"},
+            {"TabPaper.sizPaper.cy", tab.sizPaper.cy, 1, "length"},
+            {"TabPaper.ofsHorzTab", tab.ofsHorzTab, 2, "tab offset"},
+        };
+        for (const auto &z : sizes)
+            if (row && z.have != row->nValue[z.value])
+                return fault(sect, z.key, "%s: %ld is not the %s of the tab paper %ld \"%s\" (%ld tenths of a "
+                                          "millimetre): a tab paper has its own size", z.key, (long)z.have, z.what,
+                             (long)tab.nPaperSize, Shown(row->szName).c_str(), (long)row->nValue[z.value]);
         std::string choices;
         if (!OptListOffers(OPTLIST_TABPAPER_NUMOFTAB, tab.nNumberOfTab, &choices))
             return fault(sect, "TabPaper.nNumberOfTab",
@@ -683,6 +894,12 @@ BOOL CheckOEMDevMeaning(const OEMDEV *p, const FEATURESET *pfs, SETTINGFAULT *f)
         if (!ok)
             return Fault(f, "nOutPaperSize", "nOutPaperSize: %lld is no output paper of this printer (356 or 357 the "
                                              "input paper, 358 its double-size sheet, or a paper of its list)", v);
+    }
+    if (!CheckPaperSizes(p, pfs, f)) return FALSE;
+    {
+        WMARKINFO w;
+        memcpy(&w, &p->WmkInfo, sizeof w);
+        if (!CheckWatermark(w, "WmkInfo.", f)) return FALSE;
     }
     // The description's lists.
     long long h = 0;
@@ -841,6 +1058,41 @@ BOOL CheckCompanionMeaning(SETTINGBUNDLE *b, const FEATURESET *pfs, SETTINGFAULT
     for (int k = 0; k < SETTING_MAX_PERPAGE_LISTS; k++)
         if (!CheckPerPageListMeaning(b->apPerPageList[k], k + 1, pfs, f))
             return FALSE;
+    // The watermarks of the lists, as the watermark dialog takes them.
+    const struct {
+        const WMARKINFO *list;
+        DWORD n;
+        const char *sect;
+    } marks[] = {{b->pWmPublic, b->nWmPublicCount, "Watermark_Public"},
+                 {b->pWmPrivate, b->nWmPrivateCount, "Watermark_Private"}};
+    for (const auto &l : marks)
+        for (DWORD i = 0; l.list && i < l.n; i++) {
+            WMARKINFO w;
+            memcpy(&w, &l.list[i], sizeof w);
+            char prefix[24];
+            snprintf(prefix, sizeof prefix, "WMInfo%lu.", (unsigned long)i + 1);
+            if (!CheckWatermark(w, prefix, f)) {
+                if (f) snprintf(f->szSection, sizeof f->szSection, "%s", l.sect);
+                return FALSE;
+            }
+        }
+    // The printer's custom papers, as its Custom Paper Sizes dialog takes
+    // them (their sizes in 0.001 mm).
+    for (UINT i = 0; i < CustomPapersInUse(&b->CustomPaper); i++) {
+        CUSTOMPAPER c;
+        memcpy(&c, &b->CustomPaper.Paper[i], sizeof c);
+        for (int d = 0; d < 2; d++) {
+            LONG mn, mx;
+            GetCustomPaperRange(d, &mn, &mx);
+            const long long have = d ? c.nLength : c.nWidth;
+            if (mn <= 0 || mn > mx || (have >= mn * 100LL && have <= mx * 100LL)) continue;
+            char key[16];
+            snprintf(key, sizeof key, "%s%u", d ? "length" : "width", i + 1);
+            return fault("CustomPaper", key, "%s: a %s of %lld thousandths of a millimetre is outside what the "
+                                             "Custom Paper Sizes dialog takes (%lld to %lld)", key,
+                         d ? "length" : "width", have, mn * 100LL, mx * 100LL);
+        }
+    }
     const PDMODEL &m = PdModule()->Model;
     // The installed options: the position of one of the option's choices.
     const DEVOPTION &o = b->DevOption;

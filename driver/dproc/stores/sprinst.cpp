@@ -638,29 +638,11 @@ DWORD CheckPresetRecord(const OEMDEV *pRecord, SETTINGBUNDLE *pBundle, const BYT
 
 // 0 for a DEVMODE a printer DC of this printer takes as it is (one that
 // carries no settings record of this driver, or a damaged one, gives the DC
-// only its public fields), its message empty or a note of a setting that
-// prints without what it needs (Secure Print without its password); 2 with
-// "KEY: ..." for one whose own settings the printer would refuse, checked
-// as a settings file's are.
-namespace {
-
-// Secure Print holds the job on the device until its ID and password are
-// typed there: settings that choose it without them (a settings file
-// carries no credentials) print a job nobody can release.
-void NoteSecurePrintWithoutPassword(const OEMDEV *oem, LPSTR pszMsg, DWORD cbMsg)
-{
-    const BYTE kMethodSecure = 3;
-    if (oem->nOutputMethod != kMethodSecure) return;
-    const bool noId = oem->szSecurePrintId[0] == 0, noPass = oem->nSecurePrintPassLen <= 0;
-    if (!noId && !noPass) return;
-    snprintf(pszMsg, cbMsg,
-             "Output Mode is Secure Print, but the settings hold no %s: the device keeps the job and it cannot "
-             "be released there; type them in User Setting... on the Basic page",
-             noId && noPass ? "Secure Print password and no ID" : noPass ? "Secure Print password" : "Secure Print ID");
-}
-
-} // namespace
-
+// only its public fields), its message empty; 2 with "KEY: ..." for one
+// whose own settings the printer would refuse, checked as a settings file's
+// are.  What a job of the DEVMODE prints without (a unit not installed,
+// Secure Print without its password) the renderer names to the printing
+// host (XLESC_GETSETTINGSNOTE).
 PDEXPORT DWORD WINAPI SPRINST_CheckDevMode(const BYTE *pDevMode, DWORD cbDevMode, LPSTR pszMsg, DWORD cbMsg)
 {
     if (pszMsg && cbMsg) pszMsg[0] = 0;
@@ -673,10 +655,7 @@ PDEXPORT DWORD WINAPI SPRINST_CheckDevMode(const BYTE *pDevMode, DWORD cbDevMode
     const OEMDEV *oem = FindOEMDevInDevMode(pdm, cbDevMode);
     if (!oem) return SPRINST_OK;
     SETTINGFAULT fault;
-    if (CheckDevModeForPrinting(pdm, cbDevMode, Features(), &fault)) {
-        if (pszMsg && cbMsg) NoteSecurePrintWithoutPassword(oem, pszMsg, cbMsg);
-        return SPRINST_OK;
-    }
+    if (CheckDevModeForPrinting(pdm, cbDevMode, Features(), &fault)) return SPRINST_OK;
     // A record that is not whole or whose sum does not match is not taken
     // by the DC at all: only the public fields print.
     if (!fault.szKey[0]) return SPRINST_OK;
@@ -824,7 +803,18 @@ PDEXPORT DWORD WINAPI SPRINST_SettingImport(LPCSTR pszPrinter, LPCSTR pszPath)
     if (admin) SavePublicWMarkList(name, b.pWmPublic, (int)b.nWmPublicCount);
     SavePrivateWMarkList(maker, name, driver, b.pWmPrivate, (int)b.nWmPrivateCount);
     SaveWMarkOrder(maker, name, driver, b.pWmOrder, (int)b.nWmOrderCount);
+    // An overlay form the settings name by its file name stays chosen even
+    // when the list the file brought holds no form (its file gone, moved or
+    // no form): every reader resolves it by that name, and the job and the
+    // page then say it is not in the list, as for a form deleted later.
+    const BYTE overlay = dm.pOem->bOverlay;
+    const SHORT place = dm.pOem->nFormListPos;
+    const bool named = b.bSoftOverlay && overlay && place >= 0 && dm.pOem->szOvlFname_PS[0];
     ClampOEMDevListSelections(forms, (LONG)b.nWmPublicCount, (LONG)b.nWmPrivateCount, dm.pOem);
+    if (named) {
+        dm.pOem->bOverlay = overlay;
+        dm.pOem->nFormListPos = place;
+    }
     Prc_UpdateCmnDModeArea(dm.dm(), dm.pOem, &block, nullptr, name);
     if (admin) {
         if (WritePrivateDevMode(pr.h, &block)) return SPRINST_ERR_DEVBLOCK;

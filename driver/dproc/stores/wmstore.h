@@ -10,6 +10,16 @@
 #include "sheet/wmlists.h"
 #include "iface/pduiproc_iface.h"
 
+/* What the watermark dialog takes for a watermark: its size in points, its
+ * angle in degrees and its position (each axis, a share of the page from
+ * its centre).  The settings check holds a file's watermarks to the same. */
+#define WMARK_SIZE_MIN 7
+#define WMARK_SIZE_MAX 600
+#define WMARK_ANGLE_MIN (-180)
+#define WMARK_ANGLE_MAX 180
+#define WMARK_POS_MIN (-100)
+#define WMARK_POS_MAX 100
+
 /* Exports: write the default watermark table into the printer's data when
  * the printer has no stored list yet ("WMInfoCnt" missing).  A printer
  * that has a list keeps it whole.  FALSE when the printer cannot be opened

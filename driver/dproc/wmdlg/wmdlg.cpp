@@ -469,7 +469,7 @@ BOOL StoreEdits(HWND hDlg, PAGECTX *pCtx)
         PdCopyText(w.szFontName, 32, face);
     }
     LONG v;
-    if (!NumberIn(hDlg, IDC_SIZE_EDIT, 7, 600, &v)) {
+    if (!NumberIn(hDlg, IDC_SIZE_EDIT, WMARK_SIZE_MIN, WMARK_SIZE_MAX, &v)) {
         Focus(hDlg, IDC_SIZE_EDIT);
         return FALSE;
     }
@@ -479,7 +479,7 @@ BOOL StoreEdits(HWND hDlg, PAGECTX *pCtx)
     LRESULT s = Send(hDlg, IDC_STYLE, CB_GETCURSEL);
     if (s != CB_ERR)
         w.nStyle = (SHORT)RowValue(hDlg, IDC_STYLE, (int)s);
-    if (!NumberIn(hDlg, IDC_ANGLE, -180, 180, &v)) {
+    if (!NumberIn(hDlg, IDC_ANGLE, WMARK_ANGLE_MIN, WMARK_ANGLE_MAX, &v)) {
         Focus(hDlg, IDC_ANGLE);
         return FALSE;
     }
@@ -492,12 +492,12 @@ BOOL StoreEdits(HWND hDlg, PAGECTX *pCtx)
     LRESULT fr = Send(hDlg, IDC_WATERMARK_FRAME, CB_GETCURSEL);
     if (fr != CB_ERR)
         w.wFrame = (WORD)RowValue(hDlg, IDC_WATERMARK_FRAME, (int)fr);
-    if (!NumberIn(hDlg, IDC_WATERMARK_X, -100, 100, &v)) {
+    if (!NumberIn(hDlg, IDC_WATERMARK_X, WMARK_POS_MIN, WMARK_POS_MAX, &v)) {
         Focus(hDlg, IDC_WATERMARK_X);
         return FALSE;
     }
     w.ptWmkPos.x = v;
-    if (!NumberIn(hDlg, IDC_WATERMARK_Y, -100, 100, &v)) {
+    if (!NumberIn(hDlg, IDC_WATERMARK_Y, WMARK_POS_MIN, WMARK_POS_MAX, &v)) {
         Focus(hDlg, IDC_WATERMARK_Y);
         return FALSE;
     }
@@ -750,21 +750,21 @@ void Init(HWND hDlg, PAGECTX *pCtx)
     LimitEditText(hDlg, pCtx, IDC_WMKSTR, 128);
     Send(hDlg, IDC_SIZE_EDIT, EM_LIMITTEXT, 3);
     Send(hDlg, IDC_SIZE, UDM_SETBASE, 10);
-    Send(hDlg, IDC_SIZE, UDM_SETRANGE32, 7, 600);
+    Send(hDlg, IDC_SIZE, UDM_SETRANGE32, WMARK_SIZE_MIN, WMARK_SIZE_MAX);
     Send(hDlg, IDC_ANGLE, EM_LIMITTEXT, 4);
-    Send(hDlg, IDC_ANGLE_SPIN, UDM_SETRANGE32, (WPARAM)-180, 180);
+    Send(hDlg, IDC_ANGLE_SPIN, UDM_SETRANGE32, (WPARAM)WMARK_ANGLE_MIN, WMARK_ANGLE_MAX);
     for (int e : {(int)IDC_WATERMARK_X, (int)IDC_WATERMARK_Y})
         Send(hDlg, e, EM_LIMITTEXT, 4);
-    Send(hDlg, IDC_X_SPIN, UDM_SETRANGE32, (WPARAM)-100, 100);
-    Send(hDlg, IDC_Y_SPIN, UDM_SETRANGE32, (WPARAM)-100, 100);
+    Send(hDlg, IDC_X_SPIN, UDM_SETRANGE32, (WPARAM)WMARK_POS_MIN, WMARK_POS_MAX);
+    Send(hDlg, IDC_Y_SPIN, UDM_SETRANGE32, (WPARAM)WMARK_POS_MIN, WMARK_POS_MAX);
     Send(hDlg, IDC_LIGHT, TBM_SETRANGEMIN, FALSE, 0);
     Send(hDlg, IDC_LIGHT, TBM_SETRANGEMAX, TRUE, 255);
     Send(hDlg, IDC_LIGHT, TBM_SETPAGESIZE, 0, 32);
     Send(hDlg, IDC_LIGHT, TBM_SETTICFREQ, 32, 0);
     for (int t : {(int)IDC_HORIZONTAL_POSITION, (int)IDC_SHARING_SLIDER}) {
-        Send(hDlg, t, TBM_SETRANGEMIN, FALSE, -100);
-        Send(hDlg, t, TBM_SETRANGEMAX, TRUE, 100);
-        Send(hDlg, t, TBM_SETTICFREQ, (WPARAM)TickStep(-100, 100), 0);
+        Send(hDlg, t, TBM_SETRANGEMIN, FALSE, WMARK_POS_MIN);
+        Send(hDlg, t, TBM_SETRANGEMAX, TRUE, WMARK_POS_MAX);
+        Send(hDlg, t, TBM_SETTICFREQ, (WPARAM)TickStep(WMARK_POS_MIN, WMARK_POS_MAX), 0);
         Send(hDlg, t, TBM_SETPAGESIZE, 0, 10);
         Send(hDlg, t, TBM_SETLINESIZE, 0, 1);
     }
@@ -970,7 +970,7 @@ BOOL Command(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
         }
         return TRUE;
     case IDC_SIZE_EDIT:
-        if (code == EN_CHANGE && NumberIn(hDlg, IDC_SIZE_EDIT, 7, 600, &v)) {
+        if (code == EN_CHANGE && NumberIn(hDlg, IDC_SIZE_EDIT, WMARK_SIZE_MIN, WMARK_SIZE_MAX, &v)) {
             w.wSize = (WORD)v;
             RefreshPreview(hDlg, pCtx);
         }
@@ -978,7 +978,7 @@ BOOL Command(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
     case IDC_ANGLE:
         if (code == EN_CHANGE) {
             FilterEdit(hDlg, IDC_ANGLE);
-            if (NumberIn(hDlg, IDC_ANGLE, -180, 180, &v)) {
+            if (NumberIn(hDlg, IDC_ANGLE, WMARK_ANGLE_MIN, WMARK_ANGLE_MAX, &v)) {
                 w.nAngle = (SHORT)v;
                 RefreshPreview(hDlg, pCtx);
             }
@@ -988,7 +988,7 @@ BOOL Command(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
     case IDC_WATERMARK_Y:
         if (code == EN_CHANGE) {
             FilterEdit(hDlg, id);
-            if (NumberIn(hDlg, id, -100, 100, &v)) {
+            if (NumberIn(hDlg, id, WMARK_POS_MIN, WMARK_POS_MAX, &v)) {
                 if (id == IDC_WATERMARK_X) {
                     w.ptWmkPos.x = v;
                     Send(hDlg, IDC_HORIZONTAL_POSITION, TBM_SETPOS, TRUE, v);
@@ -1113,8 +1113,8 @@ BOOL Ok(HWND hDlg, PAGECTX *pCtx)
     if (!CheckEditOnKillFocus(hDlg, pCtx, IDC_WMKSTR, 0, 0, 0, 128))
         return FALSE;
     if (ItemCount(hDlg)) {
-        if (!OkRange(hDlg, IDC_SIZE_EDIT, 7, 600, 70) || !OkRange(hDlg, IDC_ANGLE, -180, 180, 71) ||
-            !OkRange(hDlg, IDC_WATERMARK_X, -100, 100, 72) || !OkRange(hDlg, IDC_WATERMARK_Y, -100, 100, 72))
+        if (!OkRange(hDlg, IDC_SIZE_EDIT, WMARK_SIZE_MIN, WMARK_SIZE_MAX, 70) || !OkRange(hDlg, IDC_ANGLE, WMARK_ANGLE_MIN, WMARK_ANGLE_MAX, 71) ||
+            !OkRange(hDlg, IDC_WATERMARK_X, WMARK_POS_MIN, WMARK_POS_MAX, 72) || !OkRange(hDlg, IDC_WATERMARK_Y, WMARK_POS_MIN, WMARK_POS_MAX, 72))
             return FALSE;
     }
     WORD old = pOem->wWmkListPos;
@@ -1321,10 +1321,10 @@ INT_PTR CALLBACK WatermarkDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lP
         if (pOem && nm && nm->code == UDN_DELTAPOS) {
             const NMUPDOWN *ud = (const NMUPDOWN *)lParam;
             LONG to = ud->iPos + ud->iDelta;
-            if (to < -100)
-                to = -100;
-            if (to > 100)
-                to = 100;
+            if (to < WMARK_POS_MIN)
+                to = WMARK_POS_MIN;
+            if (to > WMARK_POS_MAX)
+                to = WMARK_POS_MAX;
             if (nm->idFrom == (UINT_PTR)IDC_X_SPIN)
                 SendDlgItemMessageW(hDlg, IDC_HORIZONTAL_POSITION, TBM_SETPOS, TRUE, to);
             else if (nm->idFrom == (UINT_PTR)IDC_Y_SPIN)

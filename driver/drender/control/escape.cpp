@@ -2,7 +2,9 @@
 // core hands the renderer its job values through the private escapes (the
 // codes of xlesc.h) and reads the PDEV back; applications ask for the
 // Windows escapes QUERYESCSUPPORT and SETCOPYCOUNT and for the settings-file
-// escapes, which are passed to PDUIPROC's settings-file functions.
+// escapes, which are passed to PDUIPROC's settings-file functions; the
+// printing host asks what the job's settings could not have
+// (XLESC_GETSETTINGSNOTE), which the renderer says without PDUIPROC.
 //
 // Every block is checked against its size before a byte of it is read or
 // written: a block shorter than its minimum, or an absent one, answers 0
@@ -19,6 +21,10 @@
 #include "xlesc.h"
 #include "xlout/xltext.h"
 #include "devmode/installed.h"
+#include "devmode/settingcuts.h"
+#include "zpd/zpdfile.h"
+
+#include <string>
 
 #include <string.h>
 
@@ -195,6 +201,33 @@ void SetAuthInfo(XLPDEV *pdev, const BYTE *pb)
         memcpy(m.to, pb + m.from, m.cb);
 }
 
+// ---- what the settings could not have -------------------------------------------------
+
+// The lines naming what the job's settings were kept without when the PDEV
+// was made, and what its job kept on the device lacks now (the credentials
+// the printer-interface core gave at the document's start included), one
+// line a thing, each ended by a line feed; UTF-16, zero-filled and cut to
+// the block.  The texts are the description's, read for this call only:
+// a job that lacks nothing reads no file.
+void WriteSettingsNote(XLPDEV *pdev, void *pvOut, ULONG cjOut)
+{
+    memset(pvOut, 0, cjOut);
+    SETTINGCUTS cuts = pdev->pRun->cuts;
+    const OEMDEV *oem = PdevOem(pdev);
+    cuts.dwStoredJobLacks = StoredJobLacks(oem, pdev->pRun->pFeatureSet);
+    cuts.nMethod = oem->nOutputMethod;
+    if (!AnySettingCut(&cuts))
+        return;
+    ZPDFILE *f = OpenModuleZpdFile(PdModuleHandle(), WSTR("PDDEVDEP.ZPD"));
+    std::u16string text;
+    for (const std::u16string &line : SettingCutLinesFromFile(&cuts, pdev->pRun->pFeatureSet, f))
+        text += line + u"\n";
+    CloseZpdFile(f);
+    const size_t cch = cjOut / sizeof(WCHAR);
+    if (cch)
+        memcpy(pvOut, text.data(), (text.size() < cch - 1 ? text.size() : cch - 1) * sizeof(WCHAR));
+}
+
 // ---- the private escapes ------------------------------------------------------------------
 
 // The byte of the tab mark in a page's settings snapshot.
@@ -210,6 +243,11 @@ ULONG PrivateEscape(XLPDEV *pdev, DWORD code, ULONG cjIn, const void *pvIn, ULON
         if (!HasBlock(pvOut, cjOut, sizeof(XLPDEV)))
             return 0;
         memcpy(pvOut, pdev, sizeof(XLPDEV));
+        return 1;
+    case XLESC_GETSETTINGSNOTE:
+        if (!HasBlock(pvOut, cjOut, sizeof(WCHAR)))
+            return 0;
+        WriteSettingsNote(pdev, pvOut, cjOut);
         return 1;
     case XLESC_SETWMKDRAW:
     case XLESC_SETTABDRAW:

@@ -387,7 +387,12 @@ BOOL ReplayNupPages(Replay &r, DWORD a, DWORD b)
     return TRUE;
 }
 
-// Imposed pages, two cells a side.
+// Imposed pages, two cells a side.  Each side is turned as the booklet
+// needs (a page of the other orientation, a back side of a long-edge
+// binding), and the whole booklet once more when the person asks for Rotate
+// 180 Degrees: both sides of every sheet turn, so the fold and the reading
+// order stay as they are.  The overlay form goes on the sides its rule
+// selects, behind or in front of the side's pages as on any other sheet.
 BOOL ReplayBookletPages(Replay &r, CAPPAGEINFO *p, DWORD count, BOOL flip)
 {
     XLPDEV *pdev = r.pdev;
@@ -409,9 +414,13 @@ BOOL ReplayBookletPages(Replay &r, CAPPAGEINFO *p, DWORD count, BOOL flip)
             turn = !turn;
         if (flip)
             turn = !turn;
+        if (p[i].snap.bRotate180)
+            turn = !turn;
         local.bRotate180 = turn ? 1 : 0;
         BOOL ok = BeginSheet(pdev, local);
         const bool booklet = IsDriverBooklet(pdev) != FALSE;
+        if (PdevOem(pdev)->nFormLaying == 0)
+            ok = PlaceOverlayIfDue(r) && ok;
         if (!booklet) {
             j.bSheetOpen = 1;
             ok = PageTransform(pdev, (LONG)pdev->nCellCount) && ok;
@@ -437,6 +446,8 @@ BOOL ReplayBookletPages(Replay &r, CAPPAGEINFO *p, DWORD count, BOOL flip)
                 j.bSheetOpen = 0;
             XL_GraphicsStateReset(pdev);
         }
+        if (ok && PdevOem(pdev)->nFormLaying == 1)
+            ok = PlaceOverlayIfDue(r);
         ok = ok && EndPageWithCopies(pdev, r.copies);
         j.bSheetOpen = 0;
         j.bNewSheet = 0;

@@ -392,9 +392,11 @@ BOOL WriteFormFile(XLPDEV *pdev, const XLBYTERUN *pPage)
         done += got;
     }
     free(buf);
-    // The length last: a form whose page was not all written records none.
+    // The file ends with the page (a file handed over longer keeps nothing
+    // of what it held after it), and the length comes last: a form whose
+    // page was not all written records none.
     if (ok)
-        ok = RecordPageLength(h, done);
+        ok = SetEndOfFile(h) && RecordPageLength(h, done);
     if (!ok)
         DiscardFormFile(h);
     CloseHandle(h);

@@ -97,8 +97,9 @@ DWORD OpenJobOwnerPrinterKey(LPCWSTR pszPrinterName, HKEY *phKey);
  * every other path. */
 BOOL LoadJobOverlayForm(XLPDEV *pdev, XlByteStore *pStore, XLFORMFAULT *pFault = NULL);
 /* The captured page (null: none) written behind the header of the form
- * file the core handed over, and its length into the header; the file is
- * closed and hFormFile becomes -1.
+ * file the core handed over, the file cut where the page ends, and the
+ * page's length into the header; the file is closed and hFormFile becomes
+ * -1.
  * On a failed read or write the file is cut to nothing (a form file whose
  * body was lost must not be taken for a form) and the result is FALSE. */
 BOOL WriteFormFile(XLPDEV *pdev, const XLBYTERUN *pPage);

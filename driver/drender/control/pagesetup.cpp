@@ -4,6 +4,7 @@
 #include "pdbase.h"
 #include "control/xlcontrol.h"
 #include "feature/paperid.h"
+#include "sheet/trayrules.h"
 
 #include <string.h>
 
@@ -140,14 +141,13 @@ BOOL XL_BeginPage(XLPDEV *pdev, PAGESNAPSHOT *S)
     WORD paperId = 0;
     GetPagePaperKey(pdev, S, &paperKey, &paperId);
 
-    // The media type that the tray's own settings give.
-    if (fs && fs->caps.bMediaTypeDetail) {
-        if (S->nDefaultSource == OEMDEV_TRAY_AUTO)
-            S->nMediaType = job.PTInfoAuto.nPaperType2;
-        else if (S->nDefaultSource >= OEMDEV_TRAY_EACH_FIRST &&
-                 S->nDefaultSource < OEMDEV_TRAY_EACH_FIRST + OEMDEV_TRAYS)
-            S->nMediaType = job.PTInfoEach[S->nDefaultSource - OEMDEV_TRAY_EACH_FIRST].nPaperType2;
-    }
+    // The media type that the tray's own stored entry gives, the entry found
+    // by the tray's id as the job header finds it, so that the page and the
+    // header name one media for every tray (the bypass tray's envelopes and
+    // transparencies too).  A tray without an entry keeps the page's type.
+    if (fs && fs->caps.bMediaTypeDetail)
+        if (const PTINFO *m = GetTrayMediaEntry(&job, S->nDefaultSource))
+            S->nMediaType = m->nPaperType2;
 
     XLPAGEINFO pi = {};
     pi.nSource = S->nDefaultSource;

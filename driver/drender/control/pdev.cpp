@@ -207,7 +207,7 @@ DHPDEV APIENTRY DrvEnablePDEV(DEVMODEW *pdm, LPWSTR pwszLogAddress, ULONG cPat, 
     run->pDevOptionTable = DescDevOptionTable();
     run->wDefaultPaperId = DescDefaultPaperId();
     // The settings image.
-    if (!BuildRenderSettings(pdev->pSettings, pdm, hDriver, printerName, RENDSET_PDEV)) {
+    if (!BuildRenderSettings(pdev->pSettings, pdm, hDriver, printerName, RENDSET_PDEV, &run->cuts)) {
         DWORD err = GetLastError();
         return FailEnable(pdev, err ? err : ERROR_INVALID_PARAMETER);
     }
@@ -309,6 +309,13 @@ VOID APIENTRY DrvDisablePDEV(DHPDEV dhpdev)
         return;
     }
     ResetPDEVEvent(pdev, pdev->pSettings, XLEVENT_PDEV_DISABLED);
+    // A form file still held (the PDEV a ResetDC replaced inside a form's
+    // document) is closed: the core hands it to the new PDEV at the next
+    // page start, and an open handle would keep it from being opened.
+    if (pdev->hFormFile != -1 && pdev->hFormFile != 0) {
+        CloseHandle((HANDLE)(ULONG_PTR)pdev->hFormFile);
+        pdev->hFormFile = -1;
+    }
     FreeDevFonts(&pdev->pRun->devFonts);
     if (pdev->hpal)
         EngDeletePalette(pdev->hpal);

@@ -216,8 +216,10 @@ BOOL SavePrinterDevBlock(HANDLE hPrinter, const DRVDEVMODE *img)
 }
 
 BOOL BuildRenderSettings(DRVDEVMODE *pTarget, const DEVMODEW *pdmApp, HANDLE hPrinter, LPCWSTR pszPrinterName,
-                         DWORD dwFlags)
+                         DWORD dwFlags, SETTINGCUTS *pCuts)
 {
+    if (pCuts)
+        memset(pCuts, 0, sizeof *pCuts);
     DRVDEVMODE *work = (DRVDEVMODE *)GlobalAlloc(GPTR, kImageSize);
     if (!work) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
@@ -238,6 +240,11 @@ BOOL BuildRenderSettings(DRVDEVMODE *pTarget, const DEVMODEW *pdmApp, HANDLE hPr
         }
         MergePublicFields(work, pdmApp, hPrinter, pszPrinterName);
     }
+    // What the steps below take away is noted against the settings as
+    // they came.
+    OEMDEV *came = pCuts ? (OEMDEV *)GlobalAlloc(GMEM_FIXED, sizeof(OEMDEV)) : NULL;
+    if (came)
+        memcpy(came, &work->dm.oem, sizeof(OEMDEV));
     // Whatever way the settings came (the stored default, an application's
     // DEVMODE, a settings file stored earlier), the job asks for no tray or
     // option the printer's configuration does not have: the document's
@@ -274,6 +281,12 @@ BOOL BuildRenderSettings(DRVDEVMODE *pTarget, const DEVMODEW *pdmApp, HANDLE hPr
             KeepToPrinterForms(&work->dm.oem, hUser);
             RegCloseKey(hUser);
         }
+    }
+    if (came) {
+        NoteInstalledCuts(came, &work->dm.oem, pCuts);
+        NotePaperCuts(came, &work->dm.oem, pCuts);
+        NoteListCuts(came, &work->dm.oem, pCuts);
+        GlobalFree(came);
     }
     if (dwFlags & RENDSET_SAVE_DEVBLOCK)
         SavePrinterDevBlock(hPrinter, work);

@@ -34,9 +34,12 @@ BOOL LoadPrinterDevModeImage(DRVDEVMODE *pImage, HANDLE hPrinter, LPCWSTR pszPri
 
 /* Builds the image for pdmApp (null: none) by the flags into pTarget (null:
  * nothing copied); the target's checksum is recomputed.  FALSE when the
- * working image cannot be had or loaded. */
+ * working image cannot be had or loaded.  pCuts, when given, is cleared and
+ * notes what keeping the settings to the printer took away: the settings
+ * of units and trays not installed, a custom paper or form, a watermark or
+ * overlay form no longer in its list. */
 BOOL BuildRenderSettings(DRVDEVMODE *pTarget, const DEVMODEW *pdmApp, HANDLE hPrinter, LPCWSTR pszPrinterName,
-                         DWORD dwFlags);
+                         DWORD dwFlags, SETTINGCUTS *pCuts = NULL);
 
 /* The printer-wide block as "Private DevMode01" (1,024 bytes) and "Private
  * DevMode02" (220 bytes); FALSE at the first write refused. */

@@ -13,6 +13,7 @@
 #include "xlout/xlout.h"
 #include "xlout/xltext.h"
 #include "devmode/oemdev.h"
+#include "devmode/settingcuts.h"
 #include "feature/featureset.h"
 #include "feature/optiontable.h"
 #include "sheet/pagegeom.h"
@@ -118,6 +119,7 @@ typedef struct _XLRUN {
     XLJOBSTATE job;                   /* the job and page sequencer's */
     CMDSET cmds;                      /* the command file: BeginPage, job start and end groups */
     DWORD fFromCore;                  /* XLCORE_ values the job's own escapes gave */
+    SETTINGCUTS cuts;                 /* what the settings image was kept without */
 } XLRUN;
 
 /* The private settings of the PDEV's image. */

@@ -508,20 +508,6 @@ const PpsMediaRow kPpsMedia[] = {
     {"Thick1Plus_2nd", "PAPER", "THICKPLUS", "NONE", "ON"},
 };
 
-// The media type a tray feeds (0x7FFF: the document's tray).
-LONG TrayMediaType(const JOBCMDCTX *c, LONG tray)
-{
-    const OEMDEV *o = c->pOem;
-    if (tray == 0x7FFF)
-        tray = o->nDefaultSource;
-    if (tray == OEMDEV_TRAY_AUTO)
-        return MediaDetail(c) ? o->PTInfoAuto.nPaperType2 : o->nMediaType;
-    for (int i = 0; i < OEMDEV_TRAYS; i++)
-        if (o->PTInfoEach[i].nValue == tray)
-            return o->PTInfoEach[i].nPaperType2;
-    return 0;
-}
-
 // The built-in media row of the entry's tray: the first row of the
 // description's media-type list with the tray's media type whose keyword
 // the built-in table has; null when none.
@@ -529,7 +515,7 @@ const PpsMediaRow *PpsMedia(const JOBCMDCTX *c, const JOBPERPAGE *e)
 {
     if (!c->pfs || !c->pfs->pMediaType)
         return NULL;
-    LONG id = TrayMediaType(c, e->nPaperSource);
+    LONG id = GetTrayMediaType(c->pfs, e->nPaperSource, c->pOem);
     for (const OPTROW240 *r = c->pfs->pMediaType; r->szKeyword[0]; r++) {
         if (r->nId != id)
             continue;

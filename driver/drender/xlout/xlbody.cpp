@@ -2,9 +2,10 @@
 // before it is sent again: an overlay form holds the operators of one
 // page's content, and a body cut short or changed on the disk would stop the
 // device in the middle of the job.  The reading is the PCL XL reader's, the
-// one the stream checker reads jobs with; this file adds what this encoder
-// writes into a page's content, and follows the colour space so that each
-// image's rows are decoded at their size.
+// one the stream checker reads jobs with, and so are its tables of the
+// attributes each operator takes and their data types; this file adds what
+// this encoder writes into a page's content, and follows the colour space
+// so that each image's rows are decoded at their size.
 #include "xlout.h"
 #include "xlread/xlread.h"
 
@@ -103,6 +104,15 @@ XLBODYCHECK XlCheckPageBody(PFN_XLBODYREAD pfnRead, void *pContext, DWORD cbBody
         const BYTE c = op.code;
         if (!loose.empty() && c != vendor)
             return fault(XLBODY_GARBLED, reader.listAt());
+        // Each attribute one the operator takes, of a data type it takes
+        // (the reader's tables): a device stops the page at any other.
+        for (const xlread::Attr &a : op.attrs) {
+            const xlread::AttrFit fit = xlread::FitAttribute(c, a);
+            if (fit == xlread::AttrFit::NotTaken)
+                return fault(XLBODY_GARBLED, op.offset);
+            if (fit != xlread::AttrFit::Taken && fit != xlread::AttrFit::Narrower)
+                return fault(XLBODY_GARBLED, a.v.offset);
+        }
         if (reads[c] && !op.hasData)
             return reader.pos() < cbBody ? fault(XLBODY_GARBLED, reader.pos()) : fault(XLBODY_CUT, op.offset);
         if (c == pushGS) {

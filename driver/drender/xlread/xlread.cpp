@@ -13,39 +13,120 @@ namespace {
 struct OpInfo {
     uint8_t code;
     const char *name;
+    // The attribute ids the operator takes (empty: none); null for the
+    // vendor's operator, whose attributes are the vendor's own.
+    const char *attrs;
 };
 
-// Operators of protocol classes 2.0, 2.1 and 3.0.
+// Attribute ids the operators share.
+#define XLR_SOURCE "\x0B\x09\x0E\x0F\x08\x0C\x0D"   /* a brush's or pen's colour or pattern */
+#define XLR_OBJECTS "\x1D\x1E\x1F\x20"                 /* the object types a setting applies to */
+#define XLR_BLOCK "\x6D\x63\x65\x6E\x6F"               /* a block of an image's or pattern's rows */
+#define XLR_RASTER "\x64\x62\x6C\x6B\x67"              /* the shape of an image or pattern */
+
+// Operators of protocol classes 2.0, 2.1 and 3.0, with the attributes each
+// takes.
 const OpInfo kOps[] = {
-    {0x41, "BeginSession"}, {0x42, "EndSession"}, {0x43, "BeginPage"}, {0x44, "EndPage"},
-    {0x46, "VendorUnique"}, {0x47, "Comment"}, {0x48, "OpenDataSource"},
-    {0x49, "CloseDataSource"}, {0x4A, "EchoComment"}, {0x4B, "Query"}, {0x4C, "Diagnostic3"},
-    {0x4F, "BeginFontHeader"}, {0x50, "ReadFontHeader"}, {0x51, "EndFontHeader"},
-    {0x52, "BeginChar"}, {0x53, "ReadChar"}, {0x54, "EndChar"}, {0x55, "RemoveFont"},
-    {0x56, "SetCharAttributes"}, {0x57, "SetDefaultGS"}, {0x58, "SetColorTreatment"},
-    {0x5B, "BeginStream"}, {0x5C, "ReadStream"}, {0x5D, "EndStream"}, {0x5E, "ExecStream"},
-    {0x5F, "RemoveStream"}, {0x60, "PopGS"}, {0x61, "PushGS"}, {0x62, "SetClipReplace"},
-    {0x63, "SetBrushSource"}, {0x64, "SetCharAngle"}, {0x65, "SetCharScale"},
-    {0x66, "SetCharShear"}, {0x67, "SetClipIntersect"}, {0x68, "SetClipRectangle"},
-    {0x69, "SetClipToPage"}, {0x6A, "SetColorSpace"}, {0x6B, "SetCursor"},
-    {0x6C, "SetCursorRel"}, {0x6D, "SetHalftoneMethod"}, {0x6E, "SetFillMode"},
-    {0x6F, "SetFont"}, {0x70, "SetLineDash"}, {0x71, "SetLineCap"}, {0x72, "SetLineJoin"},
-    {0x73, "SetMiterLimit"}, {0x74, "SetPageDefaultCTM"}, {0x75, "SetPageOrigin"},
-    {0x76, "SetPageRotation"}, {0x77, "SetPageScale"}, {0x78, "SetPaintTxMode"},
-    {0x79, "SetPenSource"}, {0x7A, "SetPenWidth"}, {0x7B, "SetROP"},
-    {0x7C, "SetSourceTxMode"}, {0x7D, "SetCharBoldValue"}, {0x7E, "SetNeutralAxis"},
-    {0x7F, "SetClipMode"}, {0x80, "SetPathToClip"}, {0x81, "SetCharSubMode"},
-    {0x82, "BeginUserDefinedLineCap"}, {0x83, "EndUserDefinedLineCap"},
-    {0x84, "CloseSubPath"}, {0x85, "NewPath"}, {0x86, "PaintPath"}, {0x91, "ArcPath"},
-    {0x92, "SetColorTrapping"}, {0x93, "BezierPath"}, {0x94, "SetAdaptiveHalftoning"},
-    {0x95, "BezierRelPath"}, {0x96, "Chord"}, {0x97, "ChordPath"}, {0x98, "Ellipse"},
-    {0x99, "EllipsePath"}, {0x9B, "LinePath"}, {0x9D, "LineRelPath"}, {0x9E, "Pie"},
-    {0x9F, "PiePath"}, {0xA0, "Rectangle"}, {0xA1, "RectanglePath"},
-    {0xA2, "RoundRectangle"}, {0xA3, "RoundRectanglePath"}, {0xA8, "Text"},
-    {0xA9, "TextPath"}, {0xB0, "BeginImage"}, {0xB1, "ReadImage"}, {0xB2, "EndImage"},
-    {0xB3, "BeginRastPattern"}, {0xB4, "ReadRastPattern"}, {0xB5, "EndRastPattern"},
-    {0xB6, "BeginScan"}, {0xB8, "EndScan"}, {0xB9, "ScanLineRel"}, {0xBF, "PassThrough"},
+    {0x41, "BeginSession", "\x86\x89\x8F"},
+    {0x42, "EndSession", ""},
+    {0x43, "BeginPage", "\x28\x26\x25\x2F\x30\x27\x24\x34\x35\x36"},
+    {0x44, "EndPage", "\x31"},
+    {0x46, "VendorUnique", nullptr},
+    {0x47, "Comment", "\x81"},
+    {0x48, "OpenDataSource", "\x88\x82"},
+    {0x49, "CloseDataSource", ""},
+    {0x4A, "EchoComment", "\x81"},
+    {0x4B, "Query", ""},
+    {0x4C, "Diagnostic3", ""},
+    {0x4F, "BeginFontHeader", "\xA8\xA9"},
+    {0x50, "ReadFontHeader", "\xA7"},
+    {0x51, "EndFontHeader", ""},
+    {0x52, "BeginChar", "\xA8"},
+    {0x53, "ReadChar", "\xA2\xA3"},
+    {0x54, "EndChar", ""},
+    {0x55, "RemoveFont", "\xA8"},
+    {0x56, "SetCharAttributes", ""},
+    {0x57, "SetDefaultGS", ""},
+    {0x58, "SetColorTreatment", XLR_OBJECTS},
+    {0x5B, "BeginStream", "\x8B"},
+    {0x5C, "ReadStream", "\x8C"},
+    {0x5D, "EndStream", ""},
+    {0x5E, "ExecStream", "\x8B"},
+    {0x5F, "RemoveStream", "\x8B"},
+    {0x60, "PopGS", ""},
+    {0x61, "PushGS", ""},
+    {0x62, "SetClipReplace", "\x53"},
+    {0x63, "SetBrushSource", XLR_SOURCE "\x04"},
+    {0x64, "SetCharAngle", "\xA1"},
+    {0x65, "SetCharScale", "\xA4"},
+    {0x66, "SetCharShear", "\xA5"},
+    {0x67, "SetClipIntersect", "\x53"},
+    {0x68, "SetClipRectangle", "\x53\x42"},
+    {0x69, "SetClipToPage", ""},
+    {0x6A, "SetColorSpace", "\x03\x02\x06\x11\x12\x13\x14\x15"},
+    {0x6B, "SetCursor", "\x4C"},
+    {0x6C, "SetCursorRel", "\x4C"},
+    {0x6D, "SetHalftoneMethod", "\x23\x21\x22\x32\x33" XLR_OBJECTS},
+    {0x6E, "SetFillMode", "\x46"},
+    {0x6F, "SetFont", "\xA8\xA6\xAA"},
+    {0x70, "SetLineDash", "\x4A\x43\x4E"},
+    {0x71, "SetLineCap", "\x47"},
+    {0x72, "SetLineJoin", "\x48"},
+    {0x73, "SetMiterLimit", "\x49"},
+    {0x74, "SetPageDefaultCTM", ""},
+    {0x75, "SetPageOrigin", "\x2A"},
+    {0x76, "SetPageRotation", "\x29"},
+    {0x77, "SetPageScale", "\x2B\x86\x89"},
+    {0x78, "SetPaintTxMode", "\x2D"},
+    {0x79, "SetPenSource", XLR_SOURCE "\x05"},
+    {0x7A, "SetPenWidth", "\x4B"},
+    {0x7B, "SetROP", "\x2C"},
+    {0x7C, "SetSourceTxMode", "\x2D"},
+    {0x7D, "SetCharBoldValue", "\xB1"},
+    {0x7E, "SetNeutralAxis", XLR_OBJECTS},
+    {0x7F, "SetClipMode", "\x54"},
+    {0x80, "SetPathToClip", ""},
+    {0x81, "SetCharSubMode", "\xAC"},
+    {0x82, "BeginUserDefinedLineCap", ""},
+    {0x83, "EndUserDefinedLineCap", ""},
+    {0x84, "CloseSubPath", ""},
+    {0x85, "NewPath", ""},
+    {0x86, "PaintPath", ""},
+    {0x91, "ArcPath", "\x42\x4F\x45\x41"},
+    {0x92, "SetColorTrapping", XLR_OBJECTS},
+    {0x93, "BezierPath", "\x4D\x50\x51\x52\x45"},
+    {0x94, "SetAdaptiveHalftoning", XLR_OBJECTS},
+    {0x95, "BezierRelPath", "\x4D\x50\x51\x52\x45"},
+    {0x96, "Chord", "\x42\x4F\x45"},
+    {0x97, "ChordPath", "\x42\x4F\x45"},
+    {0x98, "Ellipse", "\x42"},
+    {0x99, "EllipsePath", "\x42"},
+    {0x9B, "LinePath", "\x45\x4D\x50"},
+    {0x9D, "LineRelPath", "\x45\x4D\x50"},
+    {0x9E, "Pie", "\x42\x4F\x45"},
+    {0x9F, "PiePath", "\x42\x4F\x45"},
+    {0xA0, "Rectangle", "\x42"},
+    {0xA1, "RectanglePath", "\x42"},
+    {0xA2, "RoundRectangle", "\x42\x44"},
+    {0xA3, "RoundRectanglePath", "\x42\x44"},
+    {0xA8, "Text", "\xAB\xAF\xB0"},
+    {0xA9, "TextPath", "\xAB\xAF\xB0"},
+    {0xB0, "BeginImage", XLR_RASTER "\x66"},
+    {0xB1, "ReadImage", XLR_BLOCK},
+    {0xB2, "EndImage", ""},
+    {0xB3, "BeginRastPattern", XLR_RASTER "\x69\x68"},
+    {0xB4, "ReadRastPattern", XLR_BLOCK},
+    {0xB5, "EndRastPattern", ""},
+    {0xB6, "BeginScan", ""},
+    {0xB8, "EndScan", ""},
+    {0xB9, "ScanLineRel", "\x73"},
+    {0xBF, "PassThrough", ""},
 };
+
+#undef XLR_SOURCE
+#undef XLR_OBJECTS
+#undef XLR_BLOCK
+#undef XLR_RASTER
 
 struct AttrInfo {
     uint8_t id;
@@ -133,6 +214,18 @@ const ValueInfo kValues[] = {
     {0x34, 0, "eSimplexFrontSide"},
     {0x35, 0, "eDuplexHorizontalBinding"}, {0x35, 1, "eDuplexVerticalBinding"},
     {0x36, 0, "eFrontMediaSide"}, {0x36, 1, "eBackMediaSide"},
+    {0x25, 0, "eLetterPaper"}, {0x25, 1, "eLegalPaper"}, {0x25, 2, "eA4Paper"}, {0x25, 3, "eExecPaper"},
+    {0x25, 4, "eLedgerPaper"}, {0x25, 5, "eA3Paper"}, {0x25, 6, "eCOM10Envelope"},
+    {0x25, 7, "eMonarchEnvelope"}, {0x25, 8, "eC5Envelope"}, {0x25, 9, "eDLEnvelope"},
+    {0x25, 10, "eJB4Paper"}, {0x25, 11, "eJB5Paper"}, {0x25, 12, "eB5Envelope"}, {0x25, 14, "eJPostcard"},
+    {0x25, 15, "eJDoublePostcard"}, {0x25, 16, "eA5Paper"}, {0x25, 17, "eA6Paper"}, {0x25, 18, "eJB6Paper"},
+    {0x25, 20, "JIS16K"}, {0x25, 21, "JISExec"}, {0x25, 42, "e4x6inchPaper"}, {0x25, 70, "e11x14inchPaper"},
+    {0x25, 140, "eDK8Paper"}, {0x25, 151, "eYoukei4Paper"}, {0x25, 185, "eA3WidePaper"},
+    {0x25, 195, "eSPFolio"}, {0x25, 196, "eEnvelopeChou3"}, {0x25, 197, "eEnvelopeChou4"},
+    {0x25, 198, "eKAI_32"}, {0x25, 199, "eKAI_16"}, {0x25, 200, "eKAI_8"}, {0x25, 202, "eC6Envelope"},
+    {0x25, 226, "eISOB5Paper"}, {0x25, 232, "eStatementPaper"}, {0x25, 233, "eFolioPaper"},
+    {0x25, 234, "eFoolscapPaper"}, {0x25, 235, "eQuartoPaper"}, {0x25, 239, "eUSGovtLetterPaper"},
+    {0x25, 246, "e12x18inchPaper"},
     {0x26, 0, "eDefaultSource"}, {0x26, 1, "eAutoSelect"}, {0x26, 2, "eManualFeed"},
     {0x26, 3, "eMultiPurposeTray"}, {0x26, 4, "eUpperCassette"}, {0x26, 5, "eLowerCassette"},
     {0x26, 6, "eEnvelopeTray"}, {0x26, 7, "eThirdCassette"},
@@ -184,13 +277,20 @@ const Attr *Op::find(uint8_t id) const
     return nullptr;
 }
 
-const char *OperatorName(uint8_t code)
+static const OpInfo *FindOp(uint8_t code)
 {
     for (const OpInfo &o : kOps)
         if (o.code == code)
-            return o.name;
+            return &o;
     return nullptr;
 }
+
+const char *OperatorName(uint8_t code)
+{
+    const OpInfo *o = FindOp(code);
+    return o ? o->name : nullptr;
+}
+
 
 const char *AttributeName(uint8_t id)
 {
@@ -202,6 +302,35 @@ const char *AttributeTags(uint8_t id)
 {
     const AttrInfo *a = FindAttr(id);
     return a ? a->tags : nullptr;
+}
+
+// A single unsigned integer of a narrower type (ubyte or uint16) where the
+// attribute takes a wider integer or a real: interpreters read the value
+// unchanged, and other producers write it so.
+static bool NarrowerInteger(uint8_t tag, const char *tags)
+{
+    static const uint8_t kWider[2][5] = {{0xC1, 0xC2, 0xC3, 0xC4, 0xC5}, {0xC2, 0xC4, 0xC5, 0, 0}};
+    if (tag != 0xC0 && tag != 0xC1)
+        return false;
+    for (uint8_t w : kWider[tag == 0xC0 ? 0 : 1])
+        if (w && strchr(tags, (char)w))
+            return true;
+    return false;
+}
+
+AttrFit FitAttribute(uint8_t opCode, const Attr &a)
+{
+    const OpInfo *op = FindOp(opCode);
+    if (op && !op->attrs)
+        return AttrFit::Taken;   // the vendor's own
+    const AttrInfo *info = FindAttr(a.id);
+    if (!info)
+        return AttrFit::UnknownId;
+    if (op && !strchr(op->attrs, (char)a.id))
+        return AttrFit::NotTaken;
+    if (a.v.tag && strchr(info->tags, (char)a.v.tag))
+        return AttrFit::Taken;
+    return NarrowerInteger(a.v.tag, info->tags) ? AttrFit::Narrower : AttrFit::WrongType;
 }
 
 const char *ValueName(uint8_t attrId, int64_t value)

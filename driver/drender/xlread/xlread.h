@@ -53,6 +53,15 @@ const char *AttributeName(uint8_t id);    // null for an unknown id
 // The data-type tags an attribute takes (a string of tag bytes); null for
 // an unknown id.
 const char *AttributeTags(uint8_t id);
+// How an attribute given to an operator stands against the protocol's
+// tables: taken as it is; a single integer of a narrower unsigned type than
+// the attribute takes (interpreters read it unchanged, and some producers
+// write it so); or not taken: an id the protocol does not have, an
+// attribute the operator does not take (a device stops the page there), a
+// data type the attribute does not take.  The id is looked at first, then
+// the operator, then the type.  VendorUnique takes what it is given.
+enum class AttrFit { Taken, Narrower, UnknownId, NotTaken, WrongType };
+AttrFit FitAttribute(uint8_t opCode, const Attr &a);
 // The protocol's name of an enumerated attribute value (eInch, eRGB, ...);
 // null when the attribute takes no enumeration or the value has no name.
 const char *ValueName(uint8_t attrId, int64_t value);

@@ -92,14 +92,23 @@ PDAPI BOOL PdTestCaptureWindow(HWND hwnd, const char *pngPath);
 PDAPI DWORD PdTestDumpWindowTree(HWND hwnd, char *buffer, DWORD cch);
 
 /* ---- the modal script ----
- * Handlers run one per modal loop, first in first out: the next modal loop
- * to start calls the next handler with the dialog once the dialog is shown
- * and idle.  A modal dialog nothing ends gets the default answer. */
+ * Handlers run one per modal loop, first in first out, in the order the
+ * dialogs become ready for a person: a modal loop calls the next handler
+ * with its dialog once the dialog is shown and idle.  A dialog opened while
+ * another starts (from its WM_INITDIALOG, or a message it posts itself) is
+ * ready first and takes the handler first.  A modal dialog nothing ends
+ * gets the default answer. */
 typedef void (*PDDIALOGHANDLER)(HWND hDlg, void *context);
 PDAPI void PdTestOnNextDialog(PDDIALOGHANDLER handler, void *context);
+/* The handler of every modal dialog that finds no queued handler when it is
+ * ready, called as the queued ones are (once a loop); it stays until it is
+ * replaced, NULL removes it, or PdTestDialogReset.  What a dialog opened by
+ * itself can be answered by. */
+PDAPI void PdTestOnAnyDialog(PDDIALOGHANDLER handler, void *context);
 /* The default answer (IDCANCEL unless set). */
 PDAPI void PdTestSetDefaultDialogAnswer(INT_PTR answer);
-/* Forgets queued handlers, the default answer and the broadcast log. */
+/* Forgets queued handlers, the handler of any dialog, the default answer
+ * and the broadcast log. */
 PDAPI void PdTestDialogReset(void);
 /* Modal loops started since the last reset. */
 PDAPI DWORD PdTestGetModalCount(void);

@@ -264,6 +264,8 @@ struct Dialogs {
     std::mutex mu;
     std::unordered_map<ULONG_PTR, DlgInfo> infos;
     std::deque<std::pair<PDDIALOGHANDLER, void *>> handlers;
+    // Takes every dialog no queued handler takes.
+    std::pair<PDDIALOGHANDLER, void *> anyHandler{nullptr, nullptr};
     INT_PTR defaultAnswer = IDCANCEL;
     DWORD modalCount = 0;
 };
@@ -413,10 +415,14 @@ bool RunNextDialogHandler(HWND hDlg)
     {
         Dialogs &d = D();
         std::lock_guard<std::mutex> l(d.mu);
-        if (d.handlers.empty())
+        if (!d.handlers.empty()) {
+            next = d.handlers.front();
+            d.handlers.pop_front();
+        } else if (d.anyHandler.first) {
+            next = d.anyHandler;
+        } else {
             return false;
-        next = d.handlers.front();
-        d.handlers.pop_front();
+        }
     }
     next.first(hDlg, next.second);
     return true;
@@ -1269,6 +1275,13 @@ PDAPI void PdTestOnNextDialog(PDDIALOGHANDLER handler, void *context)
     d.handlers.emplace_back(handler, context);
 }
 
+PDAPI void PdTestOnAnyDialog(PDDIALOGHANDLER handler, void *context)
+{
+    Dialogs &d = D();
+    std::lock_guard<std::mutex> l(d.mu);
+    d.anyHandler = {handler, handler ? context : nullptr};
+}
+
 PDAPI void PdTestSetDefaultDialogAnswer(INT_PTR answer)
 {
     Dialogs &d = D();
@@ -1282,6 +1295,7 @@ PDAPI void PdTestDialogReset(void)
         Dialogs &d = D();
         std::lock_guard<std::mutex> l(d.mu);
         d.handlers.clear();
+        d.anyHandler = {nullptr, nullptr};
         d.defaultAnswer = IDCANCEL;
         d.modalCount = 0;
     }
