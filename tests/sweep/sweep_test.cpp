@@ -30,10 +30,11 @@
 //   - a dialog's frame (its group box) takes a state from each choice of
 //     its check boxes, radio buttons and lists; in each state every number
 //     field and list of the frame the dialog shows enabled is set to another
-//     value than it shows, and the job must change where the settings do
-//     (a start page typed must print whether or not the covers are
-//     numbered), or the control is greyed with a stop or information icon
-//     saying why;
+//     value than it shows, and the job must change where the settings do,
+//     and a number the job prints in one state must print in every state
+//     that leaves its field enabled (a start page typed must print whether
+//     or not the covers are numbered), or the control is greyed with a stop
+//     or information icon saying why;
 //   - the media type of each tray of Paper Settings per Tray is chosen with
 //     that tray as Paper Tray, and must print as its device word;
 //   - a check box that needs a text (a page list, an address) is ticked
@@ -2277,10 +2278,18 @@ Outcome ChooseInState(const Control &s, int rs, std::vector<FrameSet> &sets)
     return Printed(o, r);
 }
 
-// The whole-number fields whose number, typed in the dialog's first state,
-// the job's header printed (true) or did not (false: the number acts on the
-// page, as a watermark's angle does), by DialogKey, tab and id.
+// The whole-number fields whose number, typed in the dialog's first state
+// or in any state of its frame, the job's header printed (true) or did not
+// (false: the number acts on the page, as a watermark's angle does), by
+// DialogKey, tab and id.
 std::map<std::u16string, bool> g_numberShown;
+
+// The numbers typed in a state of their frame whose job did not print
+// them, each with its key and the state and value: once the run is done,
+// one whose number printed in the first state or in another state of the
+// frame is a fault (a start page typed prints with the covers unnumbered,
+// so it must print with them numbered too).
+std::vector<std::pair<std::u16string, std::string>> g_numberUnshown;
 
 std::u16string NumberKey(const Control &c)
 {
@@ -2333,11 +2342,12 @@ void CheckFrame(const JobWords &jw, const std::vector<Control> &controls, const 
     const int n = (int)states;
     // The lists first: a list's row may put the fields of its frame to its
     // own values (a colour matching's contrast), which the numbers typed
-    // after it replace.
+    // after it replace; then the sliders, each of which may move the number
+    // field beside it, so that the number typed there is the one sent.
     std::vector<const Control *> order;
-    for (bool lists : {true, false})
+    for (int pass : {0, 1, 2})
         for (const Control &x : controls)
-            if (x.combo == lists)
+            if ((pass == 0 && x.combo) || (pass == 1 && x.slider) || (pass == 2 && !x.combo && !x.slider))
                 order.push_back(&x);
     std::vector<FrameSet> sets;
     int k = 0;
@@ -2385,7 +2395,14 @@ void CheckFrame(const JobWords &jw, const std::vector<Control> &controls, const 
     const bool moved = !prefsheet::ChangedDevModeParts(state.devmode, all.devmode, {}).empty();
     const bool still = all.lines == state.lines && all.body == state.body;
     for (const FrameSet &f : sets) {
-        if (!f.set || ShowsValue(jw, f, all, state) || (!HasOwnWords(jw, f) && !(moved && still)))
+        const bool shows = f.set && ShowsValue(jw, f, all, state);
+        if (f.set && f.x.number && !f.x.slider && !f.x.length) {
+            if (shows)
+                g_numberShown[NumberKey(f.x)] = true;
+            else
+                g_numberUnshown.push_back({NumberKey(f.x), where + Describe(f.x, f.row)});
+        }
+        if (!f.set || shows || (!HasOwnWords(jw, f) && !(moved && still)))
             continue;
         // Not seen among the others: printed alone.
         std::vector<FrameSet> one{f};
@@ -2640,6 +2657,7 @@ Figures RunSweep(const JobWords &jw, const SweepRun &run)
     g_papers.clear();
     g_gateRefs.clear();
     g_numberShown.clear();
+    g_numberUnshown.clear();
     g_printed = 0;
     if (run.papers) {
         g_papers = RegisterCustomPapers();
@@ -3058,6 +3076,11 @@ Figures RunSweep(const JobWords &jw, const SweepRun &run)
                               : " (list " + std::to_string(s.list) + ", row " + std::to_string(s.row) + ")");
         printf("sweep: %s: dialog %s%s\n", run.name, Narrow(c.page).c_str(), path.c_str());
     }
+    // A number typed that the job printed in one state of its frame must
+    // print in every state that shows its field enabled.
+    for (const auto &[key, what] : g_numberUnshown)
+        if (g_numberShown[key])
+            failures.push_back(what + ": the number typed prints in another state of its frame, but not in this one");
     for (const std::string &f : failures)
         ADD_FAILURE() << run.name << ": " << f;
     for (const std::string &m : mended)
