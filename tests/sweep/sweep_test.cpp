@@ -26,7 +26,7 @@
 //     list or a number typed in a dialog, or in a field a box enables, is
 //     held against the settings with only the way to it set (the box that
 //     opens the dialog, the box that enables the field), which may change
-//     the job on their own;
+//     the job on their own (in the dialogs whose frames the run walks);
 //   - a dialog's frame (its group box) takes a state from each choice of
 //     its check boxes, radio buttons and lists; in each state every number
 //     field and list of the frame the dialog shows enabled is set to another
@@ -1967,6 +1967,12 @@ Outcome WayJob(const JobWords &jw, const Control &c, Verdict &v)
 
 void CheckCustomPaper(const Control &c, int row, const Outcome &o, Verdict &v);
 
+// The run being swept, for the rules that hold only in the dialogs it
+// walks (null: every dialog).
+struct SweepRun;
+const SweepRun *g_run = nullptr;
+bool WalksFrames(const SweepRun &run, const Control &c);
+
 Verdict Check(const JobWords &jw, const Control &c, int row, bool isGate, const Outcome &o, const Outcome &base,
               const Outcome *ref)
 {
@@ -2082,7 +2088,7 @@ Verdict Check(const JobWords &jw, const Control &c, int row, bool isGate, const 
             v.faults.push_back("the settings changed (" + ChangedFields(now.devmode, o.devmode) +
                                ") but the job did not");
     } else if (kept && !v.ownWords && !c.length && (c.combo || c.number) &&
-               (c.InDialog() || c.gate || c.gateList >= 0 || c.pageList)) {
+               (c.InDialog() || c.gate || c.gateList >= 0 || c.pageList) && (!g_run || WalksFrames(*g_run, c))) {
         // A list or number field of a dialog, or one that something
         // enables, is held against the settings with only the way to it
         // set: the box that opens the dialog or enables the field changes
@@ -2094,6 +2100,8 @@ Verdict Check(const JobWords &jw, const Control &c, int row, bool isGate, const 
         // A dialog's own control (nothing of its window enables it) is held
         // against the dialog left with OK untouched.
         // A fault is confirmed against the way as the settings are now.
+        // Like the frames, only in the dialogs the run walks: a run whose
+        // dialogs are the sample's prints the sample run's ways again.
         auto same = [&](const Outcome &g) {
             return g.ok && !g.refused && !prefsheet::ChangedDevModeParts(g.devmode, o.devmode, {}).empty() &&
                    o.lines == g.lines && o.body == g.body;
@@ -2642,7 +2650,7 @@ struct Figures {
 bool WalksFrames(const SweepRun &run, const Control &c)
 {
     for (const std::u16string &f : run.frames)
-        if (f == u"*" || f == c.page || f == c.path.front().caption || f == c.Dialog())
+        if (f == u"*" || f == c.page || (c.InDialog() && (f == c.path.front().caption || f == c.Dialog())))
             return true;
     return false;
 }
@@ -2655,6 +2663,10 @@ Figures RunSweep(const JobWords &jw, const SweepRun &run)
     g_model = run.name;
     g_start.clear();
     g_papers.clear();
+    g_run = &run;
+    struct RunGone {
+        ~RunGone() { g_run = nullptr; }
+    } runGone;
     g_gateRefs.clear();
     g_numberShown.clear();
     g_numberUnshown.clear();
