@@ -1,7 +1,8 @@
 // What the Basic page's lists name reaches the job as named.  Each paper of
 // the Original Size list, printed at "Same as Original Size", prints on
 // that paper at full size: the PJL paper word and the page's MediaSize
-// name the same paper, and no page is scaled.  Each favourite of the list
+// name the same paper, and no page is scaled; Letter as the output size of
+// an A4 document prints on Letter, reduced.  Each favourite of the list
 // prints in the colour mode its name and settings say: on the colour
 // sample every favourite but "Greyscale" prints in colour (the "Default"
 // favourite too), and on a monochrome model of the same description every
@@ -118,6 +119,26 @@ TEST_F(OriginalSizeJob, EachPaperOfTheListPrintsOnItselfAtFullSize)
         for (double s : j.scales)
             EXPECT_DOUBLE_EQ(s, 1.0);
     }
+}
+
+// ---- the Output Paper Size list --------------------------------------------------------------
+
+// Letter chosen as the output size of an A4 document prints on Letter, the
+// page reduced to fit it (the untouched Letter document prints the same job
+// with or without it, so the sweep cannot tell it apart).
+using OutputSizeJob = ShownJob;
+
+TEST_F(OutputSizeJob, LetterFromAnA4OriginalPrintsOnLetterReduced)
+{
+    Prefs("page \"Basic\"; select \"Original Size\" \"A4\"; select \"Output Paper Size\" \"Letter\"");
+    JobReading j = Print();
+    EXPECT_EQ(j.paper, "LETTER");
+    ASSERT_FALSE(j.mediaSizes.empty());
+    for (int m : j.mediaSizes)
+        EXPECT_EQ(m, 0);
+    ASSERT_FALSE(j.scales.empty());
+    for (double s : j.scales)
+        EXPECT_LT(s, 1.0);
 }
 
 // ---- the colour mode of the favourites ---------------------------------------------------

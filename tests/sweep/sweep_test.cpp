@@ -22,7 +22,21 @@
 //   - a check box whose field names a group with ON and OFF variants must
 //     show the one of its state;
 //   - a choice the settings keep must change the job, and a row that does
-//     not show its own words must not print another row's job;
+//     not show its own words must not print another row's job; a row of a
+//     list or a number typed in a dialog, or in a field a box enables, is
+//     held against the settings with only the way to it set (the box that
+//     opens the dialog, the box that enables the field), which may change
+//     the job on their own (in the dialogs whose frames the run walks);
+//   - a dialog's frame (its group box) takes a state from each choice of
+//     its check boxes, radio buttons and lists; in each state every number
+//     field and list of the frame the dialog shows enabled is set to another
+//     value than it shows, and the job must change where the settings do,
+//     and a number the job prints in one state must print in every state
+//     that leaves its field enabled (a start page typed must print whether
+//     or not the covers are numbered), or the control is greyed with a stop
+//     or information icon saying why;
+//   - the media type of each tray of Paper Settings per Tray is chosen with
+//     that tray as Paper Tray, and must print as its device word;
 //   - a check box that needs a text (a page list, an address) is ticked
 //     with the text typed, and the job must print it;
 //   - the job's stream must be well formed, and each page must say of its
@@ -62,7 +76,8 @@
 // (one printed with Create ticked, one imported) before it, and may take
 // only the paired choices of its rules (a model with rules on the lists of
 // its dialogs).  Settings only the preview or the device uses, and faults
-// not mended yet, stand in one reviewed table (kExceptions).  The counts of
+// not mended yet, stand in one reviewed table (kExceptions), each row naming
+// the test that holds its control elsewhere.  The counts of
 // pages, dialogs, controls and rows are printed for each run;
 // PD_SWEEP_VERBOSE=1 lists every choice with the lines its job adds, and
 // PD_SWEEP_JOBS=<folder> keeps every job printed.  Each model is a test
@@ -76,6 +91,7 @@
 #include "modelcatalogue.h"
 #include "proctemp.h"
 #include "jobfacts.h"
+#include "stopicons.h"
 #include "xlcheck.h"
 #include "res/pdresid.h"
 #include "pdplat/testapi_comdlg.h"
@@ -127,66 +143,95 @@ const char kNoProfileWord[] =
     "kept in the settings for the device's own colour profiles (each named by its download name and where the "
     "device stores it); the job header has no group for any of them, and a group it does not know prints "
     "nothing, so no job word carries them (only the colour-setting dialog's custom mode prints an RGB source, "
-    "and only as sRGB or device RGB)";
+    "and only as sRGB or device RGB); held by tests/copyprot/copyprot_test.cpp "
+    "ColorFrameTest.ProfilePanelStoresPerObjectOnly (each kind's profile stored) and "
+    "tests/pages/choicejob_test.cpp ColourProfiles.AnUntouchedFrameKeepsAProfileItsListsDoNotOffer";
 const char kUnitOnly[] =
-    "the unit changes how a length is shown and typed; each length is typed at both ends in both units";
+    "the unit changes how a length is shown and typed; each length is typed at both ends in both units by this "
+    "file's Sweep.EveryChoiceOfEveryDocumentPageReachesTheJob (the length rows: the two ends print two jobs, the "
+    "same end in mm and in inches one)";
+const char kPerPageList[] =
+    "the sample's per-page lists hold no entry until one is made in the Per Page Setting dialog, and an empty "
+    "list prints nothing; held by tests/perpage/perpagedlg_test.cpp "
+    "PerPageDialogTest.AListMadeInTheDialogIsPrintedEntryByEntry (a list made, chosen and printed entry by "
+    "entry), tests/printhost/storedlist_test.cpp "
+    "StoredPerPageList.IsHeldToTheDialogsCheckWhenPrintedAndWhenTheSheetOpens and this file's "
+    "SweepPerPage.EveryRowOfThePerPageStapleAndPunchDialogsReachesTheEntryInTheJob";
 
+// Each row names the test that holds its control to the job elsewhere.
 const Exception kExceptions[] = {
     {nullptr, IDC_EASYSETLIST, nullptr,
-     "a preset sets many controls at once; each of them is swept on its own and the presets have their own tests"},
+     "a favourite sets many controls at once, each of them swept on its own; tests/printhost/shownjob_test.cpp "
+     "FavouriteColourJob.EachFavouritePrintsInTheColourModeItNames prints every favourite of the list and reads "
+     "its job, and this file's SweepGreyscale.EveryChoiceUnderGreyscaleReachesTheJob sweeps every control after "
+     "the Greyscale favourite"},
     {u"Basic", IDC_OUTPAPERSIZE, "8half11",
-     "the untouched settings print on Letter, so an output size of Letter prints the same job"},
+     "the untouched settings print on Letter, so an output size of Letter prints the same job; "
+     "tests/printhost/shownjob_test.cpp OutputSizeJob.LetterFromAnA4OriginalPrintsOnLetterReduced prints it"},
     {u"Basic", IDC_OUTPAPERSIZE, "DoubleSize",
      "the untouched Letter's double-size sheet is Ledger, so Double Size prints the Ledger row's job; "
-     "pages/printedpaper_test.cpp holds each double-size sheet against the sheet chosen by its name"},
-    {u"Layout", IDC_BINDING_MARGIN, nullptr, "ticked alone its width is 0, which moves nothing on the page"},
+     "tests/pages/printedpaper_test.cpp PrintedPaper.DoubleSizePrintsOnTheSheetThePreviewShows holds each "
+     "double-size sheet against the sheet chosen by its name"},
+    {u"Layout", IDC_BINDING_MARGIN, nullptr,
+     "ticked alone its width is 0, which moves nothing on the page; this file's "
+     "Sweep.EveryChoiceOfEveryDocumentPageReachesTheJob types the Binding Margin Setting dialog's widths at both "
+     "ends with the box ticked and holds each against the box ticked alone"},
     {u"Watermark/Overlay", IDC_CREATE_NEW_OVERLAY, nullptr,
-     "the print makes the document an overlay form instead of a job; the overlay tests follow that path"},
-    {u"Cover Page", IDC_PERPAGESETTING_COMBO, nullptr,
-     "the sample's per-page lists hold no entry until one is made in the Per Page Setting dialog, and an empty "
-     "list prints nothing"},
-    {u"Basic", IDC_PAPER_SELECT, nullptr,
-     "Paper Settings per Tray sets the media of the tray selected in its own list, and the untouched settings "
-     "feed from Auto Select, whose own entry stays on Plain"},
-    {u"Cover Page", IDC_PERPAGELISTNAME_COMBO, nullptr,
-     "the sample's per-page lists hold no entry until one is made, and an empty list prints nothing"},
+     "the print makes the document an overlay form instead of a job; tests/printhost/printjob_test.cpp "
+     "PrintJob.AnOverlayFormMadeByPrintingIsListedAndPrintedUnderALaterJob and this file's "
+     "SweepPapersAndForms.EveryOverlayFormMadeOrImportedReachesTheJob make a form by printing with it ticked"},
+    {u"Cover Page", IDC_PERPAGESETTING_COMBO, nullptr, kPerPageList},
+    {u"Cover Page", IDC_PERPAGELISTNAME_COMBO, nullptr, kPerPageList},
+    {u"Cover Page", IDC_PER_PAGE_SETTING, nullptr, kPerPageList},
     {u"Watermark/Overlay", IDC_DPE_DATETIME, nullptr,
-     "cleared with the page's Date/Time box ticked no date prints, as with the untouched settings"},
+     "cleared with the page's Date/Time box ticked no date prints, as with the untouched settings, whose job "
+     "says DATETIMEPRINT=OFF in every run; tests/pages/choicejob_test.cpp "
+     "ChoiceJob.DateAndPageStampsPrintAsTheDialogShowsThem holds the box ticked to the job"},
     {u"Quality", IDC_PRNFONT, nullptr,
      "a printer font substitutes only text in the TrueType face chosen in the dialog's table, which the short "
-     "document does not use"},
+     "document does not use; tests/wmdlg/fontdlg_test.cpp FontSetting.FacesPrinterFontsAndTheTableOnOk holds "
+     "the font chosen to the table the settings keep, and tests/xltext/textout_test.cpp "
+     "TextOut.TheSubstitutionTable prints each face of the table as its printer font"},
     {u"Quality", IDC_SUBSTPRINTERFONT, nullptr,
-     "substitution acts only on text in the faces of the table, which the short document does not use"},
+     "substitution acts only on text in the faces of the table, which the short document does not use; "
+     "tests/xltext/textout_test.cpp TextOut.SettingsAndBadRowsTurnSubstitutionOff prints the table's faces "
+     "downloaded with substitution off"},
     {u"Quality", IDC_FONTDOWNLOAD, nullptr,
      "the download form acts on TrueType text the device does not substitute, which the short document does not "
-     "print"},
+     "print; tests/xltext/textout_test.cpp TextOut.SettingsAndBadRowsTurnSubstitutionOff prints such text as "
+     "bitmap glyphs when the settings ask for them, and tests/wmdlg/fontdlg_test.cpp "
+     "FontSetting.StoredEntriesNotUseAndCancel holds the dialog's choice to the settings"},
     {u"Basic", IDC_MANUAL, nullptr,
-     "Manual alone keeps the zoom at 100 %, the zoom Auto gives the untouched paper; the zoom field's two ends "
-     "are swept with Manual"},
+     "Manual alone keeps the zoom at 100 %, the zoom Auto gives the untouched paper; this file's "
+     "Sweep.EveryChoiceOfEveryDocumentPageReachesTheJob types the zoom field, which Manual enables, at both ends "
+     "and holds each against Manual alone"},
     {nullptr, IDC_MM, nullptr, kUnitOnly},
     {nullptr, IDC_INCH, nullptr, kUnitOnly},
     {u"Quality", IDC_MANAGE_PROFILES_LIST, nullptr,
-     "picks the kind of writing whose values the dialog shows and edits; alone it changes nothing that prints"},
-    {u"Cover Page", IDC_PER_PAGE_SETTING, nullptr,
-     "ticked with the sample's empty per-page list nothing prints per page, while the settings icon panel shows "
-     "the per-page setting in force; the entries are swept through the Per Page Setting dialog"},
+     "picks the kind of writing whose values the dialog shows and edits; alone it changes nothing that prints; "
+     "tests/copyprot/copyprot_test.cpp ColorFrameTest.MatchPanelWritesTheSelectedGroupWithinItsRange holds the "
+     "kind picked to the values written"},
     {u"Quality", IDC_COMPRESSMODE, "Comp_DeltaRow",
      "in greyscale the renderer sends pictures as grey rows, which go delta-row compressed whatever the setting "
-     "(photographs go as JPEG only in colour); the colour runs hold the row to the job",
+     "(photographs go as JPEG only in colour); the colour runs of this file "
+     "(Sweep.EveryChoiceOfEveryDocumentPageReachesTheJob) hold the row to the job",
      "sample, Greyscale"},
     {u"Cover Page", IDC_STAPLE_POS, nullptr,
      "the per-page Staple Setting dialog sets the document's staple position, the one a per-page entry set to "
      "staple prints, and edits no entry; the job's own staple word follows Staple on the Finishing page, so with "
-     "no entry made and Staple off the job prints STAPLE=OFF as the untouched settings do; the per-page sweep "
-     "holds the rows with an entry made"},
+     "no entry made and Staple off the job prints STAPLE=OFF as the untouched settings do; this file's "
+     "SweepPerPage.EveryRowOfThePerPageStapleAndPunchDialogsReachesTheEntryInTheJob holds the rows with an entry "
+     "made"},
     {u"Cover Page", IDC_HOLEPUNCH, nullptr,
      "the per-page Punch Setting dialog sets the document's punch position, the one a per-page entry set to "
      "punch prints, and edits no entry; the job's own punch word follows Punch on the Finishing page, so with no "
-     "entry made and Punch off nothing is punched, as with the untouched settings; the per-page sweep holds the "
-     "rows with an entry made"},
+     "entry made and Punch off nothing is punched, as with the untouched settings; this file's "
+     "SweepPerPage.EveryRowOfThePerPageStapleAndPunchDialogsReachesTheEntryInTheJob holds the rows with an entry "
+     "made"},
     {u"Watermark/Overlay", IDC_CPE_PATTERNCOMBO, nullptr,
      "the first generation of the copy-protect commands prints the device's own pattern and has no word for the "
-     "background pattern, which only the second generation's composition prints",
+     "background pattern, which only the second generation's composition prints; tests/copyprot/copyprot_test.cpp "
+     "CopyProtectFrameTest.AJobCarriesThePatternAndTextChosenInTheDialog and this file's sample run hold it there",
      "first-generation PJL"},
     {u"Quality", IDC_RGB_SOURCE_PROFILE, nullptr, kNoProfileWord},
     {u"Quality", IDC_COLADJ_DESTINATIONPROF_COMBO, nullptr, kNoProfileWord},
@@ -194,8 +239,9 @@ const Exception kExceptions[] = {
     {u"Quality", IDC_COLADJ_MATCHPAPERCOLOR, nullptr, kNoProfileWord},
     {u"Quality", IDC_CMYK_GRAY, nullptr, kNoProfileWord},
     {u"Quality", IDC_PRINTBLACK_COMBO, nullptr,
-     "the renderer turns colours black in its greyscale path only, and these models print in colour; the "
-     "Greyscale run holds the rows to the job",
+     "the renderer turns colours black in its greyscale path only, and these models print in colour; this file's "
+     "SweepGreyscale.EveryChoiceUnderGreyscaleReachesTheJob holds the rows to the job, and "
+     "tests/pages/quality_test.cpp QualityPage.PrintWithBlackIsUsableOnlyInGreyscale the box greyed in colour",
      "!sample, Greyscale"},
 };
 
@@ -242,6 +288,7 @@ std::vector<BYTE> g_start;
 // twice is a fault of the run.
 OneWordCheck g_oneWord;
 std::string g_choice;
+size_t g_printed = 0;  // jobs printed by the run
 
 // Every box a choice shows is read as a person reads it against the message
 // rows of the description of the run's model (BoxFaults): its faults, each
@@ -354,6 +401,7 @@ std::string PrintShortDocument(const std::vector<BYTE> &dm)
         }
     });
     g_oneWord.Note(job, g_choice);
+    g_printed++;
     return job;
 }
 
@@ -400,7 +448,16 @@ struct Control {
     int gate = 0;      // a check box (or radio button, with gateRadio) of the window to set first
     bool gateRadio = false;
     int gateList = -1, gateRow = -1;  // a number field: a list and its row that enable the field
-    int current = -1;  // list: the row shown; check box: 1 when ticked
+    int current = -1;  // list: the row shown; check box: 1 when ticked; slider: 0 or 1 at an end of its range
+    std::u16string shownText;  // a number field: its text as the window opens
+    std::u16string group;      // the frame (group box) it lies in, by its place; empty: none
+    // A list that edits the entry of the row a list view of its window
+    // selects: that row clicked first, and the page's list that feeds from
+    // the entry set to the row of the entry's name (Paper Tray for the
+    // media type of a tray).
+    int entryList = 0, entryRow = -1;
+    int pageList = 0;
+    std::u16string pageRow;
     std::vector<Row> rows;
 
     bool InDialog() const { return !path.empty(); }
@@ -713,6 +770,60 @@ HWND FindGate(HWND w, HWND target, const std::set<HWND> &among)
     return nullptr;
 }
 
+// A list of a dialog that edits the entry of the row a list view of the
+// dialog selects, and the page's list that feeds from that entry: the
+// media type of each tray prints where Paper Tray names the tray.
+struct EntryList {
+    int list, selector, pageList;
+};
+const EntryList kEntryLists[] = {{IDC_PAPER_SELECT, IDC_TRAY_SETTINGS_LIST, IDC_DEFAULTSOURCE}};
+
+std::u16string ListViewText(HWND lv, int row)
+{
+    WCHAR t[128] = {};
+    LVITEMW it = {};
+    it.iSubItem = 0;
+    it.pszText = t;
+    it.cchTextMax = 128;
+    SendMessageW(lv, LVM_GETITEMTEXTW, (WPARAM)row, (LPARAM)&it);
+    return (const char16_t *)t;
+}
+
+// Clicks a row of a list view as a person does; whether it is selected now.
+bool ClickListViewRow(HWND lv, int row)
+{
+    RECT rc = {};
+    rc.left = LVIR_BOUNDS;
+    if (!SendMessageW(lv, LVM_GETITEMRECT, (WPARAM)row, (LPARAM)&rc))
+        return false;
+    PdTestClick(lv, rc.left + 10, (rc.top + rc.bottom) / 2);
+    PdTestPump();
+    return (int)SendMessageW(lv, LVM_GETNEXTITEM, (WPARAM)-1, LVNI_SELECTED) == row;
+}
+
+// The frame (group box) of the window that a control lies in, the smallest
+// that holds its middle, named by its place; empty when it lies in none.
+std::u16string GroupOf(HWND w, HWND c)
+{
+    RECT rc = {};
+    GetWindowRect(c, &rc);
+    const LONG x = (rc.left + rc.right) / 2, y = (rc.top + rc.bottom) / 2;
+    std::u16string best;
+    LONG area = -1;
+    for (HWND g : Descendants(w)) {
+        if (ClassOf(g) != u"Button" || ButtonType(g) != BS_GROUPBOX || !IsWindowVisible(g))
+            continue;
+        RECT rg = {};
+        GetWindowRect(g, &rg);
+        const LONG a = (rg.right - rg.left) * (rg.bottom - rg.top);
+        if (x < rg.left || x >= rg.right || y < rg.top || y >= rg.bottom || (area >= 0 && a >= area))
+            continue;
+        area = a;
+        best = Id16(rg.left) + u"," + Id16(rg.top) + u"," + Id16(rg.right) + u"," + Id16(rg.bottom);
+    }
+    return best;
+}
+
 // The controls of a page or dialog shown now (those in `seen` were read
 // already, on another tab; the ones read here are added to it), appended to
 // out with that page and path.  A control that a check box or radio button
@@ -744,7 +855,13 @@ void ReadControls(HWND w, const Control &where, std::vector<Control> &out, std::
     HWND mm = FindControl(w, IDC_MM), inch = FindControl(w, IDC_INCH);
     const bool units = mm && inch && Usable(mm) && Usable(inch);
     for (HWND sp : spins) {
+        // Its field: its buddy, or, where the window gave it none, the edit
+        // before it (a person types the number there all the same).
         HWND edit = (HWND)SendMessageW(sp, UDM_GETBUDDY, 0, 0);
+        if (!edit) {
+            HWND prev = GetWindow(sp, GW_HWNDPREV);
+            edit = prev && ClassOf(prev) == u"Edit" ? prev : nullptr;
+        }
         if (!edit || !IsWindowVisible(edit) || GetDlgCtrlID(edit) <= 0)
             continue;
         // A field that a check box or radio button enables is read with it
@@ -801,6 +918,12 @@ void ReadControls(HWND w, const Control &where, std::vector<Control> &out, std::
         }
         k.id = GetDlgCtrlID(edit);
         k.number = true;
+        k.group = GroupOf(w, edit);
+        {
+            WCHAR t[64] = {};
+            GetWindowTextW(edit, t, 64);
+            k.shownText = (const char16_t *)t;
+        }
         std::u16string lo16, hi16;
         const bool buddyInt = (GetWindowLongW(sp, GWL_STYLE) & UDS_SETBUDDYINT) != 0;
         if (RangeLabel(w, edit, lo16, hi16) && (units || !buddyInt)) {
@@ -858,17 +981,32 @@ void ReadControls(HWND w, const Control &where, std::vector<Control> &out, std::
         const LRESULT lo = SendMessageW(s, TBM_GETRANGEMIN, 0, 0), hi = SendMessageW(s, TBM_GETRANGEMAX, 0, 0);
         if (lo == hi)
             continue;
+        const LRESULT pos = SendMessageW(s, TBM_GETPOS, 0, 0);
+        k.current = pos == lo ? 0 : pos == hi ? 1 : -1;
+        k.group = GroupOf(w, s);
         k.number = k.slider = true;
         k.rows.push_back({u"low", "", 0, 0});
         k.rows.push_back({u"high", "", 0, 1});
         out.push_back(k);
     }
+    // Each check box; one that a check box of a dialog enables, with it
+    // ticked (the cover box of page numbering).
     for (HWND c : checks) {
-        if (!IsWindowEnabled(c))
-            continue;
         Control k = where;
         k.id = GetDlgCtrlID(c);
-        k.current = Checked(c);
+        k.group = GroupOf(w, c);
+        if (!IsWindowEnabled(c)) {
+            HWND gate = where.path.empty() ? nullptr : FindGate(w, c, visible);
+            if (!gate || IsRadio(gate))
+                continue;
+            std::function<void()> undo = SetGate(gate);
+            k.gate = GetDlgCtrlID(gate);
+            k.current = Checked(c);
+            if (undo)
+                undo();
+        } else {
+            k.current = Checked(c);
+        }
         out.push_back(k);
     }
     // Each radio button not checked now (one that a check box enables,
@@ -879,6 +1017,7 @@ void ReadControls(HWND w, const Control &where, std::vector<Control> &out, std::
         Control k = where;
         k.id = GetDlgCtrlID(c);
         k.radio = true;
+        k.group = GroupOf(w, c);
         if (!IsWindowEnabled(c)) {
             HWND gate = FindGate(w, c, visible);
             if (!gate || IsRadio(gate))
@@ -890,6 +1029,7 @@ void ReadControls(HWND w, const Control &where, std::vector<Control> &out, std::
     for (HWND c : lists) {
         Control k = where;
         k.id = GetDlgCtrlID(c);
+        k.group = GroupOf(w, c);
         k.combo = true;
         k.listBox = IsListBox(c);
         if (!IsWindowEnabled(c)) {
@@ -907,9 +1047,45 @@ void ReadControls(HWND w, const Control &where, std::vector<Control> &out, std::
             k.rows = RowsOf(c);
             k.current = ListSel(c);
         }
-        if (k.rows.size() >= 2)
+        if (k.rows.size() < 2)
+            continue;
+        // A list that edits the entry a list view selects: one control for
+        // each entry, the list's rows as that entry shows it.
+        const EntryList *el = nullptr;
+        for (const EntryList &e : kEntryLists)
+            el = e.list == k.id && !where.path.empty() ? &e : el;
+        HWND lv = el ? FindControl(w, el->selector) : nullptr;
+        if (!lv) {
             out.push_back(k);
+            continue;
+        }
+        const int was = (int)SendMessageW(lv, LVM_GETNEXTITEM, (WPARAM)-1, LVNI_SELECTED);
+        for (int r = 0, n = (int)SendMessageW(lv, LVM_GETITEMCOUNT, 0, 0); r < n; r++) {
+            if (!ClickListViewRow(lv, r))
+                continue;
+            Control e = k;
+            e.entryList = el->selector;
+            e.entryRow = r;
+            e.pageList = el->pageList;
+            e.pageRow = ListViewText(lv, r);
+            e.current = ListSel(c);
+            out.push_back(e);
+        }
+        if (was >= 0)
+            ClickListViewRow(lv, was);
     }
+}
+
+// The page's list that feeds from the entry a control edits set to the
+// entry's row; whether it shows it.
+bool SetPageRow(HWND page, const Control &c)
+{
+    if (!c.pageList)
+        return true;
+    HWND l = FindControl(page, c.pageList);
+    const bool ok = l && PdTestPickComboText(l, (LPCWSTR)c.pageRow.c_str());
+    PdTestPump();
+    return ok;
 }
 
 bool IsPushButton(HWND h)
@@ -1301,6 +1477,11 @@ bool Act(HWND w, const Control &c, int row, Outcome &o)
         return false;
     if (c.gate)
         Gate(w, c.gate);
+    if (c.entryList) {
+        HWND lv = FindControl(w, c.entryList);
+        if (!lv || !ClickListViewRow(lv, c.entryRow))
+            return false;
+    }
     bool took = false;
     if (c.combo) {
         took = PickRow(h, row);
@@ -1403,6 +1584,8 @@ Outcome Choose(const Control &c, int row, bool no = false)
         if (!page)
             return;
         PicturesBefore(page, o);
+        if (!SetPageRow(page, c))
+            return;
         if (!c.InDialog()) {
             AskedRun asked;
             PdTestOnNextDialog(AnswerAsked, &asked);
@@ -1436,7 +1619,7 @@ Outcome ChoosePair(const Control &a, int ra, const Control &b, int rb, bool no =
         if (a.InDialog() && a.page == b.page && DialogKey(a) == DialogKey(b) && a.tab == b.tab) {
             HWND page = prefsheet::ShowPage(sheet, a.page.c_str());
             Outcome ignored;
-            o.shown = page && Reach(page, a, 0, [&](HWND dlg) {
+            o.shown = page && SetPageRow(page, a) && SetPageRow(page, b) && Reach(page, a, 0, [&](HWND dlg) {
                           o.shown = Act(dlg, a, ra, ignored) && Act(dlg, b, rb, ignored);
                       }, true, &o.refused) && o.shown;
         } else {
@@ -1444,7 +1627,7 @@ Outcome ChoosePair(const Control &a, int ra, const Control &b, int rb, bool no =
                 HWND page = prefsheet::ShowPage(sheet, step.first->page.c_str());
                 Outcome ignored;
                 bool took = false;
-                if (!page) {
+                if (!page || !SetPageRow(page, *step.first)) {
                 } else if (!step.first->InDialog()) {
                     AskedRun asked;
                     PdTestOnNextDialog(AnswerAsked, &asked);
@@ -1562,6 +1745,9 @@ std::string Describe(const Control &c, int row)
         s << " (with " << c.gate << (c.gateRadio ? " clicked)" : " ticked)");
     if (c.gateList >= 0)
         s << " (with row " << c.gateRow << " of " << c.gateList << ")";
+    if (c.entryList)
+        s << " (for row " << c.entryRow << " \"" << Narrow(c.pageRow) << "\" of " << c.entryList << ", chosen in "
+          << c.pageList << ")";
     return s.str();
 }
 
@@ -1714,7 +1900,78 @@ Outcome Untouched()
     return Printed(o, OpenSheet([](HWND sheet) { PdTestSheetPressButton(sheet, IDOK); }));
 }
 
+// The settings with only the way to a control set (the check boxes that
+// enable the buttons into its dialog, the dialogs opened and left with OK,
+// its own check box ticked, radio button clicked or list's row chosen),
+// the control left as shown, pressed OK and printed: what a choice of a
+// control of a dialog, or of one that something enables, is held against.
+// One job for each such way of the run; each way's job printed says each
+// fact the same way in its header and on its pages (faults added to v).
+std::map<std::u16string, Outcome> g_gateRefs;
+
+Outcome WayJob(const JobWords &jw, const Control &c, Verdict &v);
+
+const Outcome &GateRef(const JobWords &jw, const Control &c, Verdict &v)
+{
+    const std::u16string key = DialogKey(c) + u"#" + Id16(c.tab) + u"#" + Id16(c.gate) + u"#" + Id16(c.gateList) +
+                               u"#" + Id16(c.gateRow) + u"#" + Id16(c.entryList) + u"#" + Id16(c.entryRow) + u"#" +
+                               Id16(c.pageList) + u"#" + c.pageRow;
+    auto it = g_gateRefs.find(key);
+    return it != g_gateRefs.end() ? it->second : g_gateRefs[key] = WayJob(jw, c, v);
+}
+
+// The job of the way to the control as the settings are now (the user's
+// lists and credentials earlier choices kept may have changed it).
+Outcome WayJob(const JobWords &jw, const Control &c, Verdict &v)
+{
+    const Choosing what(DescribePath(c) + ", only the way to control " + std::to_string(c.id) + " set");
+    Outcome o;
+    ResetBoxes();
+    auto set = [&](HWND w) {
+        if (c.gate)
+            Gate(w, c.gate);
+        o.shown = true;
+        if (c.gateList >= 0) {
+            HWND g = FindControl(w, c.gateList);
+            o.shown = g && PickRow(g, c.gateRow);
+            PdTestPump();
+        }
+        if (c.entryList) {
+            HWND lv = FindControl(w, c.entryList);
+            o.shown = o.shown && lv && ClickListViewRow(lv, c.entryRow);
+        }
+    };
+    prefsheet::Result r = OpenSheet([&](HWND sheet) {
+        HWND page = prefsheet::ShowPage(sheet, c.page.c_str());
+        if (!page || !SetPageRow(page, c))
+            return;
+        if (!c.InDialog()) {
+            AskedRun asked;
+            PdTestOnNextDialog(AnswerAsked, &asked);
+            set(page);
+            if (!asked.ran)
+                PdTestDialogReset();
+        } else {
+            Reach(page, c, 0, set, true, &o.refused);
+        }
+        PdTestSheetPressButton(sheet, IDOK);
+    });
+    Printed(o, r);
+    Verdict facts;
+    if (o.ok && !o.job.empty())
+        CheckPageSetup(jw, o, facts);
+    for (const std::string &f : facts.faults)
+        v.faults.push_back("with only the way to control " + std::to_string(c.id) + " set: " + f);
+    return o;
+}
+
 void CheckCustomPaper(const Control &c, int row, const Outcome &o, Verdict &v);
+
+// The run being swept, for the rules that hold only in the dialogs it
+// walks (null: every dialog).
+struct SweepRun;
+const SweepRun *g_run = nullptr;
+bool WalksFrames(const SweepRun &run, const Control &c);
 
 Verdict Check(const JobWords &jw, const Control &c, int row, bool isGate, const Outcome &o, const Outcome &base,
               const Outcome *ref)
@@ -1830,6 +2087,31 @@ Verdict Check(const JobWords &jw, const Control &c, int row, bool isGate, const 
             o.body == now.body)
             v.faults.push_back("the settings changed (" + ChangedFields(now.devmode, o.devmode) +
                                ") but the job did not");
+    } else if (kept && !v.ownWords && !c.length && (c.combo || c.number) &&
+               (c.InDialog() || c.gate || c.gateList >= 0 || c.pageList) && (!g_run || WalksFrames(*g_run, c))) {
+        // A list or number field of a dialog, or one that something
+        // enables, is held against the settings with only the way to it
+        // set: the box that opens the dialog or enables the field changes
+        // the job already, so the untouched job cannot tell whether the
+        // choice reached it (a start number typed beside a ticked box).  A
+        // check box or radio button is a state of its frame instead: what
+        // it changes may show only with the frame's values (a direction of
+        // a shift of 0).
+        // A dialog's own control (nothing of its window enables it) is held
+        // against the dialog left with OK untouched.
+        // A fault is confirmed against the way as the settings are now.
+        // Like the frames, only in the dialogs the run walks: a run whose
+        // dialogs are the sample's prints the sample run's ways again.
+        auto same = [&](const Outcome &g) {
+            return g.ok && !g.refused && !prefsheet::ChangedDevModeParts(g.devmode, o.devmode, {}).empty() &&
+                   o.lines == g.lines && o.body == g.body;
+        };
+        if (same(ref && c.InDialog() && !c.gate && c.gateList < 0 && !c.pageList ? *ref : GateRef(jw, c, v))) {
+            const Outcome now = WayJob(jw, c, v);
+            if (same(now))
+                v.faults.push_back("the settings changed (" + ChangedFields(now.devmode, o.devmode) +
+                                   ") but the job is the one of only the way to the control set");
+        }
     }
     // The settings icon panel sums up what prints: a choice that prints
     // the untouched job shows the untouched panel.
@@ -1843,6 +2125,313 @@ Verdict Check(const JobWords &jw, const Control &c, int row, bool isGate, const 
                                "\", and Yes and No give the same settings");
     }
     return v;
+}
+
+// ---- a value shown is sent, in every state of its frame --------------------------
+
+// A frame of a dialog: its group box on its tab, or the tab's controls
+// outside any group box.  Its check boxes, radio buttons and lists give it
+// its states: each choice the sweep makes of one of them is a state.  In
+// each state every number field and list of the frame that the dialog
+// shows enabled is set to a value other than the one it shows, and the job
+// must change where the settings do; or the control is greyed, and then a
+// stop or information icon on its row or on the row of the list whose row
+// greys it says why (a box that switches it off is its own reason).  The
+// values of one state are set together and printed once: a value with
+// words of its own (a number typed, a row's command or device word) must
+// show them in that job, or it is printed alone and must change the job;
+// the others (a slider, a length, a watermark's look) are held together,
+// and each alone in the dialog's first state, where the sweep chooses it
+// against the way to it.
+bool SameFrame(const Control &a, const Control &b)
+{
+    return a.InDialog() && b.InDialog() && DialogKey(a) == DialogKey(b) && a.tab == b.tab && a.group == b.group;
+}
+
+// A control set in each state of its frame: a number field or a list (not
+// one that edits the entry a list view selects: each entry is swept).
+bool SetInFrames(const Control &c)
+{
+    return c.InDialog() && (c.combo || c.number) && !c.entryList;
+}
+
+// A control whose choices are states of its frame.
+bool GivesFrameStates(const Control &c)
+{
+    return c.InDialog() && !c.number && !c.entryList;
+}
+
+// A control of a frame as set in one state: a copy whose chosen row is the
+// value (for a whole number, the text typed).
+struct FrameSet {
+    Control x;
+    int row = -1;
+    bool set = false;     // the control took the value
+    bool greyed = false;  // the control is greyed in the state
+    bool boxed = false;   // greyed by the state's box, or by the row or box that enables it
+    std::string reason;   // the tip beside it that says why
+};
+
+// The value a control is set to in the n-th state of its frame (for the
+// k-th whole-number field of the frame): a row of a list other than the one
+// shown, a different one in each state; a slider's or length's end it does
+// not show; a whole number k below the high end of its range, so that the
+// fields of one job print apart.  False when the control has no other
+// value.
+bool FrameValue(const Control &x, int n, int k, FrameSet &f)
+{
+    f.x = x;
+    if (x.combo) {
+        std::vector<int> rows;
+        for (int r = 0; r < (int)x.rows.size(); r++) {
+            const Exception *e = FindException(x.page, x.id, x.rows[r].keyword);
+            if (r != x.current && !(e && !IsFault(e)))
+                rows.push_back(r);
+        }
+        f.row = rows.empty() ? -1 : rows[(size_t)n % rows.size()];
+        return f.row >= 0;
+    }
+    if (x.slider) {
+        f.row = x.current == 1 ? 0 : 1;
+        return true;
+    }
+    if (x.length) {
+        // The high end in the first unit the window offers, else its low end.
+        for (int end : {1, 0})
+            for (int r = 0; r < (int)x.rows.size() && f.row < 0; r++)
+                if (x.rows[r].unit == x.rows[0].unit && x.rows[r].end == end && x.rows[r].text != x.shownText)
+                    f.row = r;
+        return f.row >= 0;
+    }
+    long long lo = 0, hi = 0, shown = 0;
+    try {
+        lo = std::stoll(Narrow(x.rows.front().text));
+        hi = std::stoll(Narrow(x.rows.back().text));
+        shown = x.shownText.empty() ? lo - 1 : std::stoll(Narrow(x.shownText));
+    } catch (...) {
+        return false;
+    }
+    long long v = hi - k;
+    if (v == shown)
+        v--;
+    if (v < lo)
+        v = lo == shown ? lo + 1 : lo;
+    if (v > hi || v == shown)
+        return false;
+    const std::string t = std::to_string(v);
+    f.x.rows = {{std::u16string(t.begin(), t.end()), "", 0, 1}};
+    f.row = 0;
+    return true;
+}
+
+// The tip of a stop or information icon on the row of either control.
+std::string ReasonBeside(HWND a, HWND b)
+{
+    for (HWND h : {a, b})
+        for (const std::u16string &t : h ? stopicons::RowTips(GetParent(h), h) : std::vector<std::u16string>())
+            if (!t.empty() && t != u"<no tip>")
+                return Narrow(t);
+    return "";
+}
+
+// One state of a frame (the row or click of s) and the frame's values set
+// in it, as a person sets them in one visit of the dialog; then OK, the
+// sheet's OK and the print.
+Outcome ChooseInState(const Control &s, int rs, std::vector<FrameSet> &sets)
+{
+    std::string what = Describe(s, rs) + ", then";
+    for (const FrameSet &f : sets)
+        what += " control " + std::to_string(f.x.id) + (f.x.number ? " typed " + Narrow(f.x.rows[f.row].text) : "");
+    const Choosing choosing(what);
+    Outcome o;
+    ResetBoxes();
+    prefsheet::Result r = OpenSheet([&](HWND sheet) {
+        HWND page = prefsheet::ShowPage(sheet, s.page.c_str());
+        if (!page || !SetPageRow(page, s))
+            return;
+        Reach(page, s, 0, [&](HWND dlg) {
+            o.shown = Act(dlg, s, rs, o);
+            for (FrameSet &f : sets) {
+                Control x = f.x;
+                // What enables the control, unless the state is that very
+                // box or list.
+                const bool ownGate = x.gate && x.gate == s.id, ownList = x.gateList >= 0 && x.gateList == s.id;
+                if (x.gate && !ownGate)
+                    Gate(dlg, x.gate);
+                if (x.gateList >= 0 && !ownList) {
+                    if (HWND g = FindControl(dlg, x.gateList))
+                        PickRow(g, x.gateRow);
+                    PdTestPump();
+                }
+                x.gate = 0;
+                x.gateList = -1;
+                // A control the state hides shows no value.
+                HWND h = FindControl(dlg, x.id);
+                if (!h || !IsWindowVisible(h))
+                    continue;
+                if (!IsWindowEnabled(h)) {
+                    f.greyed = true;
+                    f.boxed = ownGate || ownList || !s.combo;
+                    if (!f.boxed)
+                        f.reason = ReasonBeside(h, FindControl(dlg, s.id));
+                    continue;
+                }
+                Outcome ignored;
+                f.set = Act(dlg, x, f.row, ignored);
+            }
+        }, true, &o.refused);
+        PdTestSheetPressButton(sheet, IDOK);
+    });
+    o.questions = Questions();
+    return Printed(o, r);
+}
+
+// The whole-number fields whose number, typed in the dialog's first state
+// or in any state of its frame, the job's header printed (true) or did not
+// (false: the number acts on the page, as a watermark's angle does), by
+// DialogKey, tab and id.
+std::map<std::u16string, bool> g_numberShown;
+
+// The numbers typed in a state of their frame whose job did not print
+// them, each with its key and the state and value: once the run is done,
+// one whose number printed in the first state or in another state of the
+// frame is a fault (a start page typed prints with the covers unnumbered,
+// so it must print with them numbered too).
+std::vector<std::pair<std::u16string, std::string>> g_numberUnshown;
+
+std::u16string NumberKey(const Control &c)
+{
+    return DialogKey(c) + u"#" + Id16(c.tab) + u"#" + Id16(c.id);
+}
+
+// Whether a value has words of its own the job can show: a whole number
+// the header printed in the dialog's first state (one not yet typed
+// there counts as one), or a list row the command file or the description
+// names.
+bool HasOwnWords(const JobWords &jw, const FrameSet &f)
+{
+    if (f.x.number) {
+        auto it = g_numberShown.find(NumberKey(f.x));
+        return !f.x.slider && !f.x.length && (it == g_numberShown.end() || it->second);
+    }
+    const std::string &k = f.x.rows[f.row].keyword;
+    return !k.empty() && (!jw.words.Named(k).empty() || jw.devWords.count(k));
+}
+
+// Whether the job shows a value's own words where the state's job does not:
+// a whole number typed, or a list row's command or device word.
+bool ShowsValue(const JobWords &jw, const FrameSet &f, const Outcome &job, const Outcome &state)
+{
+    const std::vector<std::string> added = Added(job.lines, state.lines);
+    auto gives = [&](const std::string &w) {
+        for (const std::string &l : added)
+            if (GivesWord(l, w))
+                return true;
+        return false;
+    };
+    if (f.x.number)
+        return !f.x.slider && !f.x.length && gives(Narrow(f.x.rows[f.row].text));
+    const std::string &k = f.x.rows[f.row].keyword;
+    if (k.empty())
+        return false;
+    for (const Variant *var : jw.words.Named(k))
+        if (jw.words.Shown(var->group, job.lines).count(k) && !jw.words.Shown(var->group, state.lines).count(k))
+            return true;
+    auto dw = jw.devWords.find(k);
+    return dw != jw.devWords.end() && gives(dw->second.word);
+}
+
+// The frame of s in the state of its row rs, held against the state's own
+// job.  The states of frames with values to set and the jobs printed are
+// counted in states and jobs.
+void CheckFrame(const JobWords &jw, const std::vector<Control> &controls, const Control &s, int rs,
+                const Outcome &state, std::vector<std::string> &failures, size_t &states, size_t &jobs, bool verbose)
+{
+    const int n = (int)states;
+    // The lists first: a list's row may put the fields of its frame to its
+    // own values (a colour matching's contrast), which the numbers typed
+    // after it replace; then the sliders, each of which may move the number
+    // field beside it, so that the number typed there is the one sent.
+    std::vector<const Control *> order;
+    for (int pass : {0, 1, 2})
+        for (const Control &x : controls)
+            if ((pass == 0 && x.combo) || (pass == 1 && x.slider) || (pass == 2 && !x.combo && !x.slider))
+                order.push_back(&x);
+    std::vector<FrameSet> sets;
+    int k = 0;
+    for (const Control *xp : order) {
+        const Control &x = *xp;
+        if (x.id == s.id || !SetInFrames(x) || !SameFrame(x, s))
+            continue;
+        const Exception *e = FindException(x.page, x.id, "");
+        if (e && !e->keyword && !IsFault(e))
+            continue;
+        FrameSet f;
+        if (FrameValue(x, n, x.number && !x.slider && !x.length ? k : 0, f)) {
+            k += x.number && !x.slider && !x.length;
+            sets.push_back(f);
+        }
+    }
+    if (sets.empty())
+        return;
+    states++;
+    const std::string where = "in the state " + Describe(s, rs) + ", ";
+    const Outcome all = ChooseInState(s, rs, sets);
+    jobs++;
+    // Each job of the frame says each fact the same way in its header and
+    // on its pages.
+    auto facts = [&](const Outcome &o, const std::string &what) {
+        Verdict v;
+        if (o.ok && !o.job.empty())
+            CheckPageSetup(jw, o, v);
+        for (const std::string &f : v.faults)
+            failures.push_back(where + what + ": " + f);
+    };
+    facts(all, "the frame's values set together");
+    for (const FrameSet &f : sets)
+        if (f.greyed && !f.boxed && f.reason.empty())
+            failures.push_back(where + "control " + std::to_string(f.x.id) +
+                               " is greyed, and no icon beside it or beside the list says why");
+    if (!all.ok || all.refused || all.job.empty()) {
+        failures.push_back(where + "the frame's values set together: " +
+                           (all.refused ? "the dialog refused them on OK" : "the sheet did not end with OK"));
+        return;
+    }
+    // A value whose words can show (a whole number, a row with a command or
+    // device word) must show them; the others are held together, and one by
+    // one only where the job stayed the state's while the settings moved.
+    const bool moved = !prefsheet::ChangedDevModeParts(state.devmode, all.devmode, {}).empty();
+    const bool still = all.lines == state.lines && all.body == state.body;
+    for (const FrameSet &f : sets) {
+        const bool shows = f.set && ShowsValue(jw, f, all, state);
+        if (f.set && f.x.number && !f.x.slider && !f.x.length) {
+            if (shows)
+                g_numberShown[NumberKey(f.x)] = true;
+            else
+                g_numberUnshown.push_back({NumberKey(f.x), where + Describe(f.x, f.row)});
+        }
+        if (!f.set || shows || (!HasOwnWords(jw, f) && !(moved && still)))
+            continue;
+        // Not seen among the others: printed alone.
+        std::vector<FrameSet> one{f};
+        one[0].set = one[0].greyed = false;
+        const Outcome alone = ChooseInState(s, rs, one);
+        jobs++;
+        facts(alone, Describe(f.x, f.row));
+        const bool kept = !prefsheet::ChangedDevModeParts(state.devmode, alone.devmode, {}).empty();
+        std::string fault;
+        if (!alone.ok || alone.refused)
+            fault = "the dialog refused it on OK or the sheet did not end with OK";
+        else if (one[0].set && kept && alone.lines == state.lines && alone.body == state.body)
+            fault = "the settings changed (" + ChangedFields(state.devmode, alone.devmode) + ") but the job did not";
+        if (verbose)
+            printf("sweep: %s%s: %s\n", where.c_str(), Describe(f.x, f.row).c_str(),
+                   fault.empty() ? JoinLines(Added(alone.lines, state.lines)).c_str() : fault.c_str());
+        if (!fault.empty())
+            failures.push_back(where + Describe(f.x, f.row) + ": " + fault);
+    }
+    if (verbose)
+        printf("sweep: %sthe frame's values together: %s\n", where.c_str(), JoinLines(Added(all.lines, state.lines)).c_str());
 }
 
 // A rule of the description's constraint file that ties a list to another
@@ -1917,6 +2506,12 @@ struct SweepRun {
     bool pairsOnly = false;
     // The constraint rules the pairs come from.
     std::string rules = PD_DATA_DIR "/pduicore.zpds";
+    // The dialogs whose frames are walked (each state of a frame, its values
+    // set in it), by a page's title, a dialog's caption or the caption of
+    // the dialog a page's button opens; "*" every dialog.  A run walks the
+    // dialogs it shows otherwise than the sample's own run (none where they
+    // are the sample's).
+    std::vector<std::u16string> frames = {u"*"};
 };
 
 // A custom paper as registered: its name and the width and length typed,
@@ -2047,8 +2642,18 @@ struct Figures {
     size_t pages = 0, dialogs = 0, controls = 0, dialogControls = 0, rows = 0, pairs = 0, excepted = 0,
            refused = 0;
     size_t faultRows = 0;  // of the rows excepted, those of a fault not mended yet
+    size_t frameStates = 0, frameJobs = 0;  // the states of dialogs' frames, and the jobs printed in them
     double secs = 0;
 };
+
+// Whether the run walks the frames of the control's dialog.
+bool WalksFrames(const SweepRun &run, const Control &c)
+{
+    for (const std::u16string &f : run.frames)
+        if (f == u"*" || f == c.page || (c.InDialog() && (f == c.path.front().caption || f == c.Dialog())))
+            return true;
+    return false;
+}
 
 // Sweeps the document pages of the printer installed now (or one page).
 Figures RunSweep(const JobWords &jw, const SweepRun &run)
@@ -2058,6 +2663,14 @@ Figures RunSweep(const JobWords &jw, const SweepRun &run)
     g_model = run.name;
     g_start.clear();
     g_papers.clear();
+    g_run = &run;
+    struct RunGone {
+        ~RunGone() { g_run = nullptr; }
+    } runGone;
+    g_gateRefs.clear();
+    g_numberShown.clear();
+    g_numberUnshown.clear();
+    g_printed = 0;
     if (run.papers) {
         g_papers = RegisterCustomPapers();
         EXPECT_EQ(g_papers.size(), 2u) << "the custom papers were not registered";
@@ -2156,6 +2769,10 @@ Figures RunSweep(const JobWords &jw, const SweepRun &run)
         for (int i = 0; i < n && !run.pairsOnly; i++) {
             if (c.combo && i == c.current && !c.gate)
                 continue;
+            // An entry's list (a tray's media type): one row other than its
+            // own, a different one for each entry.
+            if (c.entryList && i != (c.current + 1 + c.entryRow) % n)
+                continue;
             fig.rows++;
             const std::string keyword = c.combo    ? c.rows[i].keyword
                                         : c.number ? Narrow(c.rows[i].text)
@@ -2191,6 +2808,17 @@ Figures RunSweep(const JobWords &jw, const SweepRun &run)
                 const Verdict v = Check(jw, c, i, gates.count(DialogKey(c) + u"#" + Id16(c.id)) != 0, o, base, ref);
                 ownWords = v.ownWords;
                 faults.insert(faults.end(), v.faults.begin(), v.faults.end());
+                // A number typed other than shown: whether the header printed it.
+                if (c.number && !c.slider && !c.length && c.rows[i].text != c.shownText && o.ok) {
+                    bool shown = false;
+                    for (const std::string &l : Added(o.lines, base.lines))
+                        shown = shown || GivesWord(l, Narrow(c.rows[i].text));
+                    g_numberShown[NumberKey(c)] = g_numberShown[NumberKey(c)] || shown;
+                }
+                // The choice is a state of its frame: the frame's values set
+                // in it reach the job.
+                if (!e && o.ok && !o.refused && GivesFrameStates(c) && WalksFrames(run, c))
+                    CheckFrame(jw, controls, c, i, o, failures, fig.frameStates, fig.frameJobs, verbose);
                 if (c.combo && o.ok && prefsheet::ChangedDevModeParts(base.devmode, o.devmode, {}).size()) {
                     // A row that does not show its own words must not print
                     // another row's job.
@@ -2282,11 +2910,11 @@ Figures RunSweep(const JobWords &jw, const SweepRun &run)
     for (const PairRule &rule : ReadPairRules(run.rules)) {
         for (const std::string &cond : rule.condRows) {
             for (const Control &a : controls) {
-                const int ra = a.combo && !(a.InDialog() && a.path.front().list) ? RowOf(a, cond) : -1;
+                const int ra = a.combo && !(a.InDialog() && a.path.front().list) && !a.entryList ? RowOf(a, cond) : -1;
                 if (ra < 0 || FindException(a.page, a.id, cond))
                     continue;
                 for (const Control &b : controls) {
-                    if (!b.combo || (b.InDialog() && b.path.front().list) ||
+                    if (!b.combo || (b.InDialog() && b.path.front().list) || b.entryList ||
                         (b.page == a.page && b.id == a.id && DialogKey(a) == DialogKey(b)) ||
                         RowOf(b, rule.target) < 0)
                         continue;
@@ -2447,9 +3075,10 @@ Figures RunSweep(const JobWords &jw, const SweepRun &run)
     fig.controls = controls.size();
     printf("sweep: %s: %zu pages, %zu dialogs, %zu controls (%zu of them in dialogs), %zu rows chosen (%zu of them "
            "paired choices, %zu in the exceptions, %zu of those a fault not mended yet, %zu not taken: disabled, or "
-           "opening a dialog that asks for input), %.1f s\n",
+           "opening a dialog that asks for input), %zu states of dialogs' frames with %zu jobs of their values, "
+           "%zu jobs of the way to a control, %zu jobs in all, %.1f s\n",
            run.name, fig.pages, fig.dialogs, fig.controls, fig.dialogControls, fig.rows, fig.pairs, fig.excepted,
-           fig.faultRows, fig.refused, fig.secs);
+           fig.faultRows, fig.refused, fig.frameStates, fig.frameJobs, g_gateRefs.size(), g_printed, fig.secs);
     for (const Control &c : rd.dialogs) {
         std::string path;
         // The opener tells apart a dialog several buttons or rows open.
@@ -2459,6 +3088,11 @@ Figures RunSweep(const JobWords &jw, const SweepRun &run)
                               : " (list " + std::to_string(s.list) + ", row " + std::to_string(s.row) + ")");
         printf("sweep: %s: dialog %s%s\n", run.name, Narrow(c.page).c_str(), path.c_str());
     }
+    // A number typed that the job printed in one state of its frame must
+    // print in every state that shows its field enabled.
+    for (const auto &[key, what] : g_numberUnshown)
+        if (g_numberShown[key])
+            failures.push_back(what + ": the number typed prints in another state of its frame, but not in this one");
     for (const std::string &f : failures)
         ADD_FAILURE() << run.name << ": " << f;
     for (const std::string &m : mended)
@@ -2555,15 +3189,19 @@ TEST_F(Sweep, EveryChoiceOfEveryDocumentPageReachesTheJob)
 // colour adjustment (density) that greyscale printing shows.
 TEST_F(SweepGreyscale, EveryChoiceUnderGreyscaleReachesTheJob)
 {
-    Run({"sample, Greyscale", nullptr, nullptr,
-           [](HWND sheet) {
-               HWND page = prefsheet::ShowPage(sheet, u"Quality");
-               HWND l = page ? FindControl(page, IDC_EASYSETLIST) : nullptr;
-               ASSERT_TRUE(l && PdTestPickComboText(l, (LPCWSTR)u"Greyscale"));
-               PdTestPump();
-           },
-           nullptr,
-           {}});
+    SweepRun run{"sample, Greyscale", nullptr, nullptr,
+                 [](HWND sheet) {
+                     HWND page = prefsheet::ShowPage(sheet, u"Quality");
+                     HWND l = page ? FindControl(page, IDC_EASYSETLIST) : nullptr;
+                     ASSERT_TRUE(l && PdTestPickComboText(l, (LPCWSTR)u"Greyscale"));
+                     PdTestPump();
+                 },
+                 nullptr,
+                 {}};
+    // Greyscale changes what the colour dialogs show; the other dialogs'
+    // frames are the colour run's.
+    run.frames = {u"Quality"};
+    Run(run);
 }
 
 // The Basic page with two custom papers registered in the printer
@@ -2573,6 +3211,7 @@ TEST_F(SweepPapersAndForms, EveryCustomPaperRegisteredReachesTheJob)
 {
     SweepRun run{"sample, custom papers", nullptr, u"Basic", nullptr, nullptr, {}};
     run.papers = true;
+    run.frames.clear();  // the sample's own dialogs
     Run(run);
 }
 
@@ -2592,6 +3231,7 @@ TEST_F(SweepPapersAndForms, EveryOverlayFormMadeOrImportedReachesTheJob)
                  nullptr,
                  {}};
     run.forms = true;
+    run.frames = {u"Overlay Information"};  // with forms listed; the page's other dialogs are the sample's
     Run(run);
 }
 
@@ -2608,7 +3248,10 @@ TEST_F(SweepDialogRules, EveryRuleActsWhereItsListsAreChosen)
 
 TEST_F(SweepFinishingModel, EveryChoiceOfAFullyEquippedModelReachesTheJob)
 {
-    Run({"fully equipped finishing", "fully equipped finishing", nullptr, nullptr, nullptr, {}});
+    SweepRun run{"fully equipped finishing", "fully equipped finishing", nullptr, nullptr, nullptr, {}};
+    // The dialogs of its units; the others are the sample's.
+    run.frames = {u"Staple Setting", u"Punch Setting", u"Perfect Binding Setting", u"TABImageShift setting"};
+    Run(run);
 }
 
 TEST_F(SweepFinishingModel, EveryPageAndDialogOfAFullyEquippedModelFits)
@@ -2618,7 +3261,9 @@ TEST_F(SweepFinishingModel, EveryPageAndDialogOfAFullyEquippedModelFits)
 
 TEST_F(SweepIccModel, EveryChoiceOfAModelWithTheProfileTabReachesTheJob)
 {
-    Run({"ICC profiles", "ICC profiles", nullptr, nullptr, nullptr, {}});
+    SweepRun run{"ICC profiles", "ICC profiles", nullptr, nullptr, nullptr, {}};
+    run.frames = {u"Colour Adjustment"};  // its profile tab; the other dialogs are the sample's
+    Run(run);
 }
 
 TEST_F(SweepIccModel, EveryPageAndDialogOfAModelWithTheProfileTabFits)
@@ -2631,25 +3276,29 @@ TEST_F(SweepIccModel, EveryPageAndDialogOfAModelWithTheProfileTabFits)
 // were downloaded): the dialog's untouched OK keeps them.
 TEST_F(SweepIccModel, ProfilesTheListsDoNotOfferSurviveTheColourAdjustment)
 {
-    Run({"ICC profiles, profiles not listed", "ICC profiles", u"Quality",
-           [](HWND sheet) {
-               HWND page = prefsheet::ShowPage(sheet, u"Quality");
-               ASSERT_TRUE(page);
-               ClickIntoDialog(page, IDC_COLORADJUSTMENT, [](HWND dlg) {
-                   Gate(dlg, IDC_PER_WRITING_SETTING);
-                   PdTestClickControl(GetDlgItem(dlg, IDOK));
-                   PdTestPump();
-               });
-           },
-           [](OEMDEV &o) {
-               o.nCharRGBColor = o.nImageRGBColor = o.nGraphicsRGBColor = 300;
-           },
-           {}});
+    SweepRun run{"ICC profiles, profiles not listed", "ICC profiles", u"Quality",
+                 [](HWND sheet) {
+                     HWND page = prefsheet::ShowPage(sheet, u"Quality");
+                     ASSERT_TRUE(page);
+                     ClickIntoDialog(page, IDC_COLORADJUSTMENT, [](HWND dlg) {
+                         Gate(dlg, IDC_PER_WRITING_SETTING);
+                         PdTestClickControl(GetDlgItem(dlg, IDOK));
+                         PdTestPump();
+                     });
+                 },
+                 [](OEMDEV &o) {
+                     o.nCharRGBColor = o.nImageRGBColor = o.nGraphicsRGBColor = 300;
+                 },
+                 {}};
+    run.frames.clear();  // the profile tab's frames are walked by the model's own run
+    Run(run);
 }
 
 TEST_F(SweepFormModels, EveryChoiceOfTheDeviceFormModelReachesTheJob)
 {
-    Run({"device forms", "device forms", nullptr, nullptr, nullptr, {}});
+    SweepRun run{"device forms", "device forms", nullptr, nullptr, nullptr, {}};
+    run.frames = {u"Overlay Information"};  // its overlay dialogs; the others are the sample's
+    Run(run);
 }
 
 TEST_F(SweepFormModels, EveryPageAndDialogOfTheDeviceFormModelFits)
@@ -2659,7 +3308,9 @@ TEST_F(SweepFormModels, EveryPageAndDialogOfTheDeviceFormModelFits)
 
 TEST_F(SweepFormModels, EveryChoiceOfThePrinterFormModelReachesTheJob)
 {
-    Run({"printer forms", "printer forms", nullptr, nullptr, nullptr, {}});
+    SweepRun run{"printer forms", "printer forms", nullptr, nullptr, nullptr, {}};
+    run.frames = {u"Overlay Information"};  // its overlay dialogs; the others are the sample's
+    Run(run);
 }
 
 TEST_F(SweepFormModels, EveryPageAndDialogOfThePrinterFormModelFits)
@@ -2669,7 +3320,10 @@ TEST_F(SweepFormModels, EveryPageAndDialogOfThePrinterFormModelFits)
 
 TEST_F(SweepFirstGenerationModel, EveryChoiceOfAFirstGenerationPjlModelReachesTheJob)
 {
-    Run({"first-generation PJL", "first-generation PJL", nullptr, nullptr, nullptr, {}});
+    SweepRun run{"first-generation PJL", "first-generation PJL", nullptr, nullptr, nullptr, {}};
+    // Its stamp and copy-protect dialogs; the others are the sample's.
+    run.frames = {u"Copy Protect Detail", u"Numbering"};
+    Run(run);
 }
 
 TEST_F(SweepFirstGenerationModel, EveryPageAndDialogOfAFirstGenerationPjlModelFits)
@@ -2679,7 +3333,9 @@ TEST_F(SweepFirstGenerationModel, EveryPageAndDialogOfAFirstGenerationPjlModelFi
 
 TEST_F(SweepTraylessModel, NoChoiceFeedsFromATrayTheModelHasNotInstalled)
 {
-    Run({"no optional trays", "no optional trays", nullptr, nullptr, nullptr, {"InTray3", "InTray4"}});
+    SweepRun run{"no optional trays", "no optional trays", nullptr, nullptr, nullptr, {"InTray3", "InTray4"}};
+    run.frames.clear();  // the sample's own dialogs
+    Run(run);
 }
 
 // The sweep reads the boxes it meets: a description that lacks the row of a
@@ -2696,7 +3352,9 @@ TEST_F(SweepBoxes, ARefusalWhoseRowTheDescriptionLacksFailsTheSweep)
     LoadRows(dir);
     std::string err;
     ASSERT_TRUE(prefsheet::InitialiseSamplePrinter(&err)) << err;
-    RunSweep(jw, {"sample without row 111", nullptr, u"Finishing", nullptr, nullptr, {}});
+    SweepRun run{"sample without row 111", nullptr, u"Finishing", nullptr, nullptr, {}};
+    run.frames.clear();  // the boxes are what this run reads
+    RunSweep(jw, run);
     ResetBoxes();
     std::vector<std::string> named;
     for (const std::string &f : g_boxFaults)
