@@ -22,32 +22,6 @@ struct Dialogs {
 // The run prints one document on this thread: one set of answers.
 Dialogs g_dialogs;
 
-std::string Utf8(const std::u16string &s)
-{
-    std::string out;
-    for (size_t i = 0; i < s.size(); ++i) {
-        char32_t c = s[i];
-        if (c >= 0xD800 && c < 0xDC00 && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] < 0xE000)
-            c = 0x10000 + ((c - 0xD800) << 10) + (s[++i] - 0xDC00);
-        if (c < 0x80) {
-            out += (char)c;
-        } else if (c < 0x800) {
-            out += (char)(0xC0 | (c >> 6));
-            out += (char)(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += (char)(0xE0 | (c >> 12));
-            out += (char)(0x80 | ((c >> 6) & 0x3F));
-            out += (char)(0x80 | (c & 0x3F));
-        } else {
-            out += (char)(0xF0 | (c >> 18));
-            out += (char)(0x80 | ((c >> 12) & 0x3F));
-            out += (char)(0x80 | ((c >> 6) & 0x3F));
-            out += (char)(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
-}
-
 std::u16string TextOf(HWND w)
 {
     WCHAR buf[600] = {};
@@ -138,14 +112,14 @@ std::string Asked(HWND dlg, const std::vector<Field> &fields)
     for (HWND w : Controls(dlg)) {
         const LONG type = GetWindowLongW(w, GWL_STYLE) & BS_TYPEMASK;
         if (IsClass(w, u"Button") && Usable(w) && (type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON))
-            choices += (choices.empty() ? "" : " or ") + Utf8(Shown(TextOf(w)));
+            choices += (choices.empty() ? "" : " or ") + EncodeUtf8(Shown(TextOf(w)));
     }
     for (const Field &f : fields)
         if (Usable(f.edit))
             typed += (typed.empty() ? "" : ", ") + (f.label.empty() ? std::string("a field without a label")
-                                                                    : Utf8(f.label));
+                                                                    : EncodeUtf8(f.label));
     const std::string what = choices + (!choices.empty() && !typed.empty() ? "; " : "") + typed;
-    return "\"" + Utf8(TextOf(dlg)) + "\"" + (what.empty() ? std::string() : " (" + what + ")");
+    return "\"" + EncodeUtf8(TextOf(dlg)) + "\"" + (what.empty() ? std::string() : " (" + what + ")");
 }
 
 // The message boxes shown since the index-th, as the dialog's reason.
@@ -155,7 +129,7 @@ std::string BoxesSince(DWORD first)
     for (DWORD i = first; i < PdGetMessageBoxCount(); ++i) {
         PDMESSAGEBOXLOG box = {};
         if (PdGetMessageBox(i, &box))
-            out += (out.empty() ? "" : "; ") + std::string("\"") + Utf8(box.pText ? box.pText : u"") + "\"";
+            out += (out.empty() ? "" : "; ") + std::string("\"") + EncodeUtf8(box.pText ? box.pText : u"") + "\"";
     }
     return out;
 }

@@ -1063,35 +1063,6 @@ int JobFiles::HoldEarlierForm()
     return 0;
 }
 
-// A text of the driver as the terminal shows it.
-std::string Utf8(const std::u16string &s)
-{
-    std::string out;
-    for (size_t i = 0; i < s.size(); ++i) {
-        char32_t c = s[i];
-        if (c >= 0xD800 && c < 0xDC00 && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] < 0xE000)
-            c = 0x10000 + ((c - 0xD800) << 10) + (s[++i] - 0xDC00);
-        else if (c >= 0xD800 && c < 0xE000)
-            c = 0xFFFD;
-        if (c < 0x80) {
-            out += (char)c;
-        } else if (c < 0x800) {
-            out += (char)(0xC0 | (c >> 6));
-            out += (char)(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += (char)(0xE0 | (c >> 12));
-            out += (char)(0x80 | ((c >> 6) & 0x3F));
-            out += (char)(0x80 | (c & 0x3F));
-        } else {
-            out += (char)(0xF0 | (c >> 18));
-            out += (char)(0x80 | ((c >> 12) & 0x3F));
-            out += (char)(0x80 | ((c >> 6) & 0x3F));
-            out += (char)(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
-}
-
 // What the job's settings could not have whole, as the driver names it
 // once the document has started (its settings kept to what the printer
 // has, the credentials of the job's start given): a line a thing, told
@@ -1109,7 +1080,7 @@ void TellSettingsNote(HDC dc)
             continue;
         }
         if (!line.empty())
-            std::fprintf(stderr, "printhost: warning: the job is printed without %s\n", Utf8(line).c_str());
+            std::fprintf(stderr, "printhost: warning: the job is printed without %s\n", EncodeUtf8(line).c_str());
         line.clear();
     }
 }

@@ -156,6 +156,9 @@ bool DecodeUtf8(const std::string &bytes, std::u16string &out, std::string &err)
 bool DecodeUtf8Range(const std::string &bytes, size_t from, size_t to, std::u16string *out, std::string &err);
 // The length of a UTF-8 byte-order mark at the text's start (0 or 3).
 size_t Utf8Bom(const std::string &bytes);
+// A text of the driver as the terminal shows it: UTF-8, a lone surrogate
+// as U+FFFD.
+std::string EncodeUtf8(const std::u16string &text);
 
 // Reads a whole file; false with a message.
 bool ReadFile(const std::string &path, std::string &out, std::string &err);
