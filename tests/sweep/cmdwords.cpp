@@ -1,4 +1,5 @@
 #include "cmdwords.h"
+#include "jobfacts.h"
 
 #include <cctype>
 #include <filesystem>
@@ -17,50 +18,6 @@ std::string Trim(const std::string &s)
         return "";
     size_t b = s.find_last_not_of(" \t\r");
     return s.substr(a, b - a + 1);
-}
-
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-// The quoted template of a variant line with its escapes read.
-bool ReadQuoted(const std::string &s, size_t at, std::string &out)
-{
-    if (at >= s.size() || s[at] != '"')
-        return false;
-    for (size_t i = at + 1; i < s.size(); i++) {
-        char c = s[i];
-        if (c == '"')
-            return true;
-        if (c != '\\' || i + 1 >= s.size()) {
-            out += c;
-            continue;
-        }
-        char e = s[++i];
-        switch (e) {
-        case 'r': out += '\r'; break;
-        case 'n': out += '\n'; break;
-        case 't': out += '\t'; break;
-        case 'x': {
-            int v = 0, n = 0;
-            while (n < 2 && i + 1 < s.size() && HexDigit(s[i + 1]) >= 0) {
-                v = v * 16 + HexDigit(s[++i]);
-                n++;
-            }
-            out += (char)v;
-            break;
-        }
-        default: out += e; break;
-        }
-    }
-    return false;
 }
 
 }  // namespace
@@ -105,7 +62,7 @@ bool CmdWords::Load(const std::string &path, std::string &err)
         v.name = Trim(line.substr(0, eq));
         size_t q = line.find('"', eq);
         std::string text;
-        if (q == std::string::npos || !ReadQuoted(line, q, text))
+        if (q == std::string::npos || !xlcheck::ReadQuoted(line, q, text))
             continue;
         size_t end = text.find("\r\n");
         v.line = text.substr(0, end);

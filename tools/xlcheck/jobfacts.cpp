@@ -28,40 +28,6 @@ int HexDigit(char c)
     return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
 }
 
-// The text between the quote at `at` and its closing quote, escapes read.
-bool ReadQuoted(const std::string &s, size_t at, std::string &out)
-{
-    if (at >= s.size() || s[at] != '"')
-        return false;
-    for (size_t i = at + 1; i < s.size(); i++) {
-        char c = s[i];
-        if (c == '"')
-            return true;
-        if (c != '\\' || i + 1 >= s.size()) {
-            out += c;
-            continue;
-        }
-        char e = s[++i];
-        if (e == 'r') {
-            out += '\r';
-        } else if (e == 'n') {
-            out += '\n';
-        } else if (e == 't') {
-            out += '\t';
-        } else if (e == 'x') {
-            int v = 0, n = 0;
-            while (n < 2 && i + 1 < s.size() && HexDigit(s[i + 1]) >= 0) {
-                v = v * 16 + HexDigit(s[++i]);
-                n++;
-            }
-            out += (char)v;
-        } else {
-            out += e;
-        }
-    }
-    return false;
-}
-
 bool EndsWith(const std::string &s, const std::string &tail)
 {
     return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
@@ -233,6 +199,39 @@ struct Page {
 };
 
 }  // namespace
+
+bool ReadQuoted(const std::string &s, size_t at, std::string &out)
+{
+    if (at >= s.size() || s[at] != '"')
+        return false;
+    for (size_t i = at + 1; i < s.size(); i++) {
+        char c = s[i];
+        if (c == '"')
+            return true;
+        if (c != '\\' || i + 1 >= s.size()) {
+            out += c;
+            continue;
+        }
+        char e = s[++i];
+        if (e == 'r') {
+            out += '\r';
+        } else if (e == 'n') {
+            out += '\n';
+        } else if (e == 't') {
+            out += '\t';
+        } else if (e == 'x') {
+            int v = 0, n = 0;
+            while (n < 2 && i + 1 < s.size() && HexDigit(s[i + 1]) >= 0) {
+                v = v * 16 + HexDigit(s[++i]);
+                n++;
+            }
+            out += (char)v;
+        } else {
+            out += e;
+        }
+    }
+    return false;
+}
 
 // ---- the words of the files --------------------------------------------------------------
 

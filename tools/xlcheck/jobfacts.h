@@ -74,6 +74,11 @@ private:
     std::map<std::string, std::vector<std::string>> wordSections_;
 };
 
+// The text between the quote at `at` of a command file line and its closing
+// quote, its escapes (\r \n \t \xHH, any other character after a backslash
+// as itself) read; false when no quote opens at `at` or none closes it.
+bool ReadQuoted(const std::string &line, size_t at, std::string &out);
+
 // A page that says otherwise than the header.
 struct FactClash {
     int page = 0;        // 1 for the job's first page
