@@ -124,13 +124,7 @@ protected:
         const std::string bytes = Slurp(Path("job.prn"));
         xlcheck::Result r = xlcheck::CheckJob((const uint8_t *)bytes.data(), bytes.size());
         EXPECT_TRUE(r.errors.empty()) << (r.errors.empty() ? "" : r.errors.front());
-        auto set = [&](const std::string &name) -> std::string {
-            const std::string key = "@PJL SET " + name + "=";
-            for (const std::string &l : r.pjl)
-                if (l.compare(0, key.size(), key) == 0)
-                    return l.substr(key.size());
-            return "(none)";
-        };
+        auto set = [&](const std::string &name) { return PjlSet(r.pjl, name); };
         p.paper = set("PAPER");
         p.width = set("PAPERWIDTH");
         p.length = set("PAPERLENGTH");

@@ -33,14 +33,7 @@ struct Job {
     std::vector<std::string> pjl;
     std::string bytes;
     // The value of "@PJL SET <name>=" ("(none)" without such a line).
-    std::string Set(const char *name) const
-    {
-        const std::string key = std::string("@PJL SET ") + name + "=";
-        for (const std::string &l : pjl)
-            if (l.compare(0, key.size(), key) == 0)
-                return l.substr(key.size());
-        return "(none)";
-    }
+    std::string Set(const char *name) const { return PjlSet(pjl, name); }
     // Whether a text the job draws is in it.
     std::string Draws(const char *text) const { return bytes.find(text) != std::string::npos ? "drawn" : "none"; }
 };

@@ -58,16 +58,6 @@ protected:
     }
 };
 
-// The value of "@PJL SET <name>=" ("(none)" without such a line).
-std::string Set(const std::vector<std::string> &pjl, const std::string &name)
-{
-    const std::string key = "@PJL SET " + name + "=";
-    for (const std::string &l : pjl)
-        if (l.compare(0, key.size(), key) == 0)
-            return l.substr(key.size());
-    return "(none)";
-}
-
 // An enciphered value as the job carries it: 32 hexadecimal digits quoted.
 bool Enciphered(const std::string &v)
 {
@@ -122,10 +112,10 @@ TEST_F(DriverDialogs, TheUserSettingTheSheetOpensByItselfIsTypedIntoOrCancelled)
         o = Run(PRINTHOST_PATH, "state", "-q -o '" + Path("job.prn") + "' '" + Path("doc.txt") + "'");
         ASSERT_EQ(o.rc, 0) << o.err;
         const std::vector<std::string> job = Job();
-        EXPECT_EQ(Set(job, "HOLD"), "PRIVATE");
-        EXPECT_EQ(Set(job, "HOLDKEY"), r.holdKey);
-        EXPECT_EQ(Enciphered(Set(job, "HOLDPASSWORD")), r.password) << Set(job, "HOLDPASSWORD");
-        EXPECT_EQ(Set(job, "QTY"), r.copies);
+        EXPECT_EQ(PjlSet(job, "HOLD"), "PRIVATE");
+        EXPECT_EQ(PjlSet(job, "HOLDKEY"), r.holdKey);
+        EXPECT_EQ(Enciphered(PjlSet(job, "HOLDPASSWORD")), r.password) << PjlSet(job, "HOLDPASSWORD");
+        EXPECT_EQ(PjlSet(job, "QTY"), r.copies);
         EXPECT_FALSE(Has(Slurp(Path("job.prn")), "8765"));
     }
 }
@@ -145,7 +135,7 @@ TEST_F(DriverDialogs, TheLoginWhenPrintingIsAnsweredFromTheOptionsOrNamed)
     EXPECT_TRUE(Has(o.err, "warning: the driver asked for no login (the printer is not set to ask for it when "
                            "printing): the login given was not used"))
         << o.err;
-    EXPECT_EQ(Set(Job(), "USERID"), "(none)");
+    EXPECT_EQ(PjlSet(Job(), "USERID"), "(none)");
     // Device Authentication and Department Code, asked for when printing.
     o = Prefs("state", "--printer-properties -e 'select 1078 \"User Authentication\tOff\"; "
                                "select 1081 \"Device Authentication\"; select 1078 \"Department Code\tOff\"; "
@@ -183,11 +173,11 @@ TEST_F(DriverDialogs, TheLoginWhenPrintingIsAnsweredFromTheOptionsOrNamed)
         if (r.rc != 0)
             continue;
         const std::vector<std::string> job = Job();
-        EXPECT_EQ(Set(job, "USERAUTH"), "ON");
-        EXPECT_EQ(Set(job, "USERID"), "\"alice\"");
-        EXPECT_TRUE(Enciphered(Set(job, "USERPASSWORD"))) << Set(job, "USERPASSWORD");
-        EXPECT_EQ(Set(job, "ACCOUNTID"), "\"77\"");
-        EXPECT_TRUE(Enciphered(Set(job, "ACCOUNTPASSWORD"))) << Set(job, "ACCOUNTPASSWORD");
+        EXPECT_EQ(PjlSet(job, "USERAUTH"), "ON");
+        EXPECT_EQ(PjlSet(job, "USERID"), "\"alice\"");
+        EXPECT_TRUE(Enciphered(PjlSet(job, "USERPASSWORD"))) << PjlSet(job, "USERPASSWORD");
+        EXPECT_EQ(PjlSet(job, "ACCOUNTID"), "\"77\"");
+        EXPECT_TRUE(Enciphered(PjlSet(job, "ACCOUNTPASSWORD"))) << PjlSet(job, "ACCOUNTPASSWORD");
     }
     // Settings that make an overlay form: the login is asked for first, then
     // the form's file and name, and both are answered.

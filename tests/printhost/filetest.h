@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 inline std::string Slurp(const std::string &path)
 {
@@ -23,6 +24,17 @@ inline void Spit(const std::string &path, const std::string &bytes)
 {
     std::ofstream f(path, std::ios::binary);
     f << bytes;
+}
+
+// The value of a job's first "@PJL SET <name>=" line, "(none)" when it has
+// no such line.
+inline std::string PjlSet(const std::vector<std::string> &pjl, const std::string &name)
+{
+    const std::string key = "@PJL SET " + name + "=";
+    for (const std::string &l : pjl)
+        if (l.compare(0, key.size(), key) == 0)
+            return l.substr(key.size());
+    return "(none)";
 }
 
 inline bool Exists(const std::string &path)

@@ -58,14 +58,7 @@ struct Job {
     std::vector<std::string> pjl;
     // The value of "@PJL SET <name>=" ("(none)" when the job has no such
     // line).
-    std::string Set(const char *name) const
-    {
-        const std::string key = std::string("@PJL SET ") + name + "=";
-        for (const std::string &l : pjl)
-            if (l.compare(0, key.size(), key) == 0)
-                return l.substr(key.size());
-        return "(none)";
-    }
+    std::string Set(const char *name) const { return PjlSet(pjl, name); }
     // Word k of the per-page line (after its index): 0 the sheet, 3 the
     // tray, 9 the staple, 10 the holes.
     std::string PerPage(int k) const
