@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -370,6 +371,36 @@ TEST(XlChecker, StreamedReadingAgreesWithTheKeptOne)
             expected.push_back(images[image++]);
     }
     EXPECT_EQ(Joined(lines), Joined(expected));
+}
+
+// With the digest a listing tells apart two jobs whose image differs in
+// one pixel, which the listing alone shows only by its length; the same
+// job lists the same.
+TEST(XlChecker, DigestListsAChangedPixelApart)
+{
+    JobBuilder j;
+    j.Open();
+    j.Page(1, 4);
+    j.Close();
+    Bytes changed = j.b;
+    // The image's data block: ReadImage, then a data length of one byte.
+    const uint8_t readImage[] = {0xB1, 0xFB};
+    auto at = std::search(changed.begin(), changed.end(), std::begin(readImage), std::end(readImage));
+    ASSERT_NE(at, changed.end());
+    at[4] ^= 0x01;   // the value of the first run
+    auto listing = [](const Bytes &job, bool digest) {
+        xlcheck::Options opt;
+        opt.digest = digest;
+        xlcheck::Result r = xlcheck::CheckJob(job.data(), job.size(), opt);
+        EXPECT_TRUE(r.errors.empty()) << Joined(r.errors);
+        return r.listing;
+    };
+    EXPECT_EQ(listing(j.b, false), listing(changed, false));
+    const std::string before = listing(j.b, true), after = listing(changed, true);
+    EXPECT_NE(before, after);
+    EXPECT_EQ(before, listing(j.b, true));
+    EXPECT_NE(before.find("ReadImage StartLine=0 BlockHeight=4 CompressMode=1  [data 64 bytes #"), std::string::npos)
+        << before;
 }
 
 TEST(XlChecker, ErrorsBeyondTheKeptOnesAreCounted)

@@ -1,6 +1,9 @@
 // xlcheck: lists a PCL XL print job and reports every grammar error.
-//   xlcheck [--stream] [--quiet] [--clips W,H] [--facts DIR] FILE
+//   xlcheck [--stream] [--quiet] [--digest] [--clips W,H] [--facts DIR] FILE
 // --stream reads a bare binary stream without PJL and stream header.
+// --digest adds to the listing a digest of each data block and of each
+// array it shows in part, so that listings of jobs whose rasters, glyphs
+// or texts differ differ too (the reference jobs of tests/refjobs).
 // --clips follows the clip in force and reports as an error every mark a
 // clip cuts inside the page's printable area, W x H in the units the page
 // draws in.
@@ -42,7 +45,7 @@ bool ReadWhole(const char *path, std::vector<uint8_t> *out)
 
 int main(int argc, char **argv)
 {
-    bool stream = false, quiet = false, clips = false;
+    bool stream = false, quiet = false, clips = false, digest = false;
     xlcheck::ClipOptions area;
     const char *file = nullptr, *facts = nullptr;
     bool usage = false;
@@ -51,6 +54,8 @@ int main(int argc, char **argv)
             stream = true;
         } else if (!strcmp(argv[i], "--quiet")) {
             quiet = true;
+        } else if (!strcmp(argv[i], "--digest")) {
+            digest = true;
         } else if (!strcmp(argv[i], "--clips") && i + 1 < argc) {
             clips = true;
             double w = 0, h = 0;
@@ -66,7 +71,7 @@ int main(int argc, char **argv)
         }
     }
     if (!file || usage) {
-        fprintf(stderr, "usage: xlcheck [--stream] [--quiet] [--clips W,H] [--facts DIR] FILE\n");
+        fprintf(stderr, "usage: xlcheck [--stream] [--quiet] [--digest] [--clips W,H] [--facts DIR] FILE\n");
         return 2;
     }
     xlcheck::FactWords words;
@@ -83,6 +88,7 @@ int main(int argc, char **argv)
     xlcheck::Options opt;
     opt.keepOps = clips || facts;
     opt.keepPath = opt.keepRasters = opt.keepRows = false;
+    opt.digest = digest;
     opt.listing = [quiet](const std::string &line) {
         if (!quiet) {
             fputs(line.c_str(), stdout);

@@ -20,7 +20,25 @@ std::string Hex(size_t v)
     return b;
 }
 
-std::string ValueText(const Value &v)
+// A digest of bytes: 64-bit FNV-1a, as 16 hexadecimal digits.
+struct Digest {
+    uint64_t h = 0xcbf29ce484222325ULL;
+    void Add(const uint8_t *p, size_t n)
+    {
+        for (size_t k = 0; k < n; ++k)
+            h = (h ^ p[k]) * 0x100000001b3ULL;
+    }
+    std::string Text() const
+    {
+        char b[24];
+        snprintf(b, sizeof b, "%016llx", (unsigned long long)h);
+        return b;
+    }
+};
+
+// A value as the listing shows it; an array of more than 16 values shows
+// its first 16 and its length, and with digest a digest of all of them.
+std::string ValueText(const Value &v, bool digest)
 {
     std::string s;
     char b[48];
@@ -48,8 +66,31 @@ std::string ValueText(const Value &v)
             snprintf(b, sizeof b, "%lld", (long long)v.i[k]);
         s += b;
     }
-    if (shown < n)
+    if (shown < n) {
         s += ",... " + std::to_string(n) + " in all";
+        if (digest) {
+            // Each value as the stream holds it: a real's bits, an
+            // integer's eight bytes from the lowest.
+            Digest d;
+            for (size_t k = 0; k < n; ++k) {
+                uint8_t b[8];
+                if (v.kind == Value::Real32) {
+                    uint32_t bits;
+                    const float f = v.f[k];
+                    memcpy(&bits, &f, sizeof bits);
+                    for (int i = 0; i < 4; ++i)
+                        b[i] = (uint8_t)(bits >> (8 * i));
+                    d.Add(b, 4);
+                } else {
+                    const uint64_t u = (uint64_t)v.i[k];
+                    for (int i = 0; i < 8; ++i)
+                        b[i] = (uint8_t)(u >> (8 * i));
+                    d.Add(b, 8);
+                }
+            }
+            s += " #" + d.Text();
+        }
+    }
     if (v.shape != Value::Scalar)
         s += v.shape == Value::Array ? "]" : ")";
     return s;
@@ -259,10 +300,17 @@ void Checker::Operator(Op &op, bool orphanValues)
         const char *name = AttributeName(a.id);
         line += " ";
         line += name && !vendor ? name : ("attr" + std::to_string(a.id));
-        line += "=" + ValueText(a.v);
+        line += "=" + ValueText(a.v, o_.digest);
     }
-    if (op.hasData)
-        line += "  [data " + std::to_string(op.data.size()) + " bytes]";
+    if (op.hasData) {
+        line += "  [data " + std::to_string(op.data.size()) + " bytes";
+        if (o_.digest) {
+            Digest d;
+            d.Add(op.data.data(), op.data.size());
+            line += " #" + d.Text();
+        }
+        line += "]";
+    }
     List(line);
 
     // Nesting.

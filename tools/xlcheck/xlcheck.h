@@ -92,6 +92,10 @@ struct Options {
     bool keepRasters = true;          // Result::rasters
     bool keepRows = true;             // Raster::rows; without it the rows are only counted
     size_t maxErrors = 1000;          // errors kept in Result::errors; the others are counted
+    // The listing adds a digest of each data block's bytes ("[data 12
+    // bytes #...]") and of every value of an array it shows only in part,
+    // so that two jobs whose rasters, glyphs or texts differ list apart.
+    bool digest = false;
     // When set, the listing goes here line by line (without the newline)
     // instead of into Result::listing, and so does a line for each image or
     // pattern when it ends.
