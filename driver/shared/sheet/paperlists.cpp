@@ -338,12 +338,14 @@ bool HasSize(const PAPERLISTITEM *row, const SIZE16 &s)
 // record's size, else the listed custom paper of that size (the same paper
 // deleted and added again while another took its slot), else none (it was
 // deleted, resized, or another took its slot).  The record keeps the
-// paper's size in sizServerPaper (the output size's in sizOutPaper); a
-// record whose sizPaper says another size got its paper from a writer that
-// left sizServerPaper as it was (an application's paper chosen through the
-// public fields, a favourite that brought no paper but that field), and its
-// sizPaper is the paper's.  A record without the size (sizServerPaper 0:
-// an older writer) keeps the slot's paper.
+// paper's size in sizServerPaper (the output size's in sizOutPaper).  Where
+// its sizPaper says another size, one of the two was written without the
+// other (an application's paper chosen through the public fields sets
+// sizPaper and leaves sizServerPaper as it was; a favourite may bring
+// sizServerPaper and not the paper): the slot's paper stands when it is of
+// either size, and a paper in another slot is found by sizPaper, the size
+// that came with the id.  A record without the size (sizServerPaper 0: an
+// older writer) keeps the slot's paper.
 const PAPERLISTITEM *FindRecordPaper(const OEMDEV *p, const PAPERLISTITEM *pList, LONG nCount, BOOL bOutput)
 {
     const LONG id = bOutput ? p->nOutPaperSize : p->nPaperSize;
