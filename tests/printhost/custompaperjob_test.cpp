@@ -1,13 +1,17 @@
 // A custom paper changed after a document chose it: resized, deleted, or
-// deleted and another added, which takes the code the first one freed; and
-// deleted while it was the sheet the document printed on.  The printer's
-// custom papers are changed on its properties' Settings page (Custom
-// Paper...) and the document's paper is chosen on the Basic page, as a
-// person does it with printprefs; the document is printed by printhost from
-// the stored settings, from an application's DEVMODE and from a settings
-// file, each made while the first paper was chosen.  Each job prints the
-// paper the Basic page shows for the same settings, at the size the printer
-// has for it now (or the default paper when it has none).
+// deleted and another added, which takes the code the first one freed; then
+// the first added again at its size, in the next free code; and deleted
+// while it was the sheet the document printed on.  The printer's custom
+// papers are changed on its properties' Settings page (Custom Paper...) and
+// the document's paper is chosen on the Basic page, as a person does it
+// with printprefs; the document is printed by printhost from the stored
+// settings, from an application's DEVMODE and from a settings file, each
+// made while the first paper was chosen.  A record keeps its custom paper's
+// code and size: each job prints the paper the Basic page shows for the
+// same settings, the paper of the record's size (in whichever code it is
+// now), or the default paper, said, when the printer has no paper of that
+// size (a paper resized is another paper to the record: it cannot tell a
+// resize from another paper put in the code).
 #include "xlcheck.h"
 #include "filetest.h"
 #include "proctemp.h"
@@ -31,30 +35,39 @@ const char *const kAddPhoto = "page \"Settings\"; click \"Custom Paper...\"; cli
 
 // A change of the printer's custom papers, what the Basic page's list shows
 // after it, and what the job says: its paper word, its width and length in
-// mils ("(none)": no such line) and the page's MediaSize.
+// mils ("(none)": no such line) and the page's MediaSize; and the line
+// printhost says of the paper (empty: none).
 struct Change {
     const char *what;
     const char *script;  // of the printer properties
     const char *shown, *paper, *width, *length;
     int mediaSize;
+    const char *said;
 };
+
+// The paper the document chose, said to be gone.
+#define PD_PHOTO_GONE(setting, instead)                                                                                \
+    "its setting \"" setting "\", whose custom paper (150.0 x 200.0 mm) is not in the paper list: " instead " is used."
 
 // Applied in this order to one printer whose document paper is Photo.
 const Change kChangesOfThePaper[] = {
     {"Photo made 180 mm wide",
      "page \"Settings\"; click \"Custom Paper...\"; select \"Custom Paper List\" \"Photo\t(150.0 x 200.0 mm)\"; "
      "type \"Width\" \"180\"; ok",
-     "Photo", "CUSTOM", "7087", "7874", 50},
-    {"Photo deleted", PD_DELETE_PHOTO("180.0 x 200.0"), "Letter", "LETTER", "(none)", "(none)", 0},
+     "Letter", "LETTER", "(none)", "(none)", 0, PD_PHOTO_GONE("Original Size", "Letter")},
+    {"Photo deleted", PD_DELETE_PHOTO("180.0 x 200.0"), "Letter", "LETTER", "(none)", "(none)", 0,
+     PD_PHOTO_GONE("Original Size", "Letter")},
     {"Card added, which takes the code Photo had",
      "page \"Settings\"; click \"Custom Paper...\"; click \"Add\"; click \"Millimetres\"; type \"Name\" \"Card\"; "
      "type \"Width\" \"100\"; type \"Length\" \"300\"; ok",
-     "Card", "CUSTOM", "3937", "11811", 50},
+     "Letter", "LETTER", "(none)", "(none)", 0, PD_PHOTO_GONE("Original Size", "Letter")},
+    {"Photo added again at 150 x 200 mm, in the next code", kAddPhoto, "Photo", "CUSTOM", "5906", "7874", 50, ""},
 };
 
 // On a printer whose Letter document prints on Photo.
 const Change kChangesOfTheSheet[] = {
-    {"Photo deleted", PD_DELETE_PHOTO("150.0 x 200.0"), "Same as Original Size", "LETTER", "(none)", "(none)", 0},
+    {"Photo deleted", PD_DELETE_PHOTO("150.0 x 200.0"), "Same as Original Size", "LETTER", "(none)", "(none)", 0,
+     PD_PHOTO_GONE("Output Paper Size", "Same as Original Size")},
 };
 
 // What a job says of its paper.
@@ -114,13 +127,21 @@ protected:
         return o.out.substr(from, o.out.find('"', from) - from);
     }
 
-    // The paper of the document printed with the arguments.
-    Paper Print(const std::string &args)
+    // The paper of the document printed with the arguments, and what
+    // printhost said of the settings (its warnings' lines, without their
+    // lead).
+    Paper Print(const std::string &args, std::string &said)
     {
         Paper p;
         std::remove(Path("job.prn").c_str());
         Outcome o = Run(PRINTHOST_PATH, "-q -o '" + Path("job.prn") + "' " + args + " '" + SAMPLE_PAGE + "'");
         EXPECT_EQ(o.rc, 0) << args << "\n" << o.err;
+        said = o.err;
+        const std::string lead = "printhost: warning: the job is printed without ";
+        if (said.compare(0, lead.size(), lead) == 0)
+            said.erase(0, lead.size());
+        if (!said.empty() && said.back() == '\n')
+            said.pop_back();
         const std::string bytes = Slurp(Path("job.prn"));
         xlcheck::Result r = xlcheck::CheckJob((const uint8_t *)bytes.data(), bytes.size());
         EXPECT_TRUE(r.errors.empty()) << (r.errors.empty() ? "" : r.errors.front());
@@ -160,7 +181,9 @@ template <size_t N> void CustomPaperJob::Check(const char *list, const Change (&
         Spit(Path("photo.txt"), settings.substr(0, papers));
     }
     const Paper photo{"CUSTOM", "5906", "7874", 50};
-    ASSERT_EQ(Print(""), photo);
+    std::string said;
+    ASSERT_EQ(Print("", said), photo);
+    ASSERT_EQ(said, "");
 
     struct Way {
         const char *what;
@@ -177,7 +200,8 @@ template <size_t N> void CustomPaperJob::Check(const char *list, const Change (&
         const Paper expected{c.paper, c.width, c.length, c.mediaSize};
         for (const Way &w : ways) {
             SCOPED_TRACE(w.what);
-            EXPECT_EQ(Print(w.print), expected);
+            EXPECT_EQ(Print(w.print, said), expected);
+            EXPECT_EQ(said, c.said);
             EXPECT_EQ(Shown(list, w.prefs), c.shown);
             if (!allWays)
                 break;
@@ -189,7 +213,7 @@ template <size_t N> void CustomPaperJob::Check(const char *list, const Change (&
 
 using custompaperjob::CustomPaperJob;
 
-TEST_F(CustomPaperJob, TheDocumentsPaperResizedDeletedAndAnotherGivenItsCode)
+TEST_F(CustomPaperJob, TheDocumentsPaperResizedDeletedAnotherGivenItsCodeAndAddedAgain)
 {
     Check("Original Size", custompaperjob::kChangesOfThePaper, true);
 }

@@ -22,16 +22,18 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
 namespace cutchoice {
 
-// A job: its settings words and its bytes.
+// A job: its settings words, its bytes and its first page's MediaSize.
 struct Job {
     std::vector<std::string> pjl;
     std::string bytes;
+    int mediaSize = -1;
     // The value of "@PJL SET <name>=" ("(none)" without such a line).
     std::string Set(const char *name) const { return PjlSet(pjl, name); }
     // Whether a text the job draws is in it.
@@ -149,6 +151,12 @@ protected:
         xlcheck::Result r = xlcheck::CheckJob((const uint8_t *)j.bytes.data(), j.bytes.size());
         EXPECT_TRUE(r.errors.empty()) << (r.errors.empty() ? "" : r.errors.front());
         j.pjl = r.pjl;
+        for (const xlcheck::Op &op : r.ops)
+            if (op.name == "BeginPage") {
+                if (const xlcheck::Attr *a = op.find(0x25))
+                    j.mediaSize = (int)a->v.integer(0);
+                break;
+            }
         return j;
     }
 };
@@ -270,5 +278,63 @@ TEST_F(CutChoice, EveryWayInNamesEachThingThePrinterCannotHaveByThePagesWords)
         const Job job = Print("--settings '" + Path("form.txt") + "'", said);
         EXPECT_EQ(std::find(said.begin(), said.end(), formGone) == said.end(), p.printed);
         EXPECT_EQ(job.Draws("FORM A"), p.printed ? "drawn" : "none");
+    }
+}
+
+// A custom paper is known by its code and its size: "Photo" (150 x 200 mm)
+// chosen as the original size in the stored settings, in an application's
+// DEVMODE and in a favourite that brings its original size, and then made
+// another paper in the same code, by a resize or by "Card" added in the
+// code its deletion freed.  Each way in says the paper is gone, as for a
+// deleted one (that way is the test above), and its job is on Letter, the
+// default paper, never on the size now in Photo's code.  (Photo added again
+// in another code is found there: CustomPaperJob.)
+TEST_F(CutChoice, ACustomPaperResizedOrAnotherInItsCodeIsSaidAsADeletedOneIs)
+{
+    using namespace cutchoice;
+    state = "photo";
+    Spit(Path("doc.page"), "text 20 20 \"page one\"\n");
+    ASSERT_NO_FATAL_FAILURE(
+        Prefs("--printer-properties -e 'page \"Settings\"; click \"Custom Paper...\"; click \"Add\"; check "
+              "\"Millimetres\"; type \"Name\" \"Photo\"; type \"Width\" \"150\"; type \"Length\" \"200\"; ok; ok'"));
+    ASSERT_NO_FATAL_FAILURE(Prefs("-o '" + Path("photo.dm") +
+                                  "' -e 'page \"Basic\"; select \"Original Size\" \"Photo\"; click \"Save...\"; "
+                                  "type \"Name\" \"PF\"; ok; click \"Edit...\"; click \"Option...\"; "
+                                  "check \"Original Document Size, Orientation\"; ok; ok'"));
+    const struct {
+        const char *what, *change;
+    } kChanges[] = {
+        {"Photo made 160 mm wide", "select \"Custom Paper List\" \"Photo\t(150.0 x 200.0 mm)\"; type \"Width\" \"160\""},
+        {"Photo deleted and Card (100 x 150 mm) added in its code",
+         "select \"Custom Paper List\" \"Photo\t(150.0 x 200.0 mm)\"; click \"Delete\"; answer yes; click \"Add\"; "
+         "check \"Millimetres\"; type \"Name\" \"Card\"; type \"Width\" \"100\"; type \"Length\" \"150\""},
+    };
+    const std::vector<std::string> gone = {
+        "its setting \"Original Size\", whose custom paper (150.0 x 200.0 mm) is not in the paper list: Letter is "
+        "used."};
+    for (const auto &c : kChanges) {
+        SCOPED_TRACE(c.what);
+        // Each change made to a copy of the printer as Photo left it.
+        state = c.what;
+        std::filesystem::copy(Path("photo"), Path(state), std::filesystem::copy_options::recursive);
+        ASSERT_NO_FATAL_FAILURE(Prefs(std::string("--printer-properties -e 'page \"Settings\"; click \"Custom "
+                                                  "Paper...\"; ") + c.change + "; ok; ok'"));
+        std::vector<std::string> said;
+        const Job stored = Print("", said);
+        EXPECT_EQ(said, gone) << "the stored settings";
+        const Job app = Print("--devmode '" + Path("photo.dm") + "'", said);
+        EXPECT_EQ(said, gone) << "the application's DEVMODE";
+        Outcome chosen = Run(PRINTPREFS_PATH, "--png-dir '" + dir +
+                                                  "' -e 'page \"Basic\"; select \"Favourite Settings\" \"Default\"; "
+                                                  "select \"Favourite Settings\" \"PF\"'");
+        ASSERT_EQ(chosen.rc, 0) << chosen.err << chosen.out;
+        EXPECT_EQ(BoxLines(chosen.out), gone) << "the favourite's box";
+        const Job favourite = Print("", said);
+        EXPECT_TRUE(said.empty()) << said.front();
+        for (const Job *j : {&stored, &app, &favourite}) {
+            EXPECT_EQ(j->Set("PAPER"), "LETTER");
+            EXPECT_EQ(j->Set("PAPERWIDTH"), "(none)");
+            EXPECT_EQ(j->mediaSize, 0) << "the page's MediaSize is not Letter's";
+        }
     }
 }

@@ -6,9 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <cstring>
+#include <fcntl.h>
+#include <filesystem>
 #include <random>
 #include <string>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -325,5 +331,202 @@ TEST_F(OverlayForm, APrintThatMakesNoFormKeepsEveryForm)
         EXPECT_TRUE(whole(Slurp(Path("plain.ZFO"))));
         EXPECT_FALSE(Exists(Path("plain")));
         EXPECT_TRUE(Slurp(Path("letter.zfo")) == memo);
+    }
+}
+
+namespace {
+
+// A working file of the driver's (a form being written) under a folder.
+bool WorkingFormFileIn(const std::string &folder)
+{
+    std::error_code ec;
+    for (std::filesystem::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        std::string name = it->path().filename().string();
+        for (char &c : name)
+            c = (char)toupper((unsigned char)c);
+        if (name.compare(0, 3, "ZFO") == 0 && name.size() > 7 && name.compare(name.size() - 4, 4, ".TMP") == 0)
+            return true;
+    }
+    return false;
+}
+
+// The entries of the Overlay list as the Watermark/Overlay page shows them
+// with Overlay ticked, in its order, each quoted and followed by a
+// space.
+std::string OverlayList(const std::string &prefs, const std::string &out)
+{
+    std::system((prefs + " --document --list -e 'page \"Watermark/Overlay\"; uncheck \"Create...\"; check "
+                         "\"Overlay\"' >'" + out + "' 2>&1")
+                    .c_str());
+    const std::string all = Slurp(out);
+    std::string entries;
+    for (size_t at = all.find("\"Overlay\" = "), nl; at != std::string::npos; at = nl) {
+        nl = all.find('\n', at);
+        if (nl == std::string::npos ||
+            (all.compare(nl + 1, 8, "      * ") != 0 && all.compare(nl + 1, 8, "      - ") != 0))
+            break;
+        ++nl;
+        entries += all.substr(nl + 8, all.find('\n', nl) - nl - 8) + " ";
+    }
+    return entries;
+}
+
+}  // namespace
+
+// A run that makes a form ended on the way, after the driver began the form
+// in its working file and before it put it in the form's file: by SIGKILL
+// (as a crash or the out-of-memory killer end it) into the file of an
+// earlier form, into a new file, and into an earlier form's file of two
+// names; and by SIGTERM.  The run is held in the middle of the form's page
+// (its listing, --list, fills a pipe nobody reads) until the working file
+// is there, then ended.  Every earlier form stays byte-identical at its
+// path, one file under both names, and listed; no file is made at the new
+// name, nothing is left beside the forms.
+TEST_F(OverlayForm, ARunEndedWhileTheDriverWritesAFormLeavesEveryEarlierForm)
+{
+    const std::string state = " --state '" + Path("state") + "'";
+    const std::string prefs = std::string("'") + PRINTPREFS_PATH + "'" + state + " --png-dir '" + dir + "'";
+    const std::string host = std::string("'") + PRINTHOST_PATH + "'" + state + " -q";
+    ASSERT_EQ(mkdir(Path("forms").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir(Path("elsewhere").c_str(), 0755), 0);
+    Spit(Path("a.page"), "text 20 20 \"FORM A\"\n");
+    std::string many;
+    for (int i = 0; i < 400; ++i)
+        many += "text 20 " + std::to_string(10 + i % 200) + " \"line " + std::to_string(i) + "\"\n";
+    Spit(Path("many.page"), many);
+    ASSERT_EQ(Run(prefs + " -e 'page \"Watermark/Overlay\"; check \"Create...\"' >/dev/null 2>&1"), 0);
+    for (const char *name : {"A", "H"})
+        ASSERT_EQ(Run(host + " --form-file '" + Path(std::string("forms/") + name + ".zfo") + "' --form-name Form" +
+                      name + " '" + Path("a.page") + "'"),
+                  0);
+    ASSERT_EQ(link(Path("forms/H.zfo").c_str(), Path("elsewhere/H.zfo").c_str()), 0);
+    const std::string formA = Slurp(Path("forms/A.zfo")), formH = Slurp(Path("forms/H.zfo"));
+    ASSERT_GT(formA.size(), 224u);
+
+    const struct {
+        const char *what, *file;
+        int sig;
+    } kEnds[] = {
+        {"SIGKILL into the earlier form's file", "forms/A.zfo", SIGKILL},
+        {"SIGKILL into a new file", "forms/N.zfo", SIGKILL},
+        {"SIGKILL into a form's file of two names", "forms/H.zfo", SIGKILL},
+        {"SIGTERM into the earlier form's file", "forms/A.zfo", SIGTERM},
+    };
+    int run = 0;
+    for (const auto &e : kEnds) {
+        SCOPED_TRACE(e.what);
+        // A temporary folder of the run's own: what an ended run leaves
+        // there is not taken for the next one's working file.
+        const std::string tmp = Path("tmp" + std::to_string(++run));
+        ASSERT_EQ(mkdir(tmp.c_str(), 0755), 0);
+        int out[2];
+        ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);
+        fcntl(out[0], F_SETPIPE_SZ, 4096);
+        const std::string args[] = {PRINTHOST_PATH, "--state", Path("state"), "--list", "--form-file", Path(e.file),
+                                    "--form-name", "Ended", Path("many.page")};
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            dup2(out[1], 1);
+            int err = open("/dev/null", O_WRONLY);
+            dup2(err, 2);
+            setenv("TMPDIR", tmp.c_str(), 1);
+            std::vector<char *> argv;
+            for (const std::string &a : args)
+                argv.push_back(const_cast<char *>(a.c_str()));
+            argv.push_back(nullptr);
+            execv(argv[0], argv.data());
+            _exit(127);
+        }
+        close(out[1]);
+        int status = 0;
+        bool ended = false, seen = false;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!(seen = WorkingFormFileIn(tmp)) && std::chrono::steady_clock::now() < until) {
+            if (waitpid(pid, &status, WNOHANG) == pid) {
+                ended = true;
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        if (!ended) {
+            kill(pid, e.sig);
+            waitpid(pid, &status, 0);
+        }
+        close(out[0]);
+        ASSERT_TRUE(seen) << "the driver's working file was never seen (the run " << (ended ? "ended" : "was held")
+                          << ")";
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == e.sig) << "status " << status;
+        EXPECT_TRUE(Slurp(Path("forms/A.zfo")) == formA) << "A.zfo holds " << Slurp(Path("forms/A.zfo")).size()
+                                                         << " bytes";
+        EXPECT_TRUE(Slurp(Path("forms/H.zfo")) == formH) << "H.zfo holds " << Slurp(Path("forms/H.zfo")).size()
+                                                         << " bytes";
+        struct stat h1, h2;
+        EXPECT_TRUE(stat(Path("forms/H.zfo").c_str(), &h1) == 0 && stat(Path("elsewhere/H.zfo").c_str(), &h2) == 0 &&
+                    h1.st_ino == h2.st_ino)
+            << "H.zfo's names are not one file";
+        std::vector<std::string> names;
+        for (const auto &f : std::filesystem::directory_iterator(Path("forms")))
+            names.push_back(f.path().filename().string());
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, (std::vector<std::string>{"A.zfo", "H.zfo"}));
+    }
+    EXPECT_EQ(OverlayList(prefs, Path("list")), "\"A.zfo (FormA)\" \"H.zfo (FormH)\" ") << Slurp(Path("list"));
+}
+
+// A form file named as it is not on the disk: without its extension beside
+// the earlier form's formA.zfo ("formA"; the driver's dialog gives it
+// ".ZFO"), and in other capitals ("FORMA.ZFO").  The printer's system, and
+// the form list, do not tell names apart by case: the form is made in
+// formA.zfo (no second file), printhost names that file, and the Overlay
+// list shows it under that file with the new form's name.  A folder that
+// holds two names of one file to them (formA.zfo and formA.ZFO, as the
+// host allows) is refused, naming both, and neither is written.
+TEST_F(OverlayForm, AFormFileNamedInOtherCapitalsOrWithoutItsExtensionIsTheFileThere)
+{
+    const std::string state = " --state '" + Path("state") + "'";
+    const std::string prefs = std::string("'") + PRINTPREFS_PATH + "'" + state + " --png-dir '" + dir + "'";
+    const std::string host = std::string("'") + PRINTHOST_PATH + "'" + state;
+    ASSERT_EQ(mkdir(Path("forms").c_str(), 0755), 0);
+    Spit(Path("a.page"), "text 20 20 \"FORM A\"\n");
+    Spit(Path("b.page"), "text 20 20 \"FORM B\"\n");
+    ASSERT_EQ(Run(prefs + " -e 'page \"Watermark/Overlay\"; check \"Create...\"' >/dev/null 2>&1"), 0);
+    ASSERT_EQ(Run(host + " -q --form-file '" + Path("forms/formA.zfo") + "' --form-name FormA '" + Path("a.page") +
+                  "'"),
+              0);
+    const struct {
+        const char *what, *named, *form;
+    } kNames[] = {
+        {"without its extension", "forms/formA", "NoExtension"},
+        {"in other capitals", "forms/FORMA.ZFO", "Capitals"},
+    };
+    for (const auto &n : kNames) {
+        SCOPED_TRACE(n.what);
+        ASSERT_EQ(Run(host + " --form-file '" + Path(n.named) + "' --form-name " + n.form + " '" + Path("b.page") +
+                      "' 2>'" + Path("err") + "'"),
+                  0)
+            << Slurp(Path("err"));
+        EXPECT_EQ(Slurp(Path("err")), std::string("printhost: the first page is the overlay form \"") + n.form +
+                                          "\" in " + Path("forms/formA.zfo") +
+                                          " (nothing was sent to the printer)\n");
+        std::vector<std::string> names;
+        for (const auto &f : std::filesystem::directory_iterator(Path("forms")))
+            names.push_back(f.path().filename().string());
+        EXPECT_EQ(names, std::vector<std::string>{"formA.zfo"});
+        EXPECT_NE(Slurp(Path("forms/formA.zfo")).find(n.form), std::string::npos) << "the form is not in formA.zfo";
+        EXPECT_EQ(OverlayList(prefs, Path("list")), std::string("\"formA.zfo (") + n.form + ")\" ")
+            << Slurp(Path("list"));
+    }
+    {
+        SCOPED_TRACE("two names of one file to the printer");
+        const std::string made = Slurp(Path("forms/formA.zfo"));
+        Spit(Path("forms/formA.ZFO"), made);
+        EXPECT_EQ(Run(host + " --form-file '" + Path("forms/formA") + "' --form-name Two '" + Path("b.page") +
+                      "' 2>'" + Path("err") + "'"),
+                  1);
+        EXPECT_NE(Slurp(Path("err")).find("its folder holds formA."), std::string::npos) << Slurp(Path("err"));
+        EXPECT_NE(Slurp(Path("err")).find("which the printer's system takes for one file"), std::string::npos)
+            << Slurp(Path("err"));
+        EXPECT_TRUE(Slurp(Path("forms/formA.zfo")) == made && Slurp(Path("forms/formA.ZFO")) == made);
     }
 }

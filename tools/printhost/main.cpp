@@ -67,7 +67,8 @@ const char kUsage[] =
     "      --export-settings FILE  write the printer's settings to a settings file (no FILE to print needed)\n"
     "  Overlay forms (settings with Create... ticked on the Overlay page):\n"
     "      --form-file FILE     the form file the driver asks for: the pages make this overlay form\n"
-    "                           (FILE.ZFO when FILE has no extension, as the driver's dialog names it)\n"
+    "                           (FILE.ZFO when FILE has no extension, as the driver's dialog names it;\n"
+    "                           a file there whose name differs only by case is that file)\n"
     "      --form-name NAME     the overlay's name the driver asks for (at most 31 characters)\n"
     "  The login the driver asks for when printing (the printer set to ask for it):\n"
     "      --login USER         the registered user's name\n"
@@ -79,42 +80,6 @@ const char kUsage[] =
     "      --size POINTS        the size (default 10)\n"
     "      --margins MM[,T,R,B] margins from the paper's edges (default 20)\n"
     "  -h, --help\n";
-
-// An overlay form file that was there before the run, kept aside while the
-// driver writes the new one at g_formPlace: put back when the driver makes
-// no form, dropped when it does.  The earlier file is moved aside to
-// g_formKept; a form file of several names (hard links), or in a folder
-// that takes no new file, is copied to g_formKept in printhost's own folder
-// instead (g_formInPlace), and the driver writes the file itself.
-char g_formPlace[4096], g_formKept[4096];
-bool g_formHeld = false, g_formInPlace = false;
-
-// Puts the earlier form file back (or removes the file made for the driver
-// when there was none), with calls safe in a signal handler.
-void RestoreForm()
-{
-    if (!g_formHeld)
-        return;
-    if (g_formInPlace) {
-        int from = open(g_formKept, O_RDONLY | O_CLOEXEC);
-        int to = from < 0 ? -1 : open(g_formPlace, O_WRONLY | O_TRUNC | O_CLOEXEC);
-        char buf[16384];
-        ssize_t n;
-        while (to >= 0 && (n = read(from, buf, sizeof buf)) > 0)
-            if (write(to, buf, (size_t)n) != n)
-                break;
-        if (to >= 0)
-            close(to);
-        if (from >= 0)
-            close(from);
-        unlink(g_formKept);
-    } else if (g_formKept[0]) {
-        rename(g_formKept, g_formPlace);
-    } else {
-        unlink(g_formPlace);
-    }
-    g_formHeld = false;
-}
 
 char g_work[4096];  // printhost's temporary folder, the platform's sandbox within it
 
@@ -160,12 +125,13 @@ void RemoveWork()
     g_work[0] = 0;
 }
 
-// What an interruption undoes: the file being written is removed, an earlier
-// form file put back, printhost's temporary folder removed.
+// What an interruption undoes: the file being written is removed, and
+// printhost's temporary folder (the driver's working file of a form in it).
+// A form file is never touched before the driver puts the whole form in
+// it, so nothing of it is put back.
 void CleanUp()
 {
     outfile::RemoveTemp();
-    RestoreForm();
     RemoveWork();
 }
 
@@ -806,14 +772,59 @@ void AnswerFormDialog(HWND dlg, void *p)
     PdTestPump();
 }
 
-// What is in the overlay form file made by the job: true when it has the
-// form header ("ZFO1") and a page behind it.
-bool FormFileMade(const std::string &file)
+// Whether the file holds a whole overlay form as the driver writes one: the
+// form header ("ZFO1", version 2, 224 bytes) recording the length of the
+// page behind it (and that length's complement), and that page.
+bool FormFileWhole(const std::string &file)
 {
     std::string bytes, err;
-    if (!ReadFile(file, bytes, err))
+    if (!ReadFile(file, bytes, err) || bytes.size() <= 224 || bytes.compare(0, 4, "ZFO1") != 0)
         return false;
-    return bytes.size() > 224 && bytes.compare(0, 4, "ZFO1") == 0;
+    auto at = [&](size_t i, size_t n) {
+        uint32_t v = 0;
+        for (size_t k = 0; k < n; ++k)
+            v |= (uint32_t)(unsigned char)bytes[i + k] << (8 * k);
+        return v;
+    };
+    return at(4, 2) == 2 && at(6, 2) == 224 && at(12, 4) == ~at(8, 4) && at(8, 4) == bytes.size() - 224;
+}
+
+// The form file named, as the printer's system finds it: it does not tell
+// names apart by case (nor does the driver's form list), so a file of the
+// folder whose name differs from the one given only by case is that file,
+// and the driver writes into it.  A folder that holds two or more such
+// names (made on this host, which tells them apart) is refused: the list
+// would show one of them, whichever file the form went to.
+bool FindFormFile(std::string &file, std::string &err)
+{
+    const size_t slash = file.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : file.substr(0, slash);
+    const std::string name = slash == std::string::npos ? file : file.substr(slash + 1);
+    auto fold = [](std::string s) {
+        for (char &c : s)
+            if (c >= 'a' && c <= 'z')
+                c = (char)(c - 'a' + 'A');
+        return s;
+    };
+    std::vector<std::string> same;
+    if (DIR *d = opendir(folder.c_str())) {
+        while (struct dirent *e = readdir(d))
+            if (fold(e->d_name) == fold(name))
+                same.push_back(e->d_name);
+        closedir(d);
+    }
+    if (same.size() > 1) {
+        std::string names;
+        for (size_t i = 0; i < same.size(); ++i)
+            names += (i ? i + 1 == same.size() ? " and " : ", " : "") + same[i];
+        err = file + ": its folder holds " + names +
+              ", which the printer's system takes for one file (it does not tell names apart by case): rename or "
+              "remove all but one of them";
+        return false;
+    }
+    if (same.size() == 1 && same[0] != name)
+        file = file.substr(0, file.size() - name.size()) + same[0];
+    return true;
 }
 
 // ---- the run, step by step ----
@@ -921,11 +932,14 @@ struct JobFiles {
     FormAnswer &form;
     outfile::Output &jobOut;
     outfile::Output formOut;
+    // The form file as it was before the document: there (its identity and
+    // the time of its last change), or not.
+    bool formThere = false;
+    struct stat formWas = {};
 
     int Fail(const std::string &m)
     {
         outfile::Abandon(jobOut);
-        RestoreForm();
         return Error(m);
     }
 
@@ -942,7 +956,7 @@ struct JobFiles {
     }
 
     int AnswerFormFile();
-    int HoldEarlierForm();
+    bool FormMade() const;
     int Print(const std::vector<Input> &inputs, const std::vector<BYTE> &dm, int &jobId);
     int Finish(int jobId);
 };
@@ -970,97 +984,30 @@ int JobFiles::AnswerFormFile()
                      ": the driver keeps the overlay form in its file and reads it again for every job printed "
                      "with it: name a regular file");
     }
+    // Nothing is made, emptied or moved at the form's place: the driver
+    // puts the whole form there or leaves the file as it is.
+    formThere = stat(formOut.place.c_str(), &formWas) == 0;
     form.file = Wide(winPath);
     form.name = o.formName;
     PdTestOnNextDialog(AnswerFormDialog, &form);
     return 0;
 }
 
-// The form file that is there is kept aside while the driver writes the
-// new one, and put back if it makes none; the driver is given an empty
-// file at the place (where a link leads), with the earlier one's mode and
-// owner.
-int JobFiles::HoldEarlierForm()
+// Whether the driver put a form in the file: it holds a whole form (the
+// length its header records is that of the page behind it), and it is
+// another file than was there, or the same one written since.
+bool JobFiles::FormMade() const
 {
-    const std::string place = formOut.place, kept = place + ".kept-XXXXXX";
-    const char *tmp = getenv("TMPDIR");
-    const std::string copy = std::string(tmp && *tmp ? tmp : "/tmp") + "/form-kept-XXXXXX";
-    if (place.size() >= sizeof g_formPlace || kept.size() >= sizeof g_formKept || copy.size() >= sizeof g_formKept)
-        return Fail("--form-file: " + o.formFile + ": the name is too long");
-    std::strcpy(g_formPlace, place.c_str());
-    g_formKept[0] = 0;
-    g_formInPlace = false;
-    struct stat was = {};
-    if (formOut.earlier && stat(g_formPlace, &was) != 0)
-        return Fail("--form-file: " + outfile::Why(o.formFile, errno));
-    int e = 0;
-    if (formOut.earlier && formOut.links == 1) {
-        std::strcpy(g_formKept, kept.c_str());
-        int fd = mkstemp(g_formKept);
-        e = fd < 0 ? errno : 0;
-        if (fd >= 0) {
-            close(fd);
-            if (rename(g_formPlace, g_formKept) == 0)
-                g_formHeld = true;
-            else
-                e = errno;
-        }
-        if (e) {
-            if (fd >= 0)
-                unlink(g_formKept);
-            g_formKept[0] = 0;
-        }
-    }
-    // A file of several names, or one the person may write in a folder that
-    // takes no new file: written in place, its bytes kept in a copy.
-    const bool closed = e == EACCES || e == EPERM || e == EROFS;
-    if (formOut.earlier && (formOut.links > 1 || closed) && access(g_formPlace, W_OK) == 0) {
-        e = 0;
-        std::strcpy(g_formKept, copy.c_str());
-        int to = mkstemp(g_formKept);
-        int from = to < 0 ? -1 : open(g_formPlace, O_RDONLY | O_CLOEXEC);
-        if (to < 0 || from < 0) {
-            e = errno;
-        } else {
-            std::vector<char> buf(65536);
-            for (ssize_t n; !e && (n = read(from, buf.data(), buf.size())) != 0;)
-                e = n < 0 ? (errno == EINTR ? 0 : errno) : outfile::WriteAll(to, buf.data(), (size_t)n);
-        }
-        if (from >= 0)
-            close(from);
-        if (to >= 0 && close(to) != 0 && !e)
-            e = errno;
-        if (e) {
-            if (to >= 0)
-                unlink(g_formKept);
-            g_formKept[0] = 0;
-            return Fail("--form-file: " + outfile::Why(o.formFile, e));
-        }
-        g_formInPlace = g_formHeld = true;
-        int fd = open(g_formPlace, O_WRONLY | O_TRUNC | O_CLOEXEC);
-        if (fd < 0) {
-            e = errno;
-            RestoreForm();
-            return Fail("--form-file: " + outfile::Why(o.formFile, e));
-        }
-        close(fd);
-        return 0;
-    }
-    if (e)
-        return Fail("--form-file: " + outfile::Why(o.formFile, e));
-    mode_t mask = umask(0);
-    umask(mask);
-    int fd = open(g_formPlace, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666 & ~mask);
-    if (fd < 0) {
-        e = errno;
-        RestoreForm();
-        return Fail("--form-file: " + outfile::Why(o.formFile, e));
-    }
-    if (formOut.earlier)
-        outfile::TakeOwnerAndMode(fd, was);
-    close(fd);
-    g_formHeld = true;
-    return 0;
+    struct stat now;
+    if (stat(formOut.place.c_str(), &now) != 0 || !FormFileWhole(o.formFile))
+        return false;
+    if (!formThere)
+        return true;
+    auto same = [](const struct timespec &a, const struct timespec &b) {
+        return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+    };
+    return now.st_dev != formWas.st_dev || now.st_ino != formWas.st_ino || now.st_size != formWas.st_size ||
+           !same(now.st_mtim, formWas.st_mtim) || !same(now.st_ctim, formWas.st_ctim);
 }
 
 // What the job's settings could not have whole, as the driver names it
@@ -1175,23 +1122,18 @@ int JobFiles::Finish(int jobId)
     if (form.asked) {
         // A document that makes an overlay form sends nothing to the
         // printer: its first page is the form.
-        if (!FormFileMade(o.formFile))
+        if (!FormMade())
             return FailJob("the driver made no overlay form in " + o.formFile);
         // The form's registration is in the state folder.
         if (!statefolder::Stored(err))
             return Fail(err);
         outfile::Abandon(jobOut);
-        // The new form is whole: the earlier one goes.
-        if (g_formKept[0])
-            unlink(g_formKept);
-        g_formHeld = false;
         if (!o.quiet)
             std::fprintf(stderr, "printhost: the first page is the overlay form \"%s\" in %s (nothing was sent to the printer)\n",
                          Narrow(o.formName.c_str()).c_str(), o.formFile.c_str());
         return 0;
     }
     // The settings made no form: the form file is as it was.
-    RestoreForm();
     if (o.output.empty())
         return 0;
 
@@ -1279,14 +1221,14 @@ int Run(int argc, char **argv)
 
     static FormAnswer form;
     static outfile::Output jobOut;
+    std::string err;
+    if (!o.formFile.empty() && !FindFormFile(o.formFile, err))
+        return Error("--form-file: " + err);
     JobFiles files{o, form, jobOut, {}};
     if (!o.formFile.empty() && (rc = files.AnswerFormFile()) != 0)
         return rc;
-    std::string err;
     if (!o.output.empty() && !outfile::Begin(o.output, jobOut, err))
         return Error(err);
-    if (!o.formFile.empty() && (rc = files.HoldEarlierForm()) != 0)
-        return rc;
     // The dialogs the driver opens while printing: the login answered from
     // the options, any other question noted for the message of a refusal.
     AnswerDriverDialogs(o.login);

@@ -90,8 +90,16 @@ std::u16string SizeText(const LONG size[2])
     return Ascii(buf);
 }
 
-std::u16string PaperName(const FEATURESET *pfs, LONG id)
+// The name of a paper, or (bOutput) of an output size as its list shows it.
+std::u16string PaperName(const FEATURESET *pfs, LONG id, BOOL bOutput)
 {
+    const OPTIONITEM *out = bOutput && pfs ? FindOptionRowById(pfs->pOutPaperSize, id) : NULL;
+    if (out && out->cbSize >= sizeof(OUTPAPERITEM)) {
+        WCHAR name[ARRAYSIZE(((const OUTPAPERITEM *)out)->szName)];
+        memcpy(name, ((const OUTPAPERITEM *)out)->szName, sizeof name);
+        name[ARRAYSIZE(name) - 1] = 0;
+        return Text(name);
+    }
     const PAPERSIZEITEM *row = FindPaperRow(pfs, id);
     if (!row)
         return std::u16string();
@@ -110,6 +118,11 @@ std::u16string MethodName(const FEATURESET *pfs, BYTE m)
     memcpy(name, ((const OPTROW272 *)row)->szName, sizeof name);
     name[47] = 0;
     return Text(name);
+}
+
+bool IsCustomPaperSlot(LONG id)
+{
+    return id >= PAPERID_CUSTOM_FIRST && id <= PAPERID_CUSTOM_LAST;
 }
 
 } // namespace
@@ -159,6 +172,12 @@ void NotePaperCuts(const OEMDEV *pBefore, const OEMDEV *pAfter, SETTINGCUTS *c)
         const LONG was = k ? pBefore->nOutPaperSize : pBefore->nPaperSize;
         const LONG now = k ? pAfter->nOutPaperSize : pAfter->nPaperSize;
         if (was == now || !IsCustomOrFormPaperId(was))
+            continue;
+        // A custom paper found in another slot at the size the record had
+        // is the same paper: nothing was taken.
+        const SIZE16 sizeWas = k ? pBefore->sizOutPaper : pBefore->sizPaper;
+        const SIZE16 sizeNow = k ? pAfter->sizOutPaper : pAfter->sizPaper;
+        if (IsCustomPaperSlot(was) && IsCustomPaperSlot(now) && sizeWas.cx == sizeNow.cx && sizeWas.cy == sizeNow.cy)
             continue;
         c->bPaperGone[k] = 1;
         c->nPaperNow[k] = (SHORT)now;
@@ -223,7 +242,7 @@ std::vector<std::u16string> SettingCutLines(const SETTINGCUTS *c, const FEATURES
     for (int k = 0; k < 2; k++)
         if (c->bPaperGone[k])
             add(Line(t, SETTINGCUT_MSG_PAPER, {Label(t, k ? "OutPaperSize" : "PaperSize"), SizeText(c->aPaperWas[k]),
-                                               PaperName(pfs, c->nPaperNow[k])}));
+                                               PaperName(pfs, c->nPaperNow[k], k)}));
     if (c->szWatermark[0])
         add(Line(t, SETTINGCUT_MSG_WATERMARK, {Text(c->szWatermark)}));
     if (c->szForm[0])

@@ -76,7 +76,8 @@ typedef struct tagSETTINGCUTS {
  * *pCuts (a setting shown by one control once). */
 void NoteInstalledCuts(const OEMDEV *pBefore, const OEMDEV *pAfter, SETTINGCUTS *pCuts);
 /* A custom paper or form id of pBefore (document and output paper) that
- * pAfter no longer names. */
+ * pAfter no longer names; a custom paper that pAfter names by another slot
+ * at the size pBefore had (sizPaper, sizOutPaper) is the same paper. */
 void NotePaperCuts(const OEMDEV *pBefore, const OEMDEV *pAfter, SETTINGCUTS *pCuts);
 /* A watermark or overlay form on in pBefore and off in pAfter: taken away
  * with its list entry (KeepToPrinterWatermarks, KeepToPrinterForms). */

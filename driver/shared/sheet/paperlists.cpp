@@ -313,17 +313,73 @@ void TakeListedPaperSize(OEMDEV *pOem, const PAPERLISTITEM *p)
     }
 }
 
+namespace {
+
+bool IsCustomPaperId(LONG id)
+{
+    return id >= PAPERID_CUSTOM_FIRST && id <= PAPERID_CUSTOM_LAST;
+}
+
+bool IsKnownSize(const SIZE16 &s)
+{
+    return s.cx > 0 && s.cy > 0;
+}
+
+// Whether a listed custom paper is of a size a record keeps (0.1 mm; the
+// list holds 0.001 mm).
+bool HasSize(const PAPERLISTITEM *row, const SIZE16 &s)
+{
+    return row && row->nWidthRaw / 100 == s.cx && row->nLengthRaw / 100 == s.cy;
+}
+
+// The row of the record's paper (bOutput: its output size).  A model paper
+// or a form is the row of its id.  A custom paper's id is only the slot it
+// had: the record's paper is the slot's while the slot holds a paper of the
+// record's size, else the listed custom paper of that size (the same paper
+// deleted and added again while another took its slot), else none (it was
+// deleted, resized, or another took its slot).  The record keeps the
+// paper's size in sizServerPaper (the output size's in sizOutPaper).  Where
+// its sizPaper says another size, one of the two was written without the
+// other (an application's paper chosen through the public fields sets
+// sizPaper and leaves sizServerPaper as it was; a favourite may bring
+// sizServerPaper and not the paper): the slot's paper stands when it is of
+// either size, and a paper in another slot is found by sizPaper, the size
+// that came with the id.  A record without the size (sizServerPaper 0: an
+// older writer) keeps the slot's paper.
+const PAPERLISTITEM *FindRecordPaper(const OEMDEV *p, const PAPERLISTITEM *pList, LONG nCount, BOOL bOutput)
+{
+    const LONG id = bOutput ? p->nOutPaperSize : p->nPaperSize;
+    const PAPERLISTITEM *row = FindListedPaper(pList, nCount, id);
+    const SIZE16 kept = bOutput ? p->sizOutPaper : p->sizServerPaper;
+    if (!IsCustomPaperId(id) || !IsKnownSize(kept))
+        return row;
+    const SIZE16 chosen = !bOutput && IsKnownSize(p->sizPaper) ? p->sizPaper : kept;
+    if (HasSize(row, kept) || HasSize(row, chosen))
+        return row;
+    for (LONG i = 0; pList && i < nCount && pList[i].szKeyword[0]; i++)
+        if (IsCustomPaperId(pList[i].nPaperId) && HasSize(&pList[i], chosen))
+            return &pList[i];
+    return NULL;
+}
+
+} // namespace
+
 const PAPERLISTITEM *ResolveListedPaper(OEMDEV *pOem, const OEMDEV *pDefault, const PAPERLISTITEM *pList,
                                         LONG nCount, BOOL bOutput)
 {
     if (!pOem)
         return NULL;
-    const PAPERLISTITEM *row = FindListedPaper(pList, nCount, bOutput ? pOem->nOutPaperSize : pOem->nPaperSize);
-    if (!row && pList && nCount > 0 && pList[0].szKeyword[0] && pDefault) {
+    auto take = [&](LONG id) {
         if (bOutput)
-            pOem->nOutPaperSize = pDefault->nOutPaperSize;
+            pOem->nOutPaperSize = (SHORT)id;
         else
-            pOem->nPaperSize = pDefault->nPaperSize;
+            pOem->nPaperSize = (SHORT)id;
+    };
+    const PAPERLISTITEM *row = FindRecordPaper(pOem, pList, nCount, bOutput);
+    if (row)
+        take(row->nPaperId);
+    if (!row && pList && nCount > 0 && pList[0].szKeyword[0] && pDefault) {
+        take(bOutput ? pDefault->nOutPaperSize : pDefault->nPaperSize);
         row = FindListedPaper(pList, nCount, bOutput ? pOem->nOutPaperSize : pOem->nPaperSize);
     }
     if (row && !bOutput)

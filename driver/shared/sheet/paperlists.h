@@ -7,12 +7,16 @@
  * is one zero-filled LocalAlloc block ending with a zero row.
  *
  * A custom paper (512-522) or a spooler form (0x1000 and its position) is
- * named in a record by its id alone, and the printer's papers and forms may
+ * named in a record by its id, and the printer's papers and forms may
  * change after the record was made: a custom paper resized or deleted, its
- * code given to the next one added, a form deleted before it.  The pages
- * resolve such an id against the lists each time they show it, and the
- * renderer resolves every job's record with the same functions
- * (KeepToPrinterPapers), so that the job prints the paper the pages show. */
+ * code given to the next one added, a form deleted before it.  A custom
+ * paper's id is only its slot: the record keeps the paper's size as well,
+ * and the paper is the slot's only while the slot holds a paper of that
+ * size (else the listed custom paper of that size, the same paper in
+ * another slot, else none).  The pages resolve a record against the lists
+ * each time they show it, and the renderer resolves every job's record
+ * with the same functions (KeepToPrinterPapers), so that the job prints the
+ * paper the pages show. */
 #pragma once
 #include "pdbase.h"
 #include "feature/model.h"
@@ -64,10 +68,15 @@ const PAPERLISTITEM *FindListedPaper(const PAPERLISTITEM *pList, LONG nCount, LO
 
 /* The record's paper (bOutput FALSE: nPaperSize) or output size (TRUE:
  * nOutPaperSize) as the document pages show it: the list's row of its id;
- * when the list has rows but none with that id (a custom paper or form
- * gone), the record takes the id of the default record pDefault and that
- * id's row.  A custom paper or form as the paper gives its size now to
- * sizServerPaper.  The row, or null when neither id is listed (nor the
+ * for a custom paper, the row of its id only while that paper is of the
+ * size the record keeps for it (sizServerPaper, or sizPaper where the two
+ * differ; sizOutPaper for the output size), else the listed custom paper
+ * of that size, whose id the record takes.  When the list has rows but
+ * none is the record's (a custom paper or form gone, resized or another in
+ * its slot), the record takes the id of the default record pDefault and
+ * that id's row.  A record that keeps no size (sizServerPaper 0) has the
+ * paper of its id.  A custom paper or form as the paper gives its size now
+ * to sizServerPaper.  The row, or null when neither is listed (nor the
  * list has rows). */
 const PAPERLISTITEM *ResolveListedPaper(OEMDEV *pOem, const OEMDEV *pDefault, const PAPERLISTITEM *pList,
                                         LONG nCount, BOOL bOutput);
