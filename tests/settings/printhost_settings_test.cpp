@@ -19,6 +19,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -82,6 +83,15 @@ protected:
     std::string SetKey(const std::string &text, const std::string &key, const std::string &value)
     {
         return Edited(text, {{key, value}});
+    }
+    // The job's notification lines, as the job carries them.
+    static std::string Notify(const std::string &job)
+    {
+        const size_t at = job.find("@PJL SET NOTIFY=");
+        if (at == std::string::npos) return std::string();
+        const size_t end = job.find("\r\n", at + 16);
+        const bool address = job.compare(end + 2, 22, "@PJL SET NOTIFYADDRESS") == 0;
+        return job.substr(at, (address ? job.find("\r\n", end + 2) : end) - at);
     }
 };
 
@@ -609,46 +619,52 @@ TEST_F(PrintSettings, ADevModeThePrinterWouldRefuseIsRefusedWithItsReason)
         << Slurp(Path("stderr"));
 }
 
-// E-mail Notification travels with the printer's settings and with a
-// favourite: a settings file and a favourite exported from a printer that
-// notifies, each taken by a fresh printer, print NOTIFY=ON with the
-// address.  A file written without the two keys (as an older driver writes
-// it) keeps the printer's notification as it is.
+// E-mail Notification travels with the printer's settings, and an exported
+// favourite carries it too, but choosing a favourite never changes it: a
+// settings file exported from a printer that notifies, taken by a fresh
+// printer, prints NOTIFY=ON with the address; the favourite exported from
+// it, imported into a fresh printer and chosen, leaves that printer's
+// notification as its person set it (off, then their own address).  A
+// file written without the two keys (as an older driver writes it) keeps
+// the printer's notification as it is.
 TEST_F(PrintSettings, EmailNotificationTravelsWithTheFileAndAFavourite)
 {
     const std::string prefs = std::string("'") + PRINTPREFS_PATH + "' --png-dir '" + dir + "'";
     auto in = [&](const char *state) { return " --state '" + Path(state) + "' "; };
-    // The job's notification lines, as the job carries them.
-    auto notify = [](const std::string &job) {
-        const size_t at = job.find("@PJL SET NOTIFY=");
-        if (at == std::string::npos) return std::string();
-        const size_t end = job.find("\r\n", at + 16);
-        const bool address = job.compare(end + 2, 22, "@PJL SET NOTIFYADDRESS") == 0;
-        return job.substr(at, (address ? job.find("\r\n", end + 2) : end) - at);
-    };
     const std::string on = "@PJL SET NOTIFY=ON\r\n@PJL SET NOTIFYADDRESS=\"ann@example.org\"";
-    EXPECT_EQ(notify(Print(in("a"))), "@PJL SET NOTIFY=OFF") << "a fresh printer";
+    EXPECT_EQ(Notify(Print(in("a"))), "@PJL SET NOTIFY=OFF") << "a fresh printer";
     ASSERT_EQ(Run(prefs + in("a") + "-e 'page \"Other\"; check \"Email Notification\"; type 1880 \"ann@example.org\"; "
                   "page \"Basic\"; click \"Save...\"; type \"Name\" \"MAILED\"; ok; click \"Edit...\"; "
                   "select 1907 \"MAILED\"; click \"Export...\"; type \"File name\" \"" + Path("mailed.zsf") +
                   "\"; click \"Save\"; ok; ok' >/dev/null 2>'" + Path("stderr") + "'"),
               0)
         << Slurp(Path("stderr"));
-    EXPECT_EQ(notify(Print(in("a"))), on);
+    EXPECT_EQ(Notify(Print(in("a"))), on);
     ASSERT_EQ(Host(in("a") + "--export-settings '" + Path("mailed.txt") + "'"), 0) << Slurp(Path("stderr"));
     const std::string file = Slurp(Path("mailed.txt"));
     EXPECT_NE(file.find("\r\nbEmailNotify=1\r\n"), std::string::npos);
     EXPECT_NE(file.find("\r\nszEmailAddress=\"ann@example.org\"\r\n"), std::string::npos);
+    const std::string favourite = Slurp(Path("mailed.zsf"));
+    EXPECT_NE(favourite.find("\r\nbEmailNotify=1\r\n"), std::string::npos);
+    EXPECT_NE(favourite.find("\r\nszEmailAddress=\"ann@example.org\"\r\n"), std::string::npos);
     // The settings file, taken by a fresh printer.
-    EXPECT_EQ(notify(Print(in("b") + "--settings '" + Path("mailed.txt") + "'")), on);
-    EXPECT_EQ(notify(Print(in("b"))), on) << "stored";
-    // The favourite, imported into a fresh printer and chosen.
+    EXPECT_EQ(Notify(Print(in("b") + "--settings '" + Path("mailed.txt") + "'")), on);
+    EXPECT_EQ(Notify(Print(in("b"))), on) << "stored";
+    // The favourite, imported into a fresh printer and chosen: the
+    // printer's person has no notification, and gets none.
     ASSERT_EQ(Run(prefs + in("c") + "-e 'page \"Basic\"; click \"Edit...\"; click \"Import...\"; type \"File name\" \"" +
                   Path("mailed.zsf") + "\"; type 1901 \"MAILED\"; click \"Open\"; ok; "
                   "select \"Favourite Settings\" \"MAILED\"; ok' >/dev/null 2>'" + Path("stderr") + "'"),
               0)
         << Slurp(Path("stderr"));
-    EXPECT_EQ(notify(Print(in("c"))), on);
+    EXPECT_EQ(Notify(Print(in("c"))), "@PJL SET NOTIFY=OFF");
+    // Once they notify themselves, choosing it again keeps their address.
+    ASSERT_EQ(Run(prefs + in("c") + "-e 'page \"Other\"; check \"Email Notification\"; type 1880 \"cy@example.org\"; "
+                  "page \"Basic\"; select \"Favourite Settings\" \"MAILED\"; ok' >/dev/null 2>'" +
+                  Path("stderr") + "'"),
+              0)
+        << Slurp(Path("stderr"));
+    EXPECT_EQ(Notify(Print(in("c"))), "@PJL SET NOTIFY=ON\r\n@PJL SET NOTIFYADDRESS=\"cy@example.org\"");
     // A file without the two keys leaves the notification of printer b on.
     std::string older = Edited(file, {{"nCopies", "2"}});
     for (const char *key : {"\r\nbEmailNotify=1", "\r\nszEmailAddress=\"ann@example.org\""}) {
@@ -656,8 +672,53 @@ TEST_F(PrintSettings, EmailNotificationTravelsWithTheFileAndAFavourite)
         older.erase(older.find(key), strlen(key));
     }
     Spit(Path("older.txt"), older);
-    EXPECT_EQ(notify(Print(in("b") + "--settings '" + Path("older.txt") + "'")), on);
+    EXPECT_EQ(Notify(Print(in("b") + "--settings '" + Path("older.txt") + "'")), on);
     EXPECT_EQ(Slurp(Path("stderr")), "") << "no key is missed";
+}
+
+// Choosing a favourite leaves the person's E-mail Notification as they set
+// it, whichever favourite it is: the Default one, each one the printer came
+// with, a personal one saved while the notification was off, and a shared
+// one saved while another person's address was set.  After each choice the
+// Other page shows the box ticked with the person's address; the job after
+// the built-in ones, and after the saved ones, notifies that address.
+TEST_F(PrintSettings, ChoosingAFavouriteKeepsThePersonsNotification)
+{
+    const std::string state = " --state '" + Path("state") + "' ";
+    const std::string prefs = std::string("'") + PRINTPREFS_PATH + "' --png-dir '" + dir + "'" + state;
+    ASSERT_EQ(Run(prefs + "-e 'page \"Other\"; check \"Email Notification\"; type 1880 \"alice@example.com\"; "
+                  "page \"Basic\"; click \"Save...\"; type \"Name\" \"Team\"; ok; "
+                  "page \"Other\"; uncheck \"Email Notification\"; "
+                  "page \"Basic\"; click \"Save...\"; type \"Name\" \"Mine\"; uncheck \"Sharing\"; ok; "
+                  "page \"Other\"; check \"Email Notification\"; type 1880 \"me@example.com\"; ok' >/dev/null 2>'" +
+                  Path("stderr") + "'"),
+              0)
+        << Slurp(Path("stderr"));
+    const std::vector<std::vector<std::string>> sessions = {
+        {"Default", "Standard colour", "Greyscale", "2-sided", "4 pages per sheet"}, {"Mine", "Team"}};
+    for (const std::vector<std::string> &chosen : sessions) {
+        std::string script;
+        for (const std::string &fav : chosen)
+            script += "page \"Basic\"; select \"Favourite Settings\" \"" + fav + "\"; page \"Other\"; list; ";
+        ASSERT_EQ(Run(prefs + "-e '" + script + "ok' >'" + Path("list") + "' 2>'" + Path("stderr") + "'"), 0)
+            << Slurp(Path("stderr"));
+        // One listing of the Other page a choice, in their order.
+        const std::string lists = Slurp(Path("list"));
+        size_t at = 0;
+        for (const std::string &fav : chosen) {
+            SCOPED_TRACE(fav);
+            at = lists.find("page \"Other\"\n", at);
+            ASSERT_NE(at, std::string::npos) << lists;
+            const std::string list = lists.substr(at, lists.find("page \"Other\"\n", at + 1) - at);
+            at += list.size();
+            EXPECT_NE(list.find("combo \"Favourite Settings\" = \"" + fav + "\"\n"), std::string::npos) << list;
+            EXPECT_NE(list.find("1218 check \"Email Notification\" checked\n"), std::string::npos) << list;
+            EXPECT_NE(list.find("1880 edit \"Email Notification\" = \"me@example.com\"\n"), std::string::npos)
+                << list;
+        }
+        EXPECT_EQ(Notify(Print(state)), "@PJL SET NOTIFY=ON\r\n@PJL SET NOTIFYADDRESS=\"me@example.com\"")
+            << "after " << chosen.back();
+    }
 }
 
 // A tray made Not Installed on the printer's Configure page is asked for by

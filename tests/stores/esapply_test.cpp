@@ -733,12 +733,13 @@ TEST_F(PresetApply, AChosenFavouriteThePrinterWouldRefuseChangesNoSettingAndSays
     ASSERT_NE(h, nullptr);
     EASYSETHEADER hdr;
     const W good = StoredStandardColour(h, &hdr);
-    // The last ANSI text of the record, longer than its field.
+    // The last ANSI text of the record every favourite reads, longer than
+    // its field.
     DWORD nRows = 0;
     const OEMDEVKEY *rows = GetOEMDevKeyTable(&nRows);
     std::string last;
     for (DWORD i = 0; i < nRows; i++)
-        if (rows[i].byKind == PDFK_TEXTA && !rows[i].bNotCarried && !rows[i].bOutputMethod)
+        if (rows[i].byKind == PDFK_TEXTA && rows[i].rule.byUse == PDKEY_EVERY)
             last = rows[i].szKey;
     ASSERT_FALSE(last.empty());
     const W longKey(last.begin(), last.end());

@@ -461,13 +461,13 @@ TEST_F(EasySetDialogTest, PresetMatchesUntilAGatedKeyChangesAndABrokenTextChange
     EXPECT_EQ(list_.pCurrent, nullptr);
 
     // A text whose [OEMDEV] breaks off after the copies were read leaves
-    // the record as it was: the last ANSI text of the section holds a text
-    // longer than its field.
+    // the record as it was: the last ANSI text of the section that every
+    // favourite reads holds a text longer than its field.
     DWORD nRows = 0;
     const OEMDEVKEY *rows = GetOEMDevKeyTable(&nRows);
     std::string last;
     for (DWORD i = 0; i < nRows; i++)
-        if (rows[i].byKind == PDFK_TEXTA && !rows[i].bNotCarried && !rows[i].bOutputMethod)
+        if (rows[i].byKind == PDFK_TEXTA && rows[i].rule.byUse == PDKEY_EVERY)
             last = rows[i].szKey;
     ASSERT_FALSE(last.empty());
     std::u16string t = u"[DriverInfo]\r\nversionnum=1\r\n[OEMDEV]\r\nnCopies=9\r\n" +

@@ -188,45 +188,6 @@ BOOL ExchangeSettingField(int nDir, SETTINGDOC *pDoc, const WCHAR *pszSection, c
 
 namespace {
 
-// Keys that the file holds elsewhere than the record: each moves to stand
-// right after another key.
-struct KeyMove {
-    const char *key, *after;
-};
-const KeyMove kMoves[] = {
-    {"bMusenToji", "nFoldingMode"},
-    {"bDraftPrint", "bRectOutMode"},
-    {"nSmoothing", "nLowDensity"},
-};
-
-// The older password areas: their keys stay in the file, always empty.
-const char *const kNotCarried[] = {"szVTUserKey", "szVTSectionKey"};
-
-// Fields of the record carried under their own names although the record's
-// list gives them no key: E-mail Notification and its address, which a
-// settings file and a favourite would otherwise leave out.  A reader takes
-// a key it does not know for nothing more than a warning, so an older
-// driver still reads a file that holds them; a text without them (written
-// by an older driver) keeps the fields as they are.
-const char *const kCarriedOptional[] = {"bEmailNotify", "szEmailAddress"};
-
-bool IsCarriedOptional(const char *k)
-{
-    for (const char *c : kCarriedOptional)
-        if (!strcmp(k, c)) return true;
-    return false;
-}
-
-char GroupOf(const char *k)
-{
-    if (!strcmp(k, "nOrientation") || !strcmp(k, "nPaperSize") || !strncmp(k, "sizPaper.", 9) ||
-        !strncmp(k, "rcMargin.", 9))
-        return RESTORE_PAPER;
-    if (!strcmp(k, "nCopies")) return RESTORE_COPIES;
-    if (!strncmp(k, "PTInfoAuto.", 11) || !strncmp(k, "PTInfoEach[", 11)) return RESTORE_PAPERTYPE;
-    return -1;
-}
-
 // The colour adjustments are signed steps in a file, the kinds of
 // adjustment are not: a byte under ColorAdjustMFP other than a kind is
 // written and range-checked as a signed byte.
@@ -244,37 +205,34 @@ std::vector<OEMDEVKEY> BuildKeyTable()
     PdWalkFields(
         &g_PdRecord_OEMDEV,
         [](void *ctx, const PDFIELDLEAF *l) {
-            const bool optional = !l->bKey && IsCarriedOptional(l->pszName);
-            if (!l->bKey && !optional) return;
+            if (!l->rule.Carried()) return;
             OEMDEVKEY r = {};
-            r.bOptional = optional;
             snprintf(r.szKey, sizeof(r.szKey), "%s", l->pszName);
             r.dwOffset = l->dwOffset;
             r.cbSize = l->cbSize;
             r.byKind = FileKindOf(r.szKey, l->byKind);
-            r.nGroup = GroupOf(r.szKey);
-            r.bOutputMethod = !strcmp(r.szKey, "nOutputMethod");
-            for (const char *k : kNotCarried)
-                if (!strcmp(r.szKey, k)) r.bNotCarried = 1;
+            r.rule = l->rule;
             static_cast<std::vector<OEMDEVKEY> *>(ctx)->push_back(r);
         },
         &rows);
-    for (const KeyMove &m : kMoves) {
+    // A key the file holds elsewhere than the record stands right after
+    // the key its row names.
+    std::vector<OEMDEVKEY> moved;
+    for (const OEMDEVKEY &r : rows)
+        if (r.rule.pszAfter) moved.push_back(r);
+    for (const OEMDEVKEY &m : moved) {
         auto find = [&](const char *k) {
             for (size_t i = 0; i < rows.size(); i++)
                 if (!strcmp(rows[i].szKey, k)) return i;
             return rows.size();
         };
-        size_t from = find(m.key);
-        if (from == rows.size()) continue;
-        OEMDEVKEY r = rows[from];
-        rows.erase(rows.begin() + (ptrdiff_t)from);
-        size_t to = find(m.after);
-        rows.insert(rows.begin() + (ptrdiff_t)(to == rows.size() ? to : to + 1), r);
+        rows.erase(rows.begin() + (ptrdiff_t)find(m.szKey));
+        size_t to = find(m.rule.pszAfter);
+        rows.insert(rows.begin() + (ptrdiff_t)(to == rows.size() ? to : to + 1), m);
     }
     // The keys added later follow the record's own, in their order: a file
     // holds every older key where an older driver writes it.
-    std::stable_partition(rows.begin(), rows.end(), [](const OEMDEVKEY &r) { return !r.bOptional; });
+    std::stable_partition(rows.begin(), rows.end(), [](const OEMDEVKEY &r) { return !r.rule.bLater; });
     return rows;
 }
 
@@ -289,24 +247,14 @@ const OEMDEVKEY *GetOEMDevKeyTable(DWORD *pnRows)
     return table.data();
 }
 
-namespace {
-
-// Whether the reader reads a key under these restore flags.
-bool ReadsKey(const OEMDEVKEY &r, BOOL bOutputMethod, const BYTE *pbyRestore)
-{
-    return !(r.bOutputMethod && !bOutputMethod) && !r.bNotCarried && !(r.nGroup >= 0 && !pbyRestore[(int)r.nGroup]);
-}
-
-} // namespace
-
-const char *FindMissingOEMDevKey(const SETTINGDOC *pDoc, BOOL bOutputMethod, const BYTE *pbyRestore)
+const char *FindMissingOEMDevKey(const SETTINGDOC *pDoc, BOOL bFullText, const BYTE *pbyRestore)
 {
     if (!pDoc || !pbyRestore) return nullptr;
     DWORD n = 0;
     const OEMDEVKEY *rows = GetOEMDevKeyTable(&n);
     const SETTINGSECT *sect = FindSettingSect(pDoc, kOemSect);
     for (DWORD i = 0; i < n; i++) {
-        if (!ReadsKey(rows[i], bOutputMethod, pbyRestore) || rows[i].bOptional) continue;
+        if (!rows[i].rule.Read(bFullText, pbyRestore) || rows[i].rule.bLater) continue;
         WCHAR key[64];
         SettingKeyW(rows[i].szKey, key, 64);
         if (!sect || !FindSettingLine(sect, key)) return rows[i].szKey;
@@ -314,7 +262,7 @@ const char *FindMissingOEMDevKey(const SETTINGDOC *pDoc, BOOL bOutputMethod, con
     return nullptr;
 }
 
-BOOL ExchangeOEMDEVSection(int nDir, SETTINGDOC *pDoc, BOOL bOutputMethod, OEMDEV *pOemDev, const BYTE *pbyRestore)
+BOOL ExchangeOEMDEVSection(int nDir, SETTINGDOC *pDoc, BOOL bFullText, OEMDEV *pOemDev, const BYTE *pbyRestore)
 {
     if (!pDoc || !pOemDev || (nDir == SETTING_DIR_READ && !pbyRestore)) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -326,8 +274,8 @@ BOOL ExchangeOEMDEVSection(int nDir, SETTINGDOC *pDoc, BOOL bOutputMethod, OEMDE
     Result res;
     for (DWORD i = 0; i < n; i++) {
         const OEMDEVKEY &r = rows[i];
-        if (r.bOutputMethod && !bOutputMethod) continue;
-        if (r.bNotCarried) {
+        if (!r.rule.Written(bFullText)) continue;
+        if (r.rule.byUse == PDKEY_EMPTY) {
             if (nDir == SETTING_DIR_WRITE) {
                 WCHAR key[64];
                 SettingKeyW(r.szKey, key, 64);
@@ -335,8 +283,8 @@ BOOL ExchangeOEMDEVSection(int nDir, SETTINGDOC *pDoc, BOOL bOutputMethod, OEMDE
             }
             continue;
         }
-        if (nDir == SETTING_DIR_READ && r.nGroup >= 0 && !pbyRestore[(int)r.nGroup]) continue;
-        if (nDir == SETTING_DIR_READ && r.bOptional) {
+        if (nDir == SETTING_DIR_READ && !r.rule.Read(bFullText, pbyRestore)) continue;
+        if (nDir == SETTING_DIR_READ && r.rule.bLater) {
             WCHAR key[64];
             SettingKeyW(r.szKey, key, 64);
             const SETTINGSECT *sect = FindSettingSect(pDoc, kOemSect);

@@ -24,9 +24,9 @@
 #define SETTING_DIR_WRITE 1
 
 /* Restore flags of a preset: what reading a preset may change. */
-#define RESTORE_PAPER 0        /* original size and orientation */
-#define RESTORE_COPIES 1
-#define RESTORE_PAPERTYPE 2    /* the paper-type list of the trays */
+#define RESTORE_PAPER PDKEY_GROUP_PAPER         /* original size and orientation */
+#define RESTORE_COPIES PDKEY_GROUP_COPIES
+#define RESTORE_PAPERTYPE PDKEY_GROUP_PAPERTYPE /* the paper-type list of the trays */
 #define RESTORE_OVERLAY 3
 #define RESTORE_PERPAGE 4
 #define RESTORE_WATERMARK 5    /* private watermarks and the order */
@@ -110,22 +110,24 @@ typedef struct tagOEMDEVKEY {
     CHAR szKey[64];  /* "PTInfoEach[3].nValue" */
     DWORD dwOffset;
     DWORD cbSize;    /* bytes of the field (texts: the whole array) */
-    BYTE byKind;     /* PDFK_* of devmode/fielddesc.h */
-    CHAR nGroup;     /* restore byte that gates reading, or -1 */
-    BYTE bOutputMethod;
-    BYTE bNotCarried; /* old password areas: written empty, never read */
-    BYTE bOptional;   /* a key later drivers added: a text without it keeps the field */
+    BYTE byKind;     /* PDFK_* of devmode/fielddesc.h, as the file writes it */
+    PDKEYRULE rule;  /* the field's row: what a full text and a favourite do with it */
 } OEMDEVKEY;
 
-/* The rows in file order, made once from the record's field list. */
+/* Every key a text may hold, in file order, made once from the record's
+ * field list: the record's order but for the rows that say where the file
+ * holds them, and the keys added later after all the others. */
 const OEMDEVKEY *GetOEMDevKeyTable(DWORD *pnRows);
 
-BOOL ExchangeOEMDEVSection(int nDir, SETTINGDOC *pDoc, BOOL bOutputMethod, OEMDEV *pOemDev, const BYTE *pbyRestore);
+/* Writes the record's keys into [OEMDEV], or reads them back as each row
+ * says: bFullText TRUE for a full settings text (export and import, restore
+ * bytes all 1), FALSE for a favourite's text under its restore bytes. */
+BOOL ExchangeOEMDEVSection(int nDir, SETTINGDOC *pDoc, BOOL bFullText, OEMDEV *pOemDev, const BYTE *pbyRestore);
 /* The first [OEMDEV] key that ExchangeOEMDEVSection reads under these
  * restore flags and the document does not hold (its writer writes every
- * one; a text of an older driver lacks the optional keys, which are not
+ * one; a text of an older driver lacks the keys added later, which are not
  * asked for); null when it holds them all. */
-const char *FindMissingOEMDevKey(const SETTINGDOC *pDoc, BOOL bOutputMethod, const BYTE *pbyRestore);
+const char *FindMissingOEMDevKey(const SETTINGDOC *pDoc, BOOL bFullText, const BYTE *pbyRestore);
 
 /* ---- the other sections ------------------------------------------------------ */
 BOOL ExchangeDriverInfoSection(int nDir, SETTINGDOC *pDoc, EASYSETHEADER *pHeader);

@@ -29,9 +29,9 @@ struct PDFIELDDESC {
     DWORD dwOffset; /* from the start of the enclosing record */
     DWORD cbSize;   /* the whole member (all elements of an array) */
     BYTE byKind;    /* PDFIELDKIND of the member or of its elements */
-    BYTE bKey;      /* exchanged with the settings text */
     WORD wCount;    /* 0: not an array; else the number of elements */
     const PDRECORDDESC *pSub;
+    PDKEYRULE rule; /* what a settings text does with it (devmode/pdrecord.h) */
 };
 struct PDRECORDDESC {
     const char *pszName;
@@ -79,9 +79,9 @@ template <class T, size_t N> struct PdKindOf<T[N]> {
 /* Description of a record type; null for scalars and texts. */
 template <class T> constexpr const PDRECORDDESC *PdRecordDesc() { return nullptr; }
 
-#define PD_FIELD_DESC(R, t, n, d, o, s, k)                                                       \
-    {#n, (DWORD)offsetof(R, n), (DWORD)sizeof(((R *)0)->n), PdKindOf<decltype(R::n)>::kind, k, \
-     PdKindOf<decltype(R::n)>::count, PdRecordDesc<typename PdKindOf<decltype(R::n)>::elem>()},
+#define PD_FIELD_DESC(R, t, n, d, o, s, k)                                                    \
+    {#n, (DWORD)offsetof(R, n), (DWORD)sizeof(((R *)0)->n), PdKindOf<decltype(R::n)>::kind, \
+     PdKindOf<decltype(R::n)>::count, PdRecordDesc<typename PdKindOf<decltype(R::n)>::elem>(), k},
 
 #define PD_RECORD_DESC(R, LIST)                                                                   \
     inline constexpr PDFIELDDESC g_PdFields_##R[] = {LIST(PD_FIELD_DESC, R)};                    \
@@ -131,28 +131,31 @@ PD_RECORD_DESC(DEVDMODE, PD_DEVDMODE_FIELDS)
  * arrays of records are entered element by element ("PTInfoEach[3].nValue");
  * scalar and text arrays whose field has a settings key are split into
  * elements ("SubTTFontName[4]", "bySubPrnFontIndex[4]"), other arrays
- * (reserved and enciphered bytes) are one leaf.  A leaf's key flag is set
- * when it and every group around it carry one.  The offset is from the start
- * of the walked record. */
+ * (reserved and enciphered bytes) are one leaf.  A leaf's rule is its own
+ * row's inside those of the groups around it (PDKEYRULE::Inside): it has a
+ * key when it and every group around it have one, and takes the group, use
+ * and order of the outermost row that gives one.  The offset is from the
+ * start of the walked record. */
 struct PDFIELDLEAF {
     const char *pszName; /* full name, valid during the call */
     DWORD dwOffset;
     DWORD cbSize;
     BYTE byKind;
-    BYTE bKey;
+    BYTE bKey;   /* rule.Carried() */
     WORD wCount; /* elements in an unsplit array leaf, else 0 */
+    PDKEYRULE rule;
 };
 typedef void (*PDFIELDVISIT)(void *ctx, const PDFIELDLEAF *leaf);
 
-inline void PdWalkFieldsAt(const PDRECORDDESC *rec, DWORD base, const char *prefix, BOOL bKey, PDFIELDVISIT visit,
-                           void *ctx)
+inline void PdWalkFieldsAt(const PDRECORDDESC *rec, DWORD base, const char *prefix, PDKEYRULE outer,
+                           PDFIELDVISIT visit, void *ctx)
 {
     for (DWORD i = 0; i < rec->nFields; i++) {
         const PDFIELDDESC &f = rec->pFields[i];
-        const BOOL key = bKey && f.bKey;
+        const PDKEYRULE rule = f.rule.Inside(outer);
         const DWORD n = f.wCount ? f.wCount : 1;
         const DWORD cbElem = f.cbSize / n;
-        const BOOL split = f.wCount && (f.pSub && f.byKind == PDFK_RECORD ? TRUE : f.bKey);
+        const BOOL split = f.wCount && (f.pSub && f.byKind == PDFK_RECORD ? TRUE : f.rule.Carried());
         for (DWORD e = 0; e < (split ? n : 1); e++) {
             char name[192];
             if (split)
@@ -163,10 +166,10 @@ inline void PdWalkFieldsAt(const PDRECORDDESC *rec, DWORD base, const char *pref
             if (f.pSub && f.byKind == PDFK_RECORD) {
                 char inner[200];
                 snprintf(inner, sizeof(inner), "%s.", name);
-                PdWalkFieldsAt(f.pSub, off, inner, key, visit, ctx);
+                PdWalkFieldsAt(f.pSub, off, inner, rule, visit, ctx);
             } else {
-                PDFIELDLEAF leaf = {name, off, split ? cbElem : f.cbSize, f.byKind, (BYTE)key,
-                                    (WORD)(split ? 0 : f.wCount)};
+                PDFIELDLEAF leaf = {name, off, split ? cbElem : f.cbSize, f.byKind, (BYTE)rule.Carried(),
+                                    (WORD)(split ? 0 : f.wCount), rule};
                 visit(ctx, &leaf);
             }
         }
@@ -175,7 +178,7 @@ inline void PdWalkFieldsAt(const PDRECORDDESC *rec, DWORD base, const char *pref
 
 inline void PdWalkFields(const PDRECORDDESC *rec, PDFIELDVISIT visit, void *ctx)
 {
-    PdWalkFieldsAt(rec, 0, "", TRUE, visit, ctx);
+    PdWalkFieldsAt(rec, 0, "", PDK_EVERY, visit, ctx);
 }
 
 /* ---- a readable dump of a record's contents -------------------------------

@@ -10,8 +10,13 @@
  * renderer's image) hold these bytes as they stand: nothing here may move.
  *
  * The member names are the keys of the settings text (section "OEMDEV"): a
- * row whose last column is 1 is written and read under its name, a group
- * member as "group.member", an array element as "name[index]".
+ * row whose last column is not 0 is written under its name, a group member
+ * as "group.member", an array element as "name[index]".  The column says
+ * too what a favourite does with the field (PDKEYRULE, devmode/pdrecord.h):
+ * PDK_PAPER, PDK_COPIES and PDK_PAPERTYPE are set only when the favourite
+ * restores their group; PDK_PERSONAL is the person's own and never set by a
+ * favourite; PDK_FULL travels only in a full settings text; PDK_EMPTY is
+ * written empty and never read.
  *
  * A record that comes from an application or from stored data is untrusted:
  * check it with IsValidOEMDev (or the DEVMODE validator) first, and take the
@@ -315,11 +320,11 @@
     F(R, LONG, bPassthruOff, , 48, 4, 1)                        \
     F(R, BYTE, byReserved1, [4], 52, 4, 0)                      \
     F(R, HANDLE, hPrinter, , 56, 8, 0)                          \
-    F(R, BYTE, nOrientation, , 64, 1, 1)                        \
+    F(R, BYTE, nOrientation, , 64, 1, PDK_PAPER)                \
     F(R, BYTE, byReserved2, , 65, 1, 0)                         \
-    F(R, SHORT, nPaperSize, , 66, 2, 1)                         \
-    F(R, SIZE16, sizPaper, , 68, 4, 1)                          \
-    F(R, RECT16, rcMargin, , 72, 8, 1)                          \
+    F(R, SHORT, nPaperSize, , 66, 2, PDK_PAPER)                 \
+    F(R, SIZE16, sizPaper, , 68, 4, PDK_PAPER)                  \
+    F(R, RECT16, rcMargin, , 72, 8, PDK_PAPER)                  \
     F(R, BYTE, byUnitInUserDefPaper, , 80, 1, 1)                \
     F(R, SIZE16, sizInUserDefPaperMM, , 81, 4, 1)               \
     F(R, BYTE, byReserved3, [3], 85, 3, 0)                      \
@@ -335,14 +340,14 @@
     F(R, SHORT, nScale, , 118, 2, 1)                            \
     F(R, SHORT, nDefaultSource, , 120, 2, 1)                    \
     F(R, SHORT, nMediaType, , 122, 2, 1)                        \
-    F(R, PTINFO, PTInfoAuto, , 124, 43, 1)                      \
-    F(R, PTINFO, PTInfoEach, [10], 167, 430, 1)                 \
+    F(R, PTINFO, PTInfoAuto, , 124, 43, PDK_PAPERTYPE)          \
+    F(R, PTINFO, PTInfoEach, [10], 167, 430, PDK_PAPERTYPE)     \
     F(R, BYTE, byReserved6, , 597, 1, 0)                        \
-    F(R, WORD, nCopies, , 598, 2, 1)                            \
+    F(R, WORD, nCopies, , 598, 2, PDK_COPIES)                   \
     F(R, BYTE, bCollate, , 600, 1, 1)                           \
     F(R, BYTE, bJobOffset, , 601, 1, 1)                         \
     F(R, BYTE, nPrintPosition, , 602, 1, 1)                     \
-    F(R, BYTE, nOutputMethod, , 603, 1, 1)                      \
+    F(R, BYTE, nOutputMethod, , 603, 1, PDK_FULL)               \
     F(R, CHAR, szSecurePrintId, [17], 604, 17, 0)               \
     F(R, BYTE, bySecurePrintPass, [73], 621, 73, 0)             \
     F(R, SHORT, nSecurePrintPassLen, , 694, 2, 0)               \
@@ -352,11 +357,11 @@
     F(R, BYTE, bPaperOption2, , 776, 1, 1)                      \
     F(R, BYTE, bUserAuth, , 777, 1, 1)                          \
     F(R, BYTE, nBoxHoldType, , 778, 1, 1)                       \
-    F(R, CHAR, szVTUserName, [193], 779, 193, 1)                \
-    F(R, CHAR, szVTUserKey, [73], 972, 73, 1)                   \
+    F(R, CHAR, szVTUserName, [193], 779, 193, PDK_PERSONAL)     \
+    F(R, CHAR, szVTUserKey, [73], 972, 73, PDK_EMPTY)           \
     F(R, BYTE, bAccountTrack, , 1045, 1, 1)                     \
-    F(R, CHAR, szVTSectionName, [9], 1046, 9, 1)                \
-    F(R, CHAR, szVTSectionKey, [17], 1055, 17, 1)               \
+    F(R, CHAR, szVTSectionName, [9], 1046, 9, PDK_PERSONAL)     \
+    F(R, CHAR, szVTSectionKey, [17], 1055, 17, PDK_EMPTY)       \
     F(R, SHORT, nServerSetting, , 1072, 2, 0)                   \
     F(R, CHAR, szTreeDomainName, [81], 1074, 81, 0)             \
     F(R, CHAR, szExpenseCode, [9], 1155, 9, 0)                  \
@@ -375,7 +380,7 @@
     F(R, BYTE, bChapterMode, , 1250, 1, 1)                      \
     F(R, CHAR, szChapterPage, [161], 1251, 161, 1)              \
     F(R, BYTE, nDuplex, , 1412, 1, 1)                           \
-    F(R, BYTE, bMusenToji, , 1413, 1, 1)                        \
+    F(R, BYTE, bMusenToji, , 1413, 1, PDK_EVERY.After("nFoldingMode")) \
     F(R, BYTE, nBookletOrder, , 1414, 1, 1)                     \
     F(R, BYTE, bBookletBorder, , 1415, 1, 1)                    \
     F(R, BYTE, bPrintOrder, , 1416, 1, 1)                       \
@@ -537,8 +542,8 @@
     F(R, BYTE, bDiminBarcode, , 2233, 1, 1)                     \
     F(R, BYTE, bColorSeparation, , 2234, 1, 1)                  \
     F(R, BYTE, bSmoothing, , 2235, 1, 1)                        \
-    F(R, BYTE, nSmoothing, , 2236, 1, 1)                        \
-    F(R, BYTE, bDraftPrint, , 2237, 1, 1)                       \
+    F(R, BYTE, nSmoothing, , 2236, 1, PDK_EVERY.After("nLowDensity")) \
+    F(R, BYTE, bDraftPrint, , 2237, 1, PDK_EVERY.After("bRectOutMode")) \
     F(R, BYTE, bThinning, , 2238, 1, 1)                         \
     F(R, BYTE, nThinning, , 2239, 1, 1)                         \
     F(R, BYTE, bPrintBlack, , 2240, 1, 1)                       \
@@ -589,8 +594,8 @@
     F(R, BYTE, bRectOutMode, , 5540, 1, 1)                      \
     F(R, BYTE, bUserAuthentication, , 5541, 1, 0)               \
     F(R, BYTE, bAccountTracking, , 5542, 1, 0)                  \
-    F(R, BYTE, bEmailNotify, , 5543, 1, 0)                      \
-    F(R, CHAR, szEmailAddress, [128], 5544, 128, 0)             \
+    F(R, BYTE, bEmailNotify, , 5543, 1, PDK_PERSONAL.Later())   \
+    F(R, CHAR, szEmailAddress, [128], 5544, 128, PDK_PERSONAL.Later()) \
     F(R, BYTE, byReserved23, , 5672, 1, 0)                      \
     F(R, BYTE, nUserType, , 5673, 1, 0)                         \
     F(R, WCHAR, szUserName, [81], 5674, 162, 0)                 \
@@ -604,7 +609,7 @@
     F(R, BYTE, byReserved25, [3], 6009, 3, 0)                   \
     F(R, MSAUTHINPUT, MSAuthInput, , 6012, 4452, 0)             \
     F(R, BYTE, nLowDensity, , 10464, 1, 1)                      \
-    F(R, SIZE16, sizServerPaper, , 10465, 4, 1)                 \
+    F(R, SIZE16, sizServerPaper, , 10465, 4, PDK_PAPER)         \
     F(R, BYTE, bLandscape270, , 10469, 1, 0)                    \
     F(R, BYTE, byDevFontNum, , 10470, 1, 0)                     \
     F(R, BYTE, nEasySetKind, , 10471, 1, 0)                     \
