@@ -13,9 +13,10 @@
 // run of the kind every plain print is, whose start-up and settings steps
 // weigh most.  Every run prints on a printer of the benchmark's own state
 // folder, installed by a first run that is not timed.  With --callgrind
-// the sample job is run once more under valgrind's callgrind, and the
-// instructions it took are reported: a figure that repeats exactly
-// whatever the load on the machine.
+// the sample job is counted under valgrind's callgrind as the README's
+// command counts it (Instructions below), and the instructions it took
+// are reported: a figure that repeats exactly whatever the load on the
+// machine.
 #include "pdbase.h"
 #include "raster/raster.h"
 
@@ -97,10 +98,10 @@ struct Run {
     bool ok = false;
 };
 
-// The benchmark's own state folder.
-std::string StateOption()
+// A state folder of the benchmark's own.
+std::string StateOption(const std::string &folder = "state")
 {
-    return " --state '" + Path("state") + "'";
+    return " --state '" + Path(folder) + "'";
 }
 
 Run PrintOnce(const std::string &printhost, const std::string &args)
@@ -139,17 +140,35 @@ bool Report(const char *name, int pages, int runs, const std::string &printhost,
     return true;
 }
 
-// The instructions one printhost run takes under callgrind; -1 when
-// valgrind is not there or the run failed.
-long long Instructions(const std::string &printhost, const std::string &args)
+// The instructions of the README's job under callgrind, counted as the
+// README's command counts it, in the source folder:
+//   valgrind --tool=callgrind printhost --state DIR -q -o r.prn tools/printhost/samples/sample.page
+// the whole printhost process, its second run on a state folder of its own
+// (the first installs the printer).  The arguments are those words (the
+// run is in a folder where the sample's relative name leads to it): a
+// longer output name is kept in a heap block of its own and moves later
+// blocks, which changes what the allocator zeroes by about 0.4 %.  -1 when
+// valgrind is not there or a run failed.
+long long Instructions(const std::string &printhost)
 {
-    const std::string out = Path("callgrind.out"), log = Path("callgrind.log");
-    const std::string cmd = "valgrind --tool=callgrind --callgrind-out-file='" + out + "' '" + printhost + "'" +
-                            StateOption() + " -q -o '" + Path("job.prn") + "' " + args + " 2>'" + log + "'";
-    const int st = std::system(cmd.c_str());
-    unlink(Path("job.prn").c_str());
-    if (!WIFEXITED(st) || WEXITSTATUS(st) != 0)
+    const std::string page = SAMPLE_PAGE, samples = page.substr(0, page.rfind('/'));
+    const std::string here = Path("readme");
+    for (const std::string &d : {here, here + "/tools", here + "/tools/printhost"})
+        mkdir(d.c_str(), 0700);
+    if (symlink(samples.c_str(), (here + "/tools/printhost/samples").c_str()) != 0)
         return -1;
+    const std::string job = "'" + printhost + "'" + StateOption("callgrind-state") +
+                            " -q -o r.prn tools/printhost/samples/sample.page";
+    const std::string out = Path("callgrind.out"), log = Path("callgrind.log");
+    for (const std::string &cmd :
+         {"cd '" + here + "' && " + job + " 2>'" + log + "'",
+          "cd '" + here + "' && valgrind --tool=callgrind --callgrind-out-file='" + out + "' " + job + " 2>'" + log +
+              "'"}) {
+        const int st = std::system(cmd.c_str());
+        unlink((here + "/r.prn").c_str());
+        if (!WIFEXITED(st) || WEXITSTATUS(st) != 0)
+            return -1;
+    }
     std::ifstream f(log);
     for (std::string line; std::getline(f, line);) {
         const size_t at = line.find("Collected : ");
@@ -170,6 +189,11 @@ int main(int argc, char **argv)
     }
     int runs = argc > 1 ? atoi(argv[1]) : 3;
     std::string printhost = argc > 2 ? argv[2] : PRINTHOST_PATH;
+    // The counted run starts in a folder of its own.
+    if (char *whole = realpath(printhost.c_str(), nullptr)) {
+        printhost = whole;
+        free(whole);
+    }
     if (runs < 1)
         runs = 1;
     char tmpl[] = "/tmp/bench_print-XXXXXX";
@@ -208,12 +232,13 @@ int main(int argc, char **argv)
               Report("one 200 KB text line", 0, runs, printhost, "'" + Path("longline.txt") + "'") &&
               Report("README's sample job", 2, runs, printhost, sample);
     if (ok && callgrind) {
-        const long long n = Instructions(printhost, sample);
+        const long long n = Instructions(printhost);
         if (n < 0) {
             fprintf(stderr, "README's sample job: no instruction count (is valgrind installed?)\n");
             ok = false;
         } else {
-            printf("%-22s one job     %lld instructions (callgrind)\n", "README's sample job", n);
+            printf("%-22s one job     %lld instructions (callgrind, as the README counts it)\n",
+                   "README's sample job", n);
         }
     }
     std::system(("rm -rf '" + g_dir + "'").c_str());

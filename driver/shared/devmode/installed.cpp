@@ -2,7 +2,7 @@
 // installed.h).
 #include "pdbase.h"
 #include "devmode/installed.h"
-#include "devmode/fielddesc.h"
+#include "devmode/fieldindex.h"
 #include "sheet/trayrules.h"
 #include "feature/feature.h"
 #include "pdmodule.h"
@@ -149,44 +149,28 @@ const GOVERNEDSETTING kTrayFields[] = {
 
 BOOL FindOemNumberField(LPCSTR pszName, DWORD *pdwOffset, DWORD *pcbSize, BOOL *pbSigned, BOOL *pbKey)
 {
-    if (!pszName)
+    PDFIELDLEAF leaf;
+    if (!PdFindOemField(pszName, &leaf) || leaf.wCount || leaf.cbSize > 4)
         return FALSE;
-    struct Find {
-        LPCSTR name;
-        PDFIELDLEAF leaf;
-        BOOL found;
-    } f = {pszName, {}, FALSE};
-    PdWalkFields(
-        &g_PdRecord_OEMDEV,
-        [](void *ctx, const PDFIELDLEAF *leaf) {
-            Find *f = (Find *)ctx;
-            if (f->found || strcmp(f->name, leaf->pszName) || leaf->wCount || leaf->cbSize > 4)
-                return;
-            switch (leaf->byKind) {
-            case PDFK_BYTE:
-            case PDFK_CHAR:
-            case PDFK_WORD:
-            case PDFK_SHORT:
-            case PDFK_DWORD:
-            case PDFK_LONG:
-                f->leaf = *leaf;
-                f->found = TRUE;
-                break;
-            default:
-                break;
-            }
-        },
-        &f);
-    if (!f.found)
+    switch (leaf.byKind) {
+    case PDFK_BYTE:
+    case PDFK_CHAR:
+    case PDFK_WORD:
+    case PDFK_SHORT:
+    case PDFK_DWORD:
+    case PDFK_LONG:
+        break;
+    default:
         return FALSE;
+    }
     if (pdwOffset)
-        *pdwOffset = f.leaf.dwOffset;
+        *pdwOffset = leaf.dwOffset;
     if (pcbSize)
-        *pcbSize = f.leaf.cbSize;
+        *pcbSize = leaf.cbSize;
     if (pbSigned)
-        *pbSigned = f.leaf.byKind == PDFK_CHAR || f.leaf.byKind == PDFK_SHORT || f.leaf.byKind == PDFK_LONG;
+        *pbSigned = leaf.byKind == PDFK_CHAR || leaf.byKind == PDFK_SHORT || leaf.byKind == PDFK_LONG;
     if (pbKey)
-        *pbKey = f.leaf.bKey ? TRUE : FALSE;
+        *pbKey = leaf.bKey ? TRUE : FALSE;
     return TRUE;
 }
 
