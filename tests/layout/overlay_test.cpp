@@ -12,8 +12,10 @@
 #include "pdtext.h"
 #include "pdplat/testapi.h"
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -491,5 +493,267 @@ TEST_F(JobFormTest, TheOverlayStreamRunsOnTheSidesOfItsRule)
         EXPECT_EQ(streams, 1);
         EXPECT_EQ(sides, std::vector<int>{cover ? 2 : 0}) << r.listing;
         EXPECT_NE(r.listing.find("O0"), std::string::npos);
+    }
+}
+
+namespace {
+
+// The operators of each sheet side of a listing (BeginPage to EndPage),
+// each line without its offset.
+std::vector<std::vector<std::string>> SideLines(const std::string &listing)
+{
+    std::vector<std::vector<std::string>> sides;
+    std::istringstream in(listing);
+    std::string line;
+    bool open = false;
+    while (std::getline(in, line)) {
+        const size_t at = line.find("  ");
+        if (at == std::string::npos || at != 6)
+            continue;
+        const std::string op = line.substr(at + 2);
+        if (op.rfind("BeginPage", 0) == 0) {
+            sides.emplace_back();
+            open = true;
+        }
+        if (open)
+            sides.back().push_back(op);
+        if (op.rfind("EndPage", 0) == 0)
+            open = false;
+    }
+    return sides;
+}
+
+bool Is(const std::string &line, const char *op)
+{
+    return line.rfind(op, 0) == 0 && (line.size() == strlen(op) || line[strlen(op)] == ' ');
+}
+
+// What a side does, in order: "c" a page's transform begins (a cell's, or
+// a page's one to a side), "p" the page's own mark (NewPath), "F" the form
+// run behind a page under the transform in force, "F*" the form run with
+// the transform written again inside its PushGS (it must be the one of the
+// cell it follows, from the default, clipped), "P" a poster's page stream.
+std::string Events(const std::vector<std::string> &side, std::string *fault)
+{
+    std::string ev;
+    int depth = 0;
+    bool began = false;
+    std::vector<std::string> cell, block;   // the current cell's transform, the form's PushGS block
+    bool inCell = false;
+    auto add = [&](const char *e) { ev += (ev.empty() ? "" : " ") + std::string(e); };
+    for (const std::string &l : side) {
+        if (Is(l, "BeginPage")) {
+            began = true;
+            continue;
+        }
+        if (Is(l, "PushGS")) {
+            ++depth;
+            block.clear();
+            inCell = false;
+            continue;
+        }
+        if (Is(l, "PopGS")) {
+            --depth;
+            continue;
+        }
+        if (depth > 0)
+            block.push_back(l);
+        if (depth == 0 && (Is(l, "SetPageDefaultCTM") || (began && Is(l, "SetPageOrigin")))) {
+            add("c");
+            cell.clear();
+            inCell = true;
+        }
+        began = false;
+        if (depth == 0 && inCell && !Is(l, "NewPath"))
+            cell.push_back(l);
+        if (Is(l, "NewPath") && depth == 0) {
+            inCell = false;
+            add("p");
+        }
+        if (l == "ExecStream StreamName=\"O0\"") {
+            if (block.size() > 1 && Is(block.front(), "SetPageDefaultCTM")) {
+                add("F*");
+                // The block: SetPageDefaultCTM, the scale of 1, then what
+                // the cell wrote after its own SetPageDefaultCTM (a first
+                // cell, after BeginPage, wrote no SetPageDefaultCTM).
+                std::vector<std::string> again(block.begin() + 1, block.end() - 1);
+                std::vector<std::string> own = cell;
+                if (!own.empty() && Is(own.front(), "SetPageDefaultCTM"))
+                    own.erase(own.begin());
+                else
+                    own.insert(own.begin(), "SetPageScale PageScale=(1,1)");
+                // The cell's transform ends with its clip; the page's own
+                // operators follow.
+                auto clip = std::find_if(own.begin(), own.end(),
+                                         [](const std::string &x) { return Is(x, "SetClipIntersect"); });
+                own.erase(clip == own.end() ? own.end() : clip + 1, own.end());
+                if (again != own && fault && fault->empty()) {
+                    *fault = "the form in front is not under its cell's transform:";
+                    for (const std::string &a : again)
+                        *fault += "\n  form: " + a;
+                    for (const std::string &a : own)
+                        *fault += "\n  cell: " + a;
+                }
+            } else {
+                add("F");
+            }
+        } else if (Is(l, "ExecStream")) {
+            add("P");
+        }
+    }
+    return ev;
+}
+
+}  // namespace
+
+// The form goes under each page its rule selects, in that page's own cell:
+// on a booklet's sides and an N-up sheet it runs once for each page the
+// rule selects (the job's pages, from 1), right after the cell's transform
+// when it lies behind the page, and after the page's marks under the cell's
+// transform written again when it lies in front; a blank cell of a booklet
+// takes none.  A poster's page takes it on every tile, enlarged with the
+// page (in the tile's transform, before or after the page's stream).
+TEST_F(JobFormTest, TheFormLiesInTheCellOfEachPageItsRuleSelects)
+{
+    Put(u"C:\\Forms\\one.zfo", Form("ZFO1", 1, 96, 96, formseeds::PageBody(5)));
+    Register(u"Sample Vendor", u"Form1", u"C:\\Forms\\one.zfo");
+    auto booklet = [](OEMDEV &o) { o.nDuplex = 3; };
+    auto fourUp = [](OEMDEV &o) {
+        o.bNup = 1;
+        o.nNup = 2;
+    };
+    auto poster = [](OEMDEV &o) {
+        o.bNup = 1;
+        o.nNup = 7;
+    };
+    struct Row {
+        const char *what;
+        std::function<void(OEMDEV &)> layout;
+        BYTE rule, laying;
+        int pages;
+        std::vector<std::string> want;   // a side's events
+    };
+    const Row rows[] = {
+        // Six pages on two sheets: 8 (blank) 1 | 2 7 (blank) | 6 3 | 4 5.
+        {"booklet, all pages, behind", booklet, 2, 0, 6, {"c c F p", "c F p c", "c F p c F p", "c F p c F p"}},
+        {"booklet, first page, behind", booklet, 3, 0, 6, {"c c F p", "c p c", "c p c p", "c p c p"}},
+        {"booklet, even pages, in front", booklet, 4, 1, 6, {"c c p", "c p F* c", "c p F* c p", "c p F* c p"}},
+        {"booklet, odd pages, in front", booklet, 5, 1, 6, {"c c p F*", "c p c", "c p c p F*", "c p c p F*"}},
+        {"4 in 1, odd pages, behind", fourUp, 5, 0, 6, {"c F p c p c F p c p", "c F p c p"}},
+        {"4 in 1, all pages, in front", fourUp, 2, 1, 6, {"c p F* c p F* c p F* c p F*", "c p F* c p F*"}},
+        // A poster's page lies in a stream of its own, run on each tile.
+        {"poster, first page, behind", poster, 3, 0, 2,
+         {"c F P", "c F P", "c F P", "c F P", "c P", "c P", "c P", "c P"}},
+        {"poster, even pages, in front", poster, 4, 1, 2,
+         {"c P", "c P", "c P", "c P", "c P F", "c P F", "c P F", "c P F"}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        job.Close();
+        ASSERT_TRUE(job.Open(OverlaySettings([&](OEMDEV &o) {
+                                 row.layout(o);
+                                 o.nOverlay = row.rule;
+                                 o.nFormLaying = row.laying;
+                             }),
+                             u"Office"));
+        pdev = job.pdev;
+        PdCopyText(PdModule()->Model.szMakerName, PDMODEL_MAKER_CCH, u"Sample Vendor");
+        ASSERT_TRUE(BeginJob(pdev));
+        pdev->fJob |= XLJOB_HEADER_WRITTEN;
+        for (int i = 0; i < row.pages; i++) {
+            ASSERT_TRUE(StartSequencedPage(pdev));
+            // The page's own mark.
+            ASSERT_TRUE(XL_WriteOperator(PdevEnc(pdev), XLOP_NewPath));
+            ASSERT_TRUE(EndSequencedPage(pdev));
+        }
+        ASSERT_TRUE(FinishJob(pdev));
+        const Bytes spooled = job.Take();
+        xlcheck::Result r = xlcheck::CheckJob(spooled.data(), spooled.size());
+        EXPECT_TRUE(r.errors.empty()) << r.errors.front();
+        std::vector<std::string> got;
+        std::string fault;
+        for (const std::vector<std::string> &side : SideLines(r.listing))
+            got.push_back(Events(side, &fault));
+        EXPECT_EQ(got, row.want) << r.listing;
+        EXPECT_EQ(fault, "");
+    }
+}
+
+// A page printed one to a side keeps its form as it was: behind, PushGS,
+// the default transform, the page's own origin, the form, PopGS, then the
+// page's transform; in front, after the page's marks, the same clipped to
+// the page.  A page the output paper of another size scales to fit takes
+// the form at its own scale, so that the form stays whole under it; a page
+// the person zooms keeps the form at its size, as before.
+TEST_F(JobFormTest, OneToASideTheFormTakesThePagesOriginAndAnOutputPapersFit)
+{
+    Put(u"C:\\Forms\\one.zfo", Form("ZFO1", 1, 96, 96, formseeds::PageBody(5)));
+    Register(u"Sample Vendor", u"Form1", u"C:\\Forms\\one.zfo");
+    struct Row {
+        const char *what;
+        std::function<void(OEMDEV &)> paper;
+        BYTE laying;
+        bool scaled;             // the form takes the page's scale
+        const char *pageScale;   // the page's own; null: any but 1
+    };
+    const Row rows[] = {
+        {"the document's paper, behind", [](OEMDEV &) {}, 0, false, "SetPageScale PageScale=(1,1)"},
+        {"the document's paper, in front", [](OEMDEV &) {}, 1, false, "SetPageScale PageScale=(1,1)"},
+        {"the document's paper, zoomed to 70 %, behind",
+         [](OEMDEV &o) {
+             o.bScaleAuto = 0;
+             o.nScale = 70;
+         },
+         0, false, "SetPageScale PageScale=(0.7,0.7)"},
+        {"an A5 output paper, behind", [](OEMDEV &o) { o.nOutPaperSize = 11; }, 0, true, nullptr},
+        {"an A5 output paper, in front", [](OEMDEV &o) { o.nOutPaperSize = 11; }, 1, true, nullptr},
+        {"an A3 output paper, behind", [](OEMDEV &o) { o.nOutPaperSize = 8; }, 0, true, nullptr},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        job.Close();
+        ASSERT_TRUE(job.Open(OverlaySettings([&](OEMDEV &o) {
+                                 o.bScaleAuto = 1;
+                                 row.paper(o);
+                                 o.nOverlay = 2;
+                                 o.nFormLaying = row.laying;
+                             }),
+                             u"Office"));
+        pdev = job.pdev;
+        PdCopyText(PdModule()->Model.szMakerName, PDMODEL_MAKER_CCH, u"Sample Vendor");
+        ASSERT_TRUE(BeginJob(pdev));
+        pdev->fJob |= XLJOB_HEADER_WRITTEN;
+        ASSERT_TRUE(StartSequencedPage(pdev));
+        ASSERT_TRUE(XL_WriteOperator(PdevEnc(pdev), XLOP_NewPath));
+        ASSERT_TRUE(EndSequencedPage(pdev));
+        ASSERT_TRUE(FinishJob(pdev));
+        const Bytes spooled = job.Take();
+        xlcheck::Result r = xlcheck::CheckJob(spooled.data(), spooled.size());
+        EXPECT_TRUE(r.errors.empty()) << r.errors.front();
+        const std::vector<std::vector<std::string>> sides = SideLines(r.listing);
+        ASSERT_EQ(sides.size(), 1u) << r.listing;
+        const std::vector<std::string> &s = sides[0];
+        // The page's own transform: its origin and scale.
+        auto form = std::find(s.begin(), s.end(), "ExecStream StreamName=\"O0\"");
+        ASSERT_NE(form, s.end()) << r.listing;
+        auto page = row.laying ? s.begin() + 1 : std::find(form, s.end(), "PopGS") + 1;
+        ASSERT_TRUE(page + 1 < s.end() && Is(*page, "SetPageOrigin") && Is(page[1], "SetPageScale")) << r.listing;
+        if (row.pageScale) {
+            EXPECT_EQ(page[1], row.pageScale);
+        } else {
+            EXPECT_NE(page[1], "SetPageScale PageScale=(1,1)") << "the output paper scales the page";
+        }
+        std::vector<std::string> want = {"PushGS", "SetPageDefaultCTM"};
+        if (row.laying)
+            want.push_back("SetClipToPage");
+        want.push_back(*page);
+        if (row.scaled)
+            want.push_back(page[1]);
+        want.insert(want.end(), {"ExecStream StreamName=\"O0\"", "PopGS"});
+        // Behind: straight after BeginPage; in front: straight before EndPage.
+        const std::vector<std::string> got =
+            row.laying ? std::vector<std::string>(s.end() - 1 - (long)want.size(), s.end() - 1)
+                       : std::vector<std::string>(s.begin() + 1, s.begin() + 1 + (long)want.size());
+        EXPECT_EQ(got, want) << r.listing;
     }
 }

@@ -15,9 +15,14 @@
 //   force where it lies within the page's printable area (the stream
 //   checker follows the clip);
 // - each sheet side carries the document pages its layout puts there (each
-//   page's marks have a colour of their own), the overlay form on the sides
-//   its rule selects and on the side of the pages it was asked for, and the
-//   watermark once on each page, inside the paper;
+//   page's marks have a colour of their own) and the watermark once on each
+//   page, inside the paper;
+// - the overlay form (one made for each paper and orientation, a frame with
+//   a word near each edge) lies whole under each page its rule selects, in
+//   that page's cell and at the page's scale, behind or in front of the
+//   page's marks as asked, and on the paper; the rule (all, first, even or
+//   odd pages) and the placement turn round the layouts' Letter and A4
+//   rows, so that each layout prints every rule once;
 // - Rotate 180 Degrees turns every side of the layout; the stamps the device
 //   prints and the image shift are in the job's words;
 // - every page says of its paper, tray, media type, orientation, sides and
@@ -32,6 +37,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -54,6 +60,10 @@ const Paper kPapers[] = {
     {"Envelope #10", 2277, 5502, 6, 2475, 5700},
 };
 
+// Output papers smaller and larger than the document's: only the paper.
+const Paper kA5 = {"A5", 0, 0, 16, 3496, 4961};
+const Paper kA3 = {"A3", 0, 0, 5, 7016, 9921};
+
 // How a layout places the document's pages: cells a side (1 for a page a
 // side), a booklet's imposition, or a poster's tiles (sides a page).
 struct Placing {
@@ -70,8 +80,10 @@ struct Layout {
     const char *choose;
     const char *chooseLandscape = nullptr;
     Placing placing = {};
-    bool form = false;        // prints the overlay form the printer keeps (Pages "All Pages", behind)
+    bool form = false;        // prints the overlay form on every paper (Pages "All Pages", behind)
     bool watermark = false;   // prints the watermark the sheet shows first (CONFIDENTIAL)
+    const Paper *output = nullptr;   // the Output Paper Size chosen (on Letter and A4 only)
+    bool formAtPageSize = true;      // the form takes the page's place and scale (a zoom leaves it at its own)
 };
 
 const char kChooseBooklet[] = "page \"Layout\"; select \"Print Type\" \"Booklet\"";
@@ -97,10 +109,12 @@ const Layout kLayouts[] = {
      "page \"Layout\"; select \"Print Type\" \"2-sided\"; check \"Binding Margin\"; click \"Binding Margin...\"; "
      "click \"Millimetres\"; type \"Front\" \"15\"; ok; check \"Image Shift\"; click \"Image Shift...\"; "
      "click \"Millimetres\"; type 1258 \"10\"; type 1269 \"10\"; ok"},
-    {"zoom 70 %", "page \"Basic\"; click 1228; type 1033 \"70\""},
-    {"zoom 150 %", "page \"Basic\"; click 1228; type 1033 \"150\""},
-    {"overlay", "page \"Watermark/Overlay\"; check \"Overlay\"", nullptr, {}, true},
+    {"zoom 70 %", "page \"Basic\"; click 1228; type 1033 \"70\"", nullptr, {}, false, false, nullptr, false},
+    {"zoom 150 %", "page \"Basic\"; click 1228; type 1033 \"150\"", nullptr, {}, false, false, nullptr, false},
+    {"overlay", "", nullptr, {}, true},
     {"watermark", "page \"Watermark/Overlay\"; check \"Watermark\"", nullptr, {}, false, true},
+    {"output A5", "page \"Basic\"; select \"Output Paper Size\" \"A5\"", nullptr, {}, false, false, &kA5},
+    {"output A3", "page \"Basic\"; select \"Output Paper Size\" \"A3\"", nullptr, {}, false, false, &kA3},
 };
 
 // Pages enough to fill every cell of 16 in 1.
@@ -127,7 +141,9 @@ const char *RuleName(Rule r)
     }
 }
 
-// Whether the rule puts the form on the side numbered s (from 1).
+const Rule kRules[] = {Rule::All, Rule::First, Rule::Even, Rule::Odd};
+
+// Whether the rule puts the form under the page printed n-th (from 1).
 bool RuleSelects(Rule r, int s)
 {
     switch (r) {
@@ -225,6 +241,45 @@ std::string FramedPages(int w, int h, int pages, int blank)
     return doc;
 }
 
+// The overlay form made for a printable area of w x h dots, drawn as the
+// pages are: a green frame 40 dots in from the area's edge and a word near
+// each edge inside it, so that a form cut or laid across two pages shows.
+std::string FormPage(int w, int h)
+{
+    const int l = 99, t = 99;
+    auto num = [](int v) { return std::to_string(v); };
+    return "units px\npage\npen #00A000 20\nbrush none\nrect " + num(l + 40) + " " + num(t + 40) + " " +
+           num(l + w - 40) + " " + num(t + h - 40) + "\npen none\ntextcolor #00A000\nfont \"Arial\" 20 bold\n" +
+           "align center top\ntext " + num(l + w / 2) + " " + num(t + 90) + " \"FORM-TOP\"\n" +
+           "align center bottom\ntext " + num(l + w / 2) + " " + num(t + h - 90) + " \"FORM-BOTTOM\"\n" +
+           "align left top\ntext " + num(l + 90) + " " + num(t + h / 2) + " \"FORM-L\"\n" +
+           "align right top\ntext " + num(l + w - 90) + " " + num(t + h / 2) + " \"FORM-R\"\n";
+}
+
+// The form made for a paper and orientation: its name and how the Overlay
+// Information dialog lists it.
+std::string FormName(const Paper &p, bool landscape)
+{
+    return std::string(p.name) + (landscape ? " landscape" : " portrait");
+}
+std::string FormFile(size_t paper, bool landscape)
+{
+    return "form" + std::to_string(paper * 2 + (landscape ? 1 : 0)) + ".zfo";
+}
+std::string FormEntry(size_t paper, bool landscape)
+{
+    return FormFile(paper, landscape) + " (" + FormName(kPapers[paper], landscape) + ")";
+}
+
+// The Overlay Information dialog's choices for the form of a paper and
+// orientation under its rule.
+std::string ChooseForm(size_t paper, bool landscape, Rule rule, bool front)
+{
+    return std::string("click \"Overlay Information...\"; select \"Form List\" \"") + FormEntry(paper, landscape) +
+           "\"; select \"Pages\" \"" + RuleName(rule) + "\"; select \"Placement\" \"" +
+           (front ? "In Front of Document" : "Behind Document") + "\"; ok";
+}
+
 // The document's pages on each sheet side, as the layout places them: the
 // pages printed (in order; 0 for a cell a booklet leaves empty) go a cell
 // at a time, the booklet's imposed (the last and the first page on the
@@ -263,6 +318,8 @@ std::string Join(const std::vector<int> &v)
 struct Case {
     std::string what, job, doc, choose;
     const Paper *paper = nullptr;
+    const Paper *sheet = nullptr;      // the output paper; null: the document's
+    bool formAtPageSize = true;
     bool landscape = false;
     Placing placing;
     int pages = kPages, blank = 0;
@@ -278,6 +335,22 @@ std::string BoxText(const xlcheck::Box &b)
     return t;
 }
 
+bool Inside(const xlcheck::Box &b, const xlcheck::Box &in, double slack = 0)
+{
+    return b.l >= in.l - slack && b.t >= in.t - slack && b.r <= in.r + slack && b.b <= in.b + slack;
+}
+
+void Grow(xlcheck::Box *into, const xlcheck::Box &b, bool *any)
+{
+    if (!*any) {
+        *into = b;
+        *any = true;
+        return;
+    }
+    into->l = std::min(into->l, b.l), into->t = std::min(into->t, b.t);
+    into->r = std::max(into->r, b.r), into->b = std::max(into->b, b.b);
+}
+
 // What a job places on its sheet sides against what its case asks for: a
 // line for each side and thing that differs.
 std::vector<std::string> CheckPlaced(const Case &c, const std::vector<xlcheck::SheetSide> &sides,
@@ -288,6 +361,8 @@ std::vector<std::string> CheckPlaced(const Case &c, const std::vector<xlcheck::S
     for (int p = 1; p <= c.pages; ++p)
         if (!(c.skip && p == c.blank))
             printed.push_back(p);
+    // The rule counts the pages as the job prints them.
+    auto ordinal = [&](int p) { return (int)(std::find(printed.begin(), printed.end(), p) - printed.begin()) + 1; };
     const std::vector<std::vector<int>> want = SidesOf(c.placing, printed);
     if (sides.size() != want.size())
         faults.push_back(std::to_string(sides.size()) + " sheet sides, not " + std::to_string(want.size()));
@@ -299,38 +374,59 @@ std::vector<std::string> CheckPlaced(const Case &c, const std::vector<xlcheck::S
     const double pw = c.landscape ? c.paper->paperHeight : c.paper->paperWidth;
     const double ph = c.landscape ? c.paper->paperWidth : c.paper->paperHeight;
     const xlcheck::Box page{-99 - 2, -99 - 2, pw - 99 + 2, ph - 99 + 2};
-    auto inside = [](const xlcheck::Box &b, const xlcheck::Box &in) {
-        return b.l >= in.l && b.t >= in.t && b.r <= in.r && b.b <= in.b;
-    };
+    // The page's longer printable side in its units: its corner marks span
+    // it but 10 dots at each end.
+    const double printableLong = std::max(c.paper->width, c.paper->height);
+    const Paper &sheetPaper = c.sheet ? *c.sheet : *c.paper;
     for (size_t k = 0; k < sides.size() && k < want.size(); ++k) {
         const std::string at = "side " + std::to_string(k + 1) + ": ";
         const xlcheck::SheetSide &side = sides[k];
-        // The overlay form's runs.
-        size_t forms = 0;
-        std::string form;
-        for (const xlcheck::StreamRun &run : side.runs)
-            if (run.name.size() > 1 && run.name[0] == 'O') {
-                ++forms;
-                form = run.name;
-            }
+        // The overlay form's runs, each with the box round its marks.
+        struct FormRun {
+            size_t at = 0;
+            xlcheck::Box box;
+            bool any = false;
+        };
+        std::vector<FormRun> forms;
+        for (size_t i = 0; i < side.runs.size(); ++i) {
+            const xlcheck::StreamRun &run = side.runs[i];
+            if (run.name.size() < 2 || run.name[0] != 'O')
+                continue;
+            FormRun f;
+            f.at = run.marksBefore;
+            const size_t end = i + 1 < side.runs.size() ? side.runs[i + 1].marksBefore : side.marks.size();
+            for (size_t m = run.marksBefore; m < end; ++m)
+                if (side.marks[m].stream == run.name)
+                    Grow(&f.box, side.marks[m].box, &f.any);
+            forms.push_back(f);
+        }
         // The pages placed (by their marks' colour, the form's own marks
-        // aside), and the watermark's outputs: those of one watermark lie
-        // together (a simulated bold is several).
+        // aside), each with the box round its marks and where they lie
+        // among the side's marks, and the watermark's outputs: those of
+        // one watermark lie together (a simulated bold is several).
         std::set<int> placed;
-        size_t firstPageMark = side.marks.size(), lastPageMark = 0;
+        struct PagePlace {
+            xlcheck::Box box;
+            bool any = false;
+            size_t first = 0, last = 0;
+        };
+        std::map<int, PagePlace> places;
         std::vector<xlcheck::Box> stamps;
         std::string offPaper;
         const bool across = side.orientation == 1 || side.orientation == 3;
-        const xlcheck::Box sheet{-2, -2, (across ? c.paper->paperHeight : c.paper->paperWidth) + 2.0,
-                                 (across ? c.paper->paperWidth : c.paper->paperHeight) + 2.0};
+        const xlcheck::Box sheet{-2, -2, (across ? sheetPaper.paperHeight : sheetPaper.paperWidth) + 2.0,
+                                 (across ? sheetPaper.paperWidth : sheetPaper.paperHeight) + 2.0};
         for (size_t m = 0; m < side.marks.size(); ++m) {
             const xlcheck::PlacedMark &mark = side.marks[m];
-            if (!form.empty() && mark.stream == form)
+            if (mark.stream.size() > 1 && mark.stream[0] == 'O')
                 continue;
             if (const int p = PageOfBrush(mark.brush)) {
                 placed.insert(p);
-                firstPageMark = std::min(firstPageMark, m);
-                lastPageMark = std::max(lastPageMark, m + 1);
+                PagePlace &pp = places[p];
+                if (!pp.any)
+                    pp.first = m;
+                pp.last = m + 1;
+                Grow(&pp.box, mark.box, &pp.any);
             }
             if (mark.name != "Text")
                 continue;
@@ -341,10 +437,10 @@ std::vector<std::string> CheckPlaced(const Case &c, const std::vector<xlcheck::S
                 stamps.push_back(d);
             // Whole on its page's paper and, but on a poster's tiles of the
             // enlarged page, on the sheet's.
-            if (offPaper.empty() && !inside(mark.user, page))
+            if (offPaper.empty() && !Inside(mark.user, page))
                 offPaper = "\"" + mark.text + "\" at " + BoxText(mark.user) + " in the page's units, off its paper";
             if (offPaper.empty() && c.placing.tiles == 1 &&
-                (!inside(d, sheet) || side.mediaSize != c.paper->mediaSize))
+                (!Inside(d, sheet) || side.mediaSize != sheetPaper.mediaSize))
                 offPaper = "\"" + mark.text + "\" at " + BoxText(d) + " off the sheet's paper " + BoxText(sheet) +
                            " (MediaSize " + std::to_string(side.mediaSize) + ")";
         }
@@ -361,14 +457,67 @@ std::vector<std::string> CheckPlaced(const Case &c, const std::vector<xlcheck::S
         const std::string got = Join(std::vector<int>(placed.begin(), placed.end()));
         if (got != Join(wantPages))
             faults.push_back(at + "pages " + got + ", not " + Join(wantPages));
-        const size_t wantForms = RuleSelects(c.rule, (int)k + 1) ? 1 : 0;
-        if (forms != wantForms)
-            faults.push_back(at + "the overlay form runs " + std::to_string(forms) + " times, not " +
-                             std::to_string(wantForms) + " (" + RuleName(c.rule) + ")");
-        for (const xlcheck::StreamRun &run : side.runs)
-            if (run.name == form && (c.front ? run.marksBefore < lastPageMark : run.marksBefore > firstPageMark))
-                faults.push_back(at + "the overlay form runs " + (c.front ? "before" : "after") +
-                                 " a mark of the document's pages");
+
+        // Each form lies under one page: inside the box of that page's marks
+        // and covering it as the form covers the page it was made on (its
+        // frame 20 dots of the page inside the page's corner marks; a page
+        // without marks, the blank one, is the one left), on the paper
+        // where its page is, behind or in front of the page's marks.
+        std::map<int, int> formsUnder;
+        bool blankTaken = false;
+        const bool blankHere = !c.skip && std::find(want[k].begin(), want[k].end(), c.blank) != want[k].end();
+        for (const FormRun &f : forms) {
+            if (!f.any) {
+                faults.push_back(at + "an overlay form run paints nothing");
+                continue;
+            }
+            int under = 0;
+            for (const auto &[p, pp] : places)
+                if (pp.any && Inside(f.box, pp.box, 3))
+                    under = p;
+            if (!under && !c.formAtPageSize && want[k].size() == 1)
+                under = want[k][0];
+            if (!under && blankHere && !blankTaken) {
+                under = c.blank;
+                blankTaken = true;
+            }
+            const auto pp = places.find(under);
+            const bool marked = pp != places.end() && pp->second.any;
+            if (c.placing.tiles == 1 && !Inside(f.box, sheet) && (!marked || Inside(pp->second.box, sheet)))
+                faults.push_back(at + "the overlay form at " + BoxText(f.box) + " runs off the sheet's paper " +
+                                 BoxText(sheet));
+            if (!under) {
+                std::string boxes;
+                for (const auto &[p, pp] : places)
+                    boxes += " " + std::to_string(p) + BoxText(pp.box);
+                faults.push_back(at + "the overlay form at " + BoxText(f.box) + " lies under none of the pages:" +
+                                 boxes);
+                continue;
+            }
+            ++formsUnder[under];
+            if (marked && c.formAtPageSize) {
+                const xlcheck::Box &b = pp->second.box;
+                // The page may lie turned in its cell: its longer side is
+                // the longer one on the sheet.
+                const double scale = std::max(b.r - b.l, b.b - b.t) / (printableLong - 20), gap = 50 * scale + 3;
+                if (f.box.l - b.l > gap || f.box.t - b.t > gap || b.r - f.box.r > gap || b.b - f.box.b > gap)
+                    faults.push_back(at + "the overlay form at " + BoxText(f.box) + " does not cover page " +
+                                     std::to_string(under) + " at " + BoxText(b) + " as it covers its own page");
+            }
+            if (marked && (c.front ? f.at < pp->second.last : f.at > pp->second.first))
+                faults.push_back(at + "the overlay form runs " + (c.front ? "before" : "after") + " a mark of page " +
+                                 std::to_string(under));
+        }
+        for (int p : want[k]) {
+            if (p == 0)
+                continue;
+            const int wantForms = RuleSelects(c.rule, ordinal(p)) ? 1 : 0;
+            if (formsUnder[p] != wantForms)
+                faults.push_back(at + "the overlay form lies " + std::to_string(formsUnder[p]) + " times under page " +
+                                 std::to_string(p) + ", not " + std::to_string(wantForms) + " (" + RuleName(c.rule) +
+                                 ")");
+        }
+
         if (stamps.size() != (c.watermark ? slots : 0))
             faults.push_back(at + std::to_string(stamps.size()) + " watermarks on " + std::to_string(slots) +
                              " pages" + (c.watermark ? "" : " without one"));
@@ -429,39 +578,53 @@ TEST_F(LayoutClip, EveryMarkOfEveryPageIsInsideTheClipInEveryLayout)
             Spit(Path(docName(p, landscape, true)), FramedPages(w, h, kShortPages, kBlankPage));
         }
 
-    // The printer with an overlay form made by printing the framed Letter
-    // page, Create... then unticked again.
+    // The printer with an overlay form for each paper and orientation, each
+    // made by printing its frame on that paper with Create... ticked, then
+    // Create... unticked again.
+    auto basic = [](const Paper &p, bool landscape) {
+        return std::string("page \"Basic\"; select \"Original Size\" \"") + p.name + "\"; click \"" +
+               (landscape ? "Landscape" : "Portrait") + "\"";
+    };
     const std::string state = " --state '" + Path("state") + "'";
     ASSERT_EQ(RunShell(prefs + "'" + state + " -e 'page \"Watermark/Overlay\"; check \"Create...\"'", Path("out"),
                        Path("err"))
                   .rc,
               0)
         << Slurp(Path("err"));
-    ASSERT_EQ(RunShell(host + state + " -q --form-file '" + Path("form.zfo") + "' --form-name Frame '" +
-                           Path(docName(kPapers[0], false, false)) + "'",
+    std::string makeForms;
+    for (size_t i = 0; i < std::size(kPapers); ++i)
+        for (bool landscape : {false, true}) {
+            const Paper &p = kPapers[i];
+            const std::string id = "form" + std::to_string(i * 2 + landscape);
+            Spit(Path(id + ".page"), FormPage(landscape ? p.height : p.width, landscape ? p.width : p.height));
+            makeForms += prefs + "'" + state + " --document -o '" + Path(id + ".dm") + "' -e '" + basic(p, landscape) +
+                         "' >/dev/null && " + host + state + " -q --devmode '" + Path(id + ".dm") + "' --form-file '" +
+                         Path(FormFile(i, landscape)) + "' --form-name '" + FormName(p, landscape) + "' '" +
+                         Path(id + ".page") + "' && ";
+        }
+    ASSERT_EQ(RunShell(makeForms + prefs + "'" + state + " -e 'page \"Watermark/Overlay\"; uncheck \"Create...\"'",
                        Path("out"), Path("err"))
-                  .rc,
-              0)
-        << Slurp(Path("err"));
-    ASSERT_EQ(RunShell(prefs + "'" + state + " -e 'page \"Watermark/Overlay\"; uncheck \"Create...\"'", Path("out"),
-                       Path("err"))
                   .rc,
               0)
         << Slurp(Path("err"));
 
     // The cases: every layout on every paper, then every layout with what
     // the sheet adds on one paper each.
+    // On Letter and A4 each layout prints the overlay form too, by a rule
+    // and a placement that turn round its four rows.
     std::vector<Case> cases;
-    auto basic = [](const Paper &p, bool landscape) {
-        return std::string("page \"Basic\"; select \"Original Size\" \"") + p.name + "\"; click \"" +
-               (landscape ? "Landscape" : "Portrait") + "\"";
-    };
-    for (const Paper &p : kPapers)
+    for (size_t pi = 0; pi < std::size(kPapers); ++pi)
         for (bool landscape : {false, true})
-            for (const Layout &l : kLayouts) {
+            for (size_t li = 0; li < std::size(kLayouts); ++li) {
+                const Paper &p = kPapers[pi];
+                const Layout &l = kLayouts[li];
+                const bool letterOrA4 = pi < 2;
+                if (l.output && !letterOrA4)
+                    continue;
                 Case c;
-                c.what = std::string(l.name) + ", " + p.name + (landscape ? " landscape" : " portrait");
                 c.paper = &p;
+                c.sheet = l.output;
+                c.formAtPageSize = l.formAtPageSize;
                 c.landscape = landscape;
                 c.placing = l.placing;
                 c.doc = Path(docName(p, landscape, false));
@@ -469,7 +632,16 @@ TEST_F(LayoutClip, EveryMarkOfEveryPageIsInsideTheClipInEveryLayout)
                 const char *layout = landscape && l.chooseLandscape ? l.chooseLandscape : l.choose;
                 if (*layout)
                     c.choose += std::string("; ") + layout;
-                c.rule = l.form ? Rule::All : Rule::None;
+                if (l.form || letterOrA4) {
+                    const size_t row = pi * 2 + landscape;
+                    c.rule = l.form ? Rule::All : kRules[(li + row) % 4];
+                    c.front = !l.form && (li + pi) % 2 == 1;
+                    c.choose += "; page \"Watermark/Overlay\"; check \"Overlay\"; " +
+                                ChooseForm(pi, landscape, c.rule, c.front);
+                }
+                c.what = std::string(l.name) + ", " + p.name + (landscape ? " landscape" : " portrait");
+                if (c.rule != Rule::None)
+                    c.what += std::string(", the overlay on ") + RuleName(c.rule) + (c.front ? " in front" : " behind");
                 c.watermark = l.watermark;
                 cases.push_back(c);
             }
@@ -495,9 +667,11 @@ TEST_F(LayoutClip, EveryMarkOfEveryPageIsInsideTheClipInEveryLayout)
                 c.choose += "; check \"Rotate 180 Degrees\"";
             if (ac.skip)
                 c.choose += "; check \"Skip Blank Pages\"";
-            c.choose += std::string("; list; ") + kAddToWatermarkOverlay + "; select \"Pages\" \"" +
-                        RuleName(ac.rule) + "\"; select \"Placement\" \"" +
-                        (ac.front ? "In Front of Document" : "Behind Document") + "\"; ok; list";
+            const size_t paper = (size_t)(a.paper - kPapers);
+            c.choose += std::string("; list; ") + kAddToWatermarkOverlay + "; select \"Form List\" \"" +
+                        FormEntry(paper, a.landscape) + "\"; select \"Pages\" \"" + RuleName(ac.rule) +
+                        "\"; select \"Placement\" \"" + (ac.front ? "In Front of Document" : "Behind Document") +
+                        "\"; ok; list";
             c.rule = ac.rule;
             c.front = ac.front;
             c.watermark = true;

@@ -5,6 +5,7 @@
 #include "layoutcheck.h"
 #include "panepicture.h"
 #include "namedprinter.h"
+#include "panepixels.h"
 #include "prefsheet.h"
 #include "modelvariant.h"
 #include "modelcatalogue.h"
@@ -1110,6 +1111,127 @@ TEST_F(OverlayOnConnection, CreatingAndPrintingAFormFollowTheConnectionAndSpooli
         EXPECT_EQ(create, c.create) << "Create New Overlay";
         EXPECT_EQ(overlay, c.overlay) << "Overlay";
         PdSetVersion(10, 0, 19045, VER_PLATFORM_WIN32_NT);
+    }
+}
+
+// The preview lays the form's mark where the job lays the form: over the
+// page of one page a side, and under each page of an N-up sheet and of a
+// booklet's spread that the rule selects, in that page's cell, drawn down
+// to it, never across the cells or the fold.  Read in the Layout page's
+// pane: the pixels the overlay changes against the same picture without
+// it, by the cells of the sheet.
+TEST_F(OverlayPage, ThePreviewLaysTheFormsMarkUnderEachPageItsRuleSelects)
+{
+    CreateLetterForm([&](std::function<void(HWND, HWND)> f) { return Run(f); });
+    struct Row {
+        const char *what;
+        const char16_t *nup;   // Pages per Sheet, or none
+        bool booklet;
+        const char16_t *rule;
+        int cols, rows;
+        std::set<int> marked;   // the cells (row by row) under a page the rule selects
+    };
+    const Row rows[] = {
+        {"1 in 1, all pages", nullptr, false, u"All Pages", 1, 1, {0}},
+        {"4 in 1, all pages", u"4 in 1", false, u"All Pages", 2, 2, {0, 1, 2, 3}},
+        {"4 in 1, even pages", u"4 in 1", false, u"Even Pages", 2, 2, {1, 3}},
+        {"booklet, all pages", nullptr, true, u"All Pages", 2, 1, {0, 1}},
+        {"booklet, first page", nullptr, true, u"First Page", 2, 1, {0}},
+    };
+    static const char16_t *rule;
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        rule = row.rule;
+        panepixels::Picture with, without;
+        for (bool overlay : {true, false}) {
+            panepixels::Picture &pane = overlay ? with : without;
+            prefsheet::Result r = Run([&](HWND sheet, HWND page) {
+                if (overlay) {
+                    Click(page, IDC_OVERLAY);
+                    PdTestOnNextDialog(
+                        [](HWND dlg, void *) {
+                            ASSERT_TRUE(PdTestPickComboText(GetDlgItem(dlg, IDC_PAGES), (LPCWSTR)rule));
+                            PdTestPump();
+                            ASSERT_TRUE(PdTestClickControl(GetDlgItem(dlg, IDOK)));
+                            PdTestPump();
+                        },
+                        nullptr);
+                    Click(page, IDC_OVERLAY_INFORMATION);
+                }
+                HWND layout = prefsheet::ShowPage(sheet, u"Layout");
+                if (row.nup) {
+                    Click(layout, IDC_PAGES_PER_SHEET_N);
+                    ASSERT_TRUE(PdTestPickComboText(GetDlgItem(layout, IDC_NUP), (LPCWSTR)row.nup));
+                    PdTestPump();
+                }
+                if (row.booklet) {
+                    ASSERT_TRUE(PdTestPickComboText(GetDlgItem(layout, IDC_DUPLEX), (LPCWSTR)u"Booklet"));
+                    PdTestPump();
+                }
+                pane = panepixels::DrawPane(layout);
+                PdTestSheetPressButton(sheet, IDCANCEL);
+            });
+            ASSERT_EQ(pane.w * pane.h, with.w * with.h);
+        }
+        ASSERT_GT(with.w, 0);
+        panepixels::WritePng(with, std::string(PAGES_PICTURE_DIR "/overlay-mark-") + row.what + ".png");
+        const RECT sheet = panepixels::SheetBox(without);
+        const LONG sw = sheet.right - sheet.left, sh = sheet.bottom - sheet.top;
+        auto changed = [&](int x, int y) { return with.At(x, y) != without.At(x, y); };
+        // The changes in each cell, a few pixels clear of its edges (the
+        // picture may be drawn down into the pane).
+        for (int r = 0; r < row.rows; ++r)
+            for (int c = 0; c < row.cols; ++c) {
+                const int cell = r * row.cols + c;
+                const RECT in = {sheet.left + sw * c / row.cols + 3, sheet.top + sh * r / row.rows + 3,
+                                 sheet.left + sw * (c + 1) / row.cols - 3, sheet.top + sh * (r + 1) / row.rows - 3};
+                RECT box = {0, 0, 0, 0};
+                int n = 0;
+                for (int y = in.top; y < in.bottom; ++y)
+                    for (int x = in.left; x < in.right; ++x)
+                        if (changed(x, y)) {
+                            const RECT px = {x, y, x + 1, y + 1};
+                            UnionRect(&box, &box, &px);
+                            ++n;
+                        }
+                if (!row.marked.count(cell)) {
+                    EXPECT_EQ(n, 0) << "the form's mark on the page of cell " << cell << ", which takes no form";
+                    continue;
+                }
+                EXPECT_GT(n, 20) << "no form's mark under the page of cell " << cell;
+                // A booklet's spread marks its pages with a small sheet;
+                // one page a side or a cell takes the form over the page.
+                if (!row.booklet) {
+                    EXPECT_GT(box.right - box.left, (in.right - in.left) / 2) << "the mark of cell " << cell;
+                    EXPECT_GT(box.bottom - box.top, (in.bottom - in.top) / 2) << "the mark of cell " << cell;
+                }
+            }
+        // Nothing of the mark runs across a line between two cells: near
+        // each such line some line of pixels is left as it was.
+        auto clearColumn = [&](LONG x0) {
+            for (LONG x = x0 - 3; x <= x0 + 3; ++x) {
+                bool clear = true;
+                for (LONG y = sheet.top; y < sheet.bottom && clear; ++y)
+                    clear = !changed((int)x, (int)y);
+                if (clear)
+                    return true;
+            }
+            return false;
+        };
+        auto clearRow = [&](LONG y0) {
+            for (LONG y = y0 - 3; y <= y0 + 3; ++y) {
+                bool clear = true;
+                for (LONG x = sheet.left; x < sheet.right && clear; ++x)
+                    clear = !changed((int)x, (int)y);
+                if (clear)
+                    return true;
+            }
+            return false;
+        };
+        for (int c = 1; c < row.cols; ++c)
+            EXPECT_TRUE(clearColumn(sheet.left + sw * c / row.cols)) << "the form's mark runs across the cells";
+        for (int r = 1; r < row.rows; ++r)
+            EXPECT_TRUE(clearRow(sheet.top + sh * r / row.rows)) << "the form's mark runs across the cells";
     }
 }
 

@@ -603,6 +603,25 @@ BOOL DrawPlainBitmap(HDC hdc, int nId, int x, int y, DWORD rop)
     return TRUE;
 }
 
+BOOL DrawStretchedBitmap(HDC hdc, int nId, const RECT *prc, DWORD rop)
+{
+    HBITMAP b = LoadPreviewBitmap(nId);
+    if (!b)
+        return FALSE;
+    BITMAP bm = {};
+    GetObjectW(b, sizeof bm, &bm);
+    HDC mem = CreateCompatibleDC(hdc);
+    HGDIOBJ old = SelectObject(mem, b);
+    const int oldMode = SetStretchBltMode(hdc, HALFTONE);
+    StretchBlt(hdc, prc->left, prc->top, prc->right - prc->left, prc->bottom - prc->top, mem, 0, 0, bm.bmWidth,
+               bm.bmHeight, rop);
+    SetStretchBltMode(hdc, oldMode);
+    SelectObject(mem, old);
+    DeleteDC(mem);
+    DeleteObject(b);
+    return TRUE;
+}
+
 BOOL DrawMaskedBitmap(HDC hdc, int nImage, int nMask, int x, int y)
 {
     HBITMAP img = LoadPreviewBitmap(nImage);

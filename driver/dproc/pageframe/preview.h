@@ -84,6 +84,9 @@ BOOL DrawMaskedBitmap(HDC hdc, int nImage, int nMask, int x, int y);
 /* One bitmap with a raster operation; FALSE when it is missing.  *pSize
  * (may be null) gets its size even when the caller only measures. */
 BOOL DrawPlainBitmap(HDC hdc, int nId, int x, int y, DWORD rop);
+/* One bitmap stretched (halftoned) into a rectangle with a raster
+ * operation; FALSE when it is missing. */
+BOOL DrawStretchedBitmap(HDC hdc, int nId, const RECT *prc, DWORD rop);
 BOOL GetPreviewBitmapSize(int nId, SIZE *pSize);
 
 /* ---- the paper view -------------------------------------------------------- */

@@ -296,6 +296,47 @@ void DrawPageContentImage(HDC hdc, const RECT *pP, const OEMDEV *o, int L)
     DrawPlainBitmap(hdc, id, x, y, v.bPoster ? SRCAND : SRCCOPY);
 }
 
+namespace {
+
+// Whether the overlay's page rule (2 all, 3 the first, 4 even, 5 odd pages)
+// lays the form under page n of the picture (from 1).
+bool OverlayOnPage(const OEMDEV *o, int n)
+{
+    switch (o->nOverlay) {
+    case 2: return true;
+    case 3: return n == 1;
+    case 4: return n % 2 == 0;
+    case 5: return n % 2 == 1;
+    default: return false;
+    }
+}
+
+// The cell (column, row) of page k (from 0) on a sheet of cols x rows by
+// the page order: 5 down then across, 6 across from the right, 7 down from
+// the right, any other across then down; two pages swap for 1 and 3.
+void CellOfPage(int u, int order, int cols, int rows, int k, int *pc, int *pr)
+{
+    if (u == 1) {
+        const int i = (order == 1 || order == 3) ? 1 - k : k;
+        *pc = cols > 1 ? i : 0;
+        *pr = cols > 1 ? 0 : i;
+        return;
+    }
+    switch (order) {
+    case 5: *pc = k / rows; *pr = k % rows; break;
+    case 6: *pc = cols - 1 - k % cols; *pr = k / cols; break;
+    case 7: *pc = cols - 1 - k / rows; *pr = k % rows; break;
+    default: *pc = k % cols; *pr = k / cols; break;
+    }
+}
+
+}  // namespace
+
+// The overlay form lies under each page it is printed with, in the page's
+// cell: one page a side takes the form's picture over its page; N-up
+// sheets take it, drawn down to the cell, under each page the rule
+// selects; a booklet's spread takes its mark on each page the rule selects.
+// The picture's pages are the document's first ones.
 void DrawOverlayMark(HDC hdc, const RECT *pP, const OEMDEV *o, int L)
 {
     if (!o->bOverlay)
@@ -309,7 +350,34 @@ void DrawOverlayMark(HDC hdc, const RECT *pP, const OEMDEV *o, int L)
             return;
         int x, y;
         Centred(*pP, sz.cx, sz.cy, &x, &y);
-        DrawPlainBitmap(hdc, id, x, y, SRCAND);
+        if (v.u == 0 || v.bCombo) {
+            DrawPlainBitmap(hdc, id, x, y, SRCAND);
+            return;
+        }
+        // The cells of the content picture: its page area a pixel in from
+        // its edge, a pixel of white round each page.
+        int cols = 1, rows = 1;
+        switch (v.u) {
+        case 1: cols = L ? 2 : 1; rows = L ? 1 : 2; break;
+        case 2: cols = rows = 2; break;
+        case 3: cols = L ? 3 : 2; rows = L ? 2 : 3; break;
+        case 4: cols = rows = 3; break;
+        default: cols = rows = 4; break;
+        }
+        const RECT box = {x + 1, y + 1, x + sz.cx - 1, y + sz.cy - 1};
+        const LONG bw = box.right - box.left, bh = box.bottom - box.top;
+        for (int k = 0; k < cols * rows; k++) {
+            if (!OverlayOnPage(o, k + 1))
+                continue;
+            int c, r;
+            CellOfPage(v.u, o->nPageLayout, cols, rows, k, &c, &r);
+            const RECT cell = {box.left + bw * c / cols + 1, box.top + bh * r / rows + 1,
+                               box.left + bw * (c + 1) / cols - 1, box.top + bh * (r + 1) / rows - 1};
+            if (cell.right <= cell.left || cell.bottom <= cell.top)
+                continue;
+            const int form = cell.right - cell.left > cell.bottom - cell.top ? 331 : 332;
+            DrawStretchedBitmap(hdc, form, &cell, SRCAND);
+        }
         return;
     }
     const int img = L ? 11020 : 11018;
@@ -317,15 +385,21 @@ void DrawOverlayMark(HDC hdc, const RECT *pP, const OEMDEV *o, int L)
     if (!GetPreviewBitmapSize(img, &sz))
         return;
     const LONG w = pP->right - pP->left, h = pP->bottom - pP->top;
-    int dx = 0, dy = 0;
+    // The spread's halves: the first page lies in the half it reads from.
     const bool second = BookletReadsFromSecondHalf(o, L);
-    if (L)
-        dx = second ? 4 - w / 4 : w / 4 - 4;
-    else
-        dy = second ? 4 - h / 4 : h / 4 - 4;
-    int x, y;
-    Centred(*pP, sz.cx, sz.cy, &x, &y);
-    DrawMaskedBitmap(hdc, img, img + 1, x + dx, y + dy);
+    for (int n = 1; n <= 2; n++) {
+        if (!OverlayOnPage(o, n))
+            continue;
+        const bool later = (n == 2) != second;   // in the spread's second half
+        int dx = 0, dy = 0;
+        if (L)
+            dx = later ? w / 4 - 4 : 4 - w / 4;
+        else
+            dy = later ? h / 4 - 4 : 4 - h / 4;
+        int x, y;
+        Centred(*pP, sz.cx, sz.cy, &x, &y);
+        DrawMaskedBitmap(hdc, img, img + 1, x + dx, y + dy);
+    }
 }
 
 void DrawPageBorders(HDC hdc, const RECT *pP, const OEMDEV *o, int L, RECT *pB)

@@ -11,24 +11,43 @@
 
 using namespace seq;
 
+namespace {
+
+// Whether the overlay rule nOverlay selects the side or page numbered n
+// (from 1).
+bool OverlayRuleSelects(LONG nOverlay, LONG n)
+{
+    if (n <= 0)
+        return false;
+    switch (nOverlay) {
+    case 2: return true;
+    case 3: return n == 1;
+    case 4: return n % 2 == 0;
+    case 5: return n % 2 == 1;
+    default: return false;
+    }
+}
+
+bool OverlayWanted(const OEMDEV *o) { return o->bOverlay == 1 && o->nFormListPos != -1 && !o->bCreateForm; }
+
+}  // namespace
+
 BOOL IsOverlayDue(const XLPDEV *pdev)
 {
     const OEMDEV *o = PdevOem(pdev);
-    if (!(o->bOverlay == 1 && o->nFormListPos != -1 && !o->bCreateForm))
+    if (!OverlayWanted(o))
         return FALSE;
     const bool simplex = o->nDuplex == OEMDEV_DUPLEX_SIMPLEX;
     LONG s = (LONG)(simplex ? pdev->nSideCount / 2 : pdev->nSideCount) + 1;
     if (IsDriverFrontCover(pdev) && o->nFrontCoverMode == 1)
         s -= simplex ? 1 : 2;
-    if (s <= 0)
-        return FALSE;
-    switch (o->nOverlay) {
-    case 2: return TRUE;
-    case 3: return s == 1;
-    case 4: return s % 2 == 0;
-    case 5: return s % 2 == 1;
-    default: return FALSE;
-    }
+    return OverlayRuleSelects(o->nOverlay, s);
+}
+
+BOOL IsOverlayDueOnPage(const XLPDEV *pdev, LONG nPage)
+{
+    const OEMDEV *o = PdevOem(pdev);
+    return OverlayWanted(o) && OverlayRuleSelects(o->nOverlay, nPage);
 }
 
 // Imposition order of count entries (a multiple of 4), in place: each sheet
@@ -156,8 +175,10 @@ void OverlayName(const XLPDEV *pdev, char name[16])
     snprintf(name, 16, kOverlayFmt, (int)PdevOem(pdev)->nFormListPos);
 }
 
-bool OverlayWanted(const OEMDEV *o) { return o->bOverlay == 1 && o->nFormListPos != -1 && !o->bCreateForm; }
-
+// The overlay of a page printed one to a side, on the sides its rule
+// selects: at the page's origin and, when the page is fitted to an output
+// paper of another size, at the page's scale, so that the form lies under
+// the page as it printed on the page's own paper.
 BOOL PlaceOverlay(Replay &r)
 {
     if (!r.bOverlayDefined)
@@ -173,6 +194,11 @@ BOOL PlaceOverlay(Replay &r)
     SetPageShiftOrigin(pdev, &Job(pdev).nup, pdev->nCellCount ? (LONG)pdev->nCellCount - 1 : 0, &x, &y);
     NUPSTEPS steps = {};
     steps.a[steps.n++] = NUPSTEP{NUPSTEP_ORIGIN, x, y};
+    if (o->bScaleAuto) {
+        const LONG fit = CalcAutoFitZoom(pdev, NULL, NULL);
+        if (fit != 1000000)
+            steps.a[steps.n++] = NUPSTEP{NUPSTEP_SCALE, fit, fit};
+    }
     if (o->nBindingMode == 1) {
         NUPBINDING b;
         GetBindingValues(pdev, &Job(pdev).nup, &b);
@@ -192,6 +218,43 @@ BOOL PlaceOverlayIfDue(Replay &r)
     return IsOverlayDue(r.pdev) ? PlaceOverlay(r) : TRUE;
 }
 
+// The form run where the transform in force puts the page, its state kept
+// to itself.
+BOOL RunForm(XLENC *pe, const char *name)
+{
+    BOOL ok = XL_WriteOperator(pe, XLOP_PushGS);
+    ok = ok && XL_ExecStream(pe, name);
+    return ok && XL_WriteOperator(pe, XLOP_PopGS);
+}
+
+// The form due under (bFront false) or over a page the rule selects: a
+// page in an N-up or booklet cell takes the form in its own cell.  Behind
+// the page, it runs under the transform and clip the cell has just been
+// given; in front, after the page's own operators, the cell's transform and
+// clip are written again from the default.  A blank cell takes none.
+BOOL PlaceCellOverlay(Replay &r, const CAPPAGEINFO &page, bool bFront)
+{
+    XLPDEV *pdev = r.pdev;
+    const OEMDEV *o = PdevOem(pdev);
+    if (!r.bOverlayDefined || !page.pStore || (o->nFormLaying == 1) != bFront ||
+        !IsOverlayDueOnPage(pdev, page.nKind))
+        return TRUE;
+    XLENC *pe = PdevEnc(pdev);
+    char name[16];
+    OverlayName(pdev, name);
+    if (!bFront)
+        return RunForm(pe, name);
+    BOOL ok = XL_WriteOperator(pe, XLOP_PushGS);
+    NUPSTEPS steps = {};
+    RepeatNupCell(pdev, &Job(pdev).nup, (LONG)pdev->nCellCount - 1, &steps);
+    ok = ok && WriteNupSteps(pdev, &steps);
+    ok = ok && XL_ExecStream(pe, name);
+    ok = ok && XL_WriteOperator(pe, XLOP_PopGS);
+    // The clip the encoder set for the form went with the PopGS.
+    XL_ForgetClip(pe);
+    return ok;
+}
+
 // The tab step of a sheet by the tab mark of its first page; EndPage.
 BOOL EndSheet(Replay &r, BYTE tabMark)
 {
@@ -209,7 +272,10 @@ BOOL EndSheet(Replay &r, BYTE tabMark)
     return ok;
 }
 
-BOOL WritePosterTile(XLPDEV *pdev, LONG nCell, const char *name, LONG n, LONG w, LONG h, LONG k, LONG row)
+// One tile of the enlarged page; the form (its name, or empty for none)
+// is enlarged with the page, behind or in front of it as it is laid.
+BOOL WritePosterTile(XLPDEV *pdev, LONG nCell, const char *name, const char *form, LONG n, LONG w, LONG h, LONG k,
+                     LONG row)
 {
     XLENC *pe = PdevEnc(pdev);
     const OEMDEV *o = PdevOem(pdev);
@@ -240,7 +306,12 @@ BOOL WritePosterTile(XLPDEV *pdev, LONG nCell, const char *name, LONG n, LONG w,
     pe->sOriginX = (SHORT)-(k * tw);
     pe->sOriginY = (SHORT)-(row * th);
     ok = ok && XL_SetPageOrigin(pe);
+    const bool front = o->nFormLaying == 1;
+    if (*form && !front)
+        ok = ok && RunForm(pe, form);
     ok = ok && XL_ExecStream(pe, name);
+    if (*form && front)
+        ok = ok && RunForm(pe, form);
     // What of the enlarged page lies outside this tile is painted white.
     static const BYTE kWhite[3] = {255, 255, 255};
     ok = ok && XL_SetColorSpace(pe, o->nColorMode == OEMDEV_COLOR_GREY ? eGray : eRGB, NULL, 0);
@@ -297,7 +368,7 @@ BOOL ReplayNupPages(Replay &r, DWORD a, DWORD b)
             pdev->bCaptureOn = 1;
         } else {
             ok = BeginSheet(pdev, first.snap);
-            if (o->nFormLaying == 0)
+            if (!cells && o->nFormLaying == 0)
                 ok = PlaceOverlayIfDue(r) && ok;
             if (!cells) {
                 j.bSheetOpen = 1;
@@ -317,10 +388,13 @@ BOOL ReplayNupPages(Replay &r, DWORD a, DWORD b)
             if (d > a)
                 ApplySnapshot(pdev, j.pPages[d].snap);
             ResetPageDrawing(pdev);
-            if (cells)
+            if (cells) {
                 ok = PlaceCell(pdev);
+                ok = ok && PlaceCellOverlay(r, j.pPages[d], false);
+            }
             ok = ok && CopyCapturedBytes(pdev, &j.pPages[d], r.buf, poster ? j.pPageStore : NULL);
             if (cells) {
+                ok = ok && PlaceCellOverlay(r, j.pPages[d], true);
                 if (o->bNupBorder_ui)
                     ok = ok && DrawCellBorder(pdev, &j.nup, (LONG)pdev->nCellCount);
                 if (pdev->nCellCount % perSheet == 0)
@@ -354,18 +428,18 @@ BOOL ReplayNupPages(Replay &r, DWORD a, DWORD b)
             LONG x = 0, y = 0, w = 0, h = 0;
             CalcScaledPageArea(pdev, &x, &y, &w, &h);
             const LONG cell = pdev->nCellCount ? (LONG)pdev->nCellCount - 1 : 0;
+            // The form goes on every tile of a page its rule selects.
+            char form[16] = "";
+            if (r.bOverlayDefined && IsOverlayDueOnPage(pdev, first.nKind))
+                OverlayName(pdev, form);
             for (LONG row = 0; ok && row < n; row++)
                 for (LONG k = 0; ok && k < n; k++) {
                     ok = BeginSheet(pdev, first.snap);
-                    if (o->nFormLaying == 0)
-                        ok = PlaceOverlayIfDue(r) && ok;
                     if (!cells)
                         ok = PageTransform(pdev, cell) && ok;
-                    ok = WritePosterTile(pdev, cell, name, n, w, h, k, row) && ok;
+                    ok = WritePosterTile(pdev, cell, name, form, n, w, h, k, row) && ok;
                     XL_GraphicsStateReset(pdev);
                     ok = DrawPosterMarginLine(pdev, x, y, w, h) && ok;
-                    if (o->nFormLaying == 1)
-                        ok = PlaceOverlayIfDue(r) && ok;
                     // The page's stream goes with its last tile, inside
                     // that tile's page where every interpreter takes it.
                     if (row == n - 1 && k == n - 1)
@@ -375,7 +449,7 @@ BOOL ReplayNupPages(Replay &r, DWORD a, DWORD b)
                     XL_GraphicsStateReset(pdev);
                 }
         } else {
-            if (o->nFormLaying == 1)
+            if (!cells && o->nFormLaying == 1)
                 ok = PlaceOverlayIfDue(r) && ok;
             ok = EndSheet(r, tabMark) && ok;
         }
@@ -391,8 +465,8 @@ BOOL ReplayNupPages(Replay &r, DWORD a, DWORD b)
 // needs (a page of the other orientation, a back side of a long-edge
 // binding), and the whole booklet once more when the person asks for Rotate
 // 180 Degrees: both sides of every sheet turn, so the fold and the reading
-// order stay as they are.  The overlay form goes on the sides its rule
-// selects, behind or in front of the side's pages as on any other sheet.
+// order stay as they are.  The overlay form goes under each page its rule
+// selects, in that page's cell, behind or in front of the page's marks.
 BOOL ReplayBookletPages(Replay &r, CAPPAGEINFO *p, DWORD count, BOOL flip)
 {
     XLPDEV *pdev = r.pdev;
@@ -419,7 +493,7 @@ BOOL ReplayBookletPages(Replay &r, CAPPAGEINFO *p, DWORD count, BOOL flip)
         local.bRotate180 = turn ? 1 : 0;
         BOOL ok = BeginSheet(pdev, local);
         const bool booklet = IsDriverBooklet(pdev) != FALSE;
-        if (PdevOem(pdev)->nFormLaying == 0)
+        if (!booklet && PdevOem(pdev)->nFormLaying == 0)
             ok = PlaceOverlayIfDue(r) && ok;
         if (!booklet) {
             j.bSheetOpen = 1;
@@ -438,7 +512,11 @@ BOOL ReplayBookletPages(Replay &r, CAPPAGEINFO *p, DWORD count, BOOL flip)
             if (booklet)
                 ok = PlaceCell(pdev);
             if (p[e].pStore) {
+                if (booklet)
+                    ok = ok && PlaceCellOverlay(r, p[e], false);
                 ok = ok && CopyCapturedBytes(pdev, &p[e], r.buf, NULL);
+                if (booklet)
+                    ok = ok && PlaceCellOverlay(r, p[e], true);
                 if (booklet && PdevOem(pdev)->bBookletBorder)
                     ok = ok && DrawCellBorder(pdev, &j.nup, (LONG)pdev->nCellCount);
             }
@@ -446,7 +524,7 @@ BOOL ReplayBookletPages(Replay &r, CAPPAGEINFO *p, DWORD count, BOOL flip)
                 j.bSheetOpen = 0;
             XL_GraphicsStateReset(pdev);
         }
-        if (ok && PdevOem(pdev)->nFormLaying == 1)
+        if (ok && !booklet && PdevOem(pdev)->nFormLaying == 1)
             ok = PlaceOverlayIfDue(r);
         ok = ok && EndPageWithCopies(pdev, r.copies);
         j.bSheetOpen = 0;

@@ -76,8 +76,13 @@ BOOL OrderBookletPages(CAPPAGEINFO *p, DWORD count, LONG nBinding, LONG nBooklet
 /* The overlay goes on the current side (the side counter): by nOverlay,
  * 2 every side, 3 the first, 4 even sides, 5 odd sides, counted in sheets
  * for one-sided printing and after a front cover the driver prints in
- * cover mode 1. */
+ * cover mode 1.  The rule of a page printed one to a side. */
 BOOL IsOverlayDue(const XLPDEV *pdev);
+/* The same rule for a page that lies in an N-up or booklet cell or on a
+ * poster's tiles: it counts the job's pages (nPage from 1, as captured; a
+ * page the driver prints on a cover sheet is the page it is), whatever
+ * side they land on. */
+BOOL IsOverlayDueOnPage(const XLPDEV *pdev, LONG nPage);
 /* Copies one captured run to the spool, or to the end of pTarget, through
  * pBuf (CAPSTORE_CHUNK bytes).  A run of length 0 copies nothing. */
 BOOL CopyCapturedBytes(XLPDEV *pdev, const CAPPAGEINFO *pRun, BYTE *pBuf, CAPSTORE *pTarget);

@@ -226,6 +226,25 @@ void PlaceNupCell(const XLPDEV *pdev, NUPSTATE *st, LONG nCell, NUPSTEPS *out)
     BeginNupCell(pdev, st, nCell, out);
 }
 
+namespace {
+
+// The cell's own origin, turns, scales and clip (the shifts record the
+// sheet's binding group at its first cell).
+void CellSteps(const XLPDEV *pdev, NUPSTATE *st, LONG nCell, NUPSTEPS *out)
+{
+    const OEMDEV *o = PdevOem(pdev);
+    SetCellTransform(pdev, st, nCell, out);
+    Add(out, NUPSTEP_SCALE, st->nZoomX, st->nZoomY);
+    if (!o->bScaleAuto) {
+        LONG s = UserScale(pdev);
+        Add(out, NUPSTEP_SCALE, s, s);
+    }
+    AddBindingScale(pdev, st, out);
+    Add(out, NUPSTEP_PAGECLIP);
+}
+
+}  // namespace
+
 void BeginNupCell(const XLPDEV *pdev, NUPSTATE *st, LONG nCell, NUPSTEPS *out)
 {
     const OEMDEV *o = PdevOem(pdev);
@@ -237,14 +256,16 @@ void BeginNupCell(const XLPDEV *pdev, NUPSTATE *st, LONG nCell, NUPSTEPS *out)
         st->sheet.bRotate180 = o->bRotate180;
         st->sheet.nBinding = o->nBinding;
     }
-    SetCellTransform(pdev, st, nCell, out);
-    Add(out, NUPSTEP_SCALE, st->nZoomX, st->nZoomY);
-    if (!o->bScaleAuto) {
-        LONG s = UserScale(pdev);
-        Add(out, NUPSTEP_SCALE, s, s);
-    }
-    AddBindingScale(pdev, st, out);
-    Add(out, NUPSTEP_PAGECLIP);
+    CellSteps(pdev, st, nCell, out);
+}
+
+void RepeatNupCell(const XLPDEV *pdev, const NUPSTATE *st, LONG nCell, NUPSTEPS *out)
+{
+    // A copy: the sheet's recorded state stays as its first cell left it.
+    NUPSTATE copy = *st;
+    Add(out, NUPSTEP_DEFAULTCTM);
+    Add(out, NUPSTEP_SCALE, 1000000, 1000000);
+    CellSteps(pdev, &copy, nCell, out);
 }
 
 void SetCellTransform(const XLPDEV *pdev, NUPSTATE *st, LONG nCell, NUPSTEPS *out)

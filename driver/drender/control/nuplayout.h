@@ -71,6 +71,12 @@ void PlaceNupCell(const XLPDEV *pdev, NUPSTATE *st, LONG nCell, NUPSTEPS *out);
 /* The transform of one cell (the grid must have been computed); records the
  * sheet state at a sheet's first cell. */
 void BeginNupCell(const XLPDEV *pdev, NUPSTATE *st, LONG nCell, NUPSTEPS *out);
+/* The transform of a cell already placed on the sheet, written again for
+ * what is laid over its page after the page's own operators: from the
+ * default page transform, the cell's origin, turns, scales and clip as
+ * BeginNupCell gave them.  The sheet's recorded state is read, never
+ * recorded again. */
+void RepeatNupCell(const XLPDEV *pdev, const NUPSTATE *st, LONG nCell, NUPSTEPS *out);
 /* Page origin and turns of one cell. */
 void SetCellTransform(const XLPDEV *pdev, NUPSTATE *st, LONG nCell, NUPSTEPS *out);
 
