@@ -23,6 +23,7 @@
 #include <cstdlib>
 #include <sys/wait.h>
 #include "xlcheck.h"
+#include "raster/raster.h"
 #include <fstream>
 #include <iterator>
 #include "res/pdresid.h"
@@ -963,10 +964,19 @@ LRESULT CALLBACK PreviewHostProc(HWND h, UINT m, WPARAM w, LPARAM l)
     return DefWindowProcW(h, m, w, l);
 }
 
-std::vector<char> ReadFile(const std::string &path)
+// Whether two PNG files hold the same picture, pixel for pixel (their
+// bytes may differ with the writer's compression).
+bool SamePicture(const std::string &a, const std::string &b)
 {
-    std::ifstream f(path, std::ios::binary);
-    return std::vector<char>(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+    raster::BitmapStore x, y;
+    if (!raster::ReadPng(a.c_str(), x) || !raster::ReadPng(b.c_str(), y) || x.view.width != y.view.width ||
+        x.view.height != y.view.height)
+        return false;
+    for (int32_t r = 0; r < x.view.height; ++r)
+        for (int32_t c = 0; c < x.view.width; ++c)
+            if (raster::PixelColor(x.view, c, r) != raster::PixelColor(y.view, c, r))
+                return false;
+    return true;
 }
 
 TEST_F(MarkDialogTest, PreviewPicturesEqualTheirReferences)
@@ -996,9 +1006,8 @@ TEST_F(MarkDialogTest, PreviewPicturesEqualTheirReferences)
         InvalidateRect(host, NULL, TRUE);
         const std::string out = std::string(COPYPROT_PICTURE_DIR) + "/preview_" + c.name + ".png";
         ASSERT_TRUE(PdTestCaptureWindow(host, out.c_str()));
-        const std::vector<char> ref = ReadFile(std::string(COPYPROT_REF_DIR) + "/preview_" + c.name + ".png");
-        ASSERT_FALSE(ref.empty()) << "no reference picture";
-        EXPECT_TRUE(ReadFile(out) == ref) << out << " differs from its reference";
+        const std::string ref = std::string(COPYPROT_REF_DIR) + "/preview_" + c.name + ".png";
+        EXPECT_TRUE(SamePicture(out, ref)) << out << " differs from its reference " << ref;
     }
     DestroyWindow(host);
     UnregisterClassW(u"MarkcpPreviewHost", NULL);
