@@ -100,7 +100,7 @@ const std::vector<Sequence> &Sequences()
          nullptr,
          {Host({"--export-settings", "printer.txt"}),
           Edit("printer.txt", "fourup.txt",
-               {{"bNup", "1"}, {"nNup", "2"}, {"nColorMode", "0"}, {"bWmk", "1"}, {"WmkInfo.szWmkStr", "\"DRAFT\""}}),
+               {{"bNup", "1"}, {"nNup", "2"}, {"nColorMode", "0"}, {"bWmk", "1"}, {"WmkInfo.szKey", "\"WM_003\""}}),
           Print({"--settings", "fourup.txt", "four.page"})}},
 
         // ---- favourites: what choosing one keeps of a person's settings ----------------------
