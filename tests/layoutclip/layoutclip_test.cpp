@@ -20,9 +20,9 @@
 // - the overlay form (one made for each paper and orientation, a frame with
 //   a word near each edge) lies whole under each page its rule selects, in
 //   that page's cell and at the page's scale, behind or in front of the
-//   page's marks as asked, and on the paper; the rule (all, first, even or
-//   odd pages) and the placement turn round the layouts' Letter and A4
-//   rows, so that each layout prints every rule once;
+//   page's marks as asked, and on the paper; on Letter and A4, portrait and
+//   landscape, each layout prints the form by every rule (all, first, even
+//   and odd pages), behind or in front by turns;
 // - Rotate 180 Degrees turns every side of the layout; the stamps the device
 //   prints and the image shift are in the job's words;
 // - every page says of its paper, tray, media type, orientation, sides and
@@ -610,41 +610,46 @@ TEST_F(LayoutClip, EveryMarkOfEveryPageIsInsideTheClipInEveryLayout)
 
     // The cases: every layout on every paper, then every layout with what
     // the sheet adds on one paper each.
-    // On Letter and A4 each layout prints the overlay form too, by a rule
-    // and a placement that turn round its four rows.
+    // On Letter and A4 each layout prints the overlay form too, by each
+    // rule, behind the document or in front of it by turns.
     std::vector<Case> cases;
     for (size_t pi = 0; pi < std::size(kPapers); ++pi)
         for (bool landscape : {false, true})
-            for (size_t li = 0; li < std::size(kLayouts); ++li) {
-                const Paper &p = kPapers[pi];
-                const Layout &l = kLayouts[li];
-                const bool letterOrA4 = pi < 2;
-                if (l.output && !letterOrA4)
-                    continue;
-                Case c;
-                c.paper = &p;
-                c.sheet = l.output;
-                c.formAtPageSize = l.formAtPageSize;
-                c.landscape = landscape;
-                c.placing = l.placing;
-                c.doc = Path(docName(p, landscape, false));
-                c.choose = basic(p, landscape);
-                const char *layout = landscape && l.chooseLandscape ? l.chooseLandscape : l.choose;
-                if (*layout)
-                    c.choose += std::string("; ") + layout;
-                if (l.form || letterOrA4) {
-                    const size_t row = pi * 2 + landscape;
-                    c.rule = l.form ? Rule::All : kRules[(li + row) % 4];
-                    c.front = !l.form && (li + pi) % 2 == 1;
-                    c.choose += "; page \"Watermark/Overlay\"; check \"Overlay\"; " +
-                                ChooseForm(pi, landscape, c.rule, c.front);
+            for (size_t li = 0; li < std::size(kLayouts); ++li)
+                for (size_t ri = 0; ri < std::size(kRules); ++ri) {
+                    const Paper &p = kPapers[pi];
+                    const Layout &l = kLayouts[li];
+                    const bool letterOrA4 = pi < 2;
+                    if (l.output && !letterOrA4)
+                        continue;
+                    // Envelope #10, and the layout that prints the form on
+                    // every paper, take one case; the others one per rule.
+                    if (ri > 0 && (l.form || !letterOrA4))
+                        continue;
+                    Case c;
+                    c.paper = &p;
+                    c.sheet = l.output;
+                    c.formAtPageSize = l.formAtPageSize;
+                    c.landscape = landscape;
+                    c.placing = l.placing;
+                    c.doc = Path(docName(p, landscape, false));
+                    c.choose = basic(p, landscape);
+                    const char *layout = landscape && l.chooseLandscape ? l.chooseLandscape : l.choose;
+                    if (*layout)
+                        c.choose += std::string("; ") + layout;
+                    if (l.form || letterOrA4) {
+                        c.rule = l.form ? Rule::All : kRules[ri];
+                        c.front = !l.form && (li + pi + landscape + ri) % 2 == 1;
+                        c.choose += "; page \"Watermark/Overlay\"; check \"Overlay\"; " +
+                                    ChooseForm(pi, landscape, c.rule, c.front);
+                    }
+                    c.what = std::string(l.name) + ", " + p.name + (landscape ? " landscape" : " portrait");
+                    if (c.rule != Rule::None)
+                        c.what += std::string(", the overlay on ") + RuleName(c.rule) +
+                                  (c.front ? " in front" : " behind");
+                    c.watermark = l.watermark;
+                    cases.push_back(c);
                 }
-                c.what = std::string(l.name) + ", " + p.name + (landscape ? " landscape" : " portrait");
-                if (c.rule != Rule::None)
-                    c.what += std::string(", the overlay on ") + RuleName(c.rule) + (c.front ? " in front" : " behind");
-                c.watermark = l.watermark;
-                cases.push_back(c);
-            }
     for (const Added &a : kAdded)
         for (const AddedCase &ac : kAddedCases) {
             Case c;
