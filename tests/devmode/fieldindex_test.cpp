@@ -57,7 +57,10 @@ TEST(FieldIndex, FindsEveryLeafAsTheWalkGivesIt)
         EXPECT_EQ(l.dwOffset, w.leaf.dwOffset);
         EXPECT_EQ(l.cbSize, w.leaf.cbSize);
         EXPECT_EQ(l.byKind, w.leaf.byKind);
-        EXPECT_EQ(l.bKey, w.leaf.bKey);
+        EXPECT_EQ(l.rule.byUse, w.leaf.rule.byUse);
+        EXPECT_EQ(l.rule.nGroup, w.leaf.rule.nGroup);
+        EXPECT_EQ(l.rule.bLater, w.leaf.rule.bLater);
+        EXPECT_EQ(l.rule.pszAfter, w.leaf.rule.pszAfter);
         EXPECT_EQ(l.wCount, w.leaf.wCount);
 
         DWORD offset = 0xEEEE, size = 0xEEEE;
@@ -71,10 +74,10 @@ TEST(FieldIndex, FindsEveryLeafAsTheWalkGivesIt)
         EXPECT_EQ(offset, w.leaf.dwOffset);
         EXPECT_EQ(size, w.leaf.cbSize);
         EXPECT_EQ(isSigned, wantSigned ? TRUE : FALSE);
-        EXPECT_EQ(key, w.leaf.bKey ? TRUE : FALSE);
+        EXPECT_EQ(key, w.leaf.rule.Carried() ? TRUE : FALSE);
         numbers++;
         signedNumbers += wantSigned;
-        keyed += w.leaf.bKey != 0;
+        keyed += w.leaf.rule.Carried();
     }
     // Numbers of both signs, with and without a settings key, are among them.
     EXPECT_GT(numbers, 100u);

@@ -27,7 +27,7 @@ std::vector<Leaf> Flatten(const PDRECORDDESC *rec)
         rec,
         [](void *ctx, const PDFIELDLEAF *l) {
             static_cast<std::vector<Leaf> *>(ctx)->push_back(
-                {l->pszName, l->dwOffset, l->cbSize, l->byKind, l->bKey, l->wCount});
+                {l->pszName, l->dwOffset, l->cbSize, l->byKind, (BYTE)l->rule.Carried(), l->wCount});
         },
         &out);
     return out;

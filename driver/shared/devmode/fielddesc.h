@@ -141,9 +141,8 @@ struct PDFIELDLEAF {
     DWORD dwOffset;
     DWORD cbSize;
     BYTE byKind;
-    BYTE bKey;   /* rule.Carried() */
-    WORD wCount; /* elements in an unsplit array leaf, else 0 */
-    PDKEYRULE rule;
+    WORD wCount;    /* elements in an unsplit array leaf, else 0 */
+    PDKEYRULE rule; /* rule.Carried(): the leaf has a settings key */
 };
 typedef void (*PDFIELDVISIT)(void *ctx, const PDFIELDLEAF *leaf);
 
@@ -168,8 +167,8 @@ inline void PdWalkFieldsAt(const PDRECORDDESC *rec, DWORD base, const char *pref
                 snprintf(inner, sizeof(inner), "%s.", name);
                 PdWalkFieldsAt(f.pSub, off, inner, rule, visit, ctx);
             } else {
-                PDFIELDLEAF leaf = {name, off, split ? cbElem : f.cbSize, f.byKind, (BYTE)rule.Carried(),
-                                    (WORD)(split ? 0 : f.wCount), rule};
+                PDFIELDLEAF leaf = {name, off, split ? cbElem : f.cbSize, f.byKind, (WORD)(split ? 0 : f.wCount),
+                                    rule};
                 visit(ctx, &leaf);
             }
         }

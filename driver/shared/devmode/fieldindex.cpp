@@ -25,8 +25,8 @@ struct IndexedLeaf {
     DWORD dwOffset;
     DWORD cbSize;
     BYTE byKind;
-    BYTE bKey;
     WORD wCount;
+    PDKEYRULE rule;
 };
 
 // Every leaf of OEMDEV in the walk's order, and an open hash of their
@@ -62,7 +62,7 @@ private:
             [](void *ctx, const PDFIELDLEAF *leaf) {
                 FieldIndex *index = static_cast<FieldIndex *>(ctx);
                 index->m_leaves.push_back({(DWORD)index->m_names.size(), leaf->dwOffset, leaf->cbSize, leaf->byKind,
-                                           leaf->bKey, leaf->wCount});
+                                           leaf->wCount, leaf->rule});
                 index->m_names.append(leaf->pszName);
                 index->m_names.push_back('\0');
             },
@@ -137,7 +137,7 @@ BOOL PdFindOemField(LPCSTR pszName, PDFIELDLEAF *pLeaf)
         if (!WalkForField(pszName, &leaf))
             return FALSE;
     } else if (const IndexedLeaf *l = index.Find(pszName)) {
-        leaf = {nullptr, l->dwOffset, l->cbSize, l->byKind, l->bKey, l->wCount};
+        leaf = {nullptr, l->dwOffset, l->cbSize, l->byKind, l->wCount, l->rule};
     } else {
         return FALSE;
     }

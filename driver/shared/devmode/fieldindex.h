@@ -2,7 +2,7 @@
  * ("nOutBin", "CoverMFP.nPIFCoverTray", "PTInfoEach[3].nPaperColor")
  * without walking the record for each name.  The index is made by one walk
  * of the record (PdWalkFields: the same names, offsets, sizes, kinds and
- * key flags) at the first look-up in the module, once however many threads
+ * settings-text rows) at the first look-up in the module, once however many threads
  * ask at once, and is freed when the module is.  Where its memory cannot be
  * had, a look-up walks the record as before. */
 #pragma once

@@ -170,7 +170,7 @@ BOOL FindOemNumberField(LPCSTR pszName, DWORD *pdwOffset, DWORD *pcbSize, BOOL *
     if (pbSigned)
         *pbSigned = leaf.byKind == PDFK_CHAR || leaf.byKind == PDFK_SHORT || leaf.byKind == PDFK_LONG;
     if (pbKey)
-        *pbKey = leaf.bKey ? TRUE : FALSE;
+        *pbKey = leaf.rule.Carried() ? TRUE : FALSE;
     return TRUE;
 }
 
