@@ -120,11 +120,6 @@ std::u16string MethodName(const FEATURESET *pfs, BYTE m)
     return Text(name);
 }
 
-bool IsCustomPaperSlot(LONG id)
-{
-    return id >= PAPERID_CUSTOM_FIRST && id <= PAPERID_CUSTOM_LAST;
-}
-
 } // namespace
 
 DWORD StoredJobLacks(const OEMDEV *p, const FEATURESET *pfs)
@@ -177,7 +172,7 @@ void NotePaperCuts(const OEMDEV *pBefore, const OEMDEV *pAfter, SETTINGCUTS *c)
         // is the same paper: nothing was taken.
         const SIZE16 sizeWas = k ? pBefore->sizOutPaper : pBefore->sizPaper;
         const SIZE16 sizeNow = k ? pAfter->sizOutPaper : pAfter->sizPaper;
-        if (IsCustomPaperSlot(was) && IsCustomPaperSlot(now) && sizeWas.cx == sizeNow.cx && sizeWas.cy == sizeNow.cy)
+        if (IsCustomPaperId(was) && IsCustomPaperId(now) && sizeWas.cx == sizeNow.cx && sizeWas.cy == sizeNow.cy)
             continue;
         c->bPaperGone[k] = 1;
         c->nPaperNow[k] = (SHORT)now;

@@ -14,10 +14,16 @@
 #define OUTSIZE_SAME2 357
 #define OUTSIZE_DOUBLE 358
 
+/* A custom paper's id (512-522): the slot of the printer's list it has. */
+static inline BOOL IsCustomPaperId(LONG id)
+{
+    return id >= PAPERID_CUSTOM_FIRST && id <= PAPERID_CUSTOM_LAST;
+}
+
 /* A custom (512-522) or spooler-form (0x1000 set) paper id. */
 static inline BOOL IsCustomOrFormPaperId(LONG id)
 {
-    return (id & PAPERID_FORM) || (id >= PAPERID_CUSTOM_FIRST && id <= PAPERID_CUSTOM_LAST);
+    return (id & PAPERID_FORM) || IsCustomPaperId(id);
 }
 
 /* The row with that option id in an option-row array (walked by each

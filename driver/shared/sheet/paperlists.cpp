@@ -307,18 +307,13 @@ void TakeListedPaperSize(OEMDEV *pOem, const PAPERLISTITEM *p)
     if (p->nPaperId & PAPERID_FORM) {
         pOem->sizServerPaper.cx = (SHORT)p->nWidth;
         pOem->sizServerPaper.cy = (SHORT)p->nLength;
-    } else if (p->nPaperId >= PAPERID_CUSTOM_FIRST && p->nPaperId <= PAPERID_CUSTOM_LAST) {
+    } else if (IsCustomPaperId(p->nPaperId)) {
         pOem->sizServerPaper.cx = (SHORT)(p->nWidthRaw / 100);
         pOem->sizServerPaper.cy = (SHORT)(p->nLengthRaw / 100);
     }
 }
 
 namespace {
-
-bool IsCustomPaperId(LONG id)
-{
-    return id >= PAPERID_CUSTOM_FIRST && id <= PAPERID_CUSTOM_LAST;
-}
 
 bool IsKnownSize(const SIZE16 &s)
 {
