@@ -298,19 +298,6 @@ void DrawPageContentImage(HDC hdc, const RECT *pP, const OEMDEV *o, int L)
 
 namespace {
 
-// Whether the overlay's page rule (2 all, 3 the first, 4 even, 5 odd pages)
-// lays the form under page n of the picture (from 1).
-bool OverlayOnPage(const OEMDEV *o, int n)
-{
-    switch (o->nOverlay) {
-    case 2: return true;
-    case 3: return n == 1;
-    case 4: return n % 2 == 0;
-    case 5: return n % 2 == 1;
-    default: return false;
-    }
-}
-
 // The cell (column, row) of page k (from 0) on a sheet of cols x rows by
 // the page order: 5 down then across, 6 across from the right, 7 down from
 // the right, any other across then down; two pages swap for 1 and 3.
@@ -367,7 +354,7 @@ void DrawOverlayMark(HDC hdc, const RECT *pP, const OEMDEV *o, int L)
         const RECT box = {x + 1, y + 1, x + sz.cx - 1, y + sz.cy - 1};
         const LONG bw = box.right - box.left, bh = box.bottom - box.top;
         for (int k = 0; k < cols * rows; k++) {
-            if (!OverlayOnPage(o, k + 1))
+            if (!OverlayRuleSelects(o->nOverlay, k + 1))
                 continue;
             int c, r;
             CellOfPage(v.u, o->nPageLayout, cols, rows, k, &c, &r);
@@ -388,7 +375,7 @@ void DrawOverlayMark(HDC hdc, const RECT *pP, const OEMDEV *o, int L)
     // The spread's halves: the first page lies in the half it reads from.
     const bool second = BookletReadsFromSecondHalf(o, L);
     for (int n = 1; n <= 2; n++) {
-        if (!OverlayOnPage(o, n))
+        if (!OverlayRuleSelects(o->nOverlay, n))
             continue;
         const bool later = (n == 2) != second;   // in the spread's second half
         int dx = 0, dy = 0;

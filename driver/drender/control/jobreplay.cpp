@@ -4,6 +4,7 @@
 // and the trailer frame.
 #include "pdbase.h"
 #include "control/jobseqint.h"
+#include "devmode/sheetrules.h"
 #include "xlout/xltext.h"
 
 #include <stdio.h>
@@ -12,21 +13,6 @@
 using namespace seq;
 
 namespace {
-
-// Whether the overlay rule nOverlay selects the side or page numbered n
-// (from 1).
-bool OverlayRuleSelects(LONG nOverlay, LONG n)
-{
-    if (n <= 0)
-        return false;
-    switch (nOverlay) {
-    case 2: return true;
-    case 3: return n == 1;
-    case 4: return n % 2 == 0;
-    case 5: return n % 2 == 1;
-    default: return false;
-    }
-}
 
 bool OverlayWanted(const OEMDEV *o) { return o->bOverlay == 1 && o->nFormListPos != -1 && !o->bCreateForm; }
 

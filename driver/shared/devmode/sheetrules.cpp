@@ -105,6 +105,19 @@ int GetNupStyleGroup(const OEMDEV *p)
     return -1;
 }
 
+BOOL OverlayRuleSelects(LONG nOverlay, LONG n)
+{
+    if (n <= 0)
+        return FALSE;
+    switch (nOverlay) {
+    case 2: return TRUE;
+    case 3: return n == 1;
+    case 4: return n % 2 == 0;
+    case 5: return n % 2 == 1;
+    default: return FALSE;
+    }
+}
+
 int GetAutoBindingEdge(const FEATURESET *pfs, LONG nPaperId, int nSheetOrient, const OEMDEV *p)
 {
     BOOL portrait = nSheetOrient == 1;

@@ -42,6 +42,11 @@ int GetAutoBindingEdge(const FEATURESET *pfs, LONG nPaperId, int nSheetOrient, c
 int GetBindingEdge(const FEATURESET *pfs, int nOrientation, const OEMDEV *p);
 /* TRUE when the effective binding is on a long edge of the sheet. */
 BOOL IsLongEdgeBinding(const FEATURESET *pfs, int nOrientation, const OEMDEV *p);
+/* Whether the overlay form's page rule nOverlay (2 every page, 3 the first,
+ * 4 even pages, 5 odd pages, any other none) selects the page or side
+ * numbered n (from 1; none before it).  The job and the paper view count
+ * by the same rule. */
+BOOL OverlayRuleSelects(LONG nOverlay, LONG n);
 
 /* ---- normalisers ----------------------------------------------------------- */
 int ConvertBindingPos(const FEATURESET *pfs, OEMDEV *p);
