@@ -587,7 +587,11 @@ BOOL GetPreviewBitmapSize(int nId, SIZE *pSize)
     return TRUE;
 }
 
-BOOL DrawPlainBitmap(HDC hdc, int nId, int x, int y, DWORD rop)
+namespace {
+
+// Bitmap nId selected into a memory DC compatible with hdc for draw(mem,
+// its BITMAP); FALSE when it is missing.
+template <class Draw> BOOL WithPreviewBitmap(HDC hdc, int nId, Draw draw)
 {
     HBITMAP b = LoadPreviewBitmap(nId);
     if (!b)
@@ -596,30 +600,30 @@ BOOL DrawPlainBitmap(HDC hdc, int nId, int x, int y, DWORD rop)
     GetObjectW(b, sizeof bm, &bm);
     HDC mem = CreateCompatibleDC(hdc);
     HGDIOBJ old = SelectObject(mem, b);
-    BitBlt(hdc, x, y, bm.bmWidth, bm.bmHeight, mem, 0, 0, rop);
+    draw(mem, bm);
     SelectObject(mem, old);
     DeleteDC(mem);
     DeleteObject(b);
     return TRUE;
 }
 
+} // namespace
+
+BOOL DrawPlainBitmap(HDC hdc, int nId, int x, int y, DWORD rop)
+{
+    return WithPreviewBitmap(hdc, nId, [&](HDC mem, const BITMAP &bm) {
+        BitBlt(hdc, x, y, bm.bmWidth, bm.bmHeight, mem, 0, 0, rop);
+    });
+}
+
 BOOL DrawStretchedBitmap(HDC hdc, int nId, const RECT *prc, DWORD rop)
 {
-    HBITMAP b = LoadPreviewBitmap(nId);
-    if (!b)
-        return FALSE;
-    BITMAP bm = {};
-    GetObjectW(b, sizeof bm, &bm);
-    HDC mem = CreateCompatibleDC(hdc);
-    HGDIOBJ old = SelectObject(mem, b);
-    const int oldMode = SetStretchBltMode(hdc, HALFTONE);
-    StretchBlt(hdc, prc->left, prc->top, prc->right - prc->left, prc->bottom - prc->top, mem, 0, 0, bm.bmWidth,
-               bm.bmHeight, rop);
-    SetStretchBltMode(hdc, oldMode);
-    SelectObject(mem, old);
-    DeleteDC(mem);
-    DeleteObject(b);
-    return TRUE;
+    return WithPreviewBitmap(hdc, nId, [&](HDC mem, const BITMAP &bm) {
+        const int oldMode = SetStretchBltMode(hdc, HALFTONE);
+        StretchBlt(hdc, prc->left, prc->top, prc->right - prc->left, prc->bottom - prc->top, mem, 0, 0, bm.bmWidth,
+                   bm.bmHeight, rop);
+        SetStretchBltMode(hdc, oldMode);
+    });
 }
 
 BOOL DrawMaskedBitmap(HDC hdc, int nImage, int nMask, int x, int y)

@@ -298,6 +298,20 @@ void DrawPageContentImage(HDC hdc, const RECT *pP, const OEMDEV *o, int L)
 
 namespace {
 
+// The grid of an N-up sheet of code u (1 two pages, 2 four, 3 six, 4 nine,
+// 5 sixteen; any other one page) lying wide or tall.
+void NupGrid(int u, bool wide, int *pcols, int *prows)
+{
+    switch (u) {
+    case 1: *pcols = wide ? 2 : 1; *prows = wide ? 1 : 2; break;
+    case 2: *pcols = *prows = 2; break;
+    case 3: *pcols = wide ? 3 : 2; *prows = wide ? 2 : 3; break;
+    case 4: *pcols = *prows = 3; break;
+    case 5: *pcols = *prows = 4; break;
+    default: *pcols = *prows = 1; break;
+    }
+}
+
 // The cell (column, row) of page k (from 0) on a sheet of cols x rows by
 // the page order: 5 down then across, 6 across from the right, 7 down from
 // the right, any other across then down; two pages swap for 1 and 3.
@@ -343,14 +357,8 @@ void DrawOverlayMark(HDC hdc, const RECT *pP, const OEMDEV *o, int L)
         }
         // The cells of the content picture: its page area a pixel in from
         // its edge, a pixel of white round each page.
-        int cols = 1, rows = 1;
-        switch (v.u) {
-        case 1: cols = L ? 2 : 1; rows = L ? 1 : 2; break;
-        case 2: cols = rows = 2; break;
-        case 3: cols = L ? 3 : 2; rows = L ? 2 : 3; break;
-        case 4: cols = rows = 3; break;
-        default: cols = rows = 4; break;
-        }
+        int cols, rows;
+        NupGrid(v.u, L != 0, &cols, &rows);
         const RECT box = {x + 1, y + 1, x + sz.cx - 1, y + sz.cy - 1};
         const LONG bw = box.right - box.left, bh = box.bottom - box.top;
         for (int k = 0; k < cols * rows; k++) {
@@ -456,15 +464,8 @@ void DrawWatermarkMarks(HDC hdc, const RECT *pB, const OEMDEV *o, const PAGECTX 
     const bool o1 = split ? (L == 0) : (L != 0);
     static const int kPoints[6] = {10, 6, 4, 4, 3, 2};
     static const int kSplitPoints[6] = {6, 4, 3, 2, 1, 1};
-    int rows = 1, cols = 1;
-    switch (v.u) {
-    case 1: rows = o1 ? 1 : 2; cols = o1 ? 2 : 1; break;
-    case 2: rows = cols = 2; break;
-    case 3: rows = o1 ? 2 : 3; cols = o1 ? 3 : 2; break;
-    case 4: rows = cols = 3; break;
-    case 5: rows = cols = 4; break;
-    default: break;
-    }
+    int rows, cols;
+    NupGrid(v.u, o1, &cols, &rows);
     const int points = split ? kSplitPoints[v.u] : kPoints[v.u];
 
     int angle = o->WmkInfo.nAngle * 10;
