@@ -175,6 +175,26 @@ protected:
                 edit(o);
         });
     }
+    // A job of pages printed with the overlay settings edit makes, each page
+    // with a mark of its own (a path begun), read back into *out.
+    void PrintMarkedPages(const std::function<void(OEMDEV &)> &edit, int pages, xlcheck::Result *out)
+    {
+        job.Close();
+        ASSERT_TRUE(job.Open(OverlaySettings(edit), u"Office"));
+        pdev = job.pdev;
+        PdCopyText(PdModule()->Model.szMakerName, PDMODEL_MAKER_CCH, u"Sample Vendor");
+        ASSERT_TRUE(BeginJob(pdev));
+        pdev->fJob |= XLJOB_HEADER_WRITTEN;
+        for (int i = 0; i < pages; i++) {
+            ASSERT_TRUE(StartSequencedPage(pdev));
+            ASSERT_TRUE(XL_WriteOperator(PdevEnc(pdev), XLOP_NewPath));
+            ASSERT_TRUE(EndSequencedPage(pdev));
+        }
+        ASSERT_TRUE(FinishJob(pdev));
+        const Bytes spooled = job.Take();
+        *out = xlcheck::CheckJob(spooled.data(), spooled.size());
+        EXPECT_TRUE(out->errors.empty()) << out->errors.front();
+    }
     static void Register(const char16_t *vendor, const char16_t *value, const char16_t *path,
                          const char16_t *printer = u"Office")
     {
@@ -649,27 +669,14 @@ TEST_F(JobFormTest, TheFormLiesInTheCellOfEachPageItsRuleSelects)
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.what);
-        job.Close();
-        ASSERT_TRUE(job.Open(OverlaySettings([&](OEMDEV &o) {
-                                 row.layout(o);
-                                 o.nOverlay = row.rule;
-                                 o.nFormLaying = row.laying;
-                             }),
-                             u"Office"));
-        pdev = job.pdev;
-        PdCopyText(PdModule()->Model.szMakerName, PDMODEL_MAKER_CCH, u"Sample Vendor");
-        ASSERT_TRUE(BeginJob(pdev));
-        pdev->fJob |= XLJOB_HEADER_WRITTEN;
-        for (int i = 0; i < row.pages; i++) {
-            ASSERT_TRUE(StartSequencedPage(pdev));
-            // The page's own mark.
-            ASSERT_TRUE(XL_WriteOperator(PdevEnc(pdev), XLOP_NewPath));
-            ASSERT_TRUE(EndSequencedPage(pdev));
-        }
-        ASSERT_TRUE(FinishJob(pdev));
-        const Bytes spooled = job.Take();
-        xlcheck::Result r = xlcheck::CheckJob(spooled.data(), spooled.size());
-        EXPECT_TRUE(r.errors.empty()) << r.errors.front();
+        xlcheck::Result r;
+        ASSERT_NO_FATAL_FAILURE(PrintMarkedPages(
+            [&](OEMDEV &o) {
+                row.layout(o);
+                o.nOverlay = row.rule;
+                o.nFormLaying = row.laying;
+            },
+            row.pages, &r));
         std::vector<std::string> got;
         std::string fault;
         for (const std::vector<std::string> &side : SideLines(r.listing))
@@ -711,25 +718,15 @@ TEST_F(JobFormTest, OneToASideTheFormTakesThePagesOriginAndAnOutputPapersFit)
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.what);
-        job.Close();
-        ASSERT_TRUE(job.Open(OverlaySettings([&](OEMDEV &o) {
-                                 o.bScaleAuto = 1;
-                                 row.paper(o);
-                                 o.nOverlay = 2;
-                                 o.nFormLaying = row.laying;
-                             }),
-                             u"Office"));
-        pdev = job.pdev;
-        PdCopyText(PdModule()->Model.szMakerName, PDMODEL_MAKER_CCH, u"Sample Vendor");
-        ASSERT_TRUE(BeginJob(pdev));
-        pdev->fJob |= XLJOB_HEADER_WRITTEN;
-        ASSERT_TRUE(StartSequencedPage(pdev));
-        ASSERT_TRUE(XL_WriteOperator(PdevEnc(pdev), XLOP_NewPath));
-        ASSERT_TRUE(EndSequencedPage(pdev));
-        ASSERT_TRUE(FinishJob(pdev));
-        const Bytes spooled = job.Take();
-        xlcheck::Result r = xlcheck::CheckJob(spooled.data(), spooled.size());
-        EXPECT_TRUE(r.errors.empty()) << r.errors.front();
+        xlcheck::Result r;
+        ASSERT_NO_FATAL_FAILURE(PrintMarkedPages(
+            [&](OEMDEV &o) {
+                o.bScaleAuto = 1;
+                row.paper(o);
+                o.nOverlay = 2;
+                o.nFormLaying = row.laying;
+            },
+            1, &r));
         const std::vector<std::vector<std::string>> sides = SideLines(r.listing);
         ASSERT_EQ(sides.size(), 1u) << r.listing;
         const std::vector<std::string> &s = sides[0];

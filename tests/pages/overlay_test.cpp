@@ -1207,31 +1207,23 @@ TEST_F(OverlayPage, ThePreviewLaysTheFormsMarkUnderEachPageItsRuleSelects)
                 }
             }
         // Nothing of the mark runs across a line between two cells: near
-        // each such line some line of pixels is left as it was.
-        auto clearColumn = [&](LONG x0) {
-            for (LONG x = x0 - 3; x <= x0 + 3; ++x) {
+        // each such line (a column of pixels, or a row) some line of pixels
+        // is left as it was.
+        auto clearNear = [&](bool column, LONG at) {
+            const LONG from = column ? sheet.top : sheet.left, to = column ? sheet.bottom : sheet.right;
+            for (LONG a = at - 3; a <= at + 3; ++a) {
                 bool clear = true;
-                for (LONG y = sheet.top; y < sheet.bottom && clear; ++y)
-                    clear = !changed((int)x, (int)y);
-                if (clear)
-                    return true;
-            }
-            return false;
-        };
-        auto clearRow = [&](LONG y0) {
-            for (LONG y = y0 - 3; y <= y0 + 3; ++y) {
-                bool clear = true;
-                for (LONG x = sheet.left; x < sheet.right && clear; ++x)
-                    clear = !changed((int)x, (int)y);
+                for (LONG b = from; b < to && clear; ++b)
+                    clear = column ? !changed((int)a, (int)b) : !changed((int)b, (int)a);
                 if (clear)
                     return true;
             }
             return false;
         };
         for (int c = 1; c < row.cols; ++c)
-            EXPECT_TRUE(clearColumn(sheet.left + sw * c / row.cols)) << "the form's mark runs across the cells";
+            EXPECT_TRUE(clearNear(true, sheet.left + sw * c / row.cols)) << "the form's mark runs across the cells";
         for (int r = 1; r < row.rows; ++r)
-            EXPECT_TRUE(clearRow(sheet.top + sh * r / row.rows)) << "the form's mark runs across the cells";
+            EXPECT_TRUE(clearNear(false, sheet.top + sh * r / row.rows)) << "the form's mark runs across the cells";
     }
 }
 
