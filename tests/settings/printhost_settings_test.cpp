@@ -721,6 +721,48 @@ TEST_F(PrintSettings, ChoosingAFavouriteKeepsThePersonsNotification)
     }
 }
 
+// OK on the printing preferences with a DEVMODE file to write stores the
+// settings only when the file can be written: a file that cannot be made
+// (its folder is not there, or the name is a folder) fails the run, naming
+// it, and the printer's default is as it was.  Where the file can be
+// written the same choice is stored.
+TEST_F(PrintSettings, ADevModeFileThatCannotBeWrittenStoresNothing)
+{
+    const std::string state = " --state '" + Path("state") + "' ";
+    ASSERT_EQ(Host(state + "--export-settings '" + Path("before.txt") + "'"), 0) << Slurp(Path("stderr"));
+    const std::string before = Slurp(Path("before.txt"));
+    ASSERT_NE(before.find("\nnCopies=1\r"), std::string::npos) << before;
+    ASSERT_EQ(mkdir(Path("a-folder").c_str(), 0755), 0);
+    const struct {
+        const char *what, *file;
+        bool written;
+    } kFiles[] = {
+        {"a folder that is not there", "none/x.dm", false},
+        {"a name that is a folder", "a-folder", false},
+        {"a file that can be written", "x.dm", true},
+    };
+    for (const auto &f : kFiles) {
+        SCOPED_TRACE(f.what);
+        const int rc = Run(std::string("'") + PRINTPREFS_PATH + "' --png-dir '" + dir + "'" + state + "-o '" +
+                           Path(f.file) + "' -e 'page \"Basic\"; type \"Copies\" \"2\"' >/dev/null 2>'" +
+                           Path("stderr") + "'");
+        const std::string said = Slurp(Path("stderr"));
+        ASSERT_EQ(Host(state + "--export-settings '" + Path("after.txt") + "'"), 0) << Slurp(Path("stderr"));
+        const std::string after = Slurp(Path("after.txt"));
+        if (f.written) {
+            EXPECT_EQ(rc, 0) << said;
+            EXPECT_NE(after.find("\nnCopies=2\r"), std::string::npos) << "the choice was not stored";
+            continue;
+        }
+        EXPECT_EQ(rc, 1) << said;
+        EXPECT_NE(said.find(Path(f.file)), std::string::npos) << said;
+        EXPECT_NE(said.find("(nothing was stored)"), std::string::npos) << said;
+        const size_t copies = after.find("\nnCopies=");
+        EXPECT_TRUE(after == before) << "the printer's default changed: "
+                                     << after.substr(copies + 1, after.find('\r', copies) - copies - 1);
+    }
+}
+
 // A tray made Not Installed on the printer's Configure page is asked for by
 // no job, whatever way the settings come: the stored default printed
 // without opening the preferences, a per-page entry, a settings file and

@@ -426,6 +426,11 @@ bool WriteWhole(const std::string &path, const std::string &bytes, std::string &
             err = WhyInto(path, e);
         return !e;
     }
+    return Stage(path, bytes, o, err) && Commit(o, err);
+}
+
+bool Stage(const std::string &path, const std::string &bytes, Output &o, std::string &err)
+{
     if (!Begin(path, o, err))
         return false;
     int fd = open(o.temp.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
@@ -437,7 +442,7 @@ bool WriteWhole(const std::string &path, const std::string &bytes, std::string &
         err = Why(path, e);
         return false;
     }
-    return Commit(o, err);
+    return true;
 }
 
 }  // namespace outfile

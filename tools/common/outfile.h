@@ -85,6 +85,13 @@ int Probe(const Output &o);
 // Writes bytes to the file named path as above.  False with a message.
 bool WriteWhole(const std::string &path, const std::string &bytes, std::string &err);
 
+// The first half of WriteWhole: the bytes made whole where they are made
+// (Begin), not yet in their place, so that a run can learn that the file
+// cannot be written before it changes anything else.  Commit then puts
+// them in their place, Abandon drops them.  False with a message (nothing
+// is left).
+bool Stage(const std::string &path, const std::string &bytes, Output &o, std::string &err);
+
 // Gives the file open at fd the owner and group of the file st describes
 // where this process may, and its mode (without the set-id bits when the
 // owner or group could not be given).

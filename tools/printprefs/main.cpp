@@ -1534,9 +1534,17 @@ int Main(int argc, char **argv)
         } else {
             const DEVMODEW *d = (const DEVMODEW *)out.data();
             size_t n = std::min<size_t>(out.size(), (size_t)d->dmSize + d->dmDriverExtra);
+            // The DEVMODE is made whole first: a file that cannot be written
+            // stores nothing.
+            outfile::Output dmOut;
+            bool staged = !o.output.empty() && run.error.empty();
+            if (staged && !outfile::Stage(o.output, std::string((const char *)out.data(), n), dmOut, err)) {
+                rc = Error(err + " (nothing was stored)");
+                staged = false;
+            }
             // The printing preferences' OK makes the settings the user's
             // default for the printer, as the system's own preferences do.
-            if (!o.document && run.error.empty()) {
+            if (rc == 0 && !o.document && run.error.empty()) {
                 PRINTER_INFO_9W pi9 = {(DEVMODEW *)out.data()};
                 if (!SetPrinterW(printer, 9, (LPBYTE)&pi9, 0) && statefolder::Stored(err))
                     rc = Error("the settings could not be stored as the printer's default");
@@ -1544,8 +1552,9 @@ int Main(int argc, char **argv)
             // Nothing is written when a change did not reach the state folder.
             if (!statefolder::Stored(err))
                 rc = Error(err);
-            if (!o.output.empty() && run.error.empty() && rc == 0 &&
-                !outfile::WriteWhole(o.output, std::string((const char *)out.data(), n), err))
+            if (staged && rc != 0)
+                outfile::Abandon(dmOut);
+            else if (staged && !outfile::Commit(dmOut, err))
                 rc = Error(err);
         }
     }
