@@ -245,6 +245,8 @@ void RunSequence(const Sequence &q)
         fsys::copy_file(e.path(), work / e.path().filename());
     for (const char *f : {"sample.page", "picture.png"})
         fsys::copy_file(fsys::path(PD_SOURCE_DIR) / "tools/printhost/samples" / f, work / f);
+    // What an earlier build wrote: its files and its state folder.
+    fsys::copy(REFJOBS_UPGRADE_DIR, work / "upgrade", fsys::copy_options::recursive);
 
     std::vector<std::string> driver;
     if (q.model) {

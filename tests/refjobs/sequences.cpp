@@ -63,6 +63,26 @@ std::string Overlay(const char *placement)
            placement + "\"; ok";
 }
 
+// Custom Size typed in its dialog, in millimetres.
+std::string CustomSize(const char *width, const char *length)
+{
+    return std::string(R"~(page "Basic"; select "Original Size" "Custom Size"; click "Millimetres"; type "Width" ")~") +
+           width + R"~("; type "Length" ")~" + length + "\"; ok";
+}
+
+// Many values of the sheet set at once, each to other than its default:
+// the paper and its orientation, the copies, the paper type Tray 2 holds
+// and the tray, the layout, a staple, a watermark and the date, the
+// resolution, and Email Notification with an address.
+const char kManyValues[] =
+    R"~(page "Basic"; select "Original Size" "A4"; click "Landscape"; type "Copies" "3"; )~"
+    R"~(click "Paper Settings..."; select 1848 "Tray 2"; select "Media Type" "Thick"; ok; )~"
+    R"~(select "Paper Tray" "Tray 2"; page "Layout"; check "Pages per Sheet"; select "Pages per Sheet" "2 in 1"; )~"
+    R"~(page "Finishing"; check "Staple"; select "Staple" "1 Staple (Top Left)"; )~"
+    R"~(page "Watermark/Overlay"; check "Watermark"; select "Watermark" "DRAFT"; check "Date / Time"; )~"
+    R"~(page "Quality"; select "Print Resolution" "600 dpi"; )~"
+    R"~(page "Other"; check "Email Notification"; type 1880 "ann@example.org"; )~";
+
 const char kWatermark[] = R"~(page "Watermark/Overlay"; check "Watermark")~";
 
 // A layout of the Layout page's Pages per Sheet.
@@ -128,6 +148,25 @@ const std::vector<Sequence> &Sequences()
          nullptr,
          {Prefs(SavePersonal(false)), Prefs(kChangeThenPersonal), Print({"one.page"})}},
 
+        // A favourite that does not restore the paper leaves the person's
+        // Custom Size as they typed it; one saved on another Custom Size
+        // brings that size only when it restores the paper.
+        {"Favourites", "CustomSizeThenGreyscale",
+         "Custom Size of 150 x 250 mm typed, then the favourite Greyscale (which does not restore the paper)", nullptr,
+         {Prefs(CustomSize("150", "250") + R"~(; select "Favourite Settings" "Greyscale")~"), Print({"one.page"})}},
+        {"Favourites", "CustomSizeThenPersonal",
+         "a favourite saved on Custom Size 100 x 150 mm without its paper restored, chosen after 150 x 250 mm was "
+         "typed",
+         nullptr,
+         {Prefs(CustomSize("100", "150") + R"~(; type "Copies" "2"; click "Save..."; type "Name" "Card"; ok)~"),
+          Prefs(CustomSize("150", "250") + R"~(; select "Favourite Settings" "Card")~"), Print({"one.page"})}},
+        {"Favourites", "ManyValuesThenGreyscale",
+         "many values set on every page (paper, copies, a tray's paper type, layout, staple, watermark, resolution, "
+         "Email Notification), then the favourite Greyscale",
+         nullptr,
+         {Prefs(std::string(kManyValues) + R"~(page "Basic"; select "Favourite Settings" "Greyscale")~"),
+          Print({"four.page"})}},
+
         // ---- settings texts and saved DEVMODEs ---------------------------------------------
         {"SettingsTexts", "ExportReadOnFreshPrinter",
          "2 in 1, Tray 2, three copies and the watermark exported as a settings text, read on a fresh printer",
@@ -163,6 +202,19 @@ const std::vector<Sequence> &Sequences()
          WithForm({Prefs(Overlay("Behind Document")), Print({"one.page"})})},
         {"FormsWatermarks", "FormInFront", "an overlay form made by printing, laid in front of a 1-in-1 document",
          nullptr, WithForm({Prefs(Overlay("In Front of Document")), Print({"one.page"})})},
+        // The form made on Letter, under a document fitted to an output
+        // paper of another size.
+        {"FormsWatermarks", "FormOutputSmaller", "a Letter form under a Letter document printed on A5", nullptr,
+         WithForm({Prefs(R"~(page "Basic"; select "Output Paper Size" "A5"; )~" + Overlay("Behind Document")),
+                   Print({"one.page"})})},
+        {"FormsWatermarks", "FormA5DocumentOnLetter", "a Letter form under an A5 document printed on Letter", nullptr,
+         WithForm({Prefs(R"~(page "Basic"; select "Original Size" "A5"; select "Output Paper Size" "Letter"; )~" +
+                         Overlay("Behind Document")),
+                   Print({"one.page"})})},
+        {"FormsWatermarks", "FormA4DocumentOnLetter", "a Letter form under an A4 document printed on Letter", nullptr,
+         WithForm({Prefs(R"~(page "Basic"; select "Original Size" "A4"; select "Output Paper Size" "Letter"; )~" +
+                         Overlay("In Front of Document")),
+                   Print({"one.page"})})},
         {"FormsWatermarks", "WatermarkLetter", "the watermark CONFIDENTIAL on Letter", nullptr,
          {Prefs(std::string(kWatermark) + R"~(; select "Watermark" "CONFIDENTIAL")~"), Print({"one.page"})}},
         {"FormsWatermarks", "WatermarkEnvelope", "the watermark CONFIDENTIAL on Envelope #10", nullptr,
@@ -205,6 +257,13 @@ const std::vector<Sequence> &Sequences()
                    Print({"four.page"})})},
         {"Layouts", "LayoutPoster", "a poster of 2 x 2 sheets with the watermark", nullptr,
          {Prefs(PerSheet("Poster 2 x 2") + "; " + kWatermark), Print({"one.page"})}},
+
+        {"Layouts", "Layout4In1Form", "4 in 1 with the overlay form behind each page", nullptr,
+         WithForm({Prefs(PerSheet("4 in 1") + "; " + Overlay("Behind Document")), Print({"four.page"})})},
+        {"Layouts", "Layout9In1FormInFront", "9 in 1 with the overlay form in front of each page", nullptr,
+         WithForm({Prefs(PerSheet("9 in 1") + "; " + Overlay("In Front of Document")), Print({"four.page"})})},
+        {"Layouts", "LayoutPosterForm", "a poster of 2 x 2 sheets with the overlay form", nullptr,
+         WithForm({Prefs(PerSheet("Poster 2 x 2") + "; " + Overlay("Behind Document")), Print({"one.page"})})},
 
         // ---- papers, trays, media, output size, colour and quality, output mode --------------
         {"Papers", "A4LandscapeTwoSidedTwoCopies", "A4 landscape, 2-sided, two copies", nullptr,
@@ -269,6 +328,44 @@ const std::vector<Sequence> &Sequences()
          "fully equipped finishing",
          {Prefs(R"~(page "Finishing"; check "Staple"; select "Staple" "1 Staple (Top Left)"; )~"
                 R"~(select "Favourite Settings" "4 pages per sheet")~"),
+          Print({"four.page"})}},
+
+        // ---- what an earlier build wrote, read by this one ------------------------------------
+        // The files and the state folder of upgrade/ (its README says how
+        // they were made, and by which build).
+        {"Upgrade", "UpgradeSettingsText",
+         "a settings text an earlier build exported (2 in 1, Tray 2, three copies, a staple, DRAFT, Email "
+         "Notification), read on a fresh printer",
+         nullptr, {Print({"--settings", "upgrade/settings.txt", "four.page"})}},
+        {"Upgrade", "UpgradeFavouriteFile",
+         "a favourite an earlier build exported (A4 landscape, 2-sided, three copies, CONFIDENTIAL, its author's "
+         "Email Notification), imported with Edit Favourites on a fresh printer and chosen",
+         nullptr,
+         {Prefs(R"~(page "Basic"; click "Edit..."; click "Import..."; type "File name" "upgrade/favourite.zsf"; )~"
+                R"~(type 1901 "Team"; click "Open"; ok; select "Favourite Settings" "Team")~"),
+          Print({"four.page"})}},
+        {"Upgrade", "UpgradeDevMode",
+         "a document's DEVMODE an earlier build saved (A4, 2-sided, 2 in 1, two copies, CONFIDENTIAL), printed on a "
+         "fresh printer",
+         nullptr, {Print({"--devmode", "upgrade/document.dm", "four.page"})}},
+        {"Upgrade", "UpgradeState",
+         "the state an earlier build left (Custom Size 150 x 250 mm, three copies, Email Notification), printed with "
+         "as it is",
+         nullptr, {Use("upgrade/state"), Print({"one.page"})}},
+        {"Upgrade", "UpgradeStateRestoringFavourite",
+         "the earlier build's state, its favourite AllA chosen (every item restored: the custom paper Photo, Tray 2 "
+         "Thick, two copies, 2-sided, a personal watermark)",
+         nullptr,
+         {Use("upgrade/state"), Prefs(R"~(page "Basic"; select "Favourite Settings" "AllA")~"),
+          Print({"four.page"})}},
+        {"Upgrade", "UpgradeStatePlainFavourite",
+         "the earlier build's state, its favourite Plain chosen (saved on A5 with four copies, nothing restored)",
+         nullptr,
+         {Use("upgrade/state"), Prefs(R"~(page "Basic"; select "Favourite Settings" "Plain")~"),
+          Print({"one.page"})}},
+        {"Upgrade", "UpgradeStateShippedFavourite",
+         "the earlier build's state, the shipped favourite 2-sided chosen over its Custom Size", nullptr,
+         {Use("upgrade/state"), Prefs(R"~(page "Basic"; select "Favourite Settings" "2-sided")~"),
           Print({"four.page"})}},
     };
     return kTable;
