@@ -13,12 +13,11 @@
 #include "sequences.h"
 #include "modelcatalogue.h"
 #include "proctemp.h"
+#include "toolrun.h"
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <pwd.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -39,70 +38,11 @@ namespace {
 
 namespace fsys = std::filesystem;
 
-std::string ReadAll(const fsys::path &p)
-{
-    std::ifstream f(p, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
-bool WriteAll(const fsys::path &p, const std::string &bytes)
-{
-    std::ofstream f(p, std::ios::binary | std::ios::trunc);
-    f << bytes;
-    return (bool)f;
-}
-
-struct Ran {
-    int rc = -1;  // the exit status; -1 when the program did not exit
-    std::string out, err;
-};
-
-// Runs a program (argv[0] its path) in the folder cwd, with no shell
-// between: a script's quotes reach the program as they are written.
-Ran Run(const fsys::path &cwd, const std::vector<std::string> &argv)
-{
-    const fsys::path outFile = cwd / ".run.out", errFile = cwd / ".run.err";
-    Ran r;
-    const pid_t pid = fork();
-    if (pid == 0) {
-        const int out = open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int err = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (out < 0 || err < 0 || chdir(cwd.c_str()) != 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0)
-            _exit(127);
-        std::vector<char *> args;
-        for (const std::string &a : argv)
-            args.push_back(const_cast<char *>(a.c_str()));
-        args.push_back(nullptr);
-        execv(args[0], args.data());
-        _exit(127);
-    }
-    int st = 0;
-    if (pid > 0 && waitpid(pid, &st, 0) == pid && WIFEXITED(st))
-        r.rc = WEXITSTATUS(st);
-    r.out = ReadAll(outFile);
-    r.err = ReadAll(errFile);
-    return r;
-}
-
-// A command line as a person would type it.
-std::string Shown(const std::vector<std::string> &argv)
-{
-    std::string s;
-    for (const std::string &a : argv) {
-        const bool plain = !a.empty() && a.find_first_of(" \t\"'$;&|<>()*?\\") == std::string::npos;
-        std::string q = a;
-        if (!plain) {
-            q = "'";
-            for (char c : a)
-                q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-            q += "'";
-        }
-        s += (s.empty() ? "" : " ") + (a == argv.front() ? fsys::path(a).filename().string() : q);
-    }
-    return s;
-}
+using toolrun::ReadAll;
+using toolrun::Ran;
+using toolrun::Run;
+using toolrun::Shown;
+using toolrun::WriteAll;
 
 // The settings text from, with each key given its value, written to to:
 // every key must stand once at a line's start ("key=value", CR LF kept).

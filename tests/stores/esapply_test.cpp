@@ -1112,14 +1112,16 @@ TEST_F(PresetApply, EditFavouritesImportRefusesWithItsReason)
         return std::to_string(std::count(preset.begin(), preset.begin() + (ptrdiff_t)at, '\n') + 2);
     };
     const std::string resoLine = "line " + lineOf("nResoV") + ": nResoV: 600 x 7 dpi is no resolution of this printer";
-    // A custom size stands within the Custom Size dialog's range.  (The
-    // paper's own size is not read: an imported favourite restores no
-    // paper until its options say so, and is checked then.)
-    const std::string customLine = "line " + lineOf("sizInUserDefPaperMM.cx") + ": sizInUserDefPaperMM.cx: a custom "
-                                   "width of 899 tenths of a millimetre is outside what the Custom Size dialog takes";
+    // A custom output size stands within the Custom Size dialog's range.
+    // (The document's own size, its Custom Size too, is not read: an
+    // imported favourite restores no paper until its options say so, and
+    // is checked then.)
+    const std::string customLine = "line " + lineOf("sizOutUserDefPaperMM.cx") +
+                                   ": sizOutUserDefPaperMM.cx: a custom width of 899 tenths of a millimetre is "
+                                   "outside what the Custom Size dialog takes";
     const ImportCase cases[] = {
         {"nResoV", "7", "Fine", {"cannot be imported: the printer would refuse its settings", resoLine.c_str()}},
-        {"sizInUserDefPaperMM.cx", "899", "Fine",
+        {"sizOutUserDefPaperMM.cx", "899", "Fine",
          {"cannot be imported: the printer would refuse its settings", customLine.c_str()}},
         {"language", "\"FR\"", "Fine", {"The file cannot be imported: it is not a favourite setting file of this driver, or it was made for another display language."}},
         {"model", "\"Other Driver\"", "Fine", {"made for another printer model (Other Driver)", "driver is PCL XL Driver"}},

@@ -325,10 +325,10 @@
     F(R, SHORT, nPaperSize, , 66, 2, PDK_PAPER)                 \
     F(R, SIZE16, sizPaper, , 68, 4, PDK_PAPER)                  \
     F(R, RECT16, rcMargin, , 72, 8, PDK_PAPER)                  \
-    F(R, BYTE, byUnitInUserDefPaper, , 80, 1, 1)                \
-    F(R, SIZE16, sizInUserDefPaperMM, , 81, 4, 1)               \
+    F(R, BYTE, byUnitInUserDefPaper, , 80, 1, PDK_PAPER)        \
+    F(R, SIZE16, sizInUserDefPaperMM, , 81, 4, PDK_PAPER)       \
     F(R, BYTE, byReserved3, [3], 85, 3, 0)                      \
-    F(R, SIZE32, sizInUserDefPaperIN, , 88, 8, 1)               \
+    F(R, SIZE32, sizInUserDefPaperIN, , 88, 8, PDK_PAPER)       \
     F(R, SHORT, nOutPaperSize, , 96, 2, 1)                      \
     F(R, SIZE16, sizOutPaper, , 98, 4, 1)                       \
     F(R, BYTE, byUnitOutUserDefPaper, , 102, 1, 1)              \
