@@ -103,7 +103,7 @@ void File(const unsigned char *data, size_t size, BOOL soft)
         return;
     }
     const SETTINGDOC *stored = Stored(soft);
-    SETTINGDOC *merged = stored && CheckSettingSections(doc, soft, &chk) ? MergeSettingDoc(stored, doc, soft) : nullptr;
+    SETTINGDOC *merged = stored && CheckSettingSections(doc, soft, &chk) ? MergeSettingDoc(stored, doc, soft, IsFavouriteSettingDoc(doc, nullptr)) : nullptr;
     if (merged) {
         Bundle r(soft);
         ExchangeAllSections(SETTING_DIR_READ, merged, &r.b);

@@ -676,6 +676,54 @@ TEST_F(PrintSettings, EmailNotificationTravelsWithTheFileAndAFavourite)
     EXPECT_EQ(Slurp(Path("stderr")), "") << "no key is missed";
 }
 
+// A favourite's file (Edit Favourites' Export) given to --settings is read
+// as choosing the favourite reads it once imported: another person's "Team"
+// (A4 landscape, three copies, 2-sided, the watermark, notification to
+// alice@) gives the reader its 2-sided and its watermark, and leaves the
+// reader's paper, copies and notification as they set them, in the job and
+// in what is stored.  The job is the one the same favourite, imported with
+// Edit Favourites and chosen on the sheet, prints; the run says what the
+// favourite left out.
+TEST_F(PrintSettings, AFavouritesFileIsTakenAsChoosingTheFavouriteTakesIt)
+{
+    const std::string prefs = std::string("'") + PRINTPREFS_PATH + "' --png-dir '" + dir + "'";
+    auto in = [&](const char *state) { return " --state '" + Path(state) + "' "; };
+    ASSERT_EQ(Run(prefs + in("them") + "-e 'page \"Basic\"; select \"Original Size\" \"A4\"; click \"Landscape\"; "
+                  "type \"Copies\" \"3\"; page \"Layout\"; select \"Print Type\" \"2-sided\"; "
+                  "page \"Watermark/Overlay\"; check \"Watermark\"; "
+                  "page \"Other\"; check \"Email Notification\"; type 1880 \"alice@example.com\"; "
+                  "page \"Basic\"; click \"Save...\"; type \"Name\" \"Team\"; ok; click \"Edit...\"; "
+                  "select 1907 \"Team\"; click \"Export...\"; type \"File name\" \"" + Path("team.zsf") +
+                  "\"; click \"Save\"; ok; ok' >/dev/null 2>'" + Path("stderr") + "'"),
+              0)
+        << Slurp(Path("stderr"));
+    ASSERT_EQ(Run(prefs + in("me") + "-e 'page \"Other\"; check \"Email Notification\"; type 1880 \"me@example.com\"; "
+                  "page \"Basic\"; type \"Copies\" \"2\"; ok' >/dev/null 2>'" + Path("stderr") + "'"),
+              0)
+        << Slurp(Path("stderr"));
+    ASSERT_EQ(Run("cp -r '" + Path("me") + "' '" + Path("sheet") + "'"), 0);
+    const std::string viaFile = Print(in("me") + "--settings '" + Path("team.zsf") + "'");
+    EXPECT_NE(Slurp(Path("stderr")).find("the favourite setting \"Team\" is taken as choosing it takes it: the paper "
+                                         "size and orientation, copies, paper types, lists and own settings stay "
+                                         "the printer's"),
+              std::string::npos)
+        << Slurp(Path("stderr"));
+    for (const char *set : {"@PJL SET NOTIFY=ON\r\n@PJL SET NOTIFYADDRESS=\"me@example.com\"\r\n",
+                            "@PJL SET QTY=2\r\n", "@PJL SET ORIENTATION=PORTRAIT\r\n", "@PJL SET PAPER=LETTER\r\n",
+                            "@PJL SET DUPLEX=ON\r\n"})
+        EXPECT_NE(viaFile.find(set), std::string::npos) << set;
+    EXPECT_EQ(viaFile.find("alice"), std::string::npos);
+    // What is stored is the reader's own too.
+    EXPECT_EQ(WithoutJobId(Print(in("me"))), WithoutJobId(viaFile));
+    // Imported and chosen on the sheet, the favourite prints the same job.
+    ASSERT_EQ(Run(prefs + in("sheet") + "-e 'page \"Basic\"; click \"Edit...\"; click \"Import...\"; "
+                  "type \"File name\" \"" + Path("team.zsf") + "\"; type 1901 \"Team\"; click \"Open\"; ok; "
+                  "select \"Favourite Settings\" \"Team\"; ok' >/dev/null 2>'" + Path("stderr") + "'"),
+              0)
+        << Slurp(Path("stderr"));
+    EXPECT_EQ(WithoutJobId(Print(in("sheet"))), WithoutJobId(viaFile));
+}
+
 // Choosing a favourite leaves the person's E-mail Notification as they set
 // it, whichever favourite it is: the Default one, each one the printer came
 // with, a personal one saved while the notification was off, and a shared

@@ -901,4 +901,63 @@ TEST_F(Sprinst, RendererEscapesReachTheExports)
     EXPECT_EQ(PdGetModuleRefCount(WSTR("PDUIPROC.DLL")), 1); // this test's own binding only
 }
 
+// A favourite's file given to the import escape (the Edit Favourites
+// export, its [EasySetName] naming the favourite) is read as choosing the
+// favourite an import brings reads it: its 2-sided and its watermark
+// arrive; the person's copies, paper orientation and E-mail Notification
+// stay theirs, and so does the output method.  The same text named as the
+// settings export names itself is a settings file, taken whole.
+TEST_F(Sprinst, TheImportEscapeTakesAFavouritesFileAsChoosingItTakesIt)
+{
+    FreeLibrary(core);
+    core = nullptr;
+    HDC dc = CreateDCW(WSTR("WINSPOOL"), kPrinter, nullptr, nullptr);
+    ASSERT_NE(dc, nullptr);
+    auto import = [&](const char *path) {
+        std::vector<char> in(XLESC_SETTINGS_IN, 0);
+        strcpy(in.data(), path);
+        strcpy(in.data() + XLESC_SETTINGS_FIELD, "XL Sample");
+        DWORD out = 0xFFFF;
+        EXPECT_EQ(ExtEscape(dc, XLESC_SETTINGIMPORT, (int)in.size(), in.data(), 4, (LPSTR)&out), 1);
+        return out;
+    };
+    // The person's own settings: two copies and their notification.
+    std::string mine = Exported();
+    mine = SetKey(SetKey(SetKey(mine, "nCopies", "2"), "bEmailNotify", "1"), "szEmailAddress", "\"me@example.com\"");
+    PutFile(WSTR("C:\\mine.txt"), mine);
+    ASSERT_EQ(import("C:\\mine.txt"), 0u);
+    // Another person's favourite "Team": 2-sided, landscape, three copies,
+    // the watermark, Secure Print and their own notification.
+    std::string team = SetKey(mine, "name", "\"Team\"");
+    for (const auto &kv : std::vector<std::pair<std::string, std::string>>{{"nDuplex", "2"},
+                                                                          {"nOrientation", "2"},
+                                                                          {"nCopies", "3"},
+                                                                          {"bWmk", "1"},
+                                                                          {"nOutputMethod", "3"},
+                                                                          {"szEmailAddress", "\"alice@example.com\""}})
+        team = SetKey(team, kv.first, kv.second);
+    PutFile(WSTR("C:\\team.zsf"), team);
+    ASSERT_EQ(import("C:\\team.zsf"), 0u);
+    std::vector<BYTE> dm = UserDevMode();
+    OEMDEV *p = Oem(dm);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->nDuplex, 2);
+    EXPECT_EQ(p->bWmk, 1);
+    EXPECT_EQ(p->nCopies, 2);
+    EXPECT_EQ(p->nOrientation, 1);
+    EXPECT_EQ(p->nOutputMethod, 0);
+    EXPECT_STREQ(p->szEmailAddress, "me@example.com");
+    // Named as the settings export: every key it carries is taken.
+    PutFile(WSTR("C:\\team.txt"), SetKey(team, "name", "\"DD-SETTING\""));
+    ASSERT_EQ(import("C:\\team.txt"), 0u);
+    dm = UserDevMode();
+    p = Oem(dm);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->nCopies, 3);
+    EXPECT_EQ(p->nOrientation, 2);
+    EXPECT_EQ(p->nOutputMethod, 3);
+    EXPECT_STREQ(p->szEmailAddress, "alice@example.com");
+    DeleteDC(dc);
+}
+
 } // namespace

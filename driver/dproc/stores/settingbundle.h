@@ -181,8 +181,22 @@ BOOL CheckSettingSections(const SETTINGDOC *pDoc, BOOL bSoftOverlay, SETTINGCHEC
  * a key the file gives takes the file's value, a key it does not name keeps
  * the base's, and a list the file gives (by its count key) replaces the
  * base's list whole.  [DriverInfo] and [EasySetName] are the file's alone;
- * sections nobody reads are left out.  Null when memory is short. */
-SETTINGDOC *MergeSettingDoc(const SETTINGDOC *pBase, const SETTINGDOC *pFile, BOOL bSoftOverlay);
+ * sections nobody reads are left out.  A favourite's text (bFavourite,
+ * IsFavouriteSettingDoc) gives only what choosing a favourite that an
+ * import brought reads: the [OEMDEV] keys every favourite sets; the
+ * document size, copies and paper types (no restore item is ticked on an
+ * imported favourite), the person's own fields and every list keep the
+ * base's.  Null when memory is short. */
+SETTINGDOC *MergeSettingDoc(const SETTINGDOC *pBase, const SETTINGDOC *pFile, BOOL bSoftOverlay, BOOL bFavourite);
+
+/* The name the settings export writes into [EasySetName]. */
+#define SETTING_EXPORT_NAME "DD-SETTING"
+#define SETTING_EXPORT_NAME_W WSTR("DD-SETTING")
+/* Whether a settings text is a favourite's (the Edit Favourites export
+ * writes one): its [EasySetName] names a favourite, where a settings export
+ * writes SETTING_EXPORT_NAME.  Its name (at most 31 characters) in
+ * pszName when given. */
+BOOL IsFavouriteSettingDoc(const SETTINGDOC *pDoc, WCHAR pszName[32]);
 
 /* Loads a settings file for the strict check, reading it once (a pipe as a
  * file): FALSE for a folder, for a file over 64 MiB (a file's before

@@ -2,6 +2,7 @@
 // key of its section with a value that fits its field.
 #include "pdbase.h"
 #include "stores/settingrows.h"
+#include "devmode/fieldindex.h"
 #include <stdarg.h>
 #include <stdio.h>
 #include <string.h>
@@ -357,9 +358,27 @@ template <class F> void EachKey(const SETTINGSECT *s, F f)
             f(l);
 }
 
+// Whether choosing a favourite that an import brought (no restore item
+// ticked) sets the [OEMDEV] key, by the field's row.
+bool FavouriteSetsKey(const WCHAR *key)
+{
+    static const BYTE kNoRestore[RESTORE_FLAGS] = {};
+    const std::string name = Narrow(key);
+    PDFIELDLEAF leaf;
+    return PdFindOemField(name.c_str(), &leaf) && leaf.rule.Read(FALSE, kNoRestore);
+}
+
 } // namespace
 
-SETTINGDOC *MergeSettingDoc(const SETTINGDOC *pBase, const SETTINGDOC *pFile, BOOL bSoftOverlay)
+BOOL IsFavouriteSettingDoc(const SETTINGDOC *pDoc, WCHAR pszName[32])
+{
+    WCHAR name[32] = {};
+    if (!pDoc || !GetDocString(pDoc, WSTR("EasySetName"), WSTR("name"), name, 32)) name[0] = 0;
+    if (pszName) memcpy(pszName, name, sizeof name);
+    return name[0] && !Equals(name, SETTING_EXPORT_NAME);
+}
+
+SETTINGDOC *MergeSettingDoc(const SETTINGDOC *pBase, const SETTINGDOC *pFile, BOOL bSoftOverlay, BOOL bFavourite)
 {
     if (!pBase || !pFile) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -382,13 +401,18 @@ SETTINGDOC *MergeSettingDoc(const SETTINGDOC *pBase, const SETTINGDOC *pFile, BO
             EachKey(f, [&](const SETTINGLINE *l) { put(b->pszName, l); });
             continue;
         }
+        // A favourite's text gives the record's keys a favourite sets, and
+        // nothing of another section.
+        const bool record = Equals(b->pszName, "OEMDEV");
+        if (bFavourite && !record) f = nullptr;
+        auto taken = [&](const WCHAR *key) { return !bFavourite || !record || FavouriteSetsKey(key); };
         // A list the file gives (by its count) replaces the base's whole.
         WCHAR countKey[64] = {};
         if (r.list) SettingKeyW(r.list->pszCountKey, countKey, 64);
         const bool listFromFile = r.list && f && FindSettingLine(f, countKey) != nullptr;
         EachKey(b, [&](const SETTINGLINE *l) {
             if (listFromFile && IsListKey(r, l->pszKey)) return;
-            const SETTINGLINE *mine = f ? FindSettingLine(f, l->pszKey) : nullptr;
+            const SETTINGLINE *mine = f && taken(l->pszKey) ? FindSettingLine(f, l->pszKey) : nullptr;
             put(b->pszName, mine ? mine : l);
         });
         if (listFromFile)
@@ -399,11 +423,12 @@ SETTINGDOC *MergeSettingDoc(const SETTINGDOC *pBase, const SETTINGDOC *pFile, BO
             // Keys of the file the base does not hold (a list's or a row's).
             EachKey(f, [&](const SETTINGLINE *l) {
                 const SETTINGSECT *o = FindSettingSect(out, b->pszName);
-                if (!o || !FindSettingLine(o, l->pszKey)) put(b->pszName, l);
+                if ((!o || !FindSettingLine(o, l->pszKey)) && taken(l->pszKey)) put(b->pszName, l);
             });
     }
-    // Sections the file gives and the base does not.
-    for (const SETTINGSECT *f = pFile->pFirstSect; f && ok; f = f->pNextSect) {
+    // Sections the file gives and the base does not (none of a favourite's
+    // is read).
+    for (const SETTINGSECT *f = pFile->pFirstSect; f && ok && !bFavourite; f = f->pNextSect) {
         SectRules r;
         if (!f->pszName[0] || !RulesFor(f->pszName, bSoftOverlay, &r)) continue;
         if (!done.insert(std::u16string_view((const char16_t *)f->pszName)).second) continue;

@@ -95,7 +95,7 @@ void BuildFileHeader(HANDLE hPrinter, EASYSETHEADER *h)
     memset(h, 0, sizeof(*h));
     memcpy(h->byMagic, EASYSET_MAGIC, 4);
     h->dwVersion = EASYSET_FORMAT;
-    CopyW(h->szName, 32, WSTR("DD-SETTING"));
+    CopyW(h->szName, 32, SETTING_EXPORT_NAME_W);
     CopyW(h->szModel, 32, GetPrnDriverName(hPrinter));
     const PDUIMODEL *ui = PdModule()->pUi;
     CopyW(h->szVersion, 16, ui ? ui->szDriverVersion : WSTR("1.2.6"));
@@ -147,7 +147,10 @@ DWORD ReadSettingDoc(SETTINGDOC *file, const SETTINGDOC *base, SETTINGBUNDLE *b,
                  "the file has no [DriverInfo] section: it does not say which printer and driver it was made for");
         return SPRINST_ERR_READFILE;
     }
-    SETTINGDOC *doc = base ? MergeSettingDoc(base, file, b->bSoftOverlay) : file;
+    // A favourite's text (the Edit Favourites export) is read as choosing
+    // the favourite it brings reads it: its author's own fields, its paper,
+    // copies and paper types and its lists are not taken.
+    SETTINGDOC *doc = base ? MergeSettingDoc(base, file, b->bSoftOverlay, IsFavouriteSettingDoc(file, nullptr)) : file;
     if (!doc) {
         FreeSettingDoc(file);
         snprintf(pCheck->szMsg, sizeof pCheck->szMsg, "not enough memory to read the file");
@@ -435,9 +438,10 @@ PDEXPORT DWORD WINAPI SPRINST_SettingExport(LPCSTR pszPrinter, LPCSTR pszPath)
 }
 
 // 0 for a file the import takes, its message empty, or "ignored: line N:
-// ...; ..." naming the lines the reader ignores; 7 with "line N: ..." (or a
-// fault of the whole file) for one it refuses.  The record is read over the
-// driver's template and checked by meaning, as the import checks it.
+// ...; ..." naming the lines the reader ignores (after a note of what a
+// favourite's file leaves out); 7 with "line N: ..." (or a fault of the
+// whole file) for one it refuses.  The record is read over the driver's
+// template and checked by meaning, as the import checks it.
 PDEXPORT DWORD WINAPI SPRINST_CheckSettingFile(LPCSTR pszPath, LPSTR pszMsg, DWORD cbMsg)
 {
     WCHAR path[MAX_PATH];
@@ -458,6 +462,8 @@ namespace {
 DWORD GateSettingDoc(SETTINGDOC *file, SETTINGCHECK *check, LPSTR pszMsg, DWORD cbMsg)
 {
     DWORD rc = SPRINST_ERR_READFILE;
+    WCHAR favourite[32] = {};
+    const bool isFavourite = file && IsFavouriteSettingDoc(file, favourite);
     if (file) {
         Bundle b;
         // What the text does not name reads as this model's defaults (the
@@ -486,12 +492,23 @@ DWORD GateSettingDoc(SETTINGDOC *file, SETTINGCHECK *check, LPSTR pszMsg, DWORD 
         FreeSettingDoc(base);
     }
     if (pszMsg && cbMsg) {
+        // A favourite's file says what of it is left out.
+        char note[200] = "";
+        if (!rc && isFavourite) {
+            char name[4 * 32] = {};
+            WideCharToMultiByte(CP_UTF8, 0, favourite, -1, name, sizeof name, nullptr, nullptr);
+            snprintf(note, sizeof note,
+                     "the favourite setting \"%s\" is taken as choosing it takes it: the paper size and "
+                     "orientation, copies, paper types, lists and own settings stay the printer's%s",
+                     name, check->nWarnings ? "; " : "");
+        }
         if (!rc && !check->nWarnings)
-            pszMsg[0] = 0;
+            snprintf(pszMsg, cbMsg, "%s", note);
         else if (!rc && check->nWarnUnnamed)
-            snprintf(pszMsg, cbMsg, "ignored: %s; and %u more", check->szWarn, (unsigned)check->nWarnUnnamed);
+            snprintf(pszMsg, cbMsg, "%signored: %s; and %u more", note, check->szWarn,
+                     (unsigned)check->nWarnUnnamed);
         else if (!rc)
-            snprintf(pszMsg, cbMsg, "ignored: %s", check->szWarn);
+            snprintf(pszMsg, cbMsg, "%signored: %s", note, check->szWarn);
         else if (check->nLine)
             snprintf(pszMsg, cbMsg, "line %u: %s", (unsigned)check->nLine, check->szMsg);
         else

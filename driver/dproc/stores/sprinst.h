@@ -42,7 +42,9 @@ LPCSTR SprinstMessage(DWORD dwCode);
  * printer DC checks it (a favourite is checked by CheckPresetRecord on the
  * record it makes).
  * 0 with pszMsg empty or "ignored: line N: ..." for what the reader
- * ignores; 7 with "line N: ..." or a fault of the whole file. */
+ * ignores, after a note of what it leaves out for a favourite's file ("the
+ * favourite setting "Team" is taken as choosing it takes it: ..."); 7 with
+ * "line N: ..." or a fault of the whole file. */
 DWORD CheckSettingFileAt(LPCWSTR pszPath, LPSTR pszMsg, DWORD cbMsg);
 /* The line checks of a favourite's text (cch UTF-16 characters) or file:
  * whole lines ended by CR LF, known keys whose values fit their fields,
