@@ -27,19 +27,22 @@ def main():
     if not winerun.all_built((a.exe, a.dll)):
         return 1
     shots = winerun.empty_folder(os.path.join(a.work, 'screenshots'))
-    env = dict(os.environ, WINEPREFIX=os.path.join(a.work, 'wineprefix'), WINEDEBUG='-all',
+    env = dict(os.environ, WINEPREFIX=os.path.join(a.work, 'wineprefix'), WINEDEBUG=winerun.RUN_DEBUG,
                WINEDLLOVERRIDES='mscoree,mshtml=')
     # The prefix is kept from run to run once it is whole.
     if not winerun.make_prefix(env['WINEPREFIX'], wine, env):
         return 1
+
+    def run(cmd, timeout):
+        p = subprocess.run(cmd, env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=timeout)
+        return p.returncode, p.stdout.decode('utf-8', 'replace')
+
     cmd = [xvfb, '-a', '-s', '-screen 0 1600x1400x24', wine, a.exe, winerun.winpath(a.dll),
            winerun.winpath(a.expected), winerun.winpath(a.kinds), winerun.winpath(a.spots), winerun.winpath(shots)] + [winerun.winpath(t) for t in a.indirect]
-    p = subprocess.run(cmd, env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
-                       timeout=540)
-    out = p.stdout.decode('utf-8', 'replace')
+    rc, out = winerun.run_program(lambda: run(cmd, 540), 'dlgwine:')
     print(out)
     winerun.pictures_to_png(shots)
-    if p.returncode != 0 or 'dlgwine:' not in out:
+    if rc != 0 or 'dlgwine:' not in out:
         return 1
     if a.defs:
         # Every module loaded as a program loads it, every export looked up.
@@ -51,11 +54,10 @@ def main():
                 module = lines[0].split()[1]
                 for name in lines[lines.index('EXPORTS') + 1:]:
                     f.write('%s %s\n' % (winerun.winpath(os.path.join(bindir, module)), name.split()[0]))
-        p = subprocess.run([xvfb, '-a', wine, a.exe, '--exports', winerun.winpath(listing)], env=env,
-                           stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=300)
-        out = p.stdout.decode('utf-8', 'replace')
+        rc, out = winerun.run_program(lambda: run([xvfb, '-a', wine, a.exe, '--exports', winerun.winpath(listing)],
+                                                  300), 'dlgwine:')
         print(out)
-        if p.returncode != 0 or 'dlgwine:' not in out:
+        if rc != 0 or 'dlgwine:' not in out:
             return 1
     return 0
 

@@ -33,12 +33,12 @@ def main():
     shots = winerun.empty_folder(os.path.join(a.work, 'prefs-pictures'))
     # A fresh prefix each run: its spooler has no driver and no printer.
     prefix = os.path.join(a.work, 'prefsprefix')
-    env = dict(os.environ, WINEPREFIX=prefix, WINEDEBUG='-all', WINEDLLOVERRIDES='mscoree,mshtml=;winedbg.exe=d')
+    env = dict(os.environ, WINEPREFIX=prefix, WINEDEBUG=winerun.RUN_DEBUG, WINEDLLOVERRIDES='mscoree,mshtml=;winedbg.exe=d')
     if not winerun.make_prefix(prefix, wine, env, fresh=True):
         return 1
     server = winerun.wineserver()
 
-    def run(*extra):
+    def start(extra):
         cmd = [xvfb, '-a', '-s', '-screen 0 1600x1200x24', wine, a.exe, winerun.winpath(a.bindir), winerun.winpath(shots),
                winerun.winpath(a.expected), winerun.winpath(a.spots)]
         try:
@@ -47,6 +47,9 @@ def main():
             return p.returncode, p.stdout.decode('utf-8', 'replace')
         except subprocess.TimeoutExpired as e:
             return 1, (e.stdout or b'').decode('utf-8', 'replace') + '\nprefswine did not end'
+
+    def run(*extra):
+        return winerun.run_program(lambda: start(extra), 'prefswine:')
 
     rc, out = run()
     print(out)

@@ -1,7 +1,8 @@
 """What the two wine runs share: finding wine and xvfb-run, checking that
-the Windows build made what a run needs, the wine prefix a run uses, an
-emptied picture folder, paths as wine sees them, and the programs' BMP
-pictures turned into PNGs."""
+the Windows build made what a run needs, the wine prefix a run uses, a wine
+start made again once when wine's own start failed, an emptied picture
+folder, paths as wine sees them, and the programs' BMP pictures turned into
+PNGs."""
 import fcntl
 import os
 import shutil
@@ -31,6 +32,37 @@ WHOLE_MARK = '.pd-prefix-whole'
 # wine's messages while a prefix is made: its own and its errors, but the
 # display's (a prefix is made without one).
 MAKING_DEBUG = '-all,err+all,err-winediag,err-systray,err-ole'
+# wine's messages while a program runs: none but the errors of its address
+# space, where wine says its own start failed.
+RUN_DEBUG = '-all,err+virtual'
+# wine's own start error: a start that finds its fixed shared page taken by
+# where the kernel put the process's first mappings ends at once with exit
+# code 1, before anything of the program or of wineboot ran; the next start
+# is laid out afresh and mostly goes well.
+START_ERRORS = ('failed to map the shared user data',)
+
+
+def start_error(out):
+    """The line of wine's output that says wine's own start failed, or None."""
+    for line in out.splitlines():
+        if any(e in line for e in START_ERRORS):
+            return line.strip()
+    return None
+
+
+def run_program(start, mark):
+    """start() starts a program under wine and gives its exit code and
+    output.  A start that failed with wine's own start error while the
+    program said nothing (no line of its own, which holds `mark`) has what
+    it said printed and is made once more; a program that said anything is
+    never started again.  Gives the last start's exit code and output."""
+    rc, out = start()
+    err = start_error(out) if rc != 0 and mark not in out else None
+    if err:
+        print(out)
+        print("wine's own start failed (%s): trying once more" % err)
+        rc, out = start()
+    return rc, out
 
 
 def prefix_whole(prefix):
@@ -56,14 +88,18 @@ def make_prefix(prefix, wine, env, fresh=False):
     end (`wineserver -w`), so that the run starts its own server on its own
     display (a whole prefix that is kept has a server an earlier run left
     on it stopped).  The wine tests of one build folder make their prefixes one
-    at a time, under a lock file beside them.  When the prefix cannot be
-    made, what wine said is printed and False returned; nothing is tried
-    again."""
+    at a time, under a lock file beside them.  A wine start of the making
+    (`wineboot -i`, `reg add`) that failed with wine's own start error is
+    made once more, and `wineboot -i` then in a prefix cleared as above.
+    When the prefix cannot be made, what wine said is printed and False
+    returned; nothing else is tried again."""
     folder = os.path.dirname(os.path.abspath(prefix))
     os.makedirs(folder, exist_ok=True)
     server = wineserver()
     menv = dict(env, WINEPREFIX=prefix, WINEDEBUG=MAKING_DEBUG)
     said = []
+    # wine's start error of a start that failed with it again.
+    again = []
 
     def run(what, cmd, timeout):
         try:
@@ -74,7 +110,34 @@ def make_prefix(prefix, wine, env, fresh=False):
             said.append('%s: no end after %d s:\n%s' % (what, timeout, (e.stdout or b'').decode('utf-8', 'replace')))
             return False
 
+    def start(what, cmd, timeout, before_again=None):
+        """A wine start of the making, made once more (after before_again)
+        when wine's own start failed."""
+        if run(what, cmd, timeout):
+            return True
+        err = start_error(said[-1])
+        if not err:
+            return False
+        print("wine's own start failed (%s): trying %s once more" % (err, what))
+        if before_again:
+            before_again()
+        if run(what + ', once more', cmd, timeout):
+            return True
+        err = start_error(said[-1])
+        if err:
+            again.append(err)
+        return False
+
+    def clear():
+        """Removes what lies in the prefix's place, after the server still
+        serving its path (if any) is stopped."""
+        if os.path.isdir(prefix):
+            run('wineserver -k', [server, '-k'], 60)
+            shutil.rmtree(prefix)
+
     def failed(why):
+        if again:
+            why += "; wine's own start failed twice (%s)" % again[0]
         print('the wine prefix %s could not be made: %s' % (prefix, why))
         for s in said:
             print(s)
@@ -87,18 +150,16 @@ def make_prefix(prefix, wine, env, fresh=False):
             # that run's display.
             run('wineserver -k', [server, '-k'], 60)
             return True
-        if os.path.isdir(prefix):
-            run('wineserver -k', [server, '-k'], 60)
-            shutil.rmtree(prefix)
-        if not run('wineboot -i', [wine, 'wineboot', '-i'], 240):
+        clear()
+        if not start('wineboot -i', [wine, 'wineboot', '-i'], 240, clear):
             return failed('wineboot -i did not end well')
         if not run('wineserver -w', [server, '-w'], 120):
             return failed('the server that made it did not end')
         kernel32 = os.path.join(prefix, 'drive_c', 'windows', 'system32', 'kernel32.dll')
         if not os.path.exists(kernel32):
             return failed('wineboot -i left its system folder without kernel32.dll')
-        if not run('reg add', [wine, 'reg', 'add', 'HKCU\\Software\\Wine\\X11 Driver', '/v', 'Managed',
-                               '/d', 'N', '/f'], 120):
+        if not start('reg add', [wine, 'reg', 'add', 'HKCU\\Software\\Wine\\X11 Driver', '/v', 'Managed',
+                                 '/d', 'N', '/f'], 120):
             return failed('windows could not be left unmanaged')
         if not run('wineserver -w', [server, '-w'], 120):
             return failed('the server that set it up did not end')
