@@ -689,35 +689,83 @@ TEST_F(JobFormTest, TheFormLiesInTheCellOfEachPageItsRuleSelects)
 // A page printed one to a side keeps its form as it was: behind, PushGS,
 // the default transform, the page's own origin, the form, PopGS, then the
 // page's transform; in front, after the page's marks, the same clipped to
-// the page.  A page the output paper of another size scales to fit takes
-// the form at its own scale, so that the form stays whole under it; a page
-// the person zooms keeps the form at its size, as before.
+// the page.  A page the output paper of another size scales to fit takes a
+// form of its own paper at its own scale, so that the form stays whole
+// under it; a form made on another paper (its header says which) is fitted
+// to the output paper from that paper, where a page of that paper would lie
+// (a Letter form on a Letter output paper at its own size, at the paper's
+// margins).  A form whose header keeps no paper takes the page's fit; a
+// page the person zooms keeps the form at its size, as before.
 TEST_F(JobFormTest, OneToASideTheFormTakesThePagesOriginAndAnOutputPapersFit)
 {
-    Put(u"C:\\Forms\\one.zfo", Form("ZFO1", 1, 96, 96, formseeds::PageBody(5)));
     Register(u"Sample Vendor", u"Form1", u"C:\\Forms\\one.zfo");
+    // A form whose header keeps the paper cx x cy (0.1 mm) in an
+    // orientation; the document is A4.
+    auto formOn = [](LONG cx, LONG cy, WORD version = 2, WORD orientation = 1) {
+        const WORD size = version == 1 ? 96 : 224;
+        Bytes f = formseeds::FormFile(version, size, size, 0);
+        memcpy(f.data() + 80, &cx, sizeof cx);
+        memcpy(f.data() + 84, &cy, sizeof cy);
+        f[90] = (uint8_t)orientation;
+        const Bytes body = formseeds::PageBody(5);
+        f.insert(f.end(), body.begin(), body.end());
+        return f;
+    };
+    // The header's paper words filled with 0xEE: no paper's size.
+    const Bytes noPaper = Form("ZFO1", 1, 96, 96, formseeds::PageBody(5));
+    const Bytes letter = formOn(2159, 2794), a4 = formOn(2100, 2970);
+    auto output = [](SHORT id) { return [id](OEMDEV &o) { o.nOutPaperSize = id; }; };
     struct Row {
         const char *what;
+        Bytes form;
         std::function<void(OEMDEV &)> paper;
         BYTE laying;
-        bool scaled;             // the form takes the page's scale
-        const char *pageScale;   // the page's own; null: any but 1
+        bool scaled;                          // the form takes the page's scale
+        const char *pageScale;                // the page's own; null: any but 1
+        std::vector<std::string> formAt;      // the form's own origin and scale; empty: the page's origin
     };
     const Row rows[] = {
-        {"the document's paper, behind", [](OEMDEV &) {}, 0, false, "SetPageScale PageScale=(1,1)"},
-        {"the document's paper, in front", [](OEMDEV &) {}, 1, false, "SetPageScale PageScale=(1,1)"},
-        {"the document's paper, zoomed to 70 %, behind",
+        {"the document's paper, behind", noPaper, [](OEMDEV &) {}, 0, false, "SetPageScale PageScale=(1,1)", {}},
+        {"the document's paper, in front", noPaper, [](OEMDEV &) {}, 1, false, "SetPageScale PageScale=(1,1)", {}},
+        {"the document's paper, zoomed to 70 %, behind", noPaper,
          [](OEMDEV &o) {
              o.bScaleAuto = 0;
              o.nScale = 70;
          },
-         0, false, "SetPageScale PageScale=(0.7,0.7)"},
-        {"an A5 output paper, behind", [](OEMDEV &o) { o.nOutPaperSize = 11; }, 0, true, nullptr},
-        {"an A5 output paper, in front", [](OEMDEV &o) { o.nOutPaperSize = 11; }, 1, true, nullptr},
-        {"an A3 output paper, behind", [](OEMDEV &o) { o.nOutPaperSize = 8; }, 0, true, nullptr},
+         0, false, "SetPageScale PageScale=(0.7,0.7)", {}},
+        {"an A5 output paper, behind", noPaper, output(11), 0, true, nullptr, {}},
+        {"an A5 output paper, in front", noPaper, output(11), 1, true, nullptr, {}},
+        {"an A3 output paper, behind", noPaper, output(8), 0, true, nullptr, {}},
+        // The form's header says its paper.
+        {"an A4 form, an A5 output paper", a4, output(11), 0, true, nullptr, {}},
+        {"a version-1 header without a paper, a Letter output paper", formOn(0, 0, 1), output(1), 0, true, nullptr,
+         {}},
+        {"a Letter form, no output paper", letter, [](OEMDEV &) {}, 0, false, "SetPageScale PageScale=(1,1)", {}},
+        {"a Letter form, a Letter output paper, behind", letter, output(1), 0, false,
+         "SetPageScale PageScale=(0.9389,0.9389)", {"SetPageOrigin PageOrigin=(99,99)"}},
+        {"a Letter form, a Letter output paper, in front", letter, output(1), 1, false,
+         "SetPageScale PageScale=(0.9389,0.9389)", {"SetPageOrigin PageOrigin=(99,99)"}},
+        {"a Letter form, an A5 output paper", letter, output(11), 0, false, "SetPageScale PageScale=(0.6925,0.6925)",
+         {"SetPageOrigin PageOrigin=(99,327)", "SetPageScale PageScale=(0.6727,0.6727)"}},
+        {"a Letter form, an A3 output paper", letter, output(8), 1, false, "SetPageScale PageScale=(1.426,1.426)",
+         {"SetPageOrigin PageOrigin=(100,509)", "SetPageScale PageScale=(1.3908,1.3908)"}},
+        {"a landscape Letter form under a landscape page, a Letter output paper", formOn(2159, 2794, 2, 2),
+         [](OEMDEV &o) {
+             o.nOrientation = OEMDEV_ORIENT_LANDSCAPE;
+             o.nOutPaperSize = 1;
+         },
+         0, false, nullptr, {"SetPageOrigin PageOrigin=(99,99)"}},
+        {"a Letter form, zoomed to 70 % on a Letter output paper", letter,
+         [](OEMDEV &o) {
+             o.bScaleAuto = 0;
+             o.nScale = 70;
+             o.nOutPaperSize = 1;
+         },
+         0, false, "SetPageScale PageScale=(0.7,0.7)", {}},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.what);
+        Put(u"C:\\Forms\\one.zfo", row.form);
         xlcheck::Result r;
         ASSERT_NO_FATAL_FAILURE(PrintMarkedPages(
             [&](OEMDEV &o) {
@@ -743,7 +791,9 @@ TEST_F(JobFormTest, OneToASideTheFormTakesThePagesOriginAndAnOutputPapersFit)
         std::vector<std::string> want = {"PushGS", "SetPageDefaultCTM"};
         if (row.laying)
             want.push_back("SetClipToPage");
-        want.push_back(*page);
+        if (row.formAt.empty())
+            want.push_back(*page);
+        want.insert(want.end(), row.formAt.begin(), row.formAt.end());
         if (row.scaled)
             want.push_back(page[1]);
         want.insert(want.end(), {"ExecStream StreamName=\"O0\"", "PopGS"});

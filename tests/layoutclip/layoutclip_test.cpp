@@ -23,6 +23,13 @@
 //   page's marks as asked, and on the paper; on Letter and A4, portrait and
 //   landscape, each layout prints the form by every rule (all, first, even
 //   and odd pages), behind or in front by turns;
+// - a form made on another paper than the document's (a Letter form under
+//   an A5 and an A4 document), and one made on the document's paper, under
+//   pages printed one to a side with each Output Paper Size: fitted to an
+//   output paper of another size than the document's from its own paper,
+//   its paper centred on the sheet at that fit as a page of its paper is;
+//   of the document's paper, at the page's place and scale; without an
+//   output paper of another size, at its own size at the page's origin;
 // - Rotate 180 Degrees turns every side of the layout; the stamps the device
 //   prints and the image shift are in the job's words;
 // - every page says of its paper, tray, media type, orientation, sides and
@@ -60,9 +67,30 @@ const Paper kPapers[] = {
     {"Envelope #10", 2277, 5502, 6, 2475, 5700},
 };
 
-// Output papers smaller and larger than the document's: only the paper.
-const Paper kA5 = {"A5", 0, 0, 16, 3496, 4961};
-const Paper kA3 = {"A3", 0, 0, 5, 7016, 9921};
+// Output papers smaller and larger than the document's; A5 is a document
+// paper too, under a form made on another paper.
+const Paper kA5 = {"A5", 3298, 4762, 16, 3496, 4961};
+const Paper kA3 = {"A3", 6818, 9723, 5, 7016, 9921};
+
+// The papers the documents are framed on and an overlay form is made on,
+// portrait and landscape: the document papers', then A5.
+const Paper *const kFormPapers[] = {&kPapers[0], &kPapers[1], &kPapers[2], &kA5};
+
+// A form made on one paper under a document on another (or the same), the
+// page printed one to a side with each Output Paper Size: a form of
+// another paper is fitted to an output paper of another size than the
+// document's from its own paper, as a page of that paper would be, and
+// one of the document's paper takes the page's scale.
+struct FormFit {
+    const Paper *form, *doc;
+};
+const FormFit kFormFits[] = {
+    {&kPapers[0], &kPapers[0]},   // Letter form, Letter document
+    {&kA5, &kA5},                 // A5 form, A5 document
+    {&kPapers[0], &kA5},          // Letter form, A5 document
+    {&kPapers[0], &kPapers[1]},   // Letter form, A4 document
+};
+const Paper *const kFitOutputs[] = {nullptr, &kA5, &kPapers[0], &kA3};
 
 // How a layout places the document's pages: cells a side (1 for a page a
 // side), a booklet's imposition, or a poster's tiles (sides a page).
@@ -268,7 +296,11 @@ std::string FormFile(size_t paper, bool landscape)
 }
 std::string FormEntry(size_t paper, bool landscape)
 {
-    return FormFile(paper, landscape) + " (" + FormName(kPapers[paper], landscape) + ")";
+    return FormFile(paper, landscape) + " (" + FormName(*kFormPapers[paper], landscape) + ")";
+}
+size_t FormIndex(const Paper *p)
+{
+    return (size_t)(std::find(std::begin(kFormPapers), std::end(kFormPapers), p) - std::begin(kFormPapers));
 }
 
 // The Overlay Information dialog's choices for the form of a paper and
@@ -320,6 +352,13 @@ struct Case {
     const Paper *paper = nullptr;
     const Paper *sheet = nullptr;      // the output paper; null: the document's
     bool formAtPageSize = true;
+    // A form made on another paper than the document's (null: the
+    // document's), with the scale it is laid at on the sheet (0: not
+    // looked at), and whether it is fitted to the output paper; unfitted,
+    // a form of a larger paper than the sheet may run off it.
+    const Paper *formPaper = nullptr;
+    double formScale = 0;
+    bool formFitted = false, formMayRunOff = false;
     bool landscape = false;
     Placing placing;
     int pages = kPages, blank = 0;
@@ -483,7 +522,8 @@ std::vector<std::string> CheckPlaced(const Case &c, const std::vector<xlcheck::S
             }
             const auto pp = places.find(under);
             const bool marked = pp != places.end() && pp->second.any;
-            if (c.placing.tiles == 1 && !Inside(f.box, sheet) && (!marked || Inside(pp->second.box, sheet)))
+            if (c.placing.tiles == 1 && !c.formMayRunOff && !Inside(f.box, sheet) &&
+                (!marked || Inside(pp->second.box, sheet)))
                 faults.push_back(at + "the overlay form at " + BoxText(f.box) + " runs off the sheet's paper " +
                                  BoxText(sheet));
             if (!under) {
@@ -536,6 +576,81 @@ std::vector<std::string> CheckPlaced(const Case &c, const std::vector<xlcheck::S
     return faults;
 }
 
+// Where a page's marks (by their colour) or the overlay form's were placed:
+// the scale they were painted at and where their units' origin lies on the
+// sheet, from their boxes on the sheet against their boxes in the units
+// they were painted in (a page one to a side is not turned).
+struct Placement {
+    double scale = 0, x = 0, y = 0;
+    bool any = false;
+};
+Placement PlacementOf(const std::vector<xlcheck::PlacedMark> &marks, bool form)
+{
+    xlcheck::Box box, user;
+    bool any = false, anyUser = false;
+    for (const xlcheck::PlacedMark &m : marks) {
+        const bool ofForm = m.stream.size() > 1 && m.stream[0] == 'O';
+        if (ofForm != form || (!form && !PageOfBrush(m.brush)))
+            continue;
+        Grow(&box, m.box, &any);
+        Grow(&user, m.user, &anyUser);
+    }
+    Placement p;
+    if (!any || user.r <= user.l)
+        return p;
+    p.scale = (box.r - box.l) / (user.r - user.l);
+    p.x = box.l - p.scale * user.l;
+    p.y = box.t - p.scale * user.t;
+    p.any = true;
+    return p;
+}
+
+// The form of a case printed one to a side against the page on each side:
+// at the scale the case asks; one of the document's paper at the page's
+// place and scale; one not fitted to the output paper at the page's origin
+// (at its own size, as without an output paper); one fitted with its
+// paper's printable area centred on the sheet, as a page of that paper
+// lies there.
+std::vector<std::string> CheckFormFit(const Case &c, const std::vector<xlcheck::SheetSide> &sides)
+{
+    std::vector<std::string> faults;
+    const Paper &form = c.formPaper ? *c.formPaper : *c.paper;
+    const Paper &sheetPaper = c.sheet ? *c.sheet : *c.paper;
+    auto num = [](double v) {
+        char t[32];
+        snprintf(t, sizeof t, "%.4f", v);
+        return std::string(t);
+    };
+    for (size_t k = 0; k < sides.size(); ++k) {
+        const std::string at = "side " + std::to_string(k + 1) + ": ";
+        const Placement f = PlacementOf(sides[k].marks, true), pg = PlacementOf(sides[k].marks, false);
+        if (!f.any || !pg.any) {
+            faults.push_back(at + (f.any ? "no page marks" : "no form marks"));
+            continue;
+        }
+        const std::string where = "the form at scale " + num(f.scale) + " from (" + num(f.x) + "," + num(f.y) +
+                                  "), the page at " + num(pg.scale) + " from (" + num(pg.x) + "," + num(pg.y) + ")";
+        if (std::abs(f.scale - c.formScale) > 0.0005)
+            faults.push_back(at + where + ": the form's scale is not " + num(c.formScale));
+        const bool atPage = std::abs(f.x - pg.x) <= 1.5 && std::abs(f.y - pg.y) <= 1.5;
+        if (!c.formPaper && (std::abs(f.scale - pg.scale) > 0.0001 || !atPage))
+            faults.push_back(at + where + ": a form of the document's paper not at the page's place and scale");
+        if (c.formPaper && !c.formFitted && !atPage)
+            faults.push_back(at + where + ": a form not fitted to the output paper not at the page's origin");
+        if (c.formFitted) {
+            const bool across = sides[k].orientation == 1 || sides[k].orientation == 3;
+            const double sw = across ? sheetPaper.paperHeight : sheetPaper.paperWidth;
+            const double sh = across ? sheetPaper.paperWidth : sheetPaper.paperHeight;
+            const double fw = c.landscape ? form.height : form.width, fh = c.landscape ? form.width : form.height;
+            const double mx = f.x + f.scale * fw / 2, my = f.y + f.scale * fh / 2;
+            if (std::abs(mx - sw / 2) > 3 || std::abs(my - sh / 2) > 3)
+                faults.push_back(at + where + ": the form's printable area centred at (" + num(mx) + "," + num(my) +
+                                 "), not on the sheet's centre (" + num(sw / 2) + "," + num(sh / 2) + ")");
+        }
+    }
+    return faults;
+}
+
 // The boxes the sheet adds with, as the Watermark/Overlay and Layout pages
 // list them after the choice: each stays ticked and usable under the
 // layout, and no icon beside Overlay says it is not printed.
@@ -571,8 +686,9 @@ TEST_F(LayoutClip, EveryMarkOfEveryPageIsInsideTheClipInEveryLayout)
     auto docName = [](const Paper &p, bool landscape, bool shortDoc) {
         return std::string(p.name) + (landscape ? "-landscape" : "-portrait") + (shortDoc ? "-short" : "") + ".page";
     };
-    for (const Paper &p : kPapers)
+    for (const Paper *pp : kFormPapers)
         for (bool landscape : {false, true}) {
+            const Paper &p = *pp;
             const int w = landscape ? p.height : p.width, h = landscape ? p.width : p.height;
             Spit(Path(docName(p, landscape, false)), FramedPages(w, h, kPages, 0));
             Spit(Path(docName(p, landscape, true)), FramedPages(w, h, kShortPages, kBlankPage));
@@ -592,9 +708,9 @@ TEST_F(LayoutClip, EveryMarkOfEveryPageIsInsideTheClipInEveryLayout)
               0)
         << Slurp(Path("err"));
     std::string makeForms;
-    for (size_t i = 0; i < std::size(kPapers); ++i)
+    for (size_t i = 0; i < std::size(kFormPapers); ++i)
         for (bool landscape : {false, true}) {
-            const Paper &p = kPapers[i];
+            const Paper &p = *kFormPapers[i];
             const std::string id = "form" + std::to_string(i * 2 + landscape);
             Spit(Path(id + ".page"), FormPage(landscape ? p.height : p.width, landscape ? p.width : p.height));
             makeForms += prefs + "'" + state + " --document -o '" + Path(id + ".dm") + "' -e '" + basic(p, landscape) +
@@ -650,6 +766,40 @@ TEST_F(LayoutClip, EveryMarkOfEveryPageIsInsideTheClipInEveryLayout)
                     c.watermark = l.watermark;
                     cases.push_back(c);
                 }
+    // A form made on one paper under a document on another (or the same),
+    // one page a side with each Output Paper Size, portrait and landscape,
+    // the form behind the portrait pages and in front of the landscape ones.
+    for (const FormFit &ff : kFormFits)
+        for (const Paper *out : kFitOutputs)
+            for (bool landscape : {false, true}) {
+                Case c;
+                c.paper = ff.doc;
+                c.sheet = out;
+                c.landscape = landscape;
+                c.doc = Path(docName(*ff.doc, landscape, false));
+                c.choose = basic(*ff.doc, landscape);
+                if (out)
+                    c.choose += std::string("; select \"Output Paper Size\" \"") + out->name + "\"";
+                c.rule = Rule::All;
+                c.front = landscape;
+                c.choose += "; page \"Watermark/Overlay\"; check \"Overlay\"; " +
+                            ChooseForm(FormIndex(ff.form), landscape, c.rule, c.front);
+                const bool other = ff.form != ff.doc;
+                c.formPaper = other ? ff.form : nullptr;
+                c.formAtPageSize = !other;
+                // An output paper of the document's size fits nothing.
+                c.formFitted =
+                    out && (out->paperWidth != ff.doc->paperWidth || out->paperHeight != ff.doc->paperHeight);
+                c.formScale = c.formFitted ? std::min((double)out->width / ff.form->width,
+                                                      (double)out->height / ff.form->height)
+                                           : 1.0;
+                c.formMayRunOff = other && !c.formFitted && (ff.form->paperWidth > ff.doc->paperWidth ||
+                                                             ff.form->paperHeight > ff.doc->paperHeight);
+                c.what = std::string("1 in 1, ") + ff.doc->name + (landscape ? " landscape" : " portrait") + ", " +
+                         (other ? std::string("a ") + ff.form->name + " form" : std::string("the form of its paper")) +
+                         (c.front ? " in front" : " behind") + ", output " + (out ? out->name : "none");
+                cases.push_back(c);
+            }
     for (const Added &a : kAdded)
         for (const AddedCase &ac : kAddedCases) {
             Case c;
@@ -748,6 +898,13 @@ TEST_F(LayoutClip, EveryMarkOfEveryPageIsInsideTheClipInEveryLayout)
         for (size_t k = 0; k < faults.size() && k < 8; ++k)
             said += "\n  " + faults[k];
         EXPECT_TRUE(faults.empty()) << faults.size() << " differences from what the sheet shows:" << said;
+        if (c.formScale > 0) {
+            const std::vector<std::string> fit = CheckFormFit(c, placed[n]);
+            said.clear();
+            for (size_t k = 0; k < fit.size() && k < 4; ++k)
+                said += "\n  " + fit[k];
+            EXPECT_TRUE(fit.empty()) << fit.size() << " differences in where and how large the form is laid:" << said;
+        }
         if (c.words)
             CheckSheetShows(c, Slurp(Path("case" + std::to_string(n) + ".list")));
     }

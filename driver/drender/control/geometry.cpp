@@ -282,6 +282,38 @@ LONG GetPageGeometry(const FEATURESET *pfs, WORD wDefaultPaperId, PAGEGEOMETRY *
     return pg->yMarginDots;
 }
 
+BOOL GetFormPaperGeometry(const XLPDEV *pdev, LONG cx, LONG cy, LONG nOrientation, PAGEGEOMETRY *pg)
+{
+    const OEMDEV *poem = PdevOem(pdev);
+    const FEATURESET *pfs = pdev->pRun->pFeatureSet;
+    // The paper sizes of a settings record are 16-bit: any other is no
+    // paper's, nor is a size of 0 (a header that keeps none).
+    if (cx <= 0 || cy <= 0 || cx > 0x7FFF || cy > 0x7FFF)
+        return FALSE;
+    if (cx == poem->sizPaper.cx && cy == poem->sizPaper.cy)
+        return FALSE;
+    // The paper of the table of that size (the user-size row aside), with
+    // its margins; else a size of the user's, with that row's margins.
+    const PAPERSIZEITEM *row = NULL;
+    for (const BYTE *p = pfs ? (const BYTE *)pfs->pPaperSize : NULL; p && !row;) {
+        const PAPERSIZEITEM *r = (const PAPERSIZEITEM *)p;
+        if (!r->szKeyword[0])
+            break;
+        if (r->nId != PAPERID_USER && r->nPaperWidth == cx && r->nPaperLength == cy)
+            row = r;
+        if (r->cbSize < sizeof(OPTIONITEM))
+            break;
+        p += r->cbSize;
+    }
+    RECT rc = {0, 0, 0, 0};
+    if (row)
+        memcpy(&rc, (const BYTE *)row + offsetof(PAPERSIZEITEM, rcPaperMargin), sizeof rc);
+    else if (pfs)
+        memcpy(&rc, (const BYTE *)pfs + offsetof(FEATURESET, rcUserPaperMargin), sizeof rc);
+    CalcSheetGeometry(pfs, pg, poem, nOrientation, cx, cy, &rc, row, row != NULL, row);
+    return TRUE;
+}
+
 BOOL GetDocPaperExtentMargin(const XLPDEV *pdev, LONG nPaperId, SIZEL *psiz, LONG anMargin[4])
 {
     const OEMDEV *poem = PdevOem(pdev);

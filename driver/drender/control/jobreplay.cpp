@@ -87,6 +87,7 @@ struct Replay {
     DWORD nBodyEnd;
     PAGESNAPSHOT cover;               // the first cover side's snapshot (zero without covers)
     BOOL bOverlayDefined;
+    LONG cxFormPaper, cyFormPaper;    // the paper the form was made on, 0.1 mm (0: its header keeps none)
     OEMDEV job;                       // the job's settings before the replay
 };
 
@@ -162,9 +163,12 @@ void OverlayName(const XLPDEV *pdev, char name[16])
 }
 
 // The overlay of a page printed one to a side, on the sides its rule
-// selects: at the page's origin and, when the page is fitted to an output
-// paper of another size, at the page's scale, so that the form lies under
-// the page as it printed on the page's own paper.
+// selects: at the page's origin.  When the page is fitted to an output
+// paper of another size, the form is fitted to it from the paper it was
+// made on, as a page of that paper would be: a form of the page's paper
+// takes the page's place and scale and lies under the page as it printed
+// on the page's own paper, and a form made on the output paper lies on it
+// as it was made.
 BOOL PlaceOverlay(Replay &r)
 {
     if (!r.bOverlayDefined)
@@ -176,15 +180,13 @@ BOOL PlaceOverlay(Replay &r)
     ok = ok && XL_WriteOperator(pe, XLOP_SetPageDefaultCTM);
     if (o->nFormLaying == 1)
         ok = ok && XL_WriteOperator(pe, XLOP_SetClipToPage);
-    LONG x = 0, y = 0;
-    SetPageShiftOrigin(pdev, &Job(pdev).nup, pdev->nCellCount ? (LONG)pdev->nCellCount - 1 : 0, &x, &y);
+    LONG x = 0, y = 0, fit = 1000000;
+    GetFormOriginAndFit(pdev, &Job(pdev).nup, pdev->nCellCount ? (LONG)pdev->nCellCount - 1 : 0, r.cxFormPaper,
+                        r.cyFormPaper, &x, &y, &fit);
     NUPSTEPS steps = {};
     steps.a[steps.n++] = NUPSTEP{NUPSTEP_ORIGIN, x, y};
-    if (o->bScaleAuto) {
-        const LONG fit = CalcAutoFitZoom(pdev, NULL, NULL);
-        if (fit != 1000000)
-            steps.a[steps.n++] = NUPSTEP{NUPSTEP_SCALE, fit, fit};
-    }
+    if (o->bScaleAuto && fit != 1000000)
+        steps.a[steps.n++] = NUPSTEP{NUPSTEP_SCALE, fit, fit};
     if (o->nBindingMode == 1) {
         NUPBINDING b;
         GetBindingValues(pdev, &Job(pdev).nup, &b);
@@ -654,7 +656,10 @@ BOOL ReplayCapturedJob(XLPDEV *pdev)
     if (ok && OverlayWanted(o) && j.pPageStore) {
         CapStoreBytes store(j.pPageStore);
         XLFORMFAULT fault;
-        if (LoadJobOverlayForm(pdev, &store, &fault)) {
+        FORMFILEHEADER head;
+        if (LoadJobOverlayForm(pdev, &store, &fault, &head)) {
+            r.cxFormPaper = head.nPaperWidth;
+            r.cyFormPaper = head.nPaperHeight;
             char name[16];
             OverlayName(pdev, name);
             CAPPAGEINFO run;

@@ -323,7 +323,11 @@ void SetCellTransform(const XLPDEV *pdev, NUPSTATE *st, LONG nCell, NUPSTEPS *ou
 
 // ---- single pages -----------------------------------------------------------------
 
-void SetPageShiftOrigin(const XLPDEV *pdev, NUPSTATE *st, LONG nCell, LONG *px, LONG *py)
+namespace {
+
+// Whether a page that is no N-up cell lies on an output paper of another
+// size than its own: it is then placed where its scaled area lies.
+bool OnOtherOutPaper(const XLPDEV *pdev)
 {
     const OEMDEV *o = PdevOem(pdev);
     const FEATURESET *fs = Fs(pdev);
@@ -331,18 +335,88 @@ void SetPageShiftOrigin(const XLPDEV *pdev, NUPSTATE *st, LONG nCell, LONG *px, 
     SIZEL siz;
     if (GetOutPaperExtentMargin(fs, o, &siz, NULL))
         sameSize = siz.cx == pdev->geomOut.cxPaper && siz.cy == pdev->geomOut.cyPaper;
+    return !(IsOutPaperSameAsDoc(fs, o) || sameSize || o->bLayout || Cells(pdev));
+}
+
+// The fit of a page of geometry P on the output sheet: the output sheet's
+// printable area against P's, the smaller of the two ratios.
+LONG FitZoom(const XLPDEV *pdev, const PAGEGEOMETRY &P)
+{
+    PAGEGEOMETRY G;
+    Geometry(pdev, LaidOrientation(pdev), &G);
+    LONGLONG zx = 1000000, zy = 1000000;
+    if (P.cxPrintableDots > 0)
+        zx = (LONGLONG)G.cxPrintableDots * 10000 / P.cxPrintableDots * 100;
+    if (P.cyPrintableDots > 0)
+        zy = (LONGLONG)G.cyPrintableDots * 10000 / P.cyPrintableDots * 100;
+    return (LONG)(zx < zy ? zx : zy);
+}
+
+// Where the printable area of a page of geometry P lies on the output sheet
+// at its fit, centred between the sheet's wider margins.
+void ScaledArea(const XLPDEV *pdev, const PAGEGEOMETRY &P, LONG *px, LONG *py, LONG *pcx, LONG *pcy)
+{
+    PAGEGEOMETRY G;
+    Geometry(pdev, PdevOem(pdev)->nOrientation, &G);
+    LONGLONG zx = P.cxPrintableDots > 0 ? (LONGLONG)G.cxPrintableDots * 10000 / P.cxPrintableDots * 100 : 1000000;
+    LONGLONG zy = P.cyPrintableDots > 0 ? (LONGLONG)G.cyPrintableDots * 10000 / P.cyPrintableDots * 100 : 1000000;
+    LONGLONG z = (zx < zy ? zx : zy) / 100;
+    LONGLONG w = (LONGLONG)P.cxPrintableDots * z / 10000, h = (LONGLONG)P.cyPrintableDots * z / 10000;
+    LONGLONG mx = z * Max(G.xMarginDots, RightMargin(G)) / 10000;
+    LONGLONG my = z * Max(G.yMarginDots, BottomMargin(G)) / 10000;
+    *pcx = (LONG)w, *pcy = (LONG)h;
+    *px = (LONG)(mx + (G.cxPaperDots - 2 * mx - w) / 2);
+    *py = (LONG)(my + (G.cyPaperDots - 2 * my - h) / 2);
+}
+
+void AddPageShifts(const XLPDEV *pdev, NUPSTATE *st, LONG nCell, LONG *px, LONG *py)
+{
+    LONG bx, by, ix, iy;
+    GetPageShifts(pdev, st, nCell, &bx, &by, &ix, &iy);
+    *px += bx + ix;
+    *py += by + iy;
+}
+
+}  // namespace
+
+void SetPageShiftOrigin(const XLPDEV *pdev, NUPSTATE *st, LONG nCell, LONG *px, LONG *py)
+{
     LONG x, y;
-    if (IsOutPaperSameAsDoc(fs, o) || sameSize || o->bLayout || Cells(pdev)) {
+    if (!OnOtherOutPaper(pdev)) {
         x = pdev->geomOut.xMarginDots;
         y = pdev->geomOut.yMarginDots;
     } else {
         LONG cx, cy;
         CalcScaledPageArea(pdev, &x, &y, &cx, &cy);
     }
-    LONG bx, by, ix, iy;
-    GetPageShifts(pdev, st, nCell, &bx, &by, &ix, &iy);
-    *px = x + bx + ix;
-    *py = y + by + iy;
+    AddPageShifts(pdev, st, nCell, &x, &y);
+    *px = x;
+    *py = y;
+}
+
+void GetFormOriginAndFit(const XLPDEV *pdev, NUPSTATE *st, LONG nCell, LONG cxForm, LONG cyForm, LONG *px, LONG *py,
+                         LONG *pzoom)
+{
+    const OEMDEV *o = PdevOem(pdev);
+    // The output paper's size against the document paper's as neither is
+    // turned, so that a landscape page counts an output paper of its own
+    // size as a portrait one does.
+    SIZEL out;
+    const bool otherSize = GetOutPaperExtentMargin(Fs(pdev), o, &out, NULL) &&
+                           (out.cx != o->sizPaper.cx || out.cy != o->sizPaper.cy);
+    PAGEGEOMETRY F;
+    if (!o->bScaleAuto || !otherSize || !OnOtherOutPaper(pdev) ||
+        !GetFormPaperGeometry(pdev, cxForm, cyForm, LaidOrientation(pdev), &F)) {
+        SetPageShiftOrigin(pdev, st, nCell, px, py);
+        *pzoom = CalcAutoFitZoom(pdev, NULL, NULL);
+        return;
+    }
+    LONG x, y, cx, cy;
+    ScaledArea(pdev, F, &x, &y, &cx, &cy);
+    AddPageShifts(pdev, st, nCell, &x, &y);
+    *px = x;
+    *py = y;
+    *pzoom = FitZoom(pdev, F);
 }
 
 void SetPageTransform(const XLPDEV *pdev, NUPSTATE *st, LONG nCell, NUPSTEPS *out)
@@ -360,15 +434,7 @@ void SetPageTransform(const XLPDEV *pdev, NUPSTATE *st, LONG nCell, NUPSTEPS *ou
 
 LONG CalcAutoFitZoom(const XLPDEV *pdev, LONG *pzx, LONG *pzy)
 {
-    PAGEGEOMETRY G;
-    Geometry(pdev, LaidOrientation(pdev), &G);
-    const PAGEGEOMETRY &O = pdev->geomOut;
-    LONGLONG zx = 1000000, zy = 1000000;
-    if (O.cxPrintableDots > 0)
-        zx = (LONGLONG)G.cxPrintableDots * 10000 / O.cxPrintableDots * 100;
-    if (O.cyPrintableDots > 0)
-        zy = (LONGLONG)G.cyPrintableDots * 10000 / O.cyPrintableDots * 100;
-    LONG z = (LONG)(zx < zy ? zx : zy);
+    const LONG z = FitZoom(pdev, pdev->geomOut);
     if (pzx) *pzx = z;
     if (pzy) *pzy = z;
     return z;
@@ -382,17 +448,7 @@ void CalcScaledPageArea(const XLPDEV *pdev, LONG *px, LONG *py, LONG *pcx, LONG 
         *pcx = O.cxPrintableDots, *pcy = O.cyPrintableDots;
         return;
     }
-    PAGEGEOMETRY G;
-    Geometry(pdev, PdevOem(pdev)->nOrientation, &G);
-    LONGLONG zx = O.cxPrintableDots > 0 ? (LONGLONG)G.cxPrintableDots * 10000 / O.cxPrintableDots * 100 : 1000000;
-    LONGLONG zy = O.cyPrintableDots > 0 ? (LONGLONG)G.cyPrintableDots * 10000 / O.cyPrintableDots * 100 : 1000000;
-    LONGLONG z = (zx < zy ? zx : zy) / 100;
-    LONGLONG w = (LONGLONG)O.cxPrintableDots * z / 10000, h = (LONGLONG)O.cyPrintableDots * z / 10000;
-    LONGLONG mx = z * Max(G.xMarginDots, RightMargin(G)) / 10000;
-    LONGLONG my = z * Max(G.yMarginDots, BottomMargin(G)) / 10000;
-    *pcx = (LONG)w, *pcy = (LONG)h;
-    *px = (LONG)(mx + (G.cxPaperDots - 2 * mx - w) / 2);
-    *py = (LONG)(my + (G.cyPaperDots - 2 * my - h) / 2);
+    ScaledArea(pdev, O, px, py, pcx, pcy);
 }
 
 // ---- shifts and the binding zoom -----------------------------------------------

@@ -88,6 +88,16 @@ void SetPageTransform(const XLPDEV *pdev, NUPSTATE *st, LONG nCell, NUPSTEPS *ou
 void SetPageShiftOrigin(const XLPDEV *pdev, NUPSTATE *st, LONG nCell, LONG *px, LONG *py);
 LONG CalcAutoFitZoom(const XLPDEV *pdev, LONG *pzx, LONG *pzy);
 void CalcScaledPageArea(const XLPDEV *pdev, LONG *px, LONG *py, LONG *pcx, LONG *pcy);
+/* The origin (shifts included) and the fit zoom of an overlay form laid on
+ * a page that is no N-up cell, the form made on a paper of cxForm x cyForm
+ * (0.1 mm, as its header keeps it; 0 for none).  A page fitted
+ * automatically to an output paper of another size than its own takes a
+ * form of another paper as a page of that paper would lie on the output
+ * sheet: where its scaled area lies and at its fit, worked out as the
+ * page's are.  Otherwise, and for a form of the page's own paper or whose
+ * header keeps none, the page's: SetPageShiftOrigin and CalcAutoFitZoom. */
+void GetFormOriginAndFit(const XLPDEV *pdev, NUPSTATE *st, LONG nCell, LONG cxForm, LONG cyForm, LONG *px, LONG *py,
+                         LONG *pzoom);
 
 /* ---- shifts and the binding zoom ---------------------------------------- */
 

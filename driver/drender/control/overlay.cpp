@@ -287,10 +287,12 @@ DWORD OpenJobOwnerPrinterKey(LPCWSTR pszPrinterName, HKEY *phKey)
     return OpenJobOwnerKey(key, phKey);
 }
 
-BOOL LoadJobOverlayForm(XLPDEV *pdev, XlByteStore *pStore, XLFORMFAULT *pFault)
+BOOL LoadJobOverlayForm(XLPDEV *pdev, XlByteStore *pStore, XLFORMFAULT *pFault, FORMFILEHEADER *pHeader)
 {
     if (pFault)
         memset(pFault, 0, sizeof *pFault);
+    if (pHeader)
+        memset(pHeader, 0, sizeof *pHeader);
     const OEMDEV *o = PdevOem(pdev);
     if (!pStore || o->nFormListPos < 0)
         return FALSE;
@@ -344,8 +346,11 @@ BOOL LoadJobOverlayForm(XLPDEV *pdev, XlByteStore *pStore, XLFORMFAULT *pFault)
                 at = recorded;
             } else {
                 body = XlCheckPageBody(ReadStoreBytes, pStore, have, &at);
-                if (body == XLBODY_WHOLE)
+                if (body == XLBODY_WHOLE) {
+                    if (pHeader)
+                        ParseFormFileHeader(header, cbHeader, pHeader, NULL);
                     return TRUE;
+                }
             }
         }
     }

@@ -94,8 +94,10 @@ DWORD OpenJobOwnerPrinterKey(LPCWSTR pszPrinterName, HKEY *phKey);
  * missing or damaged), holds no page, has a page cut short (shorter than
  * its header records) or garbled (longer), a picture whose data does not
  * decode, or cannot be read, *pFault (when given) names it; its szPath is empty on
- * every other path. */
-BOOL LoadJobOverlayForm(XLPDEV *pdev, XlByteStore *pStore, XLFORMFAULT *pFault = NULL);
+ * every other path.  *pHeader (when given) gets the loaded form's header as
+ * ParseFormFileHeader reads it (what a version-1 header lacks zero). */
+BOOL LoadJobOverlayForm(XLPDEV *pdev, XlByteStore *pStore, XLFORMFAULT *pFault = NULL,
+                        FORMFILEHEADER *pHeader = NULL);
 /* The captured page (null: none) written behind the header of the form
  * file the core handed over, the file cut where the page ends, and the
  * page's length into the header; the file is closed and hFormFile becomes

@@ -283,6 +283,14 @@ LONG GetPageGeometry(const FEATURESET *pfs, WORD wDefaultPaperId, PAGEGEOMETRY *
  * for a paper the table does not hold. */
 BOOL GetDocPaperExtentMargin(const XLPDEV *pdev, LONG nPaperId, SIZEL *psiz, LONG anMargin[4]);
 LONG CalcFitOutputZoom(const XLPDEV *pdev);
+/* The page of the paper an overlay form was made on, as the form's header
+ * keeps it (cx x cy, 0.1 mm, the paper's width and length as it is not
+ * turned), in nOrientation: the table's paper of that size with its
+ * margins, else a size of the user's with the user size's margins, laid out
+ * as CalcPageGeometry lays the document's.  FALSE when the header keeps no
+ * paper (a size of 0, or one no paper can have) or the document's paper is
+ * of that size: the form is then the page's own. */
+BOOL GetFormPaperGeometry(const XLPDEV *pdev, LONG cx, LONG cy, LONG nOrientation, PAGEGEOMETRY *pg);
 /* The page's output paper: the snapshot laid over a copy of the settings. */
 void GetPagePaperKey(const XLPDEV *pdev, const PAGESNAPSHOT *ps, LPCSTR *ppszKeyword, WORD *pwPaperId);
 /* The document geometry of the PDEV's settings into geomPage, geomSheet
