@@ -93,8 +93,12 @@ void BuildFormFileHeader(FORMFILEHEADER *h, LPCWSTR pszFormName, const OEMDEV *p
             h->szFormNameW[i] = name[i];
     }
     if (pOem) {
-        h->nPaperWidth = pOem->sizOutPaper.cx;
-        h->nPaperHeight = pOem->sizOutPaper.cy;
+        // The paper the form's page is drawn on: the document's.  An output
+        // paper of another size chosen while the form is made only fits the
+        // page to the sheet as it prints; the page kept in the form is the
+        // document's, and a later job fits the form from this paper.
+        h->nPaperWidth = pOem->sizPaper.cx;
+        h->nPaperHeight = pOem->sizPaper.cy;
         h->wColor = pOem->nColorMode == 1 ? 1 : 2;
         h->wOrientation = pOem->nOrientation == 2 ? 2 : 1;
         h->wResolution = (WORD)pOem->nResoH;

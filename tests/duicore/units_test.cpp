@@ -159,8 +159,12 @@ OEMDEV FormJob()
 {
     OEMDEV o;
     memset(&o, 0, sizeof o);
-    o.sizOutPaper.cx = 2100;
-    o.sizOutPaper.cy = 2970;
+    o.sizPaper.cx = 2100;
+    o.sizPaper.cy = 2970;
+    // An output paper of another size chosen while the form is made: the
+    // header keeps the paper the page is drawn on.
+    o.sizOutPaper.cx = 1480;
+    o.sizOutPaper.cy = 2100;
     o.nColorMode = 1;
     o.nOrientation = 2;
     o.nResoH = 600;

@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <random>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -247,6 +248,58 @@ TEST_F(OverlayForm, AFormThatCannotBeReadIsNamedAndTheJobRefused)
         EXPECT_NE(err.find("The document was not printed"), std::string::npos) << err;
         EXPECT_FALSE(Exists(Path("job.prn")));
     }
+}
+
+// A form made while an output paper of another size is chosen keeps the
+// page it was drawn on, the document's: printed again with the same
+// settings, Letter pages fitted to A5, the form lies under each page at the
+// page's own place and scale, as a form made without the output paper
+// does, and its header names Letter.
+TEST_F(OverlayForm, AFormMadeOnAnOutputPaperLiesUnderThePageAsItIsFitted)
+{
+    const std::string state = " --state '" + Path("state") + "'";
+    const std::string prefs = std::string("'") + PRINTPREFS_PATH + "'" + state + " --png-dir '" + dir + "'";
+    const std::string host = std::string("'") + PRINTHOST_PATH + "'" + state;
+    Spit(Path("letter.page"), "text 20 20 \"Dear reader,\"\n");
+    ASSERT_EQ(Run(prefs + " -e 'page \"Basic\"; select \"Output Paper Size\" \"A5\"; page \"Watermark/Overlay\"; "
+                          "check \"Create...\"' >/dev/null 2>'" + Path("err") + "'"),
+              0)
+        << Slurp(Path("err"));
+    ASSERT_EQ(Run(host + " -q --form-file '" + Path("letter.zfo") + "' --form-name Letterhead '" + SAMPLE_PAGE +
+                  "' 2>'" + Path("err") + "'"),
+              0)
+        << Slurp(Path("err"));
+    const std::string form = Slurp(Path("letter.zfo"));
+    ASSERT_GT(form.size(), 224u);
+    EXPECT_EQ(form.substr(80, 8), Word(2159) + Word(0) + Word(2794) + Word(0)) << "the header's paper is Letter";
+    ASSERT_EQ(Run(prefs + " -e 'page \"Watermark/Overlay\"; uncheck \"Create...\"; check \"Overlay\"' >/dev/null 2>'" +
+                  Path("err") + "'"),
+              0)
+        << Slurp(Path("err"));
+    ASSERT_EQ(Run(host + " -q -o '" + Path("job.prn") + "' '" + Path("letter.page") + "' 2>'" + Path("err") + "'"), 0)
+        << Slurp(Path("err"));
+    const std::string job = Slurp(Path("job.prn"));
+    xlcheck::Result r = xlcheck::CheckJob((const uint8_t *)job.data(), job.size());
+    ASSERT_TRUE(r.errors.empty()) << r.errors.front();
+    // The listing's placement operators, the form's (inside its PushGS ...
+    // PopGS) and the page's after it.
+    std::vector<std::string> form_, page;
+    bool inForm = false, formDone = false;
+    std::istringstream in(r.listing);
+    for (std::string line; std::getline(in, line);) {
+        const size_t op = line.find_first_not_of("0123456789abcdef");
+        const std::string text = op == std::string::npos ? "" : line.substr(op + 2);
+        if (text.rfind("PushGS", 0) == 0 && !formDone)
+            inForm = true;
+        if (text.rfind("SetPageOrigin", 0) == 0 || text.rfind("SetPageScale", 0) == 0)
+            (inForm ? form_ : page).push_back(text);
+        if (inForm && text.rfind("PopGS", 0) == 0)
+            inForm = false, formDone = true;
+    }
+    EXPECT_EQ(form_, std::vector<std::string>({"SetPageOrigin PageOrigin=(99,327)",
+                                               "SetPageScale PageScale=(0.6727,0.6727)"}))
+        << r.listing;
+    EXPECT_EQ(page, form_) << r.listing;
 }
 
 // A print with Create... ticked that makes no form leaves every form as it

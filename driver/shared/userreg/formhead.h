@@ -34,7 +34,7 @@ typedef struct _FORMFILEHEADER {
     DWORD cbPage;                         /*   8: the page's length, written after the page */
     DWORD cbPageCheck;                    /*  12: ~cbPage; any other value: no length recorded */
     CHAR szFormName[FORMFILE_NAME_CCH];   /*  16: ANSI, all zero when the name needs another code page */
-    LONG nPaperWidth;                     /*  80: 0.1 mm */
+    LONG nPaperWidth;                     /*  80: 0.1 mm, the paper the page is drawn on */
     LONG nPaperHeight;                    /*  84: 0.1 mm */
     WORD wColor;                          /*  88: 1 grey, 2 colour */
     WORD wOrientation;                    /*  90: 1 portrait, 2 landscape */
