@@ -462,7 +462,8 @@ const bool kRegistered = [] {
 }  // namespace
 
 // Every paper of Original Size (but Custom Size, a row above) changes only
-// keys of the document size.
+// keys of the document size.  (No control of the sheet sets a margin of its
+// own: each paper brings its margins, rcMargin, which this holds too.)
 TEST(DocumentSize, EveryOriginalSizeChangesOnlyKeysOfTheDocumentSize)
 {
     Tools list{Fresh(proctemp::Dir() / "papers")};
